@@ -1,0 +1,31 @@
+# The two commands of the README: `make demo` and `make test`.
+BUILD ?= build
+CLANG_BUILD ?= build-clang
+PORT ?= 8080
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-clang test demo site clean
+
+deps:
+	@scripts/install-deps
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: deps $(BUILD)/build.ninja
+	@ninja -C $(BUILD) -j $(JOBS)
+
+# The same tree with Clang (warnings are errors there too).
+build-clang: deps
+	@test -f $(CLANG_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
+	@ninja -C $(CLANG_BUILD) -j $(JOBS)
+
+test: build build-clang
+	@scripts/run-tests $(BUILD)
+
+demo: build
+	@scripts/demo $(BUILD) $(PORT)
+
+clean:
+	rm -rf $(BUILD) $(CLANG_BUILD)
