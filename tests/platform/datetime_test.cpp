@@ -1,0 +1,46 @@
+#include "platform/DateTime.h"
+
+#include <gtest/gtest.h>
+
+TEST(DateTime, DayCounts) {
+  EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0);
+  EXPECT_DOUBLE_EQ(EncodeDate(3000, 1, 1), 401769);
+  EXPECT_DOUBLE_EQ(EncodeDate(2024, 3, 5), 45356);
+  int y, m, d;
+  DecodeDate(45356.75, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 20240305);
+  DecodeDate(-1, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 18991229);
+  TDateTime t;
+  EXPECT_FALSE(TryEncodeDate(2023, 2, 29, t));
+  EXPECT_TRUE(TryEncodeDate(2024, 2, 29, t));
+  EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 4)), 2);  // a Monday; 1 is Sunday
+}
+
+TEST(DateTime, Formatting) {
+  const TDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(9, 5, 7, 42);
+  EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", t), "09:05:07.042");
+  EXPECT_EQ(FormatDateTime("dd/mm/yyyy", t), "05/03/2024");
+  EXPECT_EQ(FormatDateTime("yyyymmddhhnnss", t), "20240305090507");
+  EXPECT_EQ(FormatDateTime("dd-mm-yy hh-nn-ss", t), "05-03-24 09-05-07");
+  EXPECT_EQ(FormatDateTime("hh:mm", t), "09:05");  // m after h is minutes
+  EXPECT_EQ(FormatDateTime("d/m/yy 'a las' h", t), "5/3/24 a las 9");
+  EXPECT_EQ(DateToStr(t), "05/03/2024");
+}
+
+TEST(DateTime, ClockCanBeSet) {
+  SetClock([] { return 45356.5; });
+  EXPECT_DOUBLE_EQ(Now(), 45356.5);
+  EXPECT_DOUBLE_EQ(Date(), 45356);
+  ResetClock();
+  EXPECT_GT(Now(), 45356.0);
+}
+
+TEST(DateTime, IsoText) {
+  TDateTime t;
+  ASSERT_TRUE(TryIsoToDateTime("2024-03-05 09:05:07", t));
+  EXPECT_EQ(FormatDateTime("yyyy-mm-dd hh:nn:ss", t), "2024-03-05 09:05:07");
+  EXPECT_TRUE(TryIsoToDateTime("2024-03-05", t));
+  EXPECT_FALSE(TryIsoToDateTime("2024-02-30", t));
+  EXPECT_FALSE(TryIsoToDateTime("05/03/2024", t));
+}
