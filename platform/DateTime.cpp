@@ -45,9 +45,9 @@ const char* const kShortMonths[12] = {"ene", "feb", "mar", "abr", "may", "jun",
 const char* const kLongMonths[12] = {"enero", "febrero", "marzo", "abril", "mayo", "junio",
                                      "julio", "agosto", "septiembre", "octubre", "noviembre",
                                      "diciembre"};
-const char* const kShortDays[7] = {"dom", "lun", "mar", "mi\xe9", "jue", "vie", "s\xe1" "b"};
+const char* const kShortDays[7] = {"dom", "lun", "mar", "mi\xe9", "jue", "vie", "s\341b"};
 const char* const kLongDays[7] = {"domingo", "lunes", "martes", "mi\xe9rcoles",
-                                  "jueves", "viernes", "s\xe1" "bado"};
+                                  "jueves", "viernes", "s\341bado"};
 
 }  // namespace
 
