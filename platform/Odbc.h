@@ -185,6 +185,7 @@ class TQuery {
   std::vector<TField> fields_;
   bool active_ = false;
   bool eof_ = true;
+  bool noData_ = false;
 };
 
 }  // namespace odbc

@@ -259,13 +259,16 @@ void TQuery::Execute() {
   const SQLRETURN rc =
       SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLExecDirect", utf8);
+  // A searched UPDATE or DELETE that touched no row answers SQL_NO_DATA and
+  // opens no cursor, even with RETURNING.
+  noData_ = rc == SQL_NO_DATA;
 }
 
 void TQuery::Open() {
   Execute();
   SQLHSTMT h = static_cast<SQLHSTMT>(stmt_);
   SQLSMALLINT cols = 0;
-  SQLNumResultCols(h, &cols);
+  if (!noData_) SQLNumResultCols(h, &cols);
   fields_.clear();
   for (SQLSMALLINT c = 1; c <= cols; ++c) {
     SQLCHAR name[256] = {0};

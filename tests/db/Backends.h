@@ -92,6 +92,8 @@ class Scratch {
   Kind kind() const { return kind_; }
   const std::string& Conn() const { return conn_; }
   const std::string& Folder() const { return folder_; }
+  // The PostgreSQL schema of the scratch area ("" for SQLite).
+  const std::string& Schema() const { return schema_; }
   std::string Password() const { return kind_ == Kind::SQLite ? "" : KeyOf(conn_, "Pwd"); }
 
   // Runs statements separated by ";" at line ends.

@@ -147,6 +147,20 @@ TEST_P(OdbcTest, ExecSqlCountsTheRowsChanged) {
   EXPECT_EQ(q.ExecSQL(), 2);
 }
 
+TEST_P(OdbcTest, UpdateReturningGivesTheNewValuesOrNoRow) {
+  scratch_->Run("CREATE TABLE R (K INTEGER, N INTEGER);\nINSERT INTO R VALUES (1, 5);\n");
+  TQuery q(conn_);
+  q.SetSQL("WITH X AS (SELECT 1) UPDATE R SET N = N + 1 WHERE K = :K RETURNING N");
+  q.ParamByName("K").SetInteger(1);
+  q.Open();
+  ASSERT_FALSE(q.Eof());
+  EXPECT_EQ(q.Field(0).AsInteger(), 6);
+  q.Close();
+  q.ParamByName("K").SetInteger(2);  // no such row
+  q.Open();
+  EXPECT_TRUE(q.Eof());
+}
+
 TEST_P(OdbcTest, RejectedStatementRaisesTheDriverMessage) {
   TQuery q(conn_);
   q.SetSQL("SELECT * FROM NOSUCHTABLE");
