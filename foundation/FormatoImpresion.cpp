@@ -1,7 +1,5 @@
 #include "foundation/FormatoImpresion.h"
 
-#include <cstdlib>
-
 #include "foundation/Tipos.h"
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
@@ -53,7 +51,8 @@ int HazFormatoImpresion(const TStringList& lineas, const TStringList* diccionari
 
     const int size = StrToIntDef(Trim(ExtraeCampo(linea, 5, '\\')), 0);
     if (size != 0) {
-      const std::string attr = Format(" SIZE=\"%s%d\"", size > 0 ? "+" : "-", std::abs(size));
+      const long long magnitude = size > 0 ? size : -static_cast<long long>(size);
+      const std::string attr = Format(" SIZE=\"%s%d\"", size > 0 ? "+" : "-", magnitude);
       contenido = Format("<FONT%s>%s</FONT>", attr, contenido);
     }
 

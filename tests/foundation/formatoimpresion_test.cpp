@@ -45,6 +45,8 @@ TEST(HazFormatoImpresion, OneCellPerColumnLine) {
       {"r\\A\\Valor\\I\\1", "<TD>&nbsp;<FONT SIZE=\"+1\">[:UI_RESULTADO]</FONT>&nbsp;</TD>",
        "<TH><xx>Valor</xx></TH>"},
       {"u\\\\\\\\\\\\-5", "<TD>&nbsp;[UI_UNIDADES]&nbsp;</TD>", "<TH></TH>"},
+      {"U\\\\\\\\-2147483648\\\\x", "<TD>&nbsp;<FONT SIZE=\"-2147483648\">[UNIDADES]</FONT>&nbsp;</TD>",
+       "<TH></TH>"},
   };
   for (const auto& c : cases) {
     const Hecho h = Haz(c.linea);

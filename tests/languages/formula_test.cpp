@@ -222,30 +222,31 @@ TEST(Formula, LogicalErrors) {
 }
 
 TEST(Formula, MessagesOfEveryCode) {
-  const std::vector<std::string> messages = {
-      "",
-      "Símbolo inesperado"_w,
-      "Espera paréntesis"_w,
-      "Falta paréntesis"_w,
-      "Espera operador lógico"_w,
-      "Desbordamiento en operación"_w,
-      "Desbordamiento en función"_w,
-      "",  // 7 names its variable: below
-      "Número incorrecto"_w,
-      "Espera función"_w,
-      "Espera entero de -6 a +6",
-      "Espera comillas",
-      "Espera texto",
-      "Espera variable",
-      "Espera número"_w,
-      "Comparación indeterminada"_w,
-      "Final inesperado",
+  struct Message {
+    int code;
+    std::string text;
+  } messages[] = {
+      {0, ""},
+      {1, "Símbolo inesperado"_w},
+      {2, "Espera paréntesis"_w},
+      {3, "Falta paréntesis"_w},
+      {4, "Espera operador lógico"_w},
+      {5, "Desbordamiento en operación"_w},
+      {6, "Desbordamiento en función"_w},
+      {8, "Número incorrecto"_w},  // 7 names its variable: below
+      {9, "Espera función"_w},
+      {10, "Espera entero de -6 a +6"},
+      {11, "Espera comillas"},
+      {12, "Espera texto"},
+      {13, "Espera variable"},
+      {14, "Espera número"_w},
+      {15, "Comparación indeterminada"_w},
+      {16, "Final inesperado"},
   };
   TFormula f;
-  for (int code = 0; code <= 16; ++code) {
-    if (code == 7) continue;
-    f.Error = code;
-    EXPECT_EQ(f.getMensaje(), messages[static_cast<std::size_t>(code)]) << code;
+  for (const auto& m : messages) {
+    f.Error = m.code;
+    EXPECT_EQ(f.getMensaje(), m.text) << m.code;
   }
   f.Error = 17;
   EXPECT_EQ(f.getMensaje(), "Error 17");
@@ -267,7 +268,7 @@ TEST(Formula, HandlerSeesContextAndAFailingHandlerIsAnError) {
   TFormula f;
   f.Contexto = "M2";
   f.OnVariable = [](TFormula& sender, const std::string& name, bool&) -> std::string {
-    if (name == "MAL") throw std::runtime_error("base caída");
+    if (name == "MAL") throw std::runtime_error("sin conexion");
     return sender.Contexto == "M2" ? "3" : "1";
   };
   f.Formula = "X*2";
