@@ -4,7 +4,7 @@ CLANG_BUILD ?= build-clang
 PORT ?= 8080
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-clang test demo site clean
+.PHONY: deps build build-clang test demo bench clean
 
 deps:
 	@scripts/install-deps
@@ -26,6 +26,10 @@ test: build build-clang
 
 demo: build
 	@scripts/demo $(BUILD) $(PORT)
+
+# Per-request cost against a minimal C CGI program under the same lighttpd.
+bench: build
+	@python3 bench/cgi_request_bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(CLANG_BUILD)

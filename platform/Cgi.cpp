@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/Cp1252.h"
 #include "platform/Files.h"
 
 namespace {
@@ -98,7 +99,7 @@ TWebRequest TWebRequest::FromEnvironment(int in) {
   if (lenText.empty()) return r;
   std::int64_t len = -1;
   if (!TryStrToInt64(lenText, len) || len < 0) {
-    r.ContentError = "CONTENT_LENGTH no es un número";
+    r.ContentError = "CONTENT_LENGTH no es un número"_w;
     return r;
   }
   if (len > kMaxContent) {
@@ -115,7 +116,7 @@ TWebRequest TWebRequest::FromEnvironment(int in) {
   }
   if (got < r.Content.size()) {
     r.Content.resize(got);
-    r.ContentError = "Cuerpo de la petición incompleto";
+    r.ContentError = "Cuerpo de la petición incompleto"_w;
   }
   return r;
 }

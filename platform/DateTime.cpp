@@ -151,7 +151,7 @@ void ResetClock() { ClockFn() = nullptr; }
 
 TDateTime Now() {
   if (ClockFn()) return ClockFn()();
-  static const char* fixed = std::getenv("YRWEB_NOW");
+  const char* fixed = std::getenv("YRWEB_NOW");
   if (fixed && *fixed) {
     TDateTime t;
     if (TryIsoToDateTime(fixed, t)) return t;

@@ -1,0 +1,229 @@
+#include "tests/cgi/CgiHarness.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace cgi {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+std::string Trimmed(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && (s[b] == ' ' || s[b] == '\t')) ++b;
+  while (e > b && (s[e - 1] == ' ' || s[e - 1] == '\t' || s[e - 1] == '\r')) --e;
+  return s.substr(b, e - b);
+}
+
+void Parse(Answer& a) {
+  std::size_t end = a.raw.find("\r\n\r\n");
+  std::size_t skip = 4;
+  const std::size_t lf = a.raw.find("\n\n");
+  if (end == std::string::npos || (lf != std::string::npos && lf < end)) {
+    end = lf;
+    skip = 2;
+  }
+  if (end == std::string::npos) return;
+  const std::string head = a.raw.substr(0, end);
+  a.body = a.raw.substr(end + skip);
+  std::size_t pos = 0;
+  while (pos <= head.size()) {
+    std::size_t nl = head.find('\n', pos);
+    if (nl == std::string::npos) nl = head.size();
+    const std::string line = head.substr(pos, nl - pos);
+    const std::size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+      const std::string name = Lower(Trimmed(line.substr(0, colon)));
+      a.headers[name] = Trimmed(line.substr(colon + 1));
+    }
+    pos = nl + 1;
+  }
+  if (a.HasHeader("status")) a.status = std::atoi(a.headers["status"].c_str());
+}
+
+}  // namespace
+
+std::string Answer::Header(const std::string& name) const {
+  const auto it = headers.find(name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+Site::Site() {
+  char tmpl[] = "/tmp/yrsite.XXXXXX";
+  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
+  dir_ = std::string(tmpl) + "/";
+  const std::string build = std::string(YRWEB_BINARY).substr(0, std::string(YRWEB_BINARY).rfind('/'));
+  const std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site '" + dir_ + "' '" +
+                          build + "' >/dev/null";
+  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("make-site failed: " + cmd);
+}
+
+Site::~Site() {
+  if (std::getenv("YR_KEEP_SITES")) return;
+  const std::string cmd = "rm -rf '" + dir_ + "'";
+  if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+}
+
+void Site::Write(const std::string& rel, const std::string& content) const {
+  const std::string p = Path(rel);
+  FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + p);
+  std::fwrite(content.data(), 1, content.size(), f);
+  std::fclose(f);
+}
+
+std::string Site::Read(const std::string& rel) const {
+  FILE* f = std::fopen(Path(rel).c_str(), "rb");
+  if (!f) return {};
+  std::string s;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+bool Site::Exists(const std::string& rel) const {
+  struct stat st;
+  return stat(Path(rel).c_str(), &st) == 0;
+}
+
+void Site::Remove(const std::string& rel) const { unlink(Path(rel).c_str()); }
+
+std::string Site::Logs() const {
+  std::string all;
+  DIR* d = opendir(Path("log").c_str());
+  if (!d) return all;
+  while (dirent* e = readdir(d)) {
+    if (e->d_name[0] == '.') continue;
+    all += Read(std::string("log/") + e->d_name);
+  }
+  closedir(d);
+  return all;
+}
+
+Answer Site::Run(const Request& r) const {
+  int inPipe[2], outPipe[2];
+  if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(inPipe[0], 0);
+    dup2(outPipe[1], 1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 2);
+    close(inPipe[1]);
+    close(outPipe[0]);
+    const std::string wd = r.workingDir.empty() ? dir_ : r.workingDir;
+    if (chdir(wd.c_str()) != 0) _exit(126);
+    std::vector<std::string> env = {
+        "GATEWAY_INTERFACE=CGI/1.1",
+        "SERVER_PROTOCOL=HTTP/1.1",
+        "SERVER_SOFTWARE=yrtest",
+        "SCRIPT_NAME=/cgi-bin/yrweb",
+        "PATH=/usr/bin:/bin",
+        "REQUEST_METHOD=" + r.method,
+        "QUERY_STRING=" + r.query,
+        "REMOTE_ADDR=" + r.remoteAddr,
+    };
+    if (r.method == "POST" || !r.body.empty() || !r.contentLength.empty()) {
+      env.push_back("CONTENT_TYPE=" + r.contentType);
+      env.push_back("CONTENT_LENGTH=" +
+                    (r.contentLength.empty() ? std::to_string(r.body.size()) : r.contentLength));
+    }
+    for (const auto& [k, v] : r.env) env.push_back(k + "=" + v);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string exe = dir_ + "yrweb";
+    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
+    execve(exe.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  close(inPipe[0]);
+  close(outPipe[1]);
+  // Feed the body and read the answer at the same time, so a large answer
+  // never blocks the program.
+  Answer a;
+  std::size_t sent = 0;
+  bool inOpen = true;
+  if (r.body.empty()) {
+    close(inPipe[1]);
+    inOpen = false;
+  }
+  while (true) {
+    pollfd fds[2];
+    int n = 0;
+    fds[n++] = {outPipe[0], POLLIN, 0};
+    if (inOpen) fds[n++] = {inPipe[1], POLLOUT, 0};
+    if (poll(fds, static_cast<nfds_t>(n), 30000) <= 0) break;
+    if (inOpen && (fds[1].revents & (POLLOUT | POLLERR | POLLHUP))) {
+      const ssize_t w = write(inPipe[1], r.body.data() + sent, r.body.size() - sent);
+      if (w > 0) sent += static_cast<std::size_t>(w);
+      if (w <= 0 || sent == r.body.size()) {
+        close(inPipe[1]);
+        inOpen = false;
+      }
+    }
+    if (fds[0].revents & (POLLIN | POLLHUP)) {
+      char buf[65536];
+      const ssize_t got = read(outPipe[0], buf, sizeof buf);
+      if (got <= 0) break;
+      a.raw.append(buf, static_cast<std::size_t>(got));
+    }
+  }
+  if (inOpen) close(inPipe[1]);
+  close(outPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  a.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  Parse(a);
+  return a;
+}
+
+Answer Site::Get(const std::string& query, const std::map<std::string, std::string>& env) const {
+  Request r;
+  r.query = query;
+  r.env = env;
+  return Run(r);
+}
+
+Answer Site::Post(const std::string& body, const std::map<std::string, std::string>& env) const {
+  Request r;
+  r.method = "POST";
+  r.body = body;
+  r.env = env;
+  return Run(r);
+}
+
+std::string Encode(const std::string& v) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string r;
+  for (unsigned char c : v) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.') {
+      r += static_cast<char>(c);
+    } else {
+      r += '%';
+      r += kHex[c >> 4];
+      r += kHex[c & 15];
+    }
+  }
+  return r;
+}
+
+}  // namespace cgi

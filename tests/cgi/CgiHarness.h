@@ -1,0 +1,63 @@
+// A temporary site folder and the yrweb program run in it as a web server
+// runs a CGI program: a clean environment with the CGI variables, the body on
+// standard input, the site folder as working folder; the answer parsed into
+// status, headers and body.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace cgi {
+
+struct Answer {
+  int exitCode = -1;
+  int status = 0;                              // from the "Status:" line, 0 when none
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::string raw;
+  std::string Header(const std::string& lowerName) const;
+  bool HasHeader(const std::string& lowerName) const { return headers.count(lowerName) > 0; }
+};
+
+struct Request {
+  std::string method = "GET";
+  std::string query;
+  std::string body;
+  std::string contentType = "application/x-www-form-urlencoded";
+  std::string remoteAddr = "127.0.0.1";
+  // Extra environment variables (YRWEB_NOW fixes the clock of the process).
+  std::map<std::string, std::string> env;
+  // CONTENT_LENGTH as sent; by default the body's length.
+  std::string contentLength;
+  std::string workingDir;  // default: the site folder
+};
+
+class Site {
+ public:
+  Site();  // lays out a fresh site with scripts/make-site
+  ~Site();
+  Site(const Site&) = delete;
+  Site& operator=(const Site&) = delete;
+
+  const std::string& Dir() const { return dir_; }
+  std::string Path(const std::string& rel) const { return dir_ + rel; }
+  void Write(const std::string& rel, const std::string& content) const;
+  std::string Read(const std::string& rel) const;  // "" when missing
+  bool Exists(const std::string& rel) const;
+  void Remove(const std::string& rel) const;
+  // The text of every log file of the site.
+  std::string Logs() const;
+
+  Answer Run(const Request& r) const;
+  Answer Get(const std::string& query, const std::map<std::string, std::string>& env = {}) const;
+  Answer Post(const std::string& body, const std::map<std::string, std::string>& env = {}) const;
+
+ private:
+  std::string dir_;
+};
+
+// URL encoding of a field value.
+std::string Encode(const std::string& value);
+
+}  // namespace cgi

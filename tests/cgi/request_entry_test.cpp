@@ -1,0 +1,219 @@
+// The request road end to end: the program run as a CGI program in a fresh site.
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Site;
+
+namespace {
+
+const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
+const char* const kSesion = "20240307100000_JUAN";
+
+// A session written 15 minutes before kAhora... minus one second, from 127.0.0.1.
+void EscribeSesion(const Site& site, const std::string& ip = "127.0.0.1", int hora = 100003) {
+  site.Write(std::string("sesion/") + kSesion + ".AUTH",
+             "USR=JUAN\r\nDESCUSR=Juan\r\nIP=" + ip + "\r\nFECHA=20240307\r\nHORA=" +
+                 std::to_string(hora) + "\r\nTUSR=0\r\nACCIONID=417\r\nVERINFORMES=S\r\n");
+}
+
+std::string Ft(const std::string& file) {
+  return std::string("ACCION=ft&SESIONID=") + kSesion + "&FILE=" + cgi::Encode(file);
+}
+
+}  // namespace
+
+TEST(EntradaCGI, EmptyActionAnswersTheStartPage) {
+  Site site;
+  for (const Answer& a : {site.Get(""), site.Post("ACCION="), site.Get("ACCION=&IP=1.2.3.4")}) {
+    EXPECT_EQ(a.exitCode, 0);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_EQ(a.Header("content-type"), "text/html");
+    EXPECT_EQ(a.Header("content-length"), std::to_string(a.body.size()));
+    EXPECT_NE(a.body.find("name=\"ACCION\" value=\"ACCESO\""), std::string::npos);
+    EXPECT_EQ(a.body.find("<#"), std::string::npos);  // every tag filled
+  }
+  // The client's own IP field is replaced by the real address.
+  const std::string log = site.Logs();
+  EXPECT_NE(log.find("IP=127.0.0.1"), std::string::npos);
+  EXPECT_EQ(log.find("1.2.3.4"), std::string::npos);
+}
+
+TEST(EntradaCGI, FtSendsAGeneratedFileOnceAndDeletesIt) {
+  Site site;
+  EscribeSesion(site);
+  site.Write("pdf/informe_1.pdf", std::string("%PDF-1.4\n\0\xff binario", 20));
+  const Answer a = site.Get(Ft("informe_1.pdf"), kAhora);
+  EXPECT_EQ(a.status, 200);
+  EXPECT_EQ(a.Header("content-type"), "application/pdf");
+  EXPECT_EQ(a.Header("content-disposition"), "filename=informe_1.pdf");
+  EXPECT_EQ(a.body, std::string("%PDF-1.4\n\0\xff binario", 20));
+  EXPECT_FALSE(site.Exists("pdf/informe_1.pdf"));
+  // The accepted request rewrote the session with a new time.
+  EXPECT_NE(site.Read(std::string("sesion/") + kSesion + ".AUTH").find("HORA=101502"),
+            std::string::npos);
+  // A second fetch a minute later finds nothing: the error page names the failure.
+  const Answer b = site.Get(Ft("informe_1.pdf"), {{"YRWEB_NOW", "2024-03-07 10:16:02"}});
+  EXPECT_EQ(b.Header("content-type"), "text/html");
+  EXPECT_EQ(b.body.rfind("<html><body>Cannot open file", 0), 0u) << b.body;
+}
+
+TEST(EntradaCGI, FtRefusesAnythingButABareNameInPdf) {
+  Site site;
+  site.Write("secreto.pdf", "no");
+  site.Write("pdf/ok.pdf", "si");
+  for (const char* name : {"../secreto.pdf", "/etc/passwd", "..\\secreto.pdf", "..", ".",
+                           "sub/ok.pdf", "c:ok.pdf"}) {
+    EscribeSesion(site);
+    const Answer a = site.Get(Ft(name), kAhora);
+    EXPECT_EQ(a.Header("content-type"), "text/html") << name;
+    EXPECT_FALSE(a.HasHeader("content-disposition")) << name;
+  }
+  EXPECT_TRUE(site.Exists("secreto.pdf"));
+  EXPECT_TRUE(site.Exists("pdf/ok.pdf"));
+  // "FT" is not "ft": an ordinary action, no file.
+  EscribeSesion(site);
+  const Answer up = site.Get(std::string("ACCION=FT&SESIONID=") + kSesion + "&FILE=ok.pdf", kAhora);
+  EXPECT_EQ(up.Header("content-type"), "text/html");
+  EXPECT_TRUE(site.Exists("pdf/ok.pdf"));
+}
+
+TEST(EntradaCGI, FtWithoutAValidSessionShowsTheRefusal) {
+  struct Case { const char* what; std::string ip; int hora; std::string reason; } cases[] = {
+      {"no session file", "", 0, "Sesión no registrada"_w},
+      {"another address", "10.0.0.9", 100003, "IP (127.0.0.1) no coincide con la esperada (10.0.0.9)"},
+      {"fifteen minutes old", "127.0.0.1", 100002, "Tiempo de conexión excedido (15 min)"_w},
+      {"written in the future", "127.0.0.1", 101503, "Tiempo de conexión excedido (0 min)"_w},
+  };
+  for (const auto& c : cases) {
+    Site site;
+    site.Write("pdf/ok.pdf", "si");
+    if (!c.ip.empty()) EscribeSesion(site, c.ip, c.hora);
+    const Answer a = site.Get(Ft("ok.pdf"), kAhora);
+    EXPECT_EQ(a.Header("content-type"), "text/html") << c.what;
+    EXPECT_NE(a.body.find("Acceso no válido: ("_w), std::string::npos)
+        << c.what << a.body;
+    EXPECT_NE(a.body.find(c.reason), std::string::npos) << c.what << a.body;
+    EXPECT_TRUE(site.Exists("pdf/ok.pdf")) << c.what;
+  }
+}
+
+TEST(EntradaCGI, SessionFourteenMinutesFiftyNineSecondsOldIsAccepted) {
+  Site site;
+  EscribeSesion(site, "127.0.0.1", 100003);
+  site.Write("pdf/ok.pdf", "si");
+  const Answer a = site.Get(Ft("ok.pdf"), kAhora);
+  EXPECT_EQ(a.Header("content-type"), "application/pdf");
+  EXPECT_EQ(a.body, "si");
+}
+
+TEST(EntradaCGI, ErrorPages) {
+  Site site;
+  EscribeSesion(site);
+  site.Remove("zenta.htm");
+  // The missing page is an error of the processing: error.htm shows it.
+  const Answer a = site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
+  EXPECT_NE(a.body.find("No se pudo atender"), std::string::npos) << a.body;
+  EXPECT_NE(a.body.find("¡No existe "_w + site.Path("zenta.htm") + "!"),
+            std::string::npos) << a.body;
+  // Without error.htm either, the exception reaches the web action.
+  site.Remove("error.htm");
+  EscribeSesion(site);
+  const Answer b = site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
+  EXPECT_EQ(b.Header("content-type"), "text/html");
+  EXPECT_EQ(b.body, "<html><body>" + "¡No existe "_w + site.Path("error.htm") +
+                        "!</body></html>");
+  EXPECT_NE(site.Logs().find("Devuelve error "), std::string::npos);
+}
+
+TEST(EntradaCGI, UnreadableRequestsGetTheStartPageAndChangeNothing) {
+  Site site;
+  site.Write("pdf/ok.pdf", "si");
+  EscribeSesion(site);
+  cgi::Request bad[4];
+  bad[0].query = std::string("ACCION=ft&FILE=ok.pdf&SESIONID=") + kSesion + "&X=%zz";
+  bad[1].method = "POST";
+  bad[1].body = std::string("ACCION=ft&FILE=ok.pdf&SESIONID=") + kSesion;
+  bad[1].contentLength = "500";  // more than is sent
+  bad[2].method = "PUT";
+  bad[2].query = std::string("ACCION=ft&FILE=ok.pdf&SESIONID=") + kSesion;
+  bad[3].method = "POST";
+  bad[3].body = "ACCION=ft";
+  bad[3].contentLength = "-3";
+  for (auto& r : bad) {
+    r.env = kAhora;
+    const Answer a = site.Run(r);
+    EXPECT_EQ(a.exitCode, 0);
+    EXPECT_EQ(a.status, 200);
+    EXPECT_NE(a.body.find("value=\"ACCESO\""), std::string::npos) << r.method << " " << a.raw;
+  }
+  EXPECT_TRUE(site.Exists("pdf/ok.pdf"));
+}
+
+TEST(EntradaCGI, RemoteQueryChannelAnswersAlone) {
+  Site site;
+  const Answer a = site.Get("XORDER=abc");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_FALSE(a.HasHeader("content-type"));
+  EXPECT_EQ(a.Header("content-length"), "0");
+  const std::string log = site.Logs();
+  EXPECT_EQ(log.find("Despues Procesar"), std::string::npos);
+  EXPECT_EQ(log.find("Procesa Accion"), std::string::npos);
+}
+
+TEST(EntradaCGI, LogLinesAndDayFileWithoutSecrets) {
+  Site site;
+  site.Post(std::string("ACCION=ACCESO&USR=juan&PWD=Secreto1&SESIONID=") + kSesion +
+                "&K=tok3n&XCLAVE1=Otra2",
+            kAhora);
+  const std::string log = site.Read("log/YRWEB_7.LOG");
+  ASSERT_FALSE(log.empty()) << site.Logs();
+  EXPECT_EQ(log.rfind("10:15:02.000 -> ", 0), 0u);
+  EXPECT_NE(log.find("10:15:02.000 -> Entramos en YR-WEB env\r\n"), std::string::npos);
+  EXPECT_NE(log.find("10:15:02.000 -> Antes Procesar ACCESO\r\n"), std::string::npos);
+  EXPECT_NE(log.find("\r\nPWD=\r\n"), std::string::npos);
+  for (const char* secret : {"Secreto1", "tok3n", "Otra2", kSesion})
+    EXPECT_EQ(log.find(secret), std::string::npos) << secret;
+}
+
+TEST(EntradaCGI, EnvTxtSetsTheEnvironmentAndLogsNamesOnly) {
+  Site site;
+  // The clock variable is a real effect that the log shows (a day in the past,
+  // so that the real ages of the site's files stay consistent with it).
+  site.Write("Env.txt",
+             "YRWEB_NOW=2024-01-02 03:04:05\r\nVACIA=\r\nDOBLE=primero\r\nDOBLE=segundo\r\n");
+  site.Get("");
+  const std::string log = site.Read("log/YRWEB_2.LOG");
+  EXPECT_NE(log.find("03:04:05.000 -> Entramos en YR-WEB env"), std::string::npos) << site.Logs();
+  const std::string all = site.Logs();
+  EXPECT_NE(all.find(" -> YRWEB_NOW\r\n"), std::string::npos);
+  EXPECT_EQ(all.find(" -> VACIA\r\n"), std::string::npos);
+  std::size_t n = 0;
+  for (std::size_t p = all.find(" -> DOBLE\r\n"); p != std::string::npos; p = all.find(" -> DOBLE\r\n", p + 1)) ++n;
+  EXPECT_EQ(n, 2u);
+  EXPECT_EQ(all.find("primero"), std::string::npos);
+  // Without Env.txt start-up goes on.
+  site.Remove("Env.txt");
+  EXPECT_EQ(site.Get("").status, 200);
+}
+
+TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {
+  Site site;
+  site.Write("pdf/viejo.pdf", "x");
+  site.Write("pdf/viejo.csv", "x");
+  site.Write("pdf/nuevo.pdf", "x");
+  site.Write("tmp/t.gif", "x");
+  site.Write("sesion/20240101000000_A.AUTH", "x");
+  ASSERT_EQ(std::system(("touch -d '-4 minutes' " + site.Path("pdf/viejo.pdf") + " " +
+                         site.Path("pdf/viejo.csv") + " && touch -d '-7 minutes' " +
+                         site.Path("tmp/t.gif") + " && touch -d '-721 minutes' " +
+                         site.Path("sesion/20240101000000_A.AUTH")).c_str()), 0);
+  site.Get("");
+  EXPECT_FALSE(site.Exists("pdf/viejo.pdf"));
+  EXPECT_FALSE(site.Exists("pdf/viejo.csv"));
+  EXPECT_TRUE(site.Exists("pdf/nuevo.pdf"));
+  EXPECT_FALSE(site.Exists("tmp/t.gif"));
+  EXPECT_FALSE(site.Exists("sesion/20240101000000_A.AUTH"));
+}

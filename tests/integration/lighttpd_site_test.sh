@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The site served by a real lighttpd on a free loopback port, read with curl:
+# the start page through the CGI program, the style sheet, and nothing of the
+# site's settings, templates, sessions or logs.
+set -euo pipefail
+src=$1
+build=$2
+site=$(mktemp -d /tmp/yrhttp.XXXXXX)
+pid=""
+cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$site"; }
+trap cleanup EXIT
+"$src/scripts/make-site" "$site" "$build"
+port=$("$src/scripts/free-port")
+"$src/scripts/lighttpd-conf" "$site" "$port" > "$site/lighttpd.conf"
+lighttpd -D -f "$site/lighttpd.conf" &
+pid=$!
+for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/public/estilo.css" && break; sleep 0.1; done
+
+fail=0
+check() {  # url expected-status [text that the body must hold]
+  local out code
+  out=$(curl -s --path-as-is -w '\n%{http_code}' "http://127.0.0.1:$port/$1")
+  code=${out##*$'\n'}
+  if [ "$code" != "$2" ]; then echo "FAIL /$1: status $code, expected $2"; fail=1; return; fi
+  if [ -n "${3:-}" ] && ! grep -qF -- "$3" <<<"$out"; then echo "FAIL /$1: body lacks $3"; fail=1; return; fi
+  echo "ok   /$1 -> $code"
+}
+check "cgi-bin/yrweb" 200 'name="ACCION" value="ACCESO"'
+check "cgi-bin/yrweb?ACCION=" 200 'type="password"'
+check "public/estilo.css" 200 ".caja"
+check "" 301
+for p in cgi-bin/yrweb.ini cgi-bin/index.htm cgi-bin/sesion/ cgi-bin/log/ cgi-bin/pdf/x.pdf \
+         cgi-bin/yrweb/extra "cgi-bin/pdf/../yrweb.ini"; do
+  check "$p" 403
+done
+# A POST through the server reaches the program with its form fields.
+body=$(curl -s -d 'ACCION=ACCESO&USR=nadie&PWD=x' "http://127.0.0.1:$port/cgi-bin/yrweb")
+if LC_ALL=C grep -q 'Acceso no v.lido: (NADIE)' <<<"$body"; then echo "ok   POST login refusal"; else echo "FAIL POST"; fail=1; fi
+[ $fail = 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
+exit $fail

@@ -1,0 +1,93 @@
+#include "web/DMVeredadu.h"
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/IniFile.h"
+#include "platform/SysUtils.h"
+
+TDMVEREDADU::TDMVEREDADU() = default;
+TDMVEREDADU::~TDMVEREDADU() = default;
+
+void TDMVEREDADU::Inicializa(bool cgi) {
+  ModoCGI = cgi;
+  DirPrograma = files::ProgramFolder();
+  if (!Reemplazos) {
+    FiltroListas.clear();
+    FiltroListasB.clear();
+    Reemplazos = std::make_unique<TStringList>();
+    try {
+      Reemplazos->LoadFromFile(files::BesideProgram("kib.txt"));
+      FiltroListas = Reemplazos->Values("@FILTRO");
+      FiltroListasB = Reemplazos->Values("@FILTROB");
+    } catch (const std::exception&) {
+      Reemplazos->Clear();
+    }
+  }
+  const std::string folder = DirPrograma;
+  if (files::SetCurrentDir(folder)) RegLOG().Registra("Directorio actual: " + folder);
+  DirRaiz = folder;
+  DirTemporal = folder + "tmp/";
+  if (!files::DirectoryExists(DirTemporal)) files::CreateDir(DirTemporal);
+  DirPDF = folder + "pdf/";
+  if (cgi) {
+    DirPlantillas = folder;
+    DirSesiones = folder + "sesion/";
+    URLPDF = "pdf/";
+    RegLOG().Registra("es cgi");
+  } else {
+    DirPlantillas = folder + "cgi-bin/";
+    DirSesiones = folder + "sesion/";
+    URLPDF = "/pdf/";
+  }
+  RegLOG().Registra("direxe: " + DirPrograma);
+  RegLOG().Registra("dirss: " + DirSesiones);
+  if (cgi) {
+    const std::string exe = files::ExtractFileName(files::ProgramPath());
+    const TIniFile ini(files::BesideProgram(files::ChangeFileExt(exe, ".ini")));
+    TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
+    MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
+    PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
+    PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
+    PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");
+    const std::string catalogo = ini.ReadString("ACCESO", "CATALOGO", "S");
+    CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
+    for (int i = 0; i < 10; ++i) EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
+  }
+}
+
+std::string TDMVEREDADU::cambiaidioma(const std::string& text) const {
+  std::string r = text;
+  if (!Reemplazos) return r;
+  for (const auto& line : *Reemplazos) {
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    r = StringReplace(r, line.substr(0, eq), line.substr(eq + 1), rfReplaceAll);
+  }
+  return r;
+}
+
+bool EsCodigoLargo(const std::string& text) {
+  if (text.empty() || text.size() > 25) return false;
+  for (char ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    const bool ok = c == '#' || c == '%' || c == '+' || c == '-' || c == '.' || c == '_' ||
+                    (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == 0xC7 || c == 0xD1;
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool EsSesionValida(const std::string& id) {
+  if (SameText(id, "XSID")) return true;
+  if (id.size() < 16 || id[14] != '_') return false;
+  for (std::size_t i = 0; i < 14; ++i)
+    if (id[i] < '0' || id[i] > '9') return false;
+  // The rest is a user code, a patient id or an identity number: a plain name.
+  for (std::size_t i = 15; i < id.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(id[i]);
+    if (c < 32 || c == '/' || c == '\\' || c == 127) return false;
+  }
+  return true;
+}

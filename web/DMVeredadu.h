@@ -1,0 +1,75 @@
+// The per-request web data module: the request field list, the session user,
+// the configuration read at set-up and every output of the request.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/StringList.h"
+#include "web/UsrWeb.h"
+
+class TDMVEREDADU {
+ public:
+  TDMVEREDADU();
+  ~TDMVEREDADU();
+  TDMVEREDADU(const TDMVEREDADU&) = delete;
+  TDMVEREDADU& operator=(const TDMVEREDADU&) = delete;
+
+  // Set-up: folders, kib.txt replacements, the program's ini file.
+  void Inicializa(bool cgi);
+  // Processes the request in Campos; leaves the answer in HTMLRespuesta or FicheroEnvio.
+  void Procesa();
+  // The text with every kib.txt replacement pair applied.
+  std::string cambiaidioma(const std::string& text) const;
+  // Session check or login; true when accepted. `motivo` gets the refusal reason.
+  bool CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo);
+  // The tag handler of the page producer.
+  std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
+
+  // Configuration
+  std::array<std::string, 10> EtiquetasDemos;
+  TUSRWEB Usuario;
+  TStringList IPsConfianza;
+  TStringList ListaTrabajo;
+  int MaxIntentos = 5;
+  int TiempoSesion = 15;
+  bool CatalogoPublico = true;
+  bool Detalle = true;
+  std::string PaginaSalir, PaginaMenu, PaginaPrincipal;
+  bool ModoCGI = true;
+
+  // Request state and outputs
+  std::string Accion;
+  std::string TextoAviso;
+  std::string EnlaceAnterior, EnlaceSiguiente;
+  int Cita = 0;
+  std::string DirRaiz, DirTemporal, DirPrograma, DirPlantillas, DirSesiones, DirPDF;
+  std::string URLPDF;
+  std::string HTMLPropio;
+  std::string NombreDescarga;
+  std::string TextoError;
+  std::string FiltroListas, FiltroListasB;
+  TStringList Campos;
+  std::string FicheroEnvio;
+  std::string HTMLRespuesta;
+  std::string IPCliente;
+  std::unique_ptr<TStringList> Reemplazos;
+  // Set when the request's session (or login) was accepted; a requested
+  // generated file is only sent then.
+  bool SesionAceptada = false;
+
+ private:
+  void Preparacion();
+  void Limpieza();
+  void CaminoOrdinario();
+  void ProducePlantilla(const std::string& plantilla);
+  void PaginaDeError(const std::string& mensaje);
+  bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
+  void GrabaSesion(const std::string& ip);
+};
+
+// Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
+bool EsCodigoLargo(const std::string& text);
+// The session id syntax: login time "YYYYmmddhhnnss", "_" and a code; or "XSID".
+bool EsSesionValida(const std::string& id);

@@ -1,0 +1,107 @@
+// The request dispatcher: preparation, housekeeping of generated files, the
+// start page and the ordinary road (session check and template page).
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/PageProducer.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+
+namespace {
+
+// Fields whose values never reach the log: passwords, session ids and report tokens.
+bool EsSecreto(const std::string& name) {
+  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
+                                          "SESIONID", "SESSION", "K", "KODE"};
+  for (const char* s : kSecretos)
+    if (SameText(name, s)) return true;
+  return false;
+}
+
+std::string CamposParaLog(const TStringList& campos) {
+  std::string r;
+  for (std::size_t i = 0; i < campos.Count(); ++i) {
+    const std::string name = campos.Names(i);
+    r += EsSecreto(name) ? name + "=" : campos[i];
+    r += "\r\n";
+  }
+  return r;
+}
+
+}  // namespace
+
+void TDMVEREDADU::Preparacion() {
+  Detalle = true;
+  HTMLRespuesta.clear();
+  FicheroEnvio.clear();
+  TextoError.clear();
+  TextoAviso.clear();
+  Usuario.Limpia();
+  SesionAceptada = false;
+  Accion = Campos.Values("ACCION");
+  Usuario.SesionID = Campos.Values("SESIONID");
+  const std::string pid = Campos.Values("CENTRO") + Campos.Values("PID");
+  Campos.SetValue("PID", pid);
+  RegLOG().Registra("Procesa Accion: " + Accion + "\r\n" + CamposParaLog(Campos));
+}
+
+void TDMVEREDADU::Limpieza() {
+  Tipos::BorraFicherosT(DirPDF + "*.pdf", 3);
+  Tipos::BorraFicherosT(DirPDF + "*.csv", 3);
+  Tipos::BorraFicherosT(DirTemporal + "*", 6);
+  Tipos::BorraFicherosT(DirSesiones + "*.AUTH", 720);
+}
+
+void TDMVEREDADU::Procesa() {
+  Preparacion();
+  Limpieza();
+  try {
+    if (Accion.empty()) {
+      ProducePlantilla("index.htm");
+      return;
+    }
+    Usuario.Codigo = UpperCase(Campos.Values("USR"));
+    Usuario.Clave = Campos.Values("PWD");
+    if (Usuario.Clave.empty()) Usuario.Clave = Campos.Values("PASS");
+    CaminoOrdinario();
+  } catch (const std::exception& e) {
+    PaginaDeError(e.what());
+  }
+}
+
+void TDMVEREDADU::CaminoOrdinario() {
+  std::string motivo;
+  if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
+    TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
+    RegLOG().Registra("Procesa Acceso no válido"_w);
+    ProducePlantilla("index.htm");
+    return;
+  }
+  SesionAceptada = true;
+  RegLOG().Registra("Accion: " + Accion);
+  // The actions of the web front end are dispatched here as they are built;
+  // an action that is not known answers the page for unknown actions.
+  ProducePlantilla("zenta.htm");
+}
+
+void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
+  RegLOG().Registra("Plantilla:" + plantilla);
+  if (plantilla == "*") return;
+  const std::string documento =
+      plantilla == "-" ? HTMLPropio
+                       : Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, plantilla));
+  HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
+    return PageProducerHTMLTag(tag, p);
+  });
+  HTMLRespuesta = StringReplace(HTMLRespuesta, "[ANT]", EnlaceAnterior, 0);
+  HTMLRespuesta = StringReplace(HTMLRespuesta, "[SIG]", EnlaceSiguiente, 0);
+  RegLOG().Registra("Plantilla2:" + plantilla);
+}
+
+void TDMVEREDADU::PaginaDeError(const std::string& mensaje) {
+  TextoError = mensaje;
+  RegLOG().Registra(Usuario.SesionID + " - " + mensaje);
+  FicheroEnvio.clear();
+  ProducePlantilla(Detalle ? "error.htm" : "error1.htm");
+}

@@ -1,0 +1,193 @@
+// Sessions: a name=value file in the sessions folder named by the session id,
+// rewritten by every accepted request, bound to the client address that wrote it.
+#include <cmath>
+#include <random>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+
+namespace {
+
+enum Estado { Aceptada = 0, NoRegistrada = 1, OtraIP = 2, Caducada = 3, FormatoFecha = 4,
+              Incorrecto = 5, Intentos = 6, Desactivado = 7, Automatico = 9 };
+
+std::string AccionNueva() {
+  std::random_device rd;
+  return IntToStr(std::uniform_int_distribution<int>(0, 999)(rd));
+}
+
+void UsuarioAutomatico(TUSRWEB& u) {
+  u.Tipo = 4;
+  u.Codigo = "AUTO";
+  u.Condicion = "PID<>\"\"";
+  u.Completos.clear();
+}
+
+bool Carga(const std::string& path, TStringList& datos) {
+  try {
+    datos.LoadFromFile(path);
+    Tipos::TrimStrings(datos);
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& motivo) {
+  TStringList datos;
+  bool anonimo = false;
+  std::string id = Usuario.SesionID;
+  // Only a session id of the expected form names a file.
+  const std::string fichero = EsSesionValida(id) && !SameText(id, "XSID")
+                                  ? DirSesiones + id + ".AUTH"
+                                  : std::string();
+  RegLOG().Registra(DirSesiones + id + ".AUTH");
+  bool cargado = !fichero.empty() && Carga(fichero, datos);
+  if (cargado) {
+    Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
+    RegLOG().Registra("leido " + IntToStr(Usuario.Tipo));
+    Usuario.VerInformes = datos.Values("VERINFORMES") != "I";
+    Usuario.Valida = datos.Values("VALIDA") == "S";
+    Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+    Usuario.Directo = datos.Values("DIRECTO");
+  } else if (Carga(DirSesiones + "ANONIMO.", datos)) {
+    anonimo = true;
+    Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
+    const TDateTime ahora = Now();
+    datos.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
+    datos.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
+    datos.SetValue("IP", ip);
+    Usuario.SesionID = id = "XSID";
+    cargado = true;
+  }
+  estado = cargado ? Aceptada : NoRegistrada;
+  if (!cargado && Accion.rfind("CATALOGO", 0) == 0 && CatalogoPublico) {
+    estado = Automatico;
+    UsuarioAutomatico(Usuario);
+  }
+  if (estado != Aceptada && IPsConfianza.IndexOf(ip) >= 0 && UpperCase(Accion) == "INFORME") {
+    estado = Automatico;
+    UsuarioAutomatico(Usuario);
+  }
+  if (!cargado) return false;
+
+  if (datos.Values("IP") != ip) {
+    estado = OtraIP;
+    motivo = Format("IP (%s) no coincide con la esperada (%s)", ip, datos.Values("IP"));
+    return false;
+  }
+  int fecha = 0, hora = 0;
+  const bool fechaOk = TryStrToInt(datos.Values("FECHA"), fecha) && TryStrToInt(datos.Values("HORA"), hora);
+  // The anonymous profile is stamped with the current time just above.
+  if (fechaOk && !anonimo) {
+    // In whole milliseconds, so that exactly TIEMPO minutes counts as expired.
+    const long long edad =
+        std::llround((Now() - (FechaToInstante(fecha) + HoraToInstante(hora))) * 86400000.0);
+    if (edad <= 0 || edad >= TiempoSesion * 60000LL) {
+      estado = Caducada;
+      motivo = Format("Tiempo de conexión excedido (%d min)"_w,
+                      static_cast<long long>(std::llround(edad / 60000.0)));
+    }
+  }
+  std::string accionId = Campos.Values("ACCIONID");
+  int n;
+  if (TryStrToInt(accionId, n) && n < 0) {
+    accionId = datos.Values("ACCIONID");
+    Campos.SetValue("ACCIONID", accionId);
+  }
+  Usuario.Repetida = !accionId.empty() && accionId == datos.Values("ACCIONID");
+  Usuario.AccionID = AccionNueva();
+  if (Campos.Values("INTRANET").empty()) Campos.SetValue("INTRANET", datos.Values("INTRANET"));
+  Usuario.Codigo = datos.Values("USR");
+  Cita = StrToIntDef(datos.Values("CITA"), 0);
+  Usuario.Descripcion = datos.Values("DESCUSR");
+  Usuario.Condicion = datos.Values("CONDICION");
+  Usuario.Completos = datos.Values("COMPLETOS");
+  Usuario.Grupo = datos.Values("GRUPO");
+  const std::string impreso = datos.Values("IMPRESO");
+  Usuario.ImprimePDF = !impreso.empty() && impreso[0] == 'S';
+  Usuario.DemosL = datos.Values("DEMOSL");
+  Usuario.Modelo1 = datos.Values("MODELO1");
+  Usuario.Modelo2 = datos.Values("MODELO2");
+  Usuario.Modelo3 = datos.Values("MODELO3");
+  const std::string propias = datos.Values("PROPIAS");
+  Usuario.Propias = !propias.empty() && propias[0] == 'S';
+  for (int i = 0; i < 10; ++i) Usuario.Demos[i] = datos.Values("DEMO" + IntToStr(i));
+  Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+  if (!fechaOk) {
+    estado = FormatoFecha;
+    motivo = Format("Formato de fecha u hora incorrecto: %s %s", datos.Values("FECHA"),
+                    datos.Values("HORA"));
+  }
+  return estado == Aceptada;
+}
+
+void TDMVEREDADU::GrabaSesion(const std::string& ip) {
+  if (SameText(Usuario.SesionID, "XSID") || !EsSesionValida(Usuario.SesionID)) return;
+  const TDateTime ahora = Now();
+  TStringList s;
+  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
+  put("USR", Usuario.Codigo);
+  put("DESCUSR", Usuario.Descripcion);
+  put("IP", ip);
+  put("FECHA", IntToStr(InstanteToFecha(ahora)));
+  put("HORA", IntToStr(InstanteToHora(ahora)));
+  put("TUSR", IntToStr(Usuario.Tipo));
+  put("ACCIONID", Campos.Values("ACCIONID"));
+  put("INTRANET", Campos.Values("INTRANET"));
+  put("CITA", IntToStr(Cita));
+  put("IMPRESO", Usuario.ImprimePDF ? "S" : "");
+  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
+  put("CONDICION", Usuario.Condicion);
+  put("COMPLETOS", Usuario.Completos);
+  put("GRUPO", Usuario.Grupo);
+  put("DEMOSL", Usuario.DemosL);
+  put("MODELO1", Usuario.Modelo1);
+  put("MODELO2", Usuario.Modelo2);
+  put("MODELO3", Usuario.Modelo3);
+  put("PROPIAS", Usuario.Propias ? "S" : "");
+  for (int i = 0; i < 10; ++i) s.SetValue("DEMO" + IntToStr(i), Usuario.Demos[i]);
+  put("VALIDA", Usuario.Valida ? "S" : "");
+  put("CONLOGO", Usuario.ConLogo ? "S" : "");
+  put("DIRECTO", Usuario.Directo);
+  try {
+    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", s.Text());
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+  }
+}
+
+bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& ip,
+                               std::string& motivo) {
+  Usuario.Tipo = -1;
+  motivo.clear();
+  int estado = NoRegistrada;
+  if (Accion != "ACCESO" && !Usuario.SesionID.empty()) {
+    CaminoSesion(ip, estado, motivo);
+  } else {
+    // Logins against the web users, groups and the directory need the
+    // laboratory database; until it is connected every login is refused.
+    RegLOG().Registra("comprueba los datos " + Usuario.Codigo);
+    estado = Incorrecto;
+    Usuario.SesionID = FormatDateTime("yyyymmddhhnnss", Now()) + "_" + Usuario.Codigo;
+  }
+  switch (estado) {
+    case Aceptada: GrabaSesion(ip); break;
+    case NoRegistrada: motivo = "Sesión no registrada"_w; break;
+    case Incorrecto: motivo = "Usuario y/o contraseña incorrectos"_w; break;
+    case Intentos: motivo = "Número máximo de intentos excedido"_w; break;
+    case Desactivado: motivo = "Usuario desactivado"; break;
+    default: break;
+  }
+  (void)password;
+  return estado == Aceptada || estado == Automatico;
+}

@@ -1,0 +1,122 @@
+#include "web/WMVeredAdu.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <memory>
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/StringList.h"
+#include "web/DMVeredadu.h"
+
+int SetEnvVarValue(const std::string& name, const std::string& value) {
+  RegLOG().Registra(name);
+  if (name.empty() || name.find('=') != std::string::npos) return EINVAL;
+  return setenv(name.c_str(), value.c_str(), 1) == 0 ? 0 : errno;
+}
+
+void TUA() {
+  try {
+    TStringList env;
+    env.LoadFromFile(files::BesideProgram("Env.txt"));
+    for (std::size_t i = 0; i < env.Count(); ++i) {
+      const std::string name = env.Names(i);
+      const std::string value = env.Values(name);
+      if (!value.empty()) SetEnvVarValue(name, value);
+    }
+  } catch (...) {
+  }
+}
+
+std::string TrataXCode(const std::string&) {
+  // The remote query channel answers nothing until its data sources are configured.
+  return {};
+}
+
+bool EsNombreSimple(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return false;
+  for (char c : name)
+    if (c == '/' || c == '\\' || c == ':' || c == '\0') return false;
+  return true;
+}
+
+void TWMVeredAdu::WebModuleCreate() {
+  TFormatSettings& fs = FormatSettings();
+  fs.DateSeparator = '/';
+  fs.ShortDateFormat = "dd/mm/yyyy";
+  TUA();
+  RegLOG().Registra("Entramos en YR-WEB env");
+}
+
+void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
+                                                 TWebResponse& response) {
+  std::unique_ptr<TDMVEREDADU> dm;
+  try {
+    dm = std::make_unique<TDMVEREDADU>();
+    dm->Inicializa(true);
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Devuelve error ") + e.what());
+    return;
+  }
+  try {
+    try {
+      if (request.Method == "GET") {
+        RegLOG().Registra("get");
+        request.QueryFields(dm->Campos);
+      } else if (request.Method == "POST") {
+        RegLOG().Registra("post");
+        request.ContentFields(dm->Campos);
+      }
+      dm->Campos.SetValue("IP", request.RemoteAddr);
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("Campos no legibles: ") + e.what());
+      dm->Campos.Clear();
+    }
+    RegLOG().Registra("Antes listcampos");
+    const std::string accion = dm->Campos.Values("ACCION");
+    RegLOG().Registra("Antes Procesar " + accion);
+    const std::string pedido = accion == "ft" ? dm->Campos.Values("FILE") : std::string();
+    if (accion.empty() && !dm->Campos.Values("XORDER").empty()) {
+      response.Content = TrataXCode(dm->Campos.Values("XORDER"));
+      response.ContentType.clear();
+      return;
+    }
+    if (accion == "@") return;
+    dm->Procesa();
+    RegLOG().Registra("Despues Procesar");
+    response.StatusCode = 200;
+    std::string fichero = dm->FicheroEnvio;
+    if (fichero.empty() && !pedido.empty() && EsNombreSimple(pedido) && dm->SesionAceptada)
+      fichero = dm->DirPDF + pedido;
+    if (!fichero.empty()) {
+      RegLOG().Registra(fichero + ":" + accion);
+      if (!files::FileExists(fichero))
+        throw EInOutError(Format("Cannot open file \"%s\". No such file or directory", fichero));
+      if (dm->NombreDescarga.empty()) dm->NombreDescarga = files::ExtractFileName(fichero);
+      RegLOG().Registra("nom : " + fichero + " - " + dm->NombreDescarga);
+      response.ContentDisposition = "filename=" + dm->NombreDescarga;
+      response.ContentType = "application/pdf";
+      response.ContentFile = fichero;
+      RegLOG().Registra("Borra " + fichero);
+      borrarTrasEnvio_ = fichero;
+    } else if (!dm->HTMLRespuesta.empty()) {
+      response.ContentType = "text/html";
+      response.Content = dm->HTMLRespuesta;
+      RegLOG().Registra("Devuelve HTML ");
+    }
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Devuelve error ") + e.what());
+    response = TWebResponse();
+    response.StatusCode = 200;
+    response.ContentType = "text/html";
+    response.Content = Format("<html><body>%s</body></html>", Tipos::TrataHTML(e.what()));
+  }
+}
+
+void TWMVeredAdu::DespuesDeEnviar() {
+  if (!borrarTrasEnvio_.empty()) files::DeleteFile(borrarTrasEnvio_);
+  borrarTrasEnvio_.clear();
+}
