@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "foundation/Claves.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/DateTime.h"
@@ -48,6 +49,8 @@ void TWMVeredAdu::WebModuleCreate() {
   fs.DateSeparator = '/';
   fs.ShortDateFormat = "dd/mm/yyyy";
   TUA();
+  // The installation's keys may come from Env.txt.
+  RecargaClaves();
   RegLOG().Registra("Entramos en YR-WEB env");
 }
 
