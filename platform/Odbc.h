@@ -186,6 +186,7 @@ class TQuery {
   bool active_ = false;
   bool eof_ = true;
   bool noData_ = false;
+  std::string chunk_;  // the read buffer of SQLGetData, kept between rows
 };
 
 }  // namespace odbc

@@ -308,7 +308,8 @@ void TQuery::Fetch() {
     eof_ = true;
     throw Diagnostico(SQL_HANDLE_STMT, h, "SQLFetch", conn_.Utf8());
   }
-  std::string chunk(static_cast<std::size_t>(kChunk) + 1, '\0');
+  std::string& chunk = chunk_;
+  if (chunk.size() < static_cast<std::size_t>(kChunk) + 1) chunk.resize(static_cast<std::size_t>(kChunk) + 1);
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     TField& f = fields_[c];
     const bool binary = f.type_ == FieldType::Blob;
