@@ -154,7 +154,9 @@ OpcionesTexto LeeOpciones(const TStringList* o) {
   op.ponPatos = EsSi(o->Values("PONPATOS"));
   op.primoCom = EsSi(o->Values("PRIMOCOM"));
   op.factor = StrToFloatDef(o->Values("FACTOR"), 1);
-  op.convierte = std::fabs(op.factor - 1) > 1e-5;
+  // More than 1e-5 away from 1; 1.00001 itself (whose binary difference from 1
+  // comes out a hair above 1e-5) converts nothing.
+  op.convierte = std::fabs(op.factor - 1) - 1e-5 > 1e-12;
   op.decimales = StrToIntDef(Trim(o->Values("DECIMALES")), 2);
   op.inferior = Trim(o->Values("INFERIOR"));
   op.superior = Trim(o->Values("SUPERIOR"));
