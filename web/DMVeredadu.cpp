@@ -9,8 +9,12 @@
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 
-TDMVEREDADU::TDMVEREDADU() = default;
-TDMVEREDADU::~TDMVEREDADU() = default;
+TDMVEREDADU::TDMVEREDADU() { Nucleo = nullptr; }
+
+TDMVEREDADU::~TDMVEREDADU() {
+  Nucleus.reset();
+  Nucleo = nullptr;
+}
 
 void TDMVEREDADU::Inicializa(bool cgi) {
   ModoCGI = cgi;
@@ -57,6 +61,12 @@ void TDMVEREDADU::Inicializa(bool cgi) {
     CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
     for (int i = 0; i < 10; ++i) EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
   }
+  // The data core opens the database that every query of the request shares;
+  // a failed login propagates to the web action.
+  Nucleus = std::make_unique<TNucleus>("nucleus.ini");
+  Nucleo = Nucleus.get();
+  for (int i = 0; i < 10; ++i)
+    if (EtiquetasDemos[i].empty()) EtiquetasDemos[i] = Nucleus->DEMO[i];
 }
 
 std::string TDMVEREDADU::cambiaidioma(const std::string& text) const {

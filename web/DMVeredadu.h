@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "labcore/Nucleus.h"
 #include "platform/StringList.h"
 #include "web/UsrWeb.h"
 
@@ -57,12 +58,15 @@ class TDMVEREDADU {
   std::string HTMLRespuesta;
   std::string IPCliente;
   std::unique_ptr<TStringList> Reemplazos;
+  // The data core of this request (also reached through the process-wide Nucleo).
+  std::unique_ptr<TNucleus> Nucleus;
   // Set when the request's session (or login) was accepted; a requested
   // generated file is only sent then.
   bool SesionAceptada = false;
 
  private:
   void Preparacion();
+  void PruebaConexion();
   void Limpieza();
   void CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);

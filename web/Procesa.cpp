@@ -43,7 +43,26 @@ void TDMVEREDADU::Preparacion() {
   Usuario.SesionID = Campos.Values("SESIONID");
   const std::string pid = Campos.Values("CENTRO") + Campos.Values("PID");
   Campos.SetValue("PID", pid);
+  RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
   RegLOG().Registra("Procesa Accion: " + Accion + "\r\n" + CamposParaLog(Campos));
+  PruebaConexion();
+}
+
+// A connection that went away since the last statement is opened again.
+void TDMVEREDADU::PruebaConexion() {
+  if (!Nucleus) return;
+  try {
+    Nucleus->Consulta->SetSQL("select * from accesos");
+    Nucleus->Consulta->Open();
+    Nucleus->Consulta->Close();
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+    Nucleus->Conexion->Close();
+    RegLOG().Registra("intenta abrir base");
+    Leeclaves("nucleus.ini");
+    Nucleus->Conexion->Open(UsuarioBase, ClaveBase);
+    RegLOG().Registra("abierta");
+  }
 }
 
 void TDMVEREDADU::Limpieza() {

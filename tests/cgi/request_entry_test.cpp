@@ -217,3 +217,18 @@ TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {
   EXPECT_FALSE(site.Exists("tmp/t.gif"));
   EXPECT_FALSE(site.Exists("sesion/20240101000000_A.AUTH"));
 }
+
+TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheAnswerStaysEmpty) {
+  Site site;
+  const Answer ok = site.Get("", kAhora);
+  EXPECT_NE(ok.body.find("value=\"ACCESO\""), std::string::npos);
+  const std::string log = site.Read("log/YRWEB_7.LOG");
+  EXPECT_NE(log.find(" -> Version: "), std::string::npos) << log;
+  // Without its database (an empty file has no tables) the data module cannot
+  // be set up: logged, no content.
+  site.Remove("db/lab.db");
+  const Answer bad = site.Get("", kAhora);
+  EXPECT_EQ(bad.status, 200);
+  EXPECT_EQ(bad.body, "");
+  EXPECT_NE(site.Read("log/YRWEB_7.LOG").find(" -> Devuelve error "), std::string::npos);
+}
