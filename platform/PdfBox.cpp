@@ -3,8 +3,8 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFWriter.hh>
+// The C interface of qpdf: its C++ headers do not compile with Clang 14 in C++20.
+#include <qpdf/qpdf-c.h>
 
 #include <cstdio>
 #include <random>
@@ -40,6 +40,32 @@ std::string RandomOwnerPassword() {
   std::string out;
   for (int i = 0; i < 16; ++i) out += IntToHex(rd(), 8);
   return out;
+}
+
+struct QpdfDeleter {
+  void operator()(qpdf_data q) const { qpdf_cleanup(&q); }
+};
+
+[[noreturn]] void RaiseQpdf(qpdf_data q) {
+  std::string msg = "PDF: no pudimos cifrar el documento";
+  if (qpdf_has_error(q)) msg += std::string(": ") + qpdf_get_error_full_text(q, qpdf_get_error(q));
+  throw Exception(msg);
+}
+
+// Printing and copying allowed; changing, assembling and annotating refused.
+std::string Encrypt(const std::string& pdf, const std::string& user) {
+  std::unique_ptr<_qpdf_data, QpdfDeleter> q(qpdf_init());
+  qpdf_set_suppress_warnings(q.get(), QPDF_TRUE);
+  if (qpdf_read_memory(q.get(), "informe", pdf.data(), pdf.size(), nullptr) & QPDF_ERRORS)
+    RaiseQpdf(q.get());
+  if (qpdf_init_write_memory(q.get()) & QPDF_ERRORS) RaiseQpdf(q.get());
+  const std::string owner = RandomOwnerPassword();
+  qpdf_set_r6_encryption_parameters2(q.get(), user.c_str(), owner.c_str(), QPDF_TRUE, QPDF_TRUE,
+                                     QPDF_FALSE, QPDF_FALSE, QPDF_FALSE, QPDF_FALSE,
+                                     qpdf_r3p_full, QPDF_TRUE);
+  if (qpdf_write(q.get()) & QPDF_ERRORS) RaiseQpdf(q.get());
+  return std::string(reinterpret_cast<const char*>(qpdf_get_buffer(q.get())),
+                     qpdf_get_buffer_length(q.get()));
 }
 
 }  // namespace
@@ -155,19 +181,7 @@ void TPdfBox::EndDoc() {
       throw Exception(std::string("PDF: no pudimos escribir el documento: ") +
                       (writeFailed_ ? "sin memoria" : cairo_status_to_string(st)));
     std::string out = std::move(data_);
-    if (!password_.empty()) {
-      QPDF pdf;
-      pdf.setSuppressWarnings(true);
-      pdf.processMemoryFile(FileName.c_str(), out.data(), out.size());
-      QPDFWriter w(pdf);
-      w.setOutputMemory();
-      const std::string owner = RandomOwnerPassword();
-      w.setR6EncryptionParameters(password_.c_str(), owner.c_str(), true, true, false, false,
-                                  false, false, qpdf_r3p_full, true);
-      w.write();
-      auto buffer = w.getBufferSharedPointer();
-      out.assign(reinterpret_cast<const char*>(buffer->getBuffer()), buffer->getSize());
-    }
+    if (!password_.empty()) out = Encrypt(out, password_);
     files::WriteAtomic(FileName, out);
   } catch (const std::exception& e) {
     Discard();

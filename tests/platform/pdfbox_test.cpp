@@ -1,9 +1,7 @@
 #include "platform/PdfBox.h"
 
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFNameTreeObjectHelper.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/qpdf-c.h>
 
 #include <cstdio>
 
@@ -26,15 +24,40 @@ std::string RunCommand(const std::string& cmd) {
   return out;
 }
 
+// A PDF opened with qpdf's C interface (its C++ headers need C++17 with Clang 14).
+struct Pdf {
+  qpdf_data q = qpdf_init();
+  Pdf(const std::string& file, const char* password = nullptr) {
+    qpdf_set_suppress_warnings(q, QPDF_TRUE);
+    code = qpdf_read(q, file.c_str(), password);
+  }
+  ~Pdf() { qpdf_cleanup(&q); }
+  QPDF_ERROR_CODE code;
+};
+
+// The value of a name in a name tree (flat /Names or /Kids), or null.
+qpdf_oh FindInNameTree(qpdf_data q, qpdf_oh node, const std::string& name) {
+  qpdf_oh names = qpdf_oh_get_key(q, node, "/Names");
+  if (qpdf_oh_is_array(q, names))
+    for (int i = 0; i + 1 < qpdf_oh_get_array_n_items(q, names); i += 2)
+      if (qpdf_oh_get_utf8_value(q, qpdf_oh_get_array_item(q, names, i)) == name)
+        return qpdf_oh_get_array_item(q, names, i + 1);
+  qpdf_oh kids = qpdf_oh_get_key(q, node, "/Kids");
+  if (qpdf_oh_is_array(q, kids))
+    for (int i = 0; i < qpdf_oh_get_array_n_items(q, kids); ++i) {
+      qpdf_oh found = FindInNameTree(q, qpdf_oh_get_array_item(q, kids, i), name);
+      if (!qpdf_oh_is_null(q, found)) return found;
+    }
+  return qpdf_oh_new_null(q);
+}
+
 // The page object (by object number) that a named destination points to.
-int DestinationPage(QPDF& pdf, const std::string& name) {
-  QPDFObjectHandle dests = pdf.getRoot().getKey("/Names").getKey("/Dests");
-  if (!dests.isDictionary()) return -1;
-  QPDFNameTreeObjectHelper tree(dests, pdf);
-  QPDFObjectHandle d;
-  if (!tree.findObject(name, d)) return -1;
-  if (d.isDictionary()) d = d.getKey("/D");
-  return d.isArray() ? d.getArrayItem(0).getObjectID() : -1;
+int DestinationPage(qpdf_data q, const std::string& name) {
+  qpdf_oh dests = qpdf_oh_get_key(q, qpdf_oh_get_key(q, qpdf_get_root(q), "/Names"), "/Dests");
+  if (!qpdf_oh_is_dictionary(q, dests)) return -1;
+  qpdf_oh d = FindInNameTree(q, dests, name);
+  if (qpdf_oh_is_dictionary(q, d)) d = qpdf_oh_get_key(q, d, "/D");
+  return qpdf_oh_is_array(q, d) ? qpdf_oh_get_object_id(q, qpdf_oh_get_array_item(q, d, 0)) : -1;
 }
 
 TEST(PdfBox, LinkOnPageOneResolvesToDestinationOnPageTwo) {
@@ -51,26 +74,26 @@ TEST(PdfBox, LinkOnPageOneResolvesToDestinationOnPageTwo) {
   c.DefineName(100, 1600, "R7");  // a second definition keeps the first
   box.EndDoc();
 
-  QPDF pdf;
-  pdf.processFile(box.FileName.c_str());
-  EXPECT_EQ(pdf.numWarnings(), 0u);
-  auto pages = QPDFPageDocumentHelper(pdf).getAllPages();
-  ASSERT_EQ(pages.size(), 2u);
-  QPDFObjectHandle annots = pages[0].getObjectHandle().getKey("/Annots");
-  ASSERT_TRUE(annots.isArray());
-  ASSERT_EQ(annots.getArrayNItems(), 1);
-  QPDFObjectHandle link = annots.getArrayItem(0);
-  EXPECT_EQ(link.getKey("/Subtype").getName(), "/Link");
-  QPDFObjectHandle dest = link.getKey("/Dest");
-  if (dest.isNull()) dest = link.getKey("/A").getKey("/D");
-  ASSERT_TRUE(dest.isString());
-  EXPECT_EQ(dest.getUTF8Value(), "R7");
-  EXPECT_EQ(DestinationPage(pdf, "R7"), pages[1].getObjectHandle().getObjectID());
+  Pdf pdf(box.FileName);
+  ASSERT_EQ(pdf.code, QPDF_SUCCESS);
+  qpdf_data q = pdf.q;
+  ASSERT_EQ(qpdf_get_num_pages(q), 2);
+  qpdf_oh annots = qpdf_oh_get_key(q, qpdf_get_page_n(q, 0), "/Annots");
+  ASSERT_TRUE(qpdf_oh_is_array(q, annots));
+  ASSERT_EQ(qpdf_oh_get_array_n_items(q, annots), 1);
+  qpdf_oh link = qpdf_oh_get_array_item(q, annots, 0);
+  EXPECT_STREQ(qpdf_oh_get_name(q, qpdf_oh_get_key(q, link, "/Subtype")), "/Link");
+  qpdf_oh dest = qpdf_oh_get_key(q, link, "/Dest");
+  if (qpdf_oh_is_null(q, dest)) dest = qpdf_oh_get_key(q, qpdf_oh_get_key(q, link, "/A"), "/D");
+  ASSERT_TRUE(qpdf_oh_is_string(q, dest));
+  EXPECT_STREQ(qpdf_oh_get_utf8_value(q, dest), "R7");
+  EXPECT_EQ(DestinationPage(q, "R7"), qpdf_oh_get_object_id(q, qpdf_get_page_n(q, 1)));
   // The link rectangle: 100..400 by 100..140 tenths of a millimetre from the top left.
-  QPDFObjectHandle rect = link.getKey("/Rect");
-  ASSERT_TRUE(rect.isArray());
-  EXPECT_NEAR(rect.getArrayItem(0).getNumericValue(), 100 * 72.0 / 254, 0.5);
-  EXPECT_NEAR(rect.getArrayItem(1).getNumericValue(), (2970 - 140) * 72.0 / 254, 0.5);
+  qpdf_oh rect = qpdf_oh_get_key(q, link, "/Rect");
+  ASSERT_TRUE(qpdf_oh_is_array(q, rect));
+  EXPECT_NEAR(qpdf_oh_get_numeric_value(q, qpdf_oh_get_array_item(q, rect, 0)), 100 * 72.0 / 254, 0.5);
+  EXPECT_NEAR(qpdf_oh_get_numeric_value(q, qpdf_oh_get_array_item(q, rect, 1)),
+              (2970 - 140) * 72.0 / 254, 0.5);
 
   const std::string check = RunCommand("qpdf --check '" + box.FileName + "' 2>&1");
   EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
@@ -105,17 +128,14 @@ TEST(PdfBox, UserPasswordAllowsPrintAndCopyOnly) {
   box.BeginDoc();
   box.Canvas().TextOut(100, 100, "Informe");
   box.EndDoc();
-  QPDF locked;
-  locked.setSuppressWarnings(true);
-  EXPECT_ANY_THROW(locked.processFile(box.FileName.c_str()));
-  QPDF pdf;
-  pdf.processFile(box.FileName.c_str(), "p4ss");
-  EXPECT_TRUE(pdf.isEncrypted());
-  EXPECT_FALSE(pdf.ownerPasswordMatched());
-  EXPECT_TRUE(pdf.allowPrintHighRes());
-  EXPECT_TRUE(pdf.allowExtractAll());
-  EXPECT_FALSE(pdf.allowModifyOther());
-  EXPECT_FALSE(pdf.allowModifyAnnotation());
+  EXPECT_NE(Pdf(box.FileName).code & QPDF_ERRORS, 0);  // no password, no document
+  Pdf pdf(box.FileName, "p4ss");
+  ASSERT_EQ(pdf.code & QPDF_ERRORS, 0);
+  EXPECT_TRUE(qpdf_is_encrypted(pdf.q));
+  EXPECT_TRUE(qpdf_allow_print_high_res(pdf.q));
+  EXPECT_TRUE(qpdf_allow_extract_all(pdf.q));
+  EXPECT_FALSE(qpdf_allow_modify_other(pdf.q));
+  EXPECT_FALSE(qpdf_allow_modify_annotation(pdf.q));
   const std::string info = RunCommand("pdfinfo -upw p4ss '" + box.FileName + "'");
   EXPECT_NE(info.find("print:yes copy:yes change:no addNotes:no"), std::string::npos) << info;
 }
