@@ -1,0 +1,98 @@
+#include "platform/Canvas.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+#include "platform/Fonts.h"
+#include "platform/PdfBox.h"
+#include "platform/Picture.h"
+#include "platform/SysUtils.h"
+#include "tests/platform/PictureFixtures.h"
+
+namespace {
+
+// Arial 10 pt on the PDF canvas (tenths of a millimetre): the advance of
+// "Hello" is 80.39 units, ascent 31.94 and descent 7.48, as the layout reads them.
+TEST(Canvas, Arial10MetricsOnThePdfCanvas) {
+  TPdfBox box;
+  TCanvas& c = box.Canvas();
+  c.Font().Name = "Arial";
+  c.Font().Size = 10;
+  EXPECT_NEAR(c.TextWidthF("Hello"), 80.39, 0.05);
+  EXPECT_EQ(c.TextWidth("Hello"), 80);
+  EXPECT_EQ(c.TextHeight("H"), 39);
+  c.Font().Style = fsBold;
+  EXPECT_GT(c.TextWidthF("Hello"), 80.39 + 2);
+  c.Font().Style = 0;
+  c.Font().Size = 20;
+  EXPECT_NEAR(c.TextWidthF("Hello"), 2 * 80.39, 0.1);
+}
+
+TEST(Canvas, RasterCanvasInPdfUnitsMeasuresLikeThePdf) {
+  TRasterCanvas r(794, 1123, 254);
+  TPdfBox box;
+  for (const char* face : {"Arial", "Times New Roman", "Courier New"}) {
+    r.Font().Name = box.Canvas().Font().Name = face;
+    r.Font().Size = box.Canvas().Font().Size = 12;
+    const std::string text = "Hemoglobina glicosilada 6,5 % (ñ)"_w;
+    EXPECT_DOUBLE_EQ(r.TextWidthF(text), box.Canvas().TextWidthF(text)) << face;
+    EXPECT_EQ(r.TextHeight("H"), box.Canvas().TextHeight("H")) << face;
+  }
+  // A pixel canvas measures in pixels: 96/254 of the same widths.
+  TRasterCanvas px(100, 100);
+  px.Font().Size = 10;
+  EXPECT_NEAR(px.TextWidthF("Hello"), 80.39 * 96 / 254, 0.05);
+}
+
+TEST(Canvas, MissingFamilyFallsBackOnceAndIsReported) {
+  EXPECT_EQ(fonts::NumFuentes("Arial"), 1);
+  EXPECT_EQ(fonts::NumFuentes("Courier New"), 1);
+  EXPECT_EQ(fonts::NumFuentes("Fuente Que No Existe"), 0);
+  EXPECT_GT(fonts::NumFuentes(""), 3);
+  TPdfBox box;
+  TCanvas& c = box.Canvas();
+  std::vector<std::string> avisos;
+  c.OnAviso = [&](const std::string& m) { avisos.push_back(m); };
+  c.Font().Name = "Fuente Que No Existe";
+  const double w = c.TextWidthF("Hello");
+  c.Font().Size = 12;
+  c.TextWidthF("Hello");
+  ASSERT_EQ(avisos.size(), 1u);
+  EXPECT_NE(avisos[0].find("Fuente Que No Existe"), std::string::npos);
+  EXPECT_NE(avisos[0].find(fonts::FuenteReserva()), std::string::npos);
+  EXPECT_NEAR(w, 80.39, 0.05);  // the fallback has Arial's widths
+}
+
+TEST(Canvas, RasterDrawsRectanglesPicturesAndText) {
+  TRasterCanvas r(200, 100);
+  r.Brush().Color = 0x0000FF;  // red
+  r.FillRect({10, 10, 30, 30});
+  EXPECT_EQ(r.Pixel(20, 20), 0x0000FF);
+  EXPECT_EQ(r.Pixel(31, 20), clWhite);  // right edge excluded
+
+  r.Brush().Style = bsClear;
+  r.Pen().Color = 0xFF0000;
+  r.Pen().Width = 2;
+  r.Pen().Style = psInsideFrame;
+  r.Rectangle(40, 10, 60, 30);
+  EXPECT_EQ(r.Pixel(40, 20), 0xFF0000);
+  EXPECT_EQ(r.Pixel(50, 20), clWhite);  // clear brush leaves the inside
+
+  const TPicture pic = TPicture::LoadGIF(fixtures::MakeGif(4, 1));
+  r.StretchDraw({70, 10, 110, 20}, pic);  // four stripes 10 pixels wide
+  EXPECT_EQ(r.Pixel(85, 15), 0x0000FF);
+  EXPECT_EQ(r.Pixel(105, 15), 0xFF0000);
+
+  r.Brush().Style = bsSolid;
+  r.Brush().Color = 0x00FFFF;  // yellow cell behind the text
+  r.Font().Color = clBlack;
+  r.Font().Size = 14;
+  r.TextOut(10, 50, "Wg");
+  EXPECT_EQ(r.Pixel(10 + r.TextWidth("Wg") - 1, 51), 0x00FFFF);
+  int dark = 0;
+  for (int x = 10; x < 10 + r.TextWidth("Wg"); ++x)
+    for (int y = 50; y < 50 + r.TextHeight("Wg"); ++y) dark += (r.Pixel(x, y) & 0xFF) < 80;
+  EXPECT_GT(dark, 20);
+}
+
+}  // namespace

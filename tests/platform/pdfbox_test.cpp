@@ -1,0 +1,175 @@
+#include "platform/PdfBox.h"
+
+#include <gtest/gtest.h>
+#include <qpdf/qpdf-c.h>
+
+#include <cstdio>
+
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/Picture.h"
+#include "platform/SysUtils.h"
+#include "tests/platform/PictureFixtures.h"
+
+namespace {
+
+std::string RunCommand(const std::string& cmd) {
+  std::string out;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// A PDF opened with qpdf's C interface (its C++ headers need C++17 with Clang 14).
+struct Pdf {
+  qpdf_data q = qpdf_init();
+  Pdf(const std::string& file, const char* password = nullptr) {
+    qpdf_set_suppress_warnings(q, QPDF_TRUE);
+    code = qpdf_read(q, file.c_str(), password);
+  }
+  ~Pdf() { qpdf_cleanup(&q); }
+  QPDF_ERROR_CODE code;
+};
+
+// The value of a name in a name tree (flat /Names or /Kids), or null.
+qpdf_oh FindInNameTree(qpdf_data q, qpdf_oh node, const std::string& name) {
+  qpdf_oh names = qpdf_oh_get_key(q, node, "/Names");
+  if (qpdf_oh_is_array(q, names))
+    for (int i = 0; i + 1 < qpdf_oh_get_array_n_items(q, names); i += 2)
+      if (qpdf_oh_get_utf8_value(q, qpdf_oh_get_array_item(q, names, i)) == name)
+        return qpdf_oh_get_array_item(q, names, i + 1);
+  qpdf_oh kids = qpdf_oh_get_key(q, node, "/Kids");
+  if (qpdf_oh_is_array(q, kids))
+    for (int i = 0; i < qpdf_oh_get_array_n_items(q, kids); ++i) {
+      qpdf_oh found = FindInNameTree(q, qpdf_oh_get_array_item(q, kids, i), name);
+      if (!qpdf_oh_is_null(q, found)) return found;
+    }
+  return qpdf_oh_new_null(q);
+}
+
+// The page object (by object number) that a named destination points to.
+int DestinationPage(qpdf_data q, const std::string& name) {
+  qpdf_oh dests = qpdf_oh_get_key(q, qpdf_oh_get_key(q, qpdf_get_root(q), "/Names"), "/Dests");
+  if (!qpdf_oh_is_dictionary(q, dests)) return -1;
+  qpdf_oh d = FindInNameTree(q, dests, name);
+  if (qpdf_oh_is_dictionary(q, d)) d = qpdf_oh_get_key(q, d, "/D");
+  return qpdf_oh_is_array(q, d) ? qpdf_oh_get_object_id(q, qpdf_oh_get_array_item(q, d, 0)) : -1;
+}
+
+TEST(PdfBox, LinkOnPageOneResolvesToDestinationOnPageTwo) {
+  fixtures::TempDir dir;
+  TPdfBox box;
+  box.FileName = dir.path + "enlace.pdf";
+  box.BeginDoc();
+  TCanvas& c = box.Canvas();
+  c.TextOut(100, 100, "Ir a resultados");
+  c.SetLink(100, 100, 400, 140, "R7");
+  box.NewPage();
+  c.TextOut(100, 1500, "Resultados");
+  c.DefineName(100, 1500, "R7");
+  c.DefineName(100, 1600, "R7");  // a second definition keeps the first
+  box.EndDoc();
+
+  Pdf pdf(box.FileName);
+  ASSERT_EQ(pdf.code, QPDF_SUCCESS);
+  qpdf_data q = pdf.q;
+  ASSERT_EQ(qpdf_get_num_pages(q), 2);
+  qpdf_oh annots = qpdf_oh_get_key(q, qpdf_get_page_n(q, 0), "/Annots");
+  ASSERT_TRUE(qpdf_oh_is_array(q, annots));
+  ASSERT_EQ(qpdf_oh_get_array_n_items(q, annots), 1);
+  qpdf_oh link = qpdf_oh_get_array_item(q, annots, 0);
+  EXPECT_STREQ(qpdf_oh_get_name(q, qpdf_oh_get_key(q, link, "/Subtype")), "/Link");
+  qpdf_oh dest = qpdf_oh_get_key(q, link, "/Dest");
+  if (qpdf_oh_is_null(q, dest)) dest = qpdf_oh_get_key(q, qpdf_oh_get_key(q, link, "/A"), "/D");
+  ASSERT_TRUE(qpdf_oh_is_string(q, dest));
+  EXPECT_STREQ(qpdf_oh_get_utf8_value(q, dest), "R7");
+  EXPECT_EQ(DestinationPage(q, "R7"), qpdf_oh_get_object_id(q, qpdf_get_page_n(q, 1)));
+  // The link rectangle: 100..400 by 100..140 tenths of a millimetre from the top left.
+  qpdf_oh rect = qpdf_oh_get_key(q, link, "/Rect");
+  ASSERT_TRUE(qpdf_oh_is_array(q, rect));
+  EXPECT_NEAR(qpdf_oh_get_numeric_value(q, qpdf_oh_get_array_item(q, rect, 0)), 100 * 72.0 / 254, 0.5);
+  EXPECT_NEAR(qpdf_oh_get_numeric_value(q, qpdf_oh_get_array_item(q, rect, 1)),
+              (2970 - 140) * 72.0 / 254, 0.5);
+
+  const std::string check = RunCommand("qpdf --check '" + box.FileName + "' 2>&1");
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+}
+
+TEST(PdfBox, TextWithAccentsAndBulletExtracts) {
+  const std::string kLinea = "• Análisis: ñandú, pingüino, 5 µg/dl, 37 ºC, 10 €"_w;
+  ASSERT_EQ(static_cast<unsigned char>(kLinea[0]), 149);
+  fixtures::TempDir dir;
+  TPdfBox box;
+  box.FileName = dir.path + "texto.pdf";
+  box.BeginDoc();
+  box.Canvas().Font().Size = 12;
+  box.Canvas().TextOut(200, 200, kLinea);
+  box.Canvas().Font().Name = "Courier New";
+  box.Canvas().Font().Style = fsBold | fsItalic | fsUnderline;
+  box.Canvas().TextOut(200, 300, "ÁÉÍÓÚ Ñ"_w);
+  box.EndDoc();
+  const std::string text = RunCommand("pdftotext -layout '" + box.FileName + "' -");
+  EXPECT_NE(text.find(cp1252::ToUtf8(kLinea)), std::string::npos) << text;
+  EXPECT_NE(text.find(cp1252::ToUtf8("ÁÉÍÓÚ Ñ"_w)), std::string::npos) << text;
+  const std::string fonts = RunCommand("pdffonts '" + box.FileName + "'");
+  EXPECT_NE(fonts.find("LiberationSans"), std::string::npos) << fonts;
+  EXPECT_NE(fonts.find("LiberationMono-BoldItalic"), std::string::npos) << fonts;
+}
+
+TEST(PdfBox, UserPasswordAllowsPrintAndCopyOnly) {
+  fixtures::TempDir dir;
+  TPdfBox box;
+  box.FileName = dir.path + "clave.pdf";
+  box.SetUserPassword("p4ss");
+  box.BeginDoc();
+  box.Canvas().TextOut(100, 100, "Informe");
+  box.EndDoc();
+  EXPECT_NE(Pdf(box.FileName).code & QPDF_ERRORS, 0);  // no password, no document
+  Pdf pdf(box.FileName, "p4ss");
+  ASSERT_EQ(pdf.code & QPDF_ERRORS, 0);
+  EXPECT_TRUE(qpdf_is_encrypted(pdf.q));
+  EXPECT_TRUE(qpdf_allow_print_high_res(pdf.q));
+  EXPECT_TRUE(qpdf_allow_extract_all(pdf.q));
+  EXPECT_FALSE(qpdf_allow_modify_other(pdf.q));
+  EXPECT_FALSE(qpdf_allow_modify_annotation(pdf.q));
+  const std::string info = RunCommand("pdfinfo -upw p4ss '" + box.FileName + "'");
+  EXPECT_NE(info.find("print:yes copy:yes change:no addNotes:no"), std::string::npos) << info;
+}
+
+TEST(PdfBox, JpegIsEmbeddedAsItIs) {
+  fixtures::TempDir dir;
+  const std::string jpeg = fixtures::MakeJpeg(40, 20);
+  TPdfBox box;
+  box.FileName = dir.path + "foto.pdf";
+  box.BeginDoc();
+  box.Canvas().StretchDraw({100, 100, 500, 300}, TPicture::LoadJPEG(jpeg));
+  box.EndDoc();
+  EXPECT_NE(files::ReadWhole(box.FileName).find(jpeg), std::string::npos);
+  const std::string list = RunCommand("pdfimages -list '" + box.FileName + "'");
+  EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+}
+
+TEST(PdfBox, FailuresRaiseAndLeaveNoFile) {
+  fixtures::TempDir dir;
+  TPdfBox box;
+  EXPECT_THROW(box.NewPage(), Exception);
+  EXPECT_THROW(box.EndDoc(), Exception);
+  EXPECT_THROW(box.BeginDoc(), Exception);  // no file name
+  box.FileName = dir.path + "no/existe/informe.pdf";
+  box.BeginDoc();
+  box.Canvas().TextOut(10, 10, "x");
+  EXPECT_THROW(box.EndDoc(), Exception);
+  EXPECT_FALSE(files::FileExists(box.FileName));
+  // A text with a byte that Windows-1252 leaves undefined still draws.
+  box.FileName = dir.path + "bien.pdf";
+  box.BeginDoc();
+  box.Canvas().TextOut(10, 10, "a\x81z");
+  box.EndDoc();
+  EXPECT_TRUE(files::FileExists(box.FileName));
+}
+
+}  // namespace
