@@ -1,8 +1,10 @@
 #include "web/DMVeredadu.h"
 
+#include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
+#include "platform/Digest.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
@@ -91,3 +93,13 @@ bool EsSesionValida(const std::string& id) {
   }
   return true;
 }
+
+std::string PasaPDF64(const std::string& text) {
+  if (text.size() > 3 && text.compare(0, 3, "B64") == 0) {
+    RegLOG().Registra("es base64");
+    return rebase64c(std::string_view(text).substr(3));
+  }
+  return text;
+}
+
+std::string MD5(const std::string& text) { return MD5Hex(text); }

@@ -24,6 +24,8 @@ class TDMVEREDADU {
   std::string cambiaidioma(const std::string& text) const;
   // Session check or login; true when accepted. `motivo` gets the refusal reason.
   bool CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo);
+  // The directory check: 0 when the directory accepted the bind, else its error code.
+  int CheckLDAP(const std::string& codigo, const std::string& password, const TStringList& ajustes);
   // The tag handler of the page producer.
   std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
 
@@ -71,5 +73,9 @@ class TDMVEREDADU {
 
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);
+// A stored document saved as Base64 ("B64" + text) turned into its bytes.
+std::string PasaPDF64(const std::string& text);
+// The MD5 digest of the text's bytes in upper-case hexadecimal.
+std::string MD5(const std::string& text);
 // The session id syntax: login time "YYYYmmddhhnnss", "_" and a code; or "XSID".
 bool EsSesionValida(const std::string& id);

@@ -61,8 +61,8 @@ TEST(Euro, AmountsInWords) {
       {"euro", 2, "dos euros"},
       {"euro", 2000, "dos mil  euros"},
       {"peseta", 1999999.99,
-       "un millón novecientos noventa y nueve mil novecientos noventa y nueve pesetas  con  "
-       "noventa y nueve  céntimos"_w},
+       "un millón novecientos noventa y nueve mil novecientos noventa y nueve pesetas"_w +
+           "  con  noventa y nueve  céntimos"_w},
       {"euro", 0.125, "doce  céntimos"_w},  // 12.5 cents: the even neighbour
       {"euro", 0.135, "catorce  céntimos"_w},
       {"", 1, "un  "},

@@ -1,0 +1,117 @@
+// The laboratory data core: the settings of nucleus.ini, the database
+// credentials, the one database connection with its command and two queries,
+// the SQL helpers every subsystem reads and writes through, and the loaded
+// analysis.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "labcore/Modelo.h"
+#include "platform/Odbc.h"
+#include "platform/StringList.h"
+
+// Values that enter a statement as bound parameters (":NAME" in its text).
+using Parametros = std::vector<odbc::TParameter>;
+odbc::TParameter Param(std::string name, std::string_view text);
+odbc::TParameter Param(std::string name, const char* text);
+odbc::TParameter Param(std::string name, std::int64_t number);
+odbc::TParameter Param(std::string name, int number);
+odbc::TParameter ParamFloat(std::string name, double number);
+odbc::TParameter ParamFecha(std::string name, TDateTime when);
+
+class TNucleus {
+ public:
+  // settings: a file name beside the program ("nucleus.ini") or, when it
+  // holds "=", the connection string itself. Raises when the login or a
+  // statement of the start fails.
+  explicit TNucleus(const std::string& settings);
+  ~TNucleus();
+  TNucleus(const TNucleus&) = delete;
+  TNucleus& operator=(const TNucleus&) = delete;
+
+  // ---- settings (read-only for every other part of the program)
+  bool NOIMPRIMIRPROVISIONAL = false;
+  std::array<std::string, 20> DEMO{};
+  std::array<std::string, 10> EXTRA{};
+  int C_empresa = -1, C_urgente = -1, C_cliente = -1, C_pagano = -1, C_doctor = -1, C_procede = -1,
+      C_servicio = -1, C_cama = -1, C_firmante = -1;
+  std::string QUITARPREFIJOS, Labo_Nombre, condicion, Tipo, TipoWeb, version, MOD, versionfecha;
+  std::string Idioma, PUERTO, formato, Seldocumento, T3000, SQLTOP, SQLNULO;
+  std::unique_ptr<TPaciente> Paciente;
+  std::unique_ptr<Tadatos> Adatos;
+  std::vector<tResultado> Resultados;
+  std::unique_ptr<odbc::TConnection> Conexion;
+  std::unique_ptr<odbc::TQuery> Comando;
+  std::unique_ptr<odbc::TQuery> Consulta, Consulta2;
+  std::string global = "GLOBAL";
+  std::string FIRMAPDF, WEB, WEB1, BLOQUEO, INCI, DOBLE;
+  bool USADECIMAL = false;
+  int RETRASO = 0;
+  std::string USADOS, USAUNO;
+  bool PWDHASH = false;
+  bool GenReciente = false;
+  int DIAS = 0;
+  std::string FESTIVOS;
+  bool HayXdatos = false;
+  std::string TIPOINFORME;
+  // The start-up command (key inicial).
+  std::string inicial;
+
+  // ---- SQL helpers
+  void EjecutaQuery(const std::string& sql, bool logErrors, const Parametros& params = {});
+  TStringList LeeBase(const std::string& sql, bool liveRows, bool logErrors, const Parametros& params = {});
+  std::string Leetexto(const std::string& sql, const Parametros& params = {});
+  std::string LeeDato(const std::string& sql, const Parametros& params = {});
+  TStringList LeeRegistro(const std::string& sql, bool altaAsNumber, const Parametros& params = {});
+  TStringList LeeTabla(const std::string& sql, char sep, const Parametros& params = {});
+  std::string LeeVarios(const std::string& sql, const Parametros& params = {});
+  std::string LeeBinario(const std::string& sql, const Parametros& params = {});
+  // The picture hook: text is "#" followed by a single SELECT.
+  void CargaGrafico(const std::string& text, std::string& bytes);
+  void InsertLopd2(const std::string& user, const std::string& module);
+  std::string FicheroTemporal();
+  std::string PasaFecha(TDateTime x) const;
+  std::string CalculaFichero();
+
+  // The statement with the row limit of SQLTOP: after its first SELECT, or at
+  // its end when the pattern is a suffix ("LIMIT %d").
+  std::string LimitaFilas(const std::string& sql, int rows) const;
+  // The statement with the live-row condition added as LeeBase adds it.
+  std::string ConFilasVivas(const std::string& sql) const;
+
+ private:
+  void LeeAjustes(const std::string& settings, std::string& base);
+  void Abre(const std::string& settings);
+};
+
+// The process-wide data core (set and cleared by the web data module).
+extern TNucleus* Nucleo;
+// Database user and password read by Leeclaves.
+extern std::string UsuarioBase, ClaveBase;
+extern bool ExternoFijo;
+extern bool GENVALORACTIVO;
+extern std::string ENACcentro;
+
+namespace Tipos {
+extern std::string DobleVal;
+extern int FechaVal;
+}  // namespace Tipos
+
+// Fills UsuarioBase and ClaveBase from the credentials file named after the
+// settings (nucleus.ini gives nucleus.cft beside the program); never raises.
+void Leeclaves(const std::string& settings);
+// The program's temporary folder ("TMP/" beside it), created when missing;
+// empty when it cannot be created.
+std::string DirectorioTemporal();
+
+// Installation settings of the credentials, from the environment (normally
+// set through Env.txt); never written to the log:
+//   YRWEB_CLAVE_NUCLEUS  key that the credentials file must carry (default "NUCLEUS")
+//   YRWEB_CLAVE_BASE     database password used when the file gives none (default empty)
+std::string ClaveFicheroCredenciales();
+std::string ClaveBaseDefecto();

@@ -1,0 +1,8 @@
+// Message digests.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The MD5 digest of the bytes as 32 upper-case hexadecimal digits.
+std::string MD5Hex(std::string_view bytes);

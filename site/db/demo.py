@@ -1,0 +1,759 @@
+#!/usr/bin/env python3
+"""The laboratory database of the demo site: schema and demo data.
+
+    demo.py schema --dialect sqlite|postgresql
+        prints the schema's statements for that database, one per line group,
+        each ended by ";"
+    demo.py load (--sqlite FILE | --postgres ODBC-STRING) [--analyses N]
+                 [--seed S] [--today YYYY-MM-DD] [--claves FILE] [--ini FILE]
+        creates the schema and fills it with a believable laboratory. The data
+        depend only on --analyses, --seed and --today. The web passwords come
+        from the settings file --claves (lines CODE=password); a code without
+        a line gets a fresh random password, which is added to that file. The
+        users and their passwords are printed at the end. --ini writes the
+        site's nucleus.ini for that database.
+
+Text is written as Windows-1252 bytes, as the program keeps it.
+"""
+import argparse
+import datetime
+import os
+import random
+import re
+import secrets
+import sqlite3
+import subprocess
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+LIVE = "3000-01-01 00:00:00"
+
+DIALECTS = {
+    "sqlite": {"MEMO": "TEXT", "BLOB": "BLOB", "DOUBLE": "DOUBLE"},
+    "postgresql": {"MEMO": "TEXT", "BLOB": "BYTEA", "DOUBLE": "DOUBLE PRECISION"},
+}
+
+
+# ----------------------------------------------------------------- schema
+
+def schema_statements(dialect):
+    """The CREATE statements of schema.sql for a dialect."""
+    types = DIALECTS[dialect]
+    with open(os.path.join(HERE, "schema.sql"), encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"--[^\n]*", "", text)
+
+    def expand(m):
+        name, a, b, rest = m.group(1), int(m.group(2)), int(m.group(3)), m.group(4)
+        return ",\n".join("  %s%d %s" % (name, i, rest) for i in range(a, b + 1))
+
+    text = re.sub(r"^\s*(\w+)\{(\d+)\.\.(\d+)\}\s+([^,\n]+)", expand, text, flags=re.M)
+    for generic, real in types.items():
+        text = re.sub(r"\b%s\b" % generic, real, text)
+    return [s.strip() for s in text.split(";") if s.strip()]
+
+
+def table_columns(statements):
+    """{TABLE: {COLUMN: type}} of the CREATE TABLE statements (upper-cased names)."""
+    tables = {}
+    for s in statements:
+        m = re.match(r"CREATE TABLE (\w+) \((.*)\)$", s, re.S)
+        if not m:
+            continue
+        cols = {}
+        for line in m.group(2).split("\n"):
+            line = line.strip().rstrip(",")
+            if not line or line.startswith("PRIMARY KEY"):
+                continue
+            name, typ = line.split()[0], line.split()[1]
+            cols[name.upper()] = typ.upper()
+        tables[m.group(1).upper()] = cols
+    return tables
+
+
+# ----------------------------------------------------------------- settings
+
+def scramble(user, password):
+    """The web password hash: CRC-32 of user + separator + password in hex, 0->G, 1->H."""
+    sep = os.environ.get("YRWEB_SEPARADOR_HASH") or "*YR*"
+    t = (user + sep + password).encode("cp1252")
+    return ("%08X" % (zlib.crc32(t) & 0xFFFFFFFF)).replace("0", "G").replace("1", "H")
+
+
+def read_claves(path):
+    claves = {}
+    if path and os.path.exists(path):
+        with open(path, encoding="utf-8") as f:
+            for line in f:
+                if "=" in line and not line.lstrip().startswith("#"):
+                    k, v = line.rstrip("\r\n").split("=", 1)
+                    claves[k.strip().upper()] = v
+    return claves
+
+
+def write_claves(path, claves):
+    old = os.umask(0o077)
+    try:
+        with open(path + ".tmp", "w", encoding="utf-8") as f:
+            f.write("# Web passwords of the demo site, one CODE=password a line.\n")
+            for k in sorted(claves):
+                f.write("%s=%s\n" % (k, claves[k]))
+        os.replace(path + ".tmp", path)
+    finally:
+        os.umask(old)
+
+
+# ----------------------------------------------------------------- catalogue
+
+SECTIONS = [
+    # (S1, S2, S3, description, order)
+    ("-", "-", "-", "Laboratorio de Análisis Clínicos", 0),
+    ("HEM", "-", "-", "Hematología", 10),
+    ("HEM", "COA", "-", "Coagulación", 20),
+    ("BIO", "-", "-", "Bioquímica", 30),
+    ("BIO", "LIP", "-", "Perfil lipídico", 40),
+    ("BIO", "ION", "-", "Iones", 50),
+    ("HOR", "-", "-", "Hormonas", 60),
+    ("SER", "-", "-", "Serología", 70),
+    ("ORI", "-", "-", "Orina", 80),
+]
+
+SAMPLES = [("SANGRE", "Sangre total (EDTA)"), ("SUERO", "Suero"), ("PLASMA", "Plasma citratado"),
+           ("ORINA", "Orina")]
+
+# (code, description, S1, S2, sample, units, decimals, ranges, accredited)
+# ranges: list of (sex, age from, age to, low, high) or ("T", normal texts)
+TESTS = [
+    ("HEMAT", "Hematíes", "HEM", "-", "SANGRE", "x10^6/µL", 2,
+     [("H", "14a", "", 4.5, 5.9), ("M", "14a", "", 4.0, 5.2), ("", "", "14a", 3.9, 5.5)], "S"),
+    ("HB", "Hemoglobina", "HEM", "-", "SANGRE", "g/dL", 1,
+     [("H", "14a", "", 13.5, 17.5), ("M", "14a", "", 12.0, 16.0), ("", "", "14a", 11.0, 15.5)], "S"),
+    ("HTO", "Hematocrito", "HEM", "-", "SANGRE", "%", 1,
+     [("H", "14a", "", 41, 53), ("M", "14a", "", 36, 46), ("", "", "14a", 33, 45)], "S"),
+    ("VCM", "Volumen corpuscular medio", "HEM", "-", "SANGRE", "fL", 1, [("", "", "", 80, 100)], "S"),
+    ("HCM", "Hemoglobina corpuscular media", "HEM", "-", "SANGRE", "pg", 1, [("", "", "", 27, 33)], ""),
+    ("LEU", "Leucocitos", "HEM", "-", "SANGRE", "x10^3/µL", 2,
+     [("", "14a", "", 4.0, 11.0), ("", "", "14a", 5.0, 15.0)], "S"),
+    ("NEUT", "Neutrófilos", "HEM", "-", "SANGRE", "%", 1, [("", "", "", 40, 75)], ""),
+    ("LINF", "Linfocitos", "HEM", "-", "SANGRE", "%", 1, [("", "", "", 20, 45)], ""),
+    ("PLAQ", "Plaquetas", "HEM", "-", "SANGRE", "x10^3/µL", 0, [("", "", "", 150, 400)], "S"),
+    ("TP", "Tiempo de protrombina", "HEM", "COA", "PLASMA", "%", 0, [("", "", "", 70, 120)], ""),
+    ("INR", "INR", "HEM", "COA", "PLASMA", "", 2, [("", "", "", 0.8, 1.2)], ""),
+    ("TTPA", "Tiempo de tromboplastina parcial activada", "HEM", "COA", "PLASMA", "s", 1,
+     [("", "", "", 25, 35)], ""),
+    ("GLU", "Glucosa", "BIO", "-", "SUERO", "mg/dL", 0, [("", "", "", 70, 110)], "S"),
+    ("UREA", "Urea", "BIO", "-", "SUERO", "mg/dL", 0, [("", "", "", 15, 45)], "S"),
+    ("CREA", "Creatinina", "BIO", "-", "SUERO", "mg/dL", 2,
+     [("H", "", "", 0.7, 1.3), ("M", "", "", 0.6, 1.1)], "S"),
+    ("URICO", "Ácido úrico", "BIO", "-", "SUERO", "mg/dL", 1,
+     [("H", "", "", 3.5, 7.2), ("M", "", "", 2.6, 6.0)], ""),
+    ("GOT", "GOT (AST)", "BIO", "-", "SUERO", "U/L", 0, [("", "", "", 5, 40)], ""),
+    ("GPT", "GPT (ALT)", "BIO", "-", "SUERO", "U/L", 0, [("", "", "", 5, 41)], ""),
+    ("GGT", "Gamma-glutamil transferasa", "BIO", "-", "SUERO", "U/L", 0,
+     [("H", "", "", 8, 61), ("M", "", "", 5, 36)], ""),
+    ("FA", "Fosfatasa alcalina", "BIO", "-", "SUERO", "U/L", 0, [("", "", "", 40, 129)], ""),
+    ("BILT", "Bilirrubina total", "BIO", "-", "SUERO", "mg/dL", 2, [("", "", "", 0.1, 1.2)], ""),
+    ("PROT", "Proteínas totales", "BIO", "-", "SUERO", "g/dL", 1, [("", "", "", 6.4, 8.3)], ""),
+    ("ALB", "Albúmina", "BIO", "-", "SUERO", "g/dL", 1, [("", "", "", 3.5, 5.2)], ""),
+    ("CA", "Calcio", "BIO", "-", "SUERO", "mg/dL", 1, [("", "", "", 8.5, 10.5)], ""),
+    ("PCR", "Proteína C reactiva", "BIO", "-", "SUERO", "mg/L", 1, [("", "", "", 0, 5)], ""),
+    ("COL", "Colesterol total", "BIO", "LIP", "SUERO", "mg/dL", 0, [("", "", "", 0, 200)], "S"),
+    ("HDL", "Colesterol HDL", "BIO", "LIP", "SUERO", "mg/dL", 0,
+     [("H", "", "", 40, 60), ("M", "", "", 50, 70)], ""),
+    ("LDL", "Colesterol LDL", "BIO", "LIP", "SUERO", "mg/dL", 0, [("", "", "", 0, 130)], ""),
+    ("TG", "Triglicéridos", "BIO", "LIP", "SUERO", "mg/dL", 0, [("", "", "", 0, 150)], "S"),
+    ("NA", "Sodio", "BIO", "ION", "SUERO", "mmol/L", 0, [("", "", "", 135, 145)], "S"),
+    ("K", "Potasio", "BIO", "ION", "SUERO", "mmol/L", 1, [("", "", "", 3.5, 5.1)], "S"),
+    ("CL", "Cloro", "BIO", "ION", "SUERO", "mmol/L", 0, [("", "", "", 98, 107)], ""),
+    ("TSH", "Tirotropina (TSH)", "HOR", "-", "SUERO", "µUI/mL", 2, [("", "", "", 0.35, 4.94)], "S"),
+    ("T4L", "Tiroxina libre (T4L)", "HOR", "-", "SUERO", "ng/dL", 2, [("", "", "", 0.70, 1.48)], ""),
+    ("PSA", "Antígeno prostático específico", "HOR", "-", "SUERO", "ng/mL", 2,
+     [("H", "40a", "", 0, 4.0)], ""),
+    ("HBSAG", "Antígeno de superficie de hepatitis B", "SER", "-", "SUERO", "", 0,
+     [("T", "Negativo,No detectado")], ""),
+    ("VIH", "Anticuerpos anti-VIH 1/2", "SER", "-", "SUERO", "", 0, [("T", "Negativo,No detectado")], ""),
+    ("PH", "pH urinario", "ORI", "-", "ORINA", "", 1, [("", "", "", 5, 8)], ""),
+    ("DENS", "Densidad", "ORI", "-", "ORINA", "", 0, [("", "", "", 1005, 1030)], ""),
+    ("PROTO", "Proteínas en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo,Indicios")], ""),
+    ("GLUO", "Glucosa en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo")], ""),
+]
+
+PROFILES = [
+    ("HEMOGRAMA", "Hemograma completo", "HEM", ["HEMAT", "HB", "HTO", "VCM", "HCM", "LEU", "NEUT", "LINF", "PLAQ"]),
+    ("COAGULA", "Estudio de coagulación", "HEM", ["TP", "INR", "TTPA"]),
+    ("PLIPIDOS", "Perfil lipídico", "BIO", ["COL", "HDL", "LDL", "TG"]),
+    ("PHEPATICO", "Perfil hepático", "BIO", ["GOT", "GPT", "GGT", "FA", "BILT"]),
+    ("IONES", "Iones", "BIO", ["NA", "K", "CL"]),
+    ("TIROIDES", "Perfil tiroideo", "HOR", ["TSH", "T4L"]),
+    ("SISTORINA", "Sistemático de orina", "ORI", ["PH", "DENS", "PROTO", "GLUO"]),
+]
+
+# Requested together: (weight, items) where an item is a profile or a test.
+REQUESTS = [
+    (30, ["HEMOGRAMA", "GLU", "CREA", "PLIPIDOS"]),
+    (15, ["HEMOGRAMA", "PHEPATICO", "PCR"]),
+    (12, ["GLU", "UREA", "CREA", "IONES"]),
+    (10, ["TIROIDES"]),
+    (8, ["COAGULA", "HEMOGRAMA"]),
+    (8, ["SISTORINA", "CREA"]),
+    (6, ["HBSAG", "VIH", "PHEPATICO"]),
+    (6, ["PSA", "GLU", "URICO"]),
+    (5, ["HEMOGRAMA", "PROT", "ALB", "CA"]),
+]
+
+CENTRES = [("C01", "Centro de Salud Norte"), ("C02", "Centro de Salud Río Sur"),
+           ("C03", "Hospital Comarcal San Andrés"), ("C04", "Clínica Peña Blanca")]
+SERVICES = [("URG", "Urgencias"), ("MI", "Medicina Interna"), ("CAR", "Cardiología"),
+            ("PED", "Pediatría"), ("GIN", "Ginecología"), ("AP", "Atención Primaria")]
+DOCTOR_NAMES = ["Dra. Núñez Ortega", "Dr. Ibáñez Sáez", "Dra. Castaño Ruiz", "Dr. Peñalver Gil",
+                "Dra. Martínez Roig", "Dr. Gómez Llorente", "Dra. Suárez Ferrer", "Dr. Muñoz Vidal",
+                "Dra. López Cañete", "Dr. Jiménez Ayala", "Dra. Fernández Oña", "Dr. Sánchez Prieto"]
+SURNAMES = ["García", "Fernández", "González", "Rodríguez", "López", "Martínez", "Sánchez", "Pérez",
+            "Gómez", "Martín", "Jiménez", "Ruiz", "Hernández", "Díaz", "Moreno", "Muñoz", "Álvarez",
+            "Romero", "Alonso", "Gutiérrez", "Navarro", "Torres", "Domínguez", "Vázquez", "Ramos",
+            "Gil", "Ramírez", "Serrano", "Blanco", "Molina", "Morales", "Suárez", "Ortega", "Delgado",
+            "Castro", "Ortiz", "Rubio", "Marín", "Sanz", "Núñez", "Iglesias", "Medina", "Garrido",
+            "Cortés", "Castillo", "Santos", "Lozano", "Guerrero", "Cano", "Prieto", "Méndez", "Cruz",
+            "Calvo", "Gallego", "Vidal", "León", "Márquez", "Herrera", "Peña", "Flores", "Cabrera",
+            "Campos", "Vega", "Fuentes", "Carrasco", "Díez", "Caballero", "Reyes", "Nieto", "Aguilar",
+            "Pascual", "Santana", "Herrero", "Lorenzo", "Montero", "Hidalgo", "Giménez", "Ibáñez",
+            "Ferrer", "Durán", "Santiago", "Benítez", "Mora", "Vicente", "Vargas", "Arias", "Carmona",
+            "Crespo", "Román", "Pastor", "Soto", "Sáez", "Velasco", "Moya", "Soler", "Parra",
+            "Esteban", "Bravo", "Gallardo", "Rojas", "Echevarría", "Muñiz", "Ordóñez", "Zúñiga"]
+MEN = ["Antonio", "José", "Manuel", "Francisco", "David", "Juan", "Javier", "Daniel", "Carlos",
+       "Jesús", "Alejandro", "Miguel", "José Antonio", "Rafael", "Pedro", "Ángel", "Pablo",
+       "Fernando", "Sergio", "Luis", "Jorge", "Alberto", "Álvaro", "Adrián", "Diego", "Raúl",
+       "Iñaki", "Joaquín", "Rubén", "Óscar", "Hugo", "Martín", "Nicolás", "Íñigo"]
+WOMEN = ["María", "Carmen", "Ana", "Isabel", "Laura", "Cristina", "Marta", "María José", "Lucía",
+         "Dolores", "Paula", "Elena", "Sara", "Pilar", "Raquel", "Rocío", "Beatriz", "Noelia",
+         "Sofía", "Mónica", "Inés", "Begoña", "Nuria", "Sonia", "Montserrat", "Ángela", "Irene",
+         "Alba", "Leire", "Maite", "Concepción", "Eugenia", "Itziar", "Julia"]
+STAFF = [("JNUNEZ", "Dra. Julia Núñez Ortega", "JNO", 2), ("AIBANEZ", "Dr. Andrés Ibáñez Sáez", "AIS", 2),
+         ("MCASTRO", "María Castro Peña", "MCP", 1), ("TLOPEZ", "Tomás López Cañete", "TLC", 1)]
+NIF_LETTERS = "TRWAGMYFPDXBNJZSQVHLCKE"
+
+
+def ref_line(r):
+    """One reference-range line: sex\\age from\\age to\\low\\high\\normal texts\\type\\comment."""
+    if r[0] == "T":
+        return "\\\\\\\\\\%s\\N\\" % r[1]
+    sex, a, b, lo, hi = r
+    return "%s\\%s\\%s\\%s\\%s\\\\N\\" % (sex, a, b, num(lo), num(hi))
+
+
+def num(v):
+    return ("%g" % v) if isinstance(v, float) else str(v)
+
+
+def age_code_days(code):
+    if not code:
+        return None
+    n, unit = int(code[:-1]), code[-1]
+    return n * {"a": 365.25, "m": 30.4375, "d": 1}[unit]
+
+
+def applicable(ranges, sex, age_days):
+    for r in ranges:
+        if r[0] == "T":
+            return r
+        s, a, b, lo, hi = r
+        if s and s != sex:
+            continue
+        if a and age_days < age_code_days(a):
+            continue
+        if b and age_days >= age_code_days(b):
+            continue
+        return r
+    return None
+
+
+# ----------------------------------------------------------------- generator
+
+def ts(d, h=0, m=0, s=0):
+    return "%04d-%02d-%02d %02d:%02d:%02d" % (d.year, d.month, d.day, h, m, s)
+
+
+def idate(d):
+    return d.year * 10000 + d.month * 100 + d.day
+
+
+def crlf(lines):
+    return "\r\n".join(lines)
+
+
+def minimal_pdf(text):
+    """A one-page PDF that shows one line of text."""
+    content = ("BT /F1 14 Tf 72 770 Td (%s) Tj ET" % text).encode("cp1252")
+    objs = [b"<< /Type /Catalog /Pages 2 0 R >>",
+            b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+            b"/Contents 5 0 R >>",
+            b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+            b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream"]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objs, 1):
+        offsets.append(len(out))
+        out += b"%d 0 obj\n" % i + o + b"\nendobj\n"
+    xref = len(out)
+    out += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        out += b"%010d 00000 n \n" % off
+    out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    return out
+
+
+class Demo:
+    def __init__(self, analyses, seed, today, claves):
+        self.n = analyses
+        self.rnd = random.Random(seed)
+        self.today = today
+        self.claves = claves
+        self.users = []  # (code, kind, password) printed at the end
+        self.tests = {t[0]: t for t in TESTS}
+        self.profiles = {p[0]: p for p in PROFILES}
+
+    def password(self, code):
+        if code not in self.claves:
+            self.claves[code] = secrets.token_urlsafe(9)
+        return self.claves[code]
+
+    def rows(self):
+        """(table, {column: value}) for every row of the demo."""
+        yield from self.settings()
+        yield from self.catalogue()
+        yield from self.web()
+        yield from self.patients_and_analyses()
+
+    # -- settings and constants
+    def settings(self):
+        yield "ACCESOS", {"CODIGO": "WEB", "CUANDO": ts(self.today)}
+        yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "GENERAL", "DESCRIPCION": "Constantes del sistema",
+                        "LIBRE": crlf(["VERSION=2", "VERSIONFECHA=20000101", "ENACcentro=LABDEMO"])}
+        yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "WEBDNI", "LIBRE": crlf(["FILTRO=", "CAMPOS=0,2"])}
+        yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "NOIMPRIMIR", "LIBRE": ""}
+        yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "BLOQUEO",
+                        "LIBRE": "<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio."
+                                 "</p></body></html>"}
+        yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "INCOMPLETO",
+                        "LIBRE": "<html><body><h2>Informe incompleto</h2><p>[INCOMPLETO]</p></body></html>"}
+        yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "FESTIVOS", "DESCRIPCION": "Festivos",
+                         "LIBRE": crlf(["domingo", "1/ene", "6/ene", "1/may", "15/ago", "12/oct", "1/nov",
+                                        "6/dic", "8/dic", "25/dic"])}
+        yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "MARGENES", "DESCRIPCION": "Márgenes",
+                         "LIBRE": crlf(["IZDO=50", "DCHO=50", "SUP=40", "INF=40"])}
+        yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "WEB", "DESCRIPCION": "Web",
+                         "LIBRE": crlf(["TIEMPO=15", "INTENTOS=5", "CATALOGO=S"])}
+        yield "CONSTS", {"BLOQUE": "LOGON", "ITEMS": "*", "DESCRIPCION": "Entrada web", "LIBRE": "ldap=0"}
+        yield "CONSTS", {"BLOQUE": "CAT.PRU", "ITEMS": "WEB", "DESCRIPCION": "Ficha de prueba",
+                         "LIBRE": "<h3>[DESCRIPCION]</h3><p>Código: [CODIGO]<br>Muestra: [MUESTRA]<br>"
+                                  "Unidades: [UNIDADES]</p>"}
+        yield "CONSTS", {"BLOQUE": "CAT.PER", "ITEMS": "WEB", "DESCRIPCION": "Ficha de perfil",
+                         "LIBRE": "<h3>[DESCRIPCION]</h3><p>Perfil [CODIGO]</p>"}
+        for code, name, initials, rank in STAFF:
+            yield "USUARIOS", {"CODIGO": code, "NOMBRE": name, "INICIALES": initials, "JERARQUIA": rank}
+        for i, (code, name) in enumerate(CENTRES):
+            yield "CODIGOS", {"BLOQUE": "DEMO0", "CODIGO": code, "DESCRIPCION": name}
+            yield "CLIENTES", {"CODIGO": code, "DESCRIPCION": name, "DISCO": "informes/" + code.lower()}
+            yield "Centros", {"desde": (i + 1) * 10000, "hasta": (i + 1) * 10000 + 9999, "centro": code}
+        for i, name in enumerate(DOCTOR_NAMES):
+            yield "CODIGOS", {"BLOQUE": "DEMO1", "CODIGO": "M%03d" % (i + 1), "DESCRIPCION": name}
+        for code, name in SERVICES:
+            yield "CODIGOS", {"BLOQUE": "DEMO2", "CODIGO": code, "DESCRIPCION": name}
+        yield "CODIGOS", {"BLOQUE": "DEMO3", "CODIGO": "S", "DESCRIPCION": "Urgente"}
+        yield "CODIGOS", {"BLOQUE": "DEMO3", "CODIGO": "N", "DESCRIPCION": "Normal"}
+        for code, desc, params in [("EDTA", "Tubo EDTA (tapón malva)", ""), ("SUERO", "Tubo de suero (tapón rojo)", ""),
+                                   ("CITRATO", "Tubo citrato (tapón azul)", ""),
+                                   ("ORINA", "Frasco de orina", "EXTERNA=Orina de primera hora")]:
+            yield "TUBOS", {"CODIGO": code, "DESCRIPCION": desc, "PARAMETROS": params}
+        yield "IDIOMAS", {"CODIGO": "INGLES", "TEXTOS": crlf(["Hematología=Haematology", "Bioquímica=Biochemistry",
+                                                              "Resultado=Result", "Valores de referencia=Reference values"])}
+        yield "CABECERAS", {"CODIGO": "GENERAL", "CABECERA": "<center><b>Laboratorio de Análisis Clínicos</b></center>",
+                            "PIE": "<center><small>Informe generado por el laboratorio</small></center>",
+                            "PARAMETROS": "FONDOPDF=NO"}
+        yield "SCANDEF", {"CODIGO": "HOJA1", "DESCRIPCION": "Volante general", "DEFINICION": ""}
+
+    # -- catalogue
+    def catalogue(self):
+        old = self.today - datetime.timedelta(days=60)
+        for s1, s2, s3, desc, order in SECTIONS:
+            row = {"SECCION1": s1, "SECCION2": s2, "SECCION3": s3, "DESCRIPCION": desc, "GRUPO": order,
+                   "PARAMS": "", "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+            if s1 == "-":
+                row["CABECERA"] = "<h2>Informe de laboratorio</h2>"
+                row["PIE"] = "<small>Fin del informe</small>"
+            yield "SECCION", row
+        for code, desc in SAMPLES:
+            yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "@", "SELECCIONABLE": "S",
+                              "SECCION1": "-", "SECCION2": "-", "SECCION3": "-", "ORDEN": 0,
+                              "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+        for i, (code, desc, s1, s2, sample, units, dec, ranges, accr) in enumerate(TESTS):
+            row = {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "1", "MUESTRA": sample, "SELECCIONABLE": "S",
+                   "SECCION1": s1, "SECCION2": s2, "SECCION3": "-", "ITEMS": crlf(ref_line(r) for r in ranges),
+                   "UNIDADES": units, "TITULO": desc, "DECIMALES": dec, "IMPRESO": "1", "GRUPO": i + 1,
+                   "ORDEN": (i + 1) * 10, "ACREDITADA": accr, "RESPUESTA": 1 if s1 in ("HEM", "BIO") else 3,
+                   "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+            yield "PRUEBAS", row
+            if code in ("GLU", "COL"):
+                # The definition valid until two months ago had other limits.
+                prev = dict(row, ITEMS=crlf(["\\\\\\%s\\%s\\\\N\\" % (("74", "106") if code == "GLU" else ("0", "220"))]),
+                            ALTA="2020-01-01 00:00:00", BAJA=ts(old))
+                yield "PRUEBAS", prev
+            yield "CATALOGO", {"CODIGO": code, "ESTADO": "S", "DATOS": "PLAZO=%d días" % row["RESPUESTA"]}
+            yield "IPRUEBAS", {"CODIGO": code, "IDIOMA": "INGLES", "TITULO": ENGLISH.get(code, desc),
+                               "FACTOR": 1.0, "DECIMALES": dec, "IMPRESO": "1",
+                               "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+        for code, desc, s1, members in PROFILES:
+            yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "#", "SELECCIONABLE": "S",
+                              "SECCION1": s1, "SECCION2": "-", "SECCION3": "-", "ITEMS": crlf(members),
+                              "ORDEN": 0, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+            yield "CATALOGO", {"CODIGO": code, "ESTADO": "S", "DATOS": ""}
+
+    # -- web groups and users
+    def web(self):
+        orden = 0
+
+        def user(code, group, desc):
+            nonlocal orden
+            orden += 1
+            pwd = self.password(code)
+            self.users.append((code, "usuario" + (" del grupo " + group if group else " administrador"), pwd))
+            yield "WEBUSR", {"CODIGO": code, "ORDEN": orden, "CLAVE": scramble(code, pwd.lower()), "GRUPO": group,
+                             "DESCRIPCION": desc, "QUIEN": "ADMIN", "ALTA": ts(self.today), "INTENTOS": 0,
+                             "CADUCIDAD": 30000101, "TERMINAL": "", "LOGIN": LIVE}
+            yield "CONSTS", {"BLOQUE": "IDUSR", "ITEMS": "%09d" % orden, "DESCRIPCION": desc, "VALORT": "WEB",
+                             "VALORN": orden}
+
+        yield from user("ADMIN", "", "Administrador VEREDADU")
+        for i, (code, name) in enumerate(CENTRES):
+            pwd = self.password(code)
+            self.users.append((code, "grupo", pwd))
+            params = ["SQLWHERE=DEMO0='%s'" % code, 'CONDICION=DEMO0="%s"' % code, "CONSULTA=S", "ESTADO=S",
+                      "MONITOR=S", "CATALOGO=S", "PETICIONES=S", "MODELO1=HOJA1", "MODELO2=HOJA1",
+                      "IMPPDF=S", "CONLOGO=S", "DEMOSL=DEMO1,DEMO2", "DEMO0=" + code,
+                      "PRUEBAS=HEMOGRAMA,GLU,CREA"]
+            yield "WEBGRUPOS", {"CODIGO": code, "CLAVE": scramble(code, pwd.lower()), "DESCRIPCION": name,
+                                "COMENTARIO": "", "PARAMETROS": crlf(params), "INTENTOS": 0}
+            yield from user("MED%d" % (i + 1), code, "Médico de " + name)
+            yield from user("ENF%d" % (i + 1), code, "Enfermería de " + name)
+
+    # -- patients, analyses and results
+    def patients_and_analyses(self):
+        rnd = self.rnd
+        npat = max(40, self.n // 4)
+        patients = []
+        for i in range(npat):
+            sex = "H" if rnd.random() < 0.48 else "M"
+            r = rnd.random()
+            if r < 0.03:
+                age_days = rnd.randint(2, 360)
+            elif r < 0.12:
+                age_days = rnd.randint(365, 14 * 365)
+            else:
+                age_days = rnd.randint(15 * 365, 95 * 365)
+            birth = self.today - datetime.timedelta(days=age_days)
+            pid = str(100001 + i)
+            name = rnd.choice(MEN if sex == "H" else WOMEN)
+            ape1, ape2 = rnd.choice(SURNAMES), rnd.choice(SURNAMES)
+            dni_n = rnd.randint(10000000, 79999999)
+            row = {"PID": pid, "APE1": ape1.upper(), "APE2": ape2.upper(), "NOMBRE": name.upper(), "SEXO": sex,
+                   "FNAC": idate(birth), "QUIEN": "ADMISION",
+                   "PWD": "".join(rnd.choice("ABCDEFGHJKLMNPQRSTUVWXYZ23456789") for _ in range(8)),
+                   "EXTRA0": "%d%s" % (dni_n, NIF_LETTERS[dni_n % 23]),
+                   "EXTRA1": "6%08d" % rnd.randint(0, 99999999),
+                   "EXTRAS": crlf(["0=DNI", "1=Teléfono"]),
+                   "ALTA": ts(self.today - datetime.timedelta(days=rnd.randint(200, 2000))), "BAJA": LIVE}
+            if rnd.random() < 0.05:
+                # An earlier version of the record (another phone number).
+                changed = self.today - datetime.timedelta(days=rnd.randint(30, 150))
+                yield "PACIENTE", dict(row, EXTRA1="9%08d" % rnd.randint(0, 99999999), BAJA=ts(changed, 9, 30))
+            yield "PACIENTE", row
+            patients.append((pid, sex, birth))
+
+        weights = [w for w, _ in REQUESTS]
+        days = 180
+        sid_next = {}
+        for k in range(self.n):
+            # Newer analyses are more frequent than old ones; deterministic order.
+            back = int(days * (rnd.random() ** 1.5))
+            day = self.today - datetime.timedelta(days=back)
+            while day.weekday() == 6:
+                day -= datetime.timedelta(days=1)
+                back += 1
+            pid, sex, birth = rnd.choice(patients)
+            if birth > day:
+                birth = day - datetime.timedelta(days=30)
+            ci = rnd.randrange(len(CENTRES))
+            centre = CENTRES[ci][0]
+            key = (idate(day), ci)
+            sid_next[key] = sid_next.get(key, 0) + 1
+            sid = (ci + 1) * 10000 + sid_next[key]
+            fecha = idate(day)
+            items = rnd.choices(REQUESTS, weights)[0][1]
+            doctor = "M%03d" % rnd.randint(1, len(DOCTOR_NAMES))
+            service = rnd.choice(SERVICES)
+            urgent = "S" if service[0] == "URG" else "N"
+            hour, minute = rnd.randint(7, 13), rnd.randint(0, 59)
+            alta = ts(day, hour, minute, rnd.randint(0, 59))
+            locked = rnd.random() < 0.03
+            # State: recent analyses are pending, then validated, then reported.
+            if back <= 1:
+                state = "P" if rnd.random() < 0.7 else "V"
+            elif back <= 7:
+                state = rnd.choice(["P", "V", "V", "I"])
+            else:
+                state = "I" if rnd.random() < 0.9 else "V"
+            lang = "INGLES" if rnd.random() < 0.02 else ""
+            demos = ["0=" + CENTRES[ci][1], "1=" + DOCTOR_NAMES[int(doctor[1:]) - 1], "2=" + service[1],
+                     "3=" + ("Urgente" if urgent == "S" else "Normal")]
+            if lang:
+                demos.append("IDIOMA=" + lang)
+            pruebas = "".join("+%s\\" % it for it in items)
+            tests = []
+            for it in items:
+                tests.extend(self.profiles[it][3] if it in self.profiles else [it])
+            age_days = (day - birth).days
+            results = []
+            for j, code in enumerate(dict.fromkeys(tests)):
+                if code == "PSA" and sex != "H":
+                    continue
+                results.append((j + 1, code))
+            all_reported = state == "I"
+            row = {"SID": sid, "FECHA": fecha, "PID": pid, "PRUEBAS": pruebas, "GLOBAL": "I" if all_reported else "A",
+                   "QUIEN": "ADMISION", "DEMO0": centre, "DEMO1": doctor, "DEMO2": service[0], "DEMO3": urgent,
+                   "DEMO4": "PET%07d" % (k + 1), "DEMOS": crlf(demos), "FEXTRACCION": fecha,
+                   "BLOQUEADO": "1" if locked else "0", "COMANA": "Paciente en ayunas" if rnd.random() < 0.2 else "",
+                   "ALTA": alta, "BAJA": LIVE}
+            yield "ADATOS", row
+            validated = ts(day + datetime.timedelta(days=min(back, 1)), 15, rnd.randint(0, 59))
+            reported = ts(day + datetime.timedelta(days=min(back, 2)), 18, rnd.randint(0, 59))
+            for orden, code in results:
+                t = self.tests[code]
+                st = state
+                if state == "P" and rnd.random() < 0.4:
+                    st = "V"
+                value, comment = self.value(t, sex, age_days) if st != "P" else ("", "")
+                if st == "P" and rnd.random() < 0.3:
+                    st = "D"  # waiting for a repeat
+                yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                                 "COMENTARIO": comment, "STATUS": st, "ORDEN": orden * 10, "TIPOBIN": "X",
+                                 "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+                if st in ("V", "I"):
+                    yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
+                                     "QMOD": "", "QVAL": rnd.choice(STAFF)[0], "QINF": "WEB" if st == "I" else "",
+                                     "FHMOD": LIVE, "FHVAL": validated, "FHINF": reported if st == "I" else LIVE,
+                                     "ALTA": alta, "BAJA": LIVE}
+            tubes = sorted({{"SANGRE": "EDTA", "SUERO": "SUERO", "PLASMA": "CITRATO", "ORINA": "ORINA"}
+                            [self.tests[c][4]] for _, c in results})
+            for tube in tubes:
+                yield "MCT", {"SID": sid, "FECHA": fecha, "TUBO": tube, "CUANDO": alta,
+                              "RECIBIDO": ts(day, min(hour + 1, 23), minute)}
+            if all_reported:
+                yield "LOPD2", {"CUANDO": reported, "QUIEN": "WEB", "FECHA": fecha, "SID": sid, "MODULO": "I"}
+                if rnd.random() < 0.2:
+                    yield "ADATOSVAL", {"SID": sid, "FECHA": fecha, "QUIEN": rnd.choice(STAFF[:2])[0],
+                                        "COMENTARIO": "", "ALTA": reported, "BAJA": LIVE}
+                if k % 97 == 0:
+                    yield "DOCUMENTOS", {"SID": sid, "FECHA": fecha, "PRUEBA": results[0][1],
+                                         "DATOS": minimal_pdf("Documento anexo del análisis %d" % sid),
+                                         "ALTA": reported, "BAJA": LIVE}
+        # A few pending web requests per centre.
+        for i, (code, _) in enumerate(CENTRES):
+            for j in range(3):
+                pid, sex, birth = patients[(i * 7 + j) % len(patients)]
+                loc = "%s-%04d" % (code, j + 1)
+                yield "BUZON", {"LOCALIZADOR": loc, "ESTADO": 1, "TIPO": 1, "FECHA": idate(self.today),
+                                "SID": 0, "ALTA": ts(self.today, 8, j), "QUIEN": code, "DEMO0": code,
+                                "DEMOS": "0=" + CENTRES[i][1], "PID": pid, "SEXO": sex, "FNAC": idate(birth),
+                                "XPID": "", "PRUEBAS": "+HEMOGRAMA\\+GLU\\", "LOC": loc}
+
+    def value(self, t, sex, age_days):
+        code, dec, ranges = t[0], t[6], t[7]
+        r = applicable(ranges, sex, age_days)
+        rnd = self.rnd
+        if r is None:
+            r = ranges[0]
+        if r[0] == "T":
+            normal = r[1].split(",")
+            if rnd.random() < 0.93:
+                return normal[0], ""
+            return "Positivo", "Confirmar con segunda muestra"
+        lo, hi = r[3], r[4]
+        width = hi - lo
+        x = rnd.random()
+        if x < 0.8:
+            v = lo + width * rnd.random()
+        elif x < 0.9:
+            v = max(0.0, lo - width * 0.3 * rnd.random())
+        else:
+            v = hi + width * 0.4 * rnd.random()
+        text = ("%.*f" % (dec, v)) if dec > 0 else str(int(round(v)))
+        return text, ("Muestra hemolizada" if rnd.random() < 0.01 else "")
+
+
+ENGLISH = {"HB": "Haemoglobin", "HTO": "Haematocrit", "LEU": "Leukocytes", "PLAQ": "Platelets",
+           "GLU": "Glucose", "CREA": "Creatinine", "COL": "Total cholesterol", "TG": "Triglycerides",
+           "NA": "Sodium", "K": "Potassium", "TSH": "Thyrotropin (TSH)", "UREA": "Urea"}
+
+
+# ----------------------------------------------------------------- loaders
+
+def text_of(v):
+    return v if isinstance(v, bytes) else str(v).encode("cp1252")
+
+
+def grouped(rows):
+    """Rows of the same table and columns together, in first-seen order."""
+    groups = {}
+    for table, row in rows:
+        groups.setdefault((table, tuple(row)), []).append(tuple(row.values()))
+    return groups
+
+
+def load_sqlite(path, statements, columns, rows):
+    if os.path.exists(path):
+        os.remove(path)
+    db = sqlite3.connect(path)
+    db.execute("PRAGMA journal_mode=WAL")
+    for s in statements:
+        db.execute(s)
+    for (table, cols), values in grouped(rows).items():
+        types = columns[table.upper()]
+        marks = []
+        conv = []
+        for c in cols:
+            typ = types[c.upper()]
+            if typ in ("INTEGER", "DOUBLE"):
+                marks.append("?")
+                conv.append(lambda v: v)
+            elif typ == "BLOB":
+                marks.append("?")
+                conv.append(lambda v: v)
+            else:
+                # Bytes cast to TEXT keep their Windows-1252 values as text.
+                marks.append("CAST(? AS TEXT)")
+                conv.append(lambda v: None if v is None else text_of(v))
+        sql = "INSERT INTO %s (%s) VALUES (%s)" % (table, ",".join(cols), ",".join(marks))
+        db.executemany(sql, ([f(v) for f, v in zip(conv, vals)] for vals in values))
+    db.commit()
+    db.close()
+
+
+def odbc_pairs(conn):
+    pairs = {}
+    for part in re.findall(r"([^;=]+)=(\{[^}]*\}|[^;]*)", conn):
+        pairs[part[0].strip().upper()] = part[1].strip("{}")
+    return pairs
+
+
+def copy_value(v, typ):
+    if v is None:
+        return b"\\N"
+    if typ == "BYTEA":
+        return b"\\\\x" + v.hex().encode()
+    b = text_of(v)
+    return b.replace(b"\\", b"\\\\").replace(b"\t", b"\\t").replace(b"\n", b"\\n").replace(b"\r", b"\\r")
+
+
+def load_postgres(conn, statements, columns, rows):
+    p = odbc_pairs(conn)
+    env = dict(os.environ, PGPASSWORD=p.get("PWD", ""), PGHOST=p.get("SERVER", "127.0.0.1"),
+               PGPORT=p.get("PORT", "5432"), PGDATABASE=p.get("DATABASE", ""), PGUSER=p.get("UID", ""),
+               PGCLIENTENCODING="WIN1252")
+    out = [b"SET client_min_messages TO warning;"]
+    schema = p.get("SCHEMA")
+    if schema:
+        out.append(b"SET search_path TO " + schema.encode() + b";")
+    out.append(b"DROP TABLE IF EXISTS " + ",".join(columns).encode() + b" CASCADE;")
+    out.extend(s.encode() + b";" for s in statements)
+    for (table, cols), values in grouped(rows).items():
+        types = [columns[table.upper()][c.upper()] for c in cols]
+        out.append(b"COPY %s (%s) FROM STDIN;" % (table.encode(), ",".join(cols).encode()))
+        for vals in values:
+            out.append(b"\t".join(copy_value(v, t) for v, t in zip(vals, types)))
+        out.append(b"\\.")
+    data = b"\n".join(out) + b"\n"
+    r = subprocess.run(["psql", "-q", "-X", "-1", "-v", "ON_ERROR_STOP=1", "-f", "-"], input=data, env=env,
+                       stdout=subprocess.DEVNULL)
+    if r.returncode != 0:
+        sys.exit("demo.py: psql failed")
+
+
+def nucleus_ini(base):
+    lines = [
+        "; Settings of the laboratory data core.",
+        "base=" + base,
+        "formato=yyyy-mm-dd hh:nn:ss",
+        "T3000='3000-01-01 00:00:00'",
+        "SQLTOP=LIMIT %d",
+        "SQLNULO=-",
+        "Tipo=",
+        "version=2",
+        "global=GLOBAL",
+        "BLOQUEO=BLOQUEADO",
+        "Labo_Nombre=Laboratorio de Análisis Clínicos",
+        "DEMO0=Procedencia", "DEMO1=Médico", "DEMO2=Servicio", "DEMO3=Urgente", "DEMO4=Petición",
+        "EXTRA0=DNI", "EXTRA1=Teléfono",
+        "C_cliente=0", "C_procede=0", "C_doctor=1", "C_servicio=2", "C_urgente=3",
+        "TIPOINFORME=N",
+        "SEXO0=Indeterminado",
+        "DIAS=0",
+    ]
+    return "\r\n".join(lines) + "\r\n"
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    s = sub.add_parser("schema")
+    s.add_argument("--dialect", choices=sorted(DIALECTS), required=True)
+    l = sub.add_parser("load")
+    g = l.add_mutually_exclusive_group(required=True)
+    g.add_argument("--sqlite", metavar="FILE")
+    g.add_argument("--postgres", metavar="ODBC")
+    l.add_argument("--analyses", type=int, default=600)
+    l.add_argument("--seed", type=int, default=2024)
+    l.add_argument("--today", default=datetime.date.today().isoformat())
+    l.add_argument("--claves", metavar="FILE")
+    l.add_argument("--ini", metavar="FILE")
+    l.add_argument("--quiet", action="store_true")
+    a = ap.parse_args()
+
+    if a.cmd == "schema":
+        for st in schema_statements(a.dialect):
+            print(st + ";")
+        return
+
+    dialect = "sqlite" if a.sqlite else "postgresql"
+    statements = schema_statements(dialect)
+    columns = table_columns(statements)
+    claves = read_claves(a.claves)
+    demo = Demo(a.analyses, a.seed, datetime.date.fromisoformat(a.today), claves)
+    rows = list(demo.rows())
+    if a.sqlite:
+        load_sqlite(a.sqlite, statements, columns, rows)
+        base = "Driver=SQLite3;Database=%s;JournalMode=WAL;Timeout=10000" % os.path.abspath(a.sqlite)
+    else:
+        load_postgres(a.postgres, statements, columns, rows)
+        p = odbc_pairs(a.postgres)
+        base = "Driver=PostgreSQL ANSI;Server=%s;Port=%s;Database=%s" % (
+            p.get("SERVER", "127.0.0.1"), p.get("PORT", "5432"), p.get("DATABASE", ""))
+    if a.claves:
+        write_claves(a.claves, claves)
+    if a.ini:
+        with open(a.ini, "wb") as f:
+            f.write(nucleus_ini(base).encode("cp1252"))
+    if not a.quiet:
+        counts = {}
+        for t, _ in rows:
+            counts[t] = counts.get(t, 0) + 1
+        print("Base de datos: %s (%s)" % (a.sqlite or base, ", ".join(
+            "%s %d" % (t, counts[t]) for t in ("PACIENTE", "ADATOS", "AVALOR"))))
+        print("Usuarios web (código, clase, contraseña):")
+        for code, kind, pwd in demo.users:
+            print("  %-6s %-28s %s" % (code, kind, pwd))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/Cp1252.h"
+#include "platform/Ldap.h"
+#include "web/DMVeredadu.h"
+
+TEST(Modulo, EsCodigoLargo) {
+  EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25
+  EXPECT_TRUE(EsCodigoLargo("A#%+-.09"));
+  for (const std::string& bad : {std::string(), std::string(26, 'A'), std::string("abc"),
+                                std::string("A B"), std::string("A/B")})
+    EXPECT_FALSE(EsCodigoLargo(bad)) << bad;
+}
+
+TEST(Modulo, PasaPDF64AndMD5) {
+  EXPECT_EQ(PasaPDF64("B64"), "B64");
+  EXPECT_EQ(PasaPDF64("B64JVBERi0=\r\n"), "%PDF-");
+  EXPECT_EQ(PasaPDF64("%PDF-1.4"), "%PDF-1.4");
+  EXPECT_EQ(MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
+  EXPECT_EQ(MD5("The quick brown fox jumps over the lazy dog"), "9E107D9D372BB6826BD81D3542A419D6");
+}
+
+TEST(Modulo, SessionIdSyntax) {
+  EXPECT_TRUE(EsSesionValida("20240302090507_JUAN"));
+  EXPECT_TRUE(EsSesionValida("xsid"));
+  for (const char* bad : {"", "JUAN", "20240302090507_", "2024030209050X_JUAN",
+                          "20240302090507_../../etc/x", "20240302090507_A\\B", "20240302090507-JUAN"})
+    EXPECT_FALSE(EsSesionValida(bad)) << bad;
+}
+
+TEST(Modulo, KibReplacements) {
+  TDMVEREDADU dm;
+  dm.Reemplazos = std::make_unique<TStringList>("Analisis=Análisis\r\nsin igual\r\n@FILTRO=X\r\nAn=AN\r\n"_w);
+  // Pairs apply in file order, case-sensitive, each on the result of the earlier ones.
+  EXPECT_EQ(dm.cambiaidioma("Analisis y @FILTRO"), "ANálisis y X"_w);
+}
+
+TEST(Directorio, DistinguishedNameEscaping) {
+  EXPECT_EQ(ldapc::EscapeDnValue("ana"), "ana");
+  EXPECT_EQ(ldapc::EscapeDnValue("a,b=c+d"), "a\\,b\\=c\\+d");
+  EXPECT_EQ(ldapc::EscapeDnValue("#x "), "\\#x\\ ");
+  EXPECT_EQ(ldapc::EscapeDnValue("a\\b\"<>;"), "a\\\\b\\\"\\<\\>\\;");
+}
+
+// Against the throw-away directory that the test run starts (YR_LDAP_PORT).
+TEST(Directorio, BindAgainstARealServer) {
+  const char* port = std::getenv("YR_LDAP_PORT");
+  if (!port) GTEST_SKIP() << "no directory server (YR_LDAP_PORT unset)";
+  TDMVEREDADU dm;
+  TStringList ajustes;
+  ajustes.SetValue("ldap", "1");
+  ajustes.SetValue("ldap-dn", "uid=%s,ou=people,dc=lab,dc=test");
+  ajustes.SetValue("ldap-srv", std::string("127.0.0.1:") + port);
+  EXPECT_EQ(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
+  EXPECT_EQ(dm.Usuario.Tipo, 3);
+  dm.Usuario.Tipo = -1;
+  EXPECT_EQ(dm.CheckLDAP("ana", "mala", ajustes), 49);      // invalid credentials
+  EXPECT_EQ(dm.CheckLDAP("nadie", "Clave.Ana1", ajustes), 49);
+  EXPECT_EQ(dm.CheckLDAP("ana,ou=x", "Clave.Ana1", ajustes), 49);  // escaped, never another entry
+  EXPECT_NE(dm.CheckLDAP("ana", "", ajustes), 0);            // never sent to the directory
+  EXPECT_EQ(dm.Usuario.Tipo, -1);
+  ajustes.SetValue("ldap-srv", "127.0.0.1:1");               // nobody listens there
+  EXPECT_NE(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
+}
