@@ -232,15 +232,13 @@ bool xTraductor::ExpresionNumerica(Lector l, std::string& valor) {
   const std::size_t dos = l.t.rfind(':');
   if (dos != std::string_view::npos) {
     const std::string spec = Trim(l.t.substr(dos + 1));
-    double d;
-    if (Numero(spec, d)) {
-      decimales = static_cast<int>(d);
-    } else if (!spec.empty() && EsNombre(spec[0])) {
+    double d = 2;
+    bool leido = Numero(spec, d);
+    if (!leido && !spec.empty() && EsNombre(spec[0])) {
       const std::string* v = VariableInterna(spec, false);
-      if (v && TryStrToFloat(*v, d) && std::isfinite(d)) decimales = d > 18 ? 18 : static_cast<int>(d);
+      leido = v && TryStrToFloat(*v, d);
     }
-    if (decimales < 0) decimales = 0;
-    if (decimales > 18) decimales = 18;
+    if (leido) decimales = !(d > 0) ? 0 : (d > 18 ? 18 : static_cast<int>(d));
   }
   double v = 0;
   if (!Suma(l, v)) return false;

@@ -129,7 +129,8 @@ xTraductor::Estado xTraductor::MetodoLista(Lector& l, const std::string& word, s
       lista->LoadFromFile(ruta);
     } else {
       RegLOG().Registra("graba " + ruta);
-      lista->SaveToFile(ruta);
+      // Other programs pick these files up: they never see half a file.
+      files::WriteAtomic(ruta, lista->Text());
     }
   } catch (const std::exception& e) {
     Falla(e.what(), l, inicio);
