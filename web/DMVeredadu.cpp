@@ -91,6 +91,11 @@ bool EsCodigoLargo(const std::string& text) {
   return true;
 }
 
+std::string SesionParaLog(const std::string& id) {
+  const std::size_t sep = id.find('_');
+  return sep == std::string::npos ? std::string("(sesión)"_w) : "(sesión)_"_w + id.substr(sep + 1);
+}
+
 bool EsSesionValida(const std::string& id) {
   if (SameText(id, "XSID")) return true;
   if (id.size() < 16 || id[14] != '_') return false;

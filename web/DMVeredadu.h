@@ -81,5 +81,7 @@ bool EsCodigoLargo(const std::string& text);
 std::string PasaPDF64(const std::string& text);
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);
+// A session id as the log may show it: its user part only (the id is a credential).
+std::string SesionParaLog(const std::string& id);
 // The session id syntax: login time "YYYYmmddhhnnss", "_" and a code; or "XSID".
 bool EsSesionValida(const std::string& id);

@@ -120,7 +120,7 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
 
 void TDMVEREDADU::PaginaDeError(const std::string& mensaje) {
   TextoError = mensaje;
-  RegLOG().Registra(Usuario.SesionID + " - " + mensaje);
+  RegLOG().Registra(SesionParaLog(Usuario.SesionID) + " - " + mensaje);
   FicheroEnvio.clear();
   ProducePlantilla(Detalle ? "error.htm" : "error1.htm");
 }

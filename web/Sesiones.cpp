@@ -50,7 +50,7 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   const std::string fichero = EsSesionValida(id) && !SameText(id, "XSID")
                                   ? DirSesiones + id + ".AUTH"
                                   : std::string();
-  RegLOG().Registra(DirSesiones + id + ".AUTH");
+  RegLOG().Registra(DirSesiones + SesionParaLog(id) + ".AUTH");
   bool cargado = !fichero.empty() && Carga(fichero, datos);
   if (cargado) {
     Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
@@ -161,8 +161,8 @@ void TDMVEREDADU::GrabaSesion(const std::string& ip) {
   put("DIRECTO", Usuario.Directo);
   try {
     files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", s.Text());
-  } catch (const std::exception& e) {
-    RegLOG().Registra(e.what());
+  } catch (const std::exception&) {
+    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID));
   }
 }
 

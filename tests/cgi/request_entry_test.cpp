@@ -232,3 +232,13 @@ TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheAnswerStaysEmpty) {
   EXPECT_EQ(bad.body, "");
   EXPECT_NE(site.Read("log/YRWEB_7.LOG").find(" -> Devuelve error "), std::string::npos);
 }
+
+TEST(EntradaCGI, SessionIdsStayOutOfTheLog) {
+  Site site;
+  EscribeSesion(site);
+  site.Remove("zenta.htm");  // the error road logs the session too
+  site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
+  const std::string log = site.Logs();
+  EXPECT_NE(log.find("_JUAN.AUTH"), std::string::npos) << log;
+  EXPECT_EQ(log.find(kSesion), std::string::npos) << log;
+}

@@ -7,8 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "tests/foundation/CftWriter.h"
 #include "foundation/Log.h"
 #include "labcore/Nucleus.h"
 #include "platform/Files.h"
@@ -29,11 +28,7 @@ inline std::string Ejecuta(const std::string& command) {
 
 // An enciphered settings file as the installation's tools write it.
 inline std::string Cft(const std::string& body, const std::string& fileKey) {
-  std::string inner = body;
-  Cifra(fileKey, inner);
-  std::string whole = "Ctf" + fileKey + "\r" + inner;
-  Cifra(Claves().cft, whole);
-  return whole;
+  return cftwriter::Contenido(fileKey, body);
 }
 
 class Sitio {
