@@ -91,7 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"dias_seven", "DIAS", "", [](TDMVEREDADU& d) { Campo(d, "DIAS", " 7"); },
              "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"7\">"},
         Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { d.Usuario.Tipo = 0; },
-             "<input type=\"image\" src=\"../public/images/salir.gif\" border=\"0\" alt=\"Menú Principal\" "
+             "<input type=\"image\" src=\"../public/images/salir.gif\" border=\"0\" alt=\"Menú Principal\" "_w
              "onclick=\"return menu()\">"_w},
         Caso{"boton_menu_automatic_user", "BOTONMENU", "",
              [](TDMVEREDADU& d) {
