@@ -40,6 +40,24 @@ void SetProgramFolderForTests(const std::string& folder) {
   FolderOverride() = folder.empty() ? std::string() : IncludeTrailingSlash(folder);
 }
 
+std::string ParamStr(int i) {
+  // The kernel keeps the arguments as NUL-ended texts one after the other.
+  std::string all;
+  try {
+    all = ReadWhole("/proc/self/cmdline");
+  } catch (const std::exception&) {
+    return {};
+  }
+  std::size_t start = 0;
+  for (int k = 0; start < all.size(); ++k) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (k == i) return all.substr(start, end - start);
+    start = end + 1;
+  }
+  return {};
+}
+
 std::string GetCurrentDir() {
   char buf[4096];
   if (!getcwd(buf, sizeof buf)) return {};

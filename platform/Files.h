@@ -16,6 +16,8 @@ std::string ProgramPath();
 std::string ProgramFolder();
 // Tests may point the program's folder elsewhere; empty restores the real one.
 void SetProgramFolderForTests(const std::string& folder);
+// The process's command-line argument i (0 the program); empty when there is none.
+std::string ParamStr(int i);
 
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& dir);

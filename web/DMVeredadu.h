@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "labcore/Nucleus.h"
+#include "languages/Formula.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "web/UsrWeb.h"
@@ -97,6 +99,27 @@ class TDMVEREDADU {
   // Set when the request's session (or login) was accepted; a requested
   // generated file is only sent then.
   bool SesionAceptada = false;
+
+  // Page tags
+  // The builders of the lists and embedded pages that page tags show (each
+  // answers the whole HTML text of its tag); a builder not set answers nothing.
+  struct TListas {
+    std::function<std::string()> HazListado, HazListado2, HazDirector, HazMonitor, ListaEstado,
+        ListaPet, ListaPetLT, HazCatalogoM, ListaGrupos, ListaUSR, ListaCitas, ListaUltimos;
+    std::function<std::string(bool publicado)> HazCatalogo;
+    std::function<std::string(int desplaza)> PintaHoja;
+    // Computed texts of the special request fields (SECCION, TUBO, COMPO...).
+    std::function<std::string(const std::string& nombre)> CamposEspeciales;
+  };
+  TListas Listas;
+  // List mode of the analysis lists: "A" or "X" show the patient table.
+  char ModoLista = ' ';
+  // A request field prepared for display; with a key, that key inside the field.
+  std::string LeeCampo(const std::string& campo, const std::string& clave);
+  // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
+  std::string FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe);
+  // Set while the second page producer (header, catalogue body) is at work.
+  bool EnCabeza = false;
 
  private:
   void Preparacion();
