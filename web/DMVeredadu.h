@@ -138,6 +138,18 @@ class TDMVEREDADU {
   void RegistraIdUsuario();
   void CargaUsuarioWeb();
 
+  // The ordinary road's action table and row handlers.
+  bool PuedeEjecutar(int fila) const;
+  void NormalizaPID();
+  void FiltrosDeLista();
+  std::string EjecutaFila(int fila, std::string plantilla);
+  std::string FilaPeticion(int fila, std::string plantilla);
+  std::string FilaAdministracion(int fila, std::string plantilla);
+  void BuscaPorDemograficos();
+  void EntradaCatalogo(const std::string& codigo);
+  void FilaACampos(const std::string& tabla, const std::string& codigo);
+  bool PuedeAdministrar(const std::string& codigo);
+
   // Requests answered before the ordinary road.
   void CodigoVerificacion();
   void BusquedaCampos();
@@ -172,6 +184,16 @@ class TDMVEREDADU {
   void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
                        const std::string& fecha);
   std::string TrataRTabla();
+  void PreparaListado2();
+  void HazLote(int fecha, char estado);
+  void IniEnvios();
+  void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
+  std::string Evoluciona(const std::string& pid, int pos);
+  bool CargaPaciente(int fecha);
+  void CargaCita(const std::string& id, int fecha);
+  void HazHojaCita();
+  std::string ActualizaUSR();
+  std::string ActualizaGRUPO();
   // The remote report service: the PDF of (centre, SID, date), or "" with its HTML answer in html.
   std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
                             std::string& html);

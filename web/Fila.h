@@ -21,6 +21,8 @@ class TFila {
   std::string Texto(std::string_view campo) const;
   std::int64_t Numero(std::string_view campo) const;
   bool EsNulo(std::string_view campo) const;
+  std::size_t Columnas() const { return q_.FieldCount(); }
+  std::string NombreColumna(std::size_t i) const { return q_.Field(i).FieldName(); }
   TDateTime Fecha(std::string_view campo) const;
 
  private:

@@ -49,3 +49,13 @@ std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, c
                                        std::string&) {
   NoDisponible("servicio remoto de informes");
 }
+void TDMVEREDADU::PreparaListado2() { NoDisponible("lista del servicio remoto"); }
+void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
+void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
+void TDMVEREDADU::HazPDF(std::int64_t, int, const std::string&) { NoDisponible("documentos guardados"); }
+std::string TDMVEREDADU::Evoluciona(const std::string&, int) { NoDisponible("evolución"_w); }
+bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w); }
+void TDMVEREDADU::CargaCita(const std::string&, int) { NoDisponible("peticiones"); }
+void TDMVEREDADU::HazHojaCita() { NoDisponible("hoja de petición"_w); }
+std::string TDMVEREDADU::ActualizaUSR() { NoDisponible("alta de usuarios"); }
+std::string TDMVEREDADU::ActualizaGRUPO() { NoDisponible("alta de grupos"); }

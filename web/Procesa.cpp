@@ -104,20 +104,6 @@ void TDMVEREDADU::Procesa() {
   }
 }
 
-std::string TDMVEREDADU::CaminoOrdinario() {
-  std::string motivo;
-  if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
-    TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
-    RegLOG().Registra("Procesa Acceso no válido"_w);
-    return "index.htm";
-  }
-  SesionAceptada = true;
-  RegLOG().Registra("Accion: " + Accion);
-  // The actions of the web front end are dispatched here as they are built;
-  // an action that is not known answers the page for unknown actions.
-  return "zenta.htm";
-}
-
 void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   RegLOG().Registra("Plantilla:" + plantilla);
   if (plantilla == "*") return;

@@ -161,7 +161,7 @@ TEST(EtiquetasSinBase, DatabaseTagsWithoutAConnectionRaise) {
 // ------------------------------------------------------------------ debug table
 
 TEST_F(EtiquetasBase, DebugTableWithoutCredentials) {
-  dm_.Usuario.SesionID = "20240614101500_MED1";
+  dm_.Usuario.SesionID = "20240614101500_MED1.0123456789abcdef0123456789abcdef";
   dm_.Usuario.Codigo = "MED1";
   dm_.Accion = "LISTA";
   dm_.PaginaPrincipal = "yrweb";

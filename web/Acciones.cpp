@@ -1,0 +1,283 @@
+// The ordinary road: session check or login, the patient id normalisation,
+// the action table, the profile, the row's handler and its template.
+#include <array>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+
+namespace {
+
+struct TAccion {
+  const char* accion;
+  const char* plantilla;
+};
+
+// The row number selects the handler.
+constexpr std::array<TAccion, 32> kAcciones = {{
+    {"ACCESO", "MENU.HTM"},       {"CONSULTA", "CONSULTA.HTM"},   {"LISTA", "LISTA.HTM"},
+    {"LISTANOMBRE", "LISTA2.HTM"}, {"INFORME", "*"},              {"ESTADO", "ESTADO.HTM"},
+    {"INFORMEC", "*"},            {"PETICIONL", "PETICIONL.HTM"}, {"PETICIONC", "PETICIONC.HTM"},
+    {"PETICIONLT", "PETICIONLT.HTM"}, {"HISTORIA", "HISTORIA.HTM"}, {"PETICION", "PETICION.HTM"},
+    {"PETICIONV", "HOJACITA.HTM"}, {"CATALOGOL", "CATALOGOL.HTM"}, {"CATALOGO", "CATALOGO.HTM"},
+    {"MENU", "MENU.HTM"},         {"MONITOR", "MONITOR.HTM"},     {"USR", "USR.HTM"},
+    {"GRUPO", "GRUPO.HTM"},       {"USRLIS", "USRLIS.HTM"},       {"GRUPOLIS", "GRUPOLIS.HTM"},
+    {"MENUESP", "MENU.HTM"},      {"HOJACITAV", "HOJACITA2.HTM"}, {"GRUPOINI", "*"},
+    {"MASPRUEBAS", "CATALOGOL2.HTM"}, {"AYUDAPRUEBAS", "CATALOGO2.HTM"}, {"MASMICRO", "CATALOGOM.HTM"},
+    {"DIR", "DIR.HTM"},           {"PDF", "*"},                   {"EVOLUCION", "*"},
+    {"PETICIONN", "PETICION.HTM"}, {"BORRABUZON", "PETICIONL.HTM"},
+}};
+
+int BuscaAccion(const std::string& accion) {
+  for (std::size_t i = 0; i < kAcciones.size(); ++i)
+    if (SameText(accion, kAcciones[i].accion)) return static_cast<int>(i);
+  return -1;
+}
+
+std::string Plantilla(int fila) { return kAcciones[static_cast<std::size_t>(fila)].plantilla; }
+
+int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
+
+bool EsLetra(char c) { return c >= 'A' && c <= 'Z'; }
+bool EsDigito(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+// Rows the session user may run: the rights of the profile decide, not only
+// the menu. Patient sessions reach their own lists, reports and documents.
+bool TDMVEREDADU::PuedeEjecutar(int fila) const {
+  const TUSRWEB& u = Usuario;
+  if (u.Tipo == 1) return true;
+  const bool catalogo = u.VerCatalogo || u.Tipo == 4;
+  switch (fila) {
+    case 0: case 15: case 21: return true;
+    case 1: case 2: case 3: return u.VerConsulta || SesionDePaciente();
+    case 4: case 28: case 29: return u.VerInformes;
+    case 5: return u.VerEstado;
+    case 16: return u.VerMonitor;
+    case 6: case 23: return u.Tipo == 2;
+    case 7: case 8: case 9: case 10: case 11: case 12: case 22: case 30: case 31:
+      return u.VerPeticiones && !SesionDePaciente();
+    case 13: case 14: case 24: case 25: case 26: return catalogo;
+    case 17: case 18: case 19: case 20: return u.Tipo >= 0 && u.Tipo != 4;
+    case 27: return !u.Directo.empty();
+    default: return false;
+  }
+}
+
+void TDMVEREDADU::NormalizaPID() {
+  const std::string ajustes = UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini")));
+  std::string pid = Campos.Values("PID");
+  RegLOG().Registra("Antes: " + pid);
+  if (ajustes.find(Usuario.Codigo + "=SI") != std::string::npos) {
+    std::string p = UpperCase(pid);
+    bool forma = !p.empty() && EsLetra(p.back());
+    for (std::size_t i = 0; forma && i + 1 < p.size(); ++i) forma = EsDigito(p[i]);
+    if (forma) {
+      p.pop_back();
+      while (p.size() > 1 && p[0] == '0') p.erase(0, 1);
+      pid = p;
+    }
+  }
+  RegLOG().Registra("despues:" + pid);
+  Campos.SetValue("PID", pid);
+}
+
+std::string TDMVEREDADU::CaminoOrdinario() {
+  std::string motivo;
+  if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
+    TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
+    RegLOG().Registra("Procesa Acceso no válido"_w);
+    return "index.htm";
+  }
+  SesionAceptada = true;
+  if (!Campos.Values("PID").empty()) NormalizaPID();
+  const int fila = BuscaAccion(Accion);
+  RegLOG().Registra("Accion: " + Accion);
+  if (fila != 0 && fila != 4 && fila != 6) CargaUSR();
+  if (fila < 0) return "zenta.htm";
+  if (!PuedeEjecutar(fila)) {
+    RegLOG().Registra("Accion no permitida " + Accion + " para " + Usuario.Codigo);
+    throw Exception("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                    "Opción no permitida para este usuario"_w);
+  }
+  const std::string plantilla = Plantilla(fila);
+  try {
+    return EjecutaFila(fila, plantilla);
+  } catch (const ENoDisponible& e) {
+    // A page row still shows its page, saying what is missing; a row that
+    // makes the whole answer has nothing to show: the error page.
+    if (plantilla == "*") throw;
+    TextoAviso = e.what();
+    return plantilla;
+  }
+}
+
+void TDMVEREDADU::FiltrosDeLista() {
+  ListaPID = Trim(Campos.Values("PID"));
+  if (Usuario.Codigo == "SAP" && !ListaPID.empty()) {
+    if (ListaPID.size() < 10) ListaPID.insert(0, 10 - ListaPID.size(), '0');
+    Campos.SetValue("PID", ListaPID);
+  }
+  ListaExtra4 = Trim(Campos.Values("EXTRA4"));
+  ListaNombre = Trim(Campos.Values("NOMBRE"));
+  SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
+  Fecha = Numero(Campos.Values("FECHA"));
+}
+
+std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
+  switch (fila) {
+    case 2:
+    case 3: {
+      FiltrosDeLista();
+      if (SID == 0 && (!ListaNombre.empty() || !ListaExtra4.empty())) plantilla = Plantilla(3);
+      Hasta = Numero(Campos.Values("HASTA"));
+      if (Hasta == 0 && !Campos.Values("FECHA2").empty()) Hasta = StrToFecha(Campos.Values("FECHA2"));
+      if (Fecha == 0 && !Campos.Values("AUXFECHA").empty()) Fecha = StrToFecha(Campos.Values("AUXFECHA"));
+      Desde = Numero(Campos.Values("DESDE"));
+      CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
+      ListaDemos = Campos.Values("DEMOS");
+      EsperaLibre();
+      struct Libera {
+        bool& o;
+        ~Libera() { o = false; }
+      } libera{Ocupado};
+      if (Usuario.Condicion.find("='#") == std::string::npos) {
+        PreparaListado();
+      } else {
+        ListaRemota = true;
+        if (Desde == 0) Desde = Fecha;
+        if (Hasta == 0) Hasta = Fecha;
+        PreparaListado2();
+        plantilla = Plantilla(2);
+      }
+      return plantilla;
+    }
+    case 4: {
+      SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
+      Fecha = Numero(Campos.Values("XFECHA"));
+      const std::string tipo = Trim(Campos.Values("TIPO"));
+      const char modo = tipo.empty() ? ' ' : tipo[0];
+      if (SID == 0 || Fecha == 0) BuscaPorDemograficos();
+      EsperaLibre();
+      HazInforme(SID, Fecha, "", modo);
+      Ocupado = false;
+      return HTMLPropio.empty() ? plantilla : "-";
+    }
+    case 6: {
+      int fecha = Numero(Campos.Values("FECHA"));
+      if (fecha == 0) {
+        const std::string aux = Campos.Values("AUXFECHA");
+        fecha = Numero(Tipos::ExtraeCampo(aux, 3, '/')) * 10000 +
+                Numero(Tipos::ExtraeCampo(aux, 2, '/')) * 100 + Numero(Tipos::ExtraeCampo(aux, 1, '/'));
+      }
+      RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
+      const std::string estado = Trim(Campos.Values("ESTADO"));
+      EsperaLibre();
+      HazLote(fecha, estado.empty() ? ' ' : estado[0]);
+      Ocupado = false;
+      return plantilla;
+    }
+    case 9:
+      ListaPID = Trim(Campos.Values("PID"));
+      ListaNombre = Trim(Campos.Values("NOMBRE"));
+      SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
+      Fecha = Numero(Campos.Values("FECHA"));
+      Hasta = Numero(Campos.Values("HASTA"));
+      return plantilla;
+    case 10: case 11: case 12: case 30:
+      return FilaPeticion(fila, plantilla);
+    case 14:
+    case 25:
+      EntradaCatalogo(Campos.Values("CODIGO"));
+      return plantilla;
+    case 16: {
+      ListaPID.clear();
+      ListaNombre.clear();
+      SID = 0;
+      Fecha = 0;
+      if (Campos.Values("FILTRO").empty()) {
+        const std::string primero = Tipos::ExtraeCampo(Usuario.Filtros, 1, '\\');
+        const std::size_t eq = primero.find('=');
+        Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
+      }
+      EsperaLibre();
+      struct Libera {
+        bool& o;
+        ~Libera() { o = false; }
+      } libera{Ocupado};
+      PreparaListado();
+      return plantilla;
+    }
+    case 17: case 18: case 19: case 20: case 31:
+      return FilaAdministracion(fila, plantilla);
+    case 23:
+      if (Usuario.Tipo == 1 || Usuario.Tipo == 2) IniEnvios();
+      else HTMLRespuesta = "<html><body></body></html>";
+      return plantilla;
+    case 28:
+      SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
+      Fecha = Numero(Campos.Values("XFECHA"));
+      HazPDF(SID, Fecha, Campos.Values("PRUEBA"));
+      return plantilla;
+    case 29:
+      ListaPID = Trim(Campos.Values("PID"));
+      CompruebaPaciente(ListaPID);
+      HTMLRespuesta = Evoluciona(ListaPID, Numero(Campos.Values("POS")));
+      return plantilla;
+    default:
+      return plantilla;
+  }
+}
+
+// INFORME without a SID and date: the newest live analysis whose demographic
+// field (the highest digit given, or the order placer number) matches.
+void TDMVEREDADU::BuscaPorDemograficos() {
+  std::string columna, valor;
+  for (int i = 0; i < 10; ++i) {
+    const std::string v = Trim(Campos.Values("XDEMO" + IntToStr(i)));
+    if (!v.empty()) {
+      columna = "DEMO" + IntToStr(i);
+      valor = v;
+    }
+  }
+  const std::string orden = Campos.Values("ORDERPLACERNUMBER");
+  if (!orden.empty()) {
+    columna = "DEMO4";
+    valor = orden;
+  }
+  if (columna.empty()) return;
+  std::string where = columna + "=:VALOR AND BAJA=" + Nucleus->T3000;
+  if (!Trim(Nucleus->condicion).empty()) where += " AND " + Nucleus->condicion;
+  const std::string condicion = CondicionAcceso();
+  if (!Trim(condicion).empty()) where += " AND " + condicion;
+  TFila fila(*Nucleus, "SELECT SID, FECHA FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC, SID DESC",
+             {Param("VALOR", valor)});
+  if (!fila.Existe()) return;
+  SID = fila.Numero("SID");
+  Fecha = static_cast<int>(fila.Numero("FECHA"));
+}
+
+void TDMVEREDADU::EntradaCatalogo(const std::string& codigo) {
+  {
+    TFila fila(*Nucleus, "SELECT * FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000,
+               {Param("CODIGO", codigo)});
+    if (fila.Existe())
+      for (std::size_t i = 0; i < fila.Columnas(); ++i)
+        Campos.SetValue(fila.NombreColumna(i), fila.Texto(fila.NombreColumna(i)));
+  }
+  TFila fila(*Nucleus, "SELECT DATOS FROM CATALOGO WHERE CODIGO=:CODIGO AND ESTADO='S'",
+             {Param("CODIGO", codigo)});
+  if (!fila.Existe()) return;
+  const TStringList datos(fila.Texto("DATOS"));
+  for (const std::string& linea : datos) {
+    const std::size_t eq = linea.find('=');
+    if (eq == std::string::npos || eq < 2) continue;
+    Campos.SetValue(linea.substr(1, eq - 1), linea.substr(eq + 1));
+  }
+}
