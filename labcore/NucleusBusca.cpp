@@ -22,6 +22,7 @@ int TNucleus::BuscaPrueba(const std::string& key) {
   std::string code, sample;
   PartesClave(key, code, sample);
   const int n = static_cast<int>(Resultados.size());
+  if (n == 0) Actual = nullptr;
   for (int i = 1; i <= n; ++i) {
     SeleccionaValor(i);
     if (Actual->PRUEBA == code && (Actual->MUESTRA == sample || Actual->MUESTRA == "-")) return i;
@@ -33,6 +34,7 @@ int TNucleus::BuscaPruebaNoMuestra(const std::string& key) {
   std::string code, sample;
   PartesClave(key, code, sample);
   const int n = static_cast<int>(Resultados.size());
+  if (n == 0) Actual = nullptr;
   for (int i = 1; i <= n; ++i) {
     SeleccionaValor(i);
     if (Actual->PRUEBA == code) return i;
@@ -53,6 +55,7 @@ bool TNucleus::BuscaPruebaValor(const std::string& key) {
 int TNucleus::BuscaDoble(const std::string& list) {
   int found = -1;
   const int n = static_cast<int>(Resultados.size());
+  if (n == 0) Actual = nullptr;
   for (int i = 1; i <= n; ++i) {
     SeleccionaValor(i);
     const bool pending = Actual->STATUS != '\0' && std::strchr("DFPRdfr", Actual->STATUS) != nullptr;
