@@ -1,6 +1,9 @@
 #include "platform/Digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/rand.h>
+
+#include <vector>
 
 #include "platform/SysUtils.h"
 
@@ -11,5 +14,18 @@ std::string MD5Hex(std::string_view bytes) {
     throw Exception("MD5 no disponible");
   std::string r;
   for (unsigned int i = 0; i < len; ++i) r += IntToHex(md[i], 2);
+  return r;
+}
+
+std::string RandomHex(int bytes) {
+  std::vector<unsigned char> buf(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+  if (!buf.empty() && RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1)
+    throw Exception("No hay fuente de azar");
+  static const char kHex[] = "0123456789abcdef";
+  std::string r;
+  for (unsigned char b : buf) {
+    r += kHex[b >> 4];
+    r += kHex[b & 15];
+  }
   return r;
 }

@@ -6,3 +6,8 @@
 
 // The MD5 digest of the bytes as 32 upper-case hexadecimal digits.
 std::string MD5Hex(std::string_view bytes);
+
+// `bytes` bytes from the operating system's random source, as lower-case
+// hexadecimal digits (for unguessable names and tokens). Raises when the
+// source fails.
+std::string RandomHex(int bytes);

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -36,6 +38,24 @@ std::string ProgramFolder() {
 
 void SetProgramFolderForTests(const std::string& folder) {
   FolderOverride() = folder.empty() ? std::string() : IncludeTrailingSlash(folder);
+}
+
+std::string ParamStr(int i) {
+  // The kernel keeps the arguments as NUL-ended texts one after the other.
+  std::string all;
+  try {
+    all = ReadWhole("/proc/self/cmdline");
+  } catch (const std::exception&) {
+    return {};
+  }
+  std::size_t start = 0;
+  for (int k = 0; start < all.size(); ++k) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (k == i) return all.substr(start, end - start);
+    start = end + 1;
+  }
+  return {};
 }
 
 std::string GetCurrentDir() {
@@ -236,6 +256,38 @@ std::string IncludeTrailingSlash(std::string_view dir) {
   std::string d(dir);
   if (d.empty() || d.back() != '/') d += '/';
   return d;
+}
+
+}  // namespace files
+
+namespace files {
+
+long long SumaContador(const std::string& path, long long delta) {
+  const int fd = ::open(path.c_str(), delta != 0 ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (delta == 0 && errno == ENOENT) return 0;
+    throw EInOutError("No se puede usar el contador " + path + ": " + std::strerror(errno));
+  }
+  struct Cierre {
+    int fd;
+    ~Cierre() { ::close(fd); }
+  } cierre{fd};
+  if (::flock(fd, delta != 0 ? LOCK_EX : LOCK_SH) != 0)
+    throw EInOutError("No se puede bloquear el contador " + path);
+  char buf[32];
+  const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+  long long valor = 0;
+  if (n > 0) {
+    buf[n] = '\0';
+    valor = std::strtoll(buf, nullptr, 10);
+  }
+  if (delta == 0) return valor;
+  valor += delta;
+  const std::string texto = std::to_string(valor);
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, texto.data(), texto.size(), 0) != static_cast<ssize_t>(texto.size()))
+    throw EInOutError("No se puede escribir el contador " + path);
+  return valor;
 }
 
 }  // namespace files

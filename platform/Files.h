@@ -16,6 +16,8 @@ std::string ProgramPath();
 std::string ProgramFolder();
 // Tests may point the program's folder elsewhere; empty restores the real one.
 void SetProgramFolderForTests(const std::string& folder);
+// The process's command-line argument i (0 the program); empty when there is none.
+std::string ParamStr(int i);
 
 std::string GetCurrentDir();
 bool SetCurrentDir(const std::string& dir);
@@ -37,6 +39,11 @@ void WriteWhole(const std::string& path, std::string_view data);
 // Writes to a temporary name in the same folder and renames it into place, so
 // that readers never see a half-written file.
 void WriteAtomic(const std::string& path, std::string_view data);
+// A counter kept as a decimal number in a file, changed under an exclusive
+// lock so that parallel processes never lose a step: adds `delta` (0 only
+// reads) and returns the new value; a missing file counts 0 and is created
+// when delta is not 0. Raises EInOutError when the file cannot be used.
+long long SumaContador(const std::string& path, long long delta);
 
 // `name` inside `dir` ignoring case: the existing path, or dir + name when none matches.
 std::string FindIgnoreCase(const std::string& dir, const std::string& name);

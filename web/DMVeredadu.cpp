@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
+#include "platform/DateTime.h"
 #include "platform/Digest.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -91,18 +92,35 @@ bool EsCodigoLargo(const std::string& text) {
   return true;
 }
 
+namespace {
+
+// Length of the random part that ends every session id: "." and 32 digits.
+constexpr std::size_t kAzar = 33;
+
+bool EsHexMinuscula(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+}  // namespace
+
+std::string NuevaSesionID(const std::string& codigo) {
+  return FormatDateTime("yyyymmddhhnnss", Now()) + "_" + codigo + "." + RandomHex(16);
+}
+
 std::string SesionParaLog(const std::string& id) {
-  const std::size_t sep = id.find('_');
-  return sep == std::string::npos ? std::string("(sesión)"_w) : "(sesión)_"_w + id.substr(sep + 1);
+  if (!EsSesionValida(id) || SameText(id, "XSID")) return "(sesión)"_w;
+  return "(sesión)_"_w + id.substr(15, id.size() - 15 - kAzar);
 }
 
 bool EsSesionValida(const std::string& id) {
   if (SameText(id, "XSID")) return true;
-  if (id.size() < 16 || id[14] != '_') return false;
+  if (id.size() < 15 + 1 + kAzar || id[14] != '_') return false;
   for (std::size_t i = 0; i < 14; ++i)
     if (id[i] < '0' || id[i] > '9') return false;
-  // The rest is a user code, a patient id or an identity number: a plain name.
-  for (std::size_t i = 15; i < id.size(); ++i) {
+  const std::size_t azar = id.size() - kAzar;
+  if (id[azar] != '.') return false;
+  for (std::size_t i = azar + 1; i < id.size(); ++i)
+    if (!EsHexMinuscula(id[i])) return false;
+  // Between them a user code, a patient id or an identity number: a plain name.
+  for (std::size_t i = 15; i < azar; ++i) {
     const unsigned char c = static_cast<unsigned char>(id[i]);
     if (c < 32 || c == '/' || c == '\\' || c == 127) return false;
   }

@@ -3,12 +3,29 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "labcore/Nucleus.h"
+#include "languages/Formula.h"
 #include "platform/StringList.h"
+#include "platform/SysUtils.h"
 #include "web/UsrWeb.h"
+
+// Results of the session check and of the login checks.
+enum EstadoAcceso {
+  Aceptada = 0, NoRegistrada = 1, OtraIP = 2, Caducada = 3, FormatoFecha = 4,
+  Incorrecto = 5, Intentos = 6, Desactivado = 7, Automatico = 9
+};
+
+// Raised by a handler whose subsystem this installation does not provide yet:
+// the request answers the error page with its message.
+class ENoDisponible : public Exception {
+ public:
+  explicit ENoDisponible(const std::string& que);
+};
 
 class TDMVEREDADU {
  public:
@@ -27,6 +44,21 @@ class TDMVEREDADU {
   bool CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo);
   // The directory check: 0 when the directory accepted the bind, else its error code.
   int CheckLDAP(const std::string& codigo, const std::string& password, const TStringList& ajustes);
+  // The web user and web group checks: an EstadoAcceso (0, 5, 6 or 7).
+  int CheckUSR(const std::string& codigo, const std::string& password, const std::string& ip);
+  int CheckGRP(const std::string& codigo, const std::string& password);
+  // One row of the login log (status 4 accepted, 3 refused).
+  void LOPD1(const std::string& ip, int status);
+  // Completes the session user from the web users, groups and user ids.
+  void CargaUSR();
+  // Writes the session file of a patient login and sets its session id.
+  void GrabaUso();
+  // A session opened for a patient: every analysis it reaches is that patient's.
+  bool SesionDePaciente() const;
+  // Raises the refusal when a patient session asks for another patient's data.
+  void CompruebaPaciente(const std::string& pid) const;
+  // The session user's access condition, confined to the patient for a patient session.
+  std::string CondicionAcceso() const;
   // The tag handler of the page producer.
   std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
 
@@ -44,6 +76,10 @@ class TDMVEREDADU {
 
   // Request state and outputs
   std::string Accion;
+  bool ListaRemota = false;
+  std::string ListaPID, ListaNombre, ListaExtra4, ListaDemos, CondicionDemos;
+  std::int64_t SID = 0;
+  int Fecha = 0, Hasta = 0, Desde = 0;
   std::string TextoAviso;
   std::string EnlaceAnterior, EnlaceSiguiente;
   int Cita = 0;
@@ -64,24 +100,99 @@ class TDMVEREDADU {
   // generated file is only sent then.
   bool SesionAceptada = false;
 
+  // Page tags
+  // The builders of the lists and embedded pages that page tags show (each
+  // answers the whole HTML text of its tag); a builder not set answers nothing.
+  struct TListas {
+    std::function<std::string()> HazListado, HazListado2, HazDirector, HazMonitor, ListaEstado,
+        ListaPet, ListaPetLT, HazCatalogoM, ListaGrupos, ListaUSR, ListaCitas, ListaUltimos;
+    std::function<std::string(bool publicado)> HazCatalogo;
+    std::function<std::string(int desplaza)> PintaHoja;
+    // Computed texts of the special request fields (SECCION, TUBO, COMPO...).
+    std::function<std::string(const std::string& nombre)> CamposEspeciales;
+  };
+  TListas Listas;
+  // List mode of the analysis lists: "A" or "X" show the patient table.
+  char ModoLista = ' ';
+  // A request field prepared for display; with a key, that key inside the field.
+  std::string LeeCampo(const std::string& campo, const std::string& clave);
+  // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
+  std::string FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe);
+  // Set while the second page producer (header, catalogue body) is at work.
+  bool EnCabeza = false;
+
  private:
   void Preparacion();
   void PruebaConexion();
   void Limpieza();
-  void CaminoOrdinario();
+  std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);
   void PaginaDeError(const std::string& mensaje);
   bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
   void GrabaSesion(const std::string& ip);
+  void EscribeSesion(const TStringList& claves);
+  TStringList AjustesLogon();
+  bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
+  void ValidaDeGrupo(const std::string& comentario);
+  void DerechosDeGrupo();
+  void RegistraIdUsuario();
+  void CargaUsuarioWeb();
+
+  // Requests answered before the ordinary road.
+  void CodigoVerificacion();
+  void BusquedaCampos();
+  void PeticionGuardada();
+  // The portal, report-link and patient-login actions; false for any other action.
+  bool CaminoEspecial(const std::string& accion, std::string& plantilla);
+  std::string InformeKepla();
+  std::string InformeWeb1();
+  std::string InformeWeb();
+  std::string LoginPaciente();
+  std::string LoginPorCodigo(const std::string& password, const std::string& clave);
+  std::string InformeUno(bool ingles);
+  bool AbreEnlace(std::string& motivo);
+  std::string RechazoEnlace(const std::string& motivo);
+  bool DecodificaKode(std::string& sid, std::string& fecha) const;
+  // Failed patient logins by patient key: more than 14 answer "error15.htm".
+  bool DemasiadosFallos(const std::string& clave) const;
+  void AnotaFallo(const std::string& clave) const;
+  void BorraFallos(const std::string& clave) const;
+
+ public:
+  // Handlers of the report, list, portal, lookup and remote report
+  // subsystems (each raises ENoDisponible until its subsystem is present).
+  void HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
+  void NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
+  void PreparaListado();
+  std::string HazRegistro(const std::string& codigo, const std::string& clave, const std::string& email,
+                          const std::string& code, const std::string& publi);
+  std::string HazNuevaClave(const std::string& codigo, const std::string& clave, const std::string& email);
+  std::string HazEntradaWEB(const std::string& codigo, const std::string& clave);
+  std::string HazConfirmaDNI(const std::string& dni, const std::string& confirma);
+  void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
+                       const std::string& fecha);
+  std::string TrataRTabla();
+  // The remote report service: the PDF of (centre, SID, date), or "" with its HTML answer in html.
+  std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
+                            std::string& html);
+  // The busy flag around reports and lists; always free within one process.
+  bool EsperaLibre();
+  bool Ocupado = false;
 };
 
+// The lists' demographic filter: DEMO2 equal to the quoted text.
+std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);
 // A stored document saved as Base64 ("B64" + text) turned into its bytes.
 std::string PasaPDF64(const std::string& text);
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);
-// A session id as the log may show it: its user part only (the id is a credential).
+// A new session id for the user code: the login time "YYYYmmddhhnnss", "_",
+// the code, "." and 32 random hexadecimal digits. The id is the bearer
+// credential of the session, so it must not be guessable from the time and code.
+std::string NuevaSesionID(const std::string& codigo);
+// A session id as the log may show it: its user part only.
 std::string SesionParaLog(const std::string& id);
-// The session id syntax: login time "YYYYmmddhhnnss", "_" and a code; or "XSID".
+// The session id syntax of NuevaSesionID; or "XSID" (any case).
 bool EsSesionValida(const std::string& id);

@@ -1,22 +1,105 @@
-// The tag handler of the template pages.
+// The tag handler of the template pages and its values: the session, the
+// request and the loaded analysis, and the lists that the builders make.
+// Texts of the program, of the request and of the database are escaped: a
+// page only carries markup that a template, a builder or a stored page
+// section wrote on purpose.
+#include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "platform/DateTime.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/Etiquetas.h"
 
 std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {
-  (void)params;
   const std::string t = UpperCase(tag);
-  // Texts of the program and of the request are escaped: a page never
-  // carries markup that came from outside.
-  if (t == "ERROR") return Tipos::TrataHTML(cambiaidioma(TextoError));
-  if (t == "AVISO") return Tipos::TrataHTML(cambiaidioma(TextoAviso));
-  if (t == "SESIONID") return Tipos::TrataHTML(Usuario.SesionID);
-  if (t == "ACCIONID") return Usuario.AccionID;
-  if (t == "USR") return Tipos::TrataHTML(Usuario.Codigo);
-  if (t == "GRUPO") return Tipos::TrataHTML(Usuario.Grupo);
-  if (t == "DESCUSR") return Tipos::TrataHTML(Usuario.Descripcion);
-  if (t == "FECHA1") return FormatDateTime("dd/mm/yyyy", Date() - 7);
-  if (t == "FECHA2") return FormatDateTime("dd/mm/yyyy", Date());
+  if (auto v = etiquetas::Campos(*this, t, tag, params)) return *v;
+  if (auto v = etiquetas::Valores(*this, t, tag, params)) return *v;
+  if (auto v = etiquetas::Controles(*this, t, params)) return *v;
+  if (auto v = etiquetas::Selects(*this, t, params)) return *v;
   return {};
 }
+
+namespace etiquetas {
+
+std::string Atributo(const std::string& text) { return Tipos::TrataPRE(text); }
+
+std::string CierraSelect() { return "\r\n</select>"; }
+
+namespace {
+
+std::string Texto(const std::string& text) { return Tipos::TrataHTML(text); }
+
+// A builder that is not there yet answers nothing.
+std::string Llama(const std::function<std::string()>& builder) { return builder ? builder() : std::string(); }
+
+// Index 0..9 of a "DEMOn" or "EXTRAn" tag after its prefix; -1 otherwise.
+int Digito(const std::string& tag, std::size_t prefix) {
+  if (tag.size() != prefix + 1) return -1;
+  const char c = tag[prefix];
+  return c >= '0' && c <= '9' ? c - '0' : -1;
+}
+
+int NumeroDemosL(const std::string& demosl) {
+  // A comma-separated list of column names; an empty list has none.
+  const std::string d = Trim(demosl);
+  return d.empty() ? 0 : Tipos::NCampos(d, ',');
+}
+
+}  // namespace
+
+Valor Valores(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p) {
+  // The prefix forms are recognised only as written, in upper case.
+  if (tag.compare(0, 4, "DEMO") == 0) {
+    const int n = Digito(tag, 4);
+    return n < 0 ? std::string() : Texto(dm.EtiquetasDemos[static_cast<std::size_t>(n)]);
+  }
+  if (tag.compare(0, 5, "EXTRA") == 0) {
+    const int n = Digito(tag, 5);
+    if (n < 0 || !dm.Nucleus) return std::string();
+    return Texto(dm.Nucleus->EXTRA[static_cast<std::size_t>(n)]);
+  }
+  const Tadatos* analisis = dm.Nucleus ? dm.Nucleus->Adatos.get() : nullptr;
+  if (t == "SID") return analisis ? Texto(analisis->SID) : std::string();
+  if (t == "FECHA") return analisis ? Texto(FechaToStr(StrToIntDef(Trim(analisis->FECHA), 0))) : std::string();
+  if (t == "FECHA1") return FormatDateTime("dd/mm/yyyy", Date() - 7);
+  if (t == "FECHA2") return FormatDateTime("dd/mm/yyyy", Date());
+  if (t == "SESIONID") return Atributo(dm.Usuario.SesionID);
+  if (t == "ACCIONID") return Atributo(dm.Usuario.AccionID);
+  if (t == "USR") return Texto(dm.Usuario.Codigo);
+  if (t == "GRUPO") return Texto(dm.Usuario.Grupo);
+  if (t == "DESCUSR") return Texto(dm.Usuario.Descripcion);
+  if (t == "DESCGRP") return Texto(dm.Usuario.DescGrupo);
+  if (t == "HORA") return Texto(dm.Usuario.UltimoAcceso);
+  if (t == "ERROR") return Texto(dm.cambiaidioma(dm.TextoError));
+  if (t == "AVISO") return Texto(dm.cambiaidioma(dm.TextoAviso));
+  if (t == "CONSULTA") return Texto(dm.Campos.Values("CONSULTA"));
+  if (t == "DIREXE") return Texto(dm.DirPrograma);
+  if (t == "LOGINPAG") return Atributo(dm.PaginaPrincipal);
+  if (t == "DIRPDF") return Atributo(dm.URLPDF);
+  if (t == "LABO") return dm.Nucleus ? Texto(dm.Nucleus->Labo_Nombre) : std::string();
+  if (t == "VERSION") return Texto(dm.cambiaidioma("VeredADU " + Tipos::CalculaVersion()));
+  if (t == "NCOLS") {
+    const int n = p.Count() > 0 ? StrToIntDef(p[0], 0) : 0;
+    return IntToStr(static_cast<std::int64_t>(n) + NumeroDemosL(dm.Usuario.DemosL));
+  }
+
+  const TDMVEREDADU::TListas& l = dm.Listas;
+  if (t == "LISTA")
+    return dm.ModoLista == 'A' || dm.ModoLista == 'X' ? Llama(l.HazListado2) : Llama(l.HazListado);
+  if (t == "DIR") return Llama(l.HazDirector);
+  if (t == "MONITOR") return Llama(l.HazMonitor);
+  if (t == "LISTAESTADO") return Llama(l.ListaEstado);
+  if (t == "LISTAPET") return Llama(l.ListaPet);
+  if (t == "LISTAPETLT") return Llama(l.ListaPetLT);
+  if (t == "LISTACAT") return l.HazCatalogo ? l.HazCatalogo(true) : std::string();
+  if (t == "LISTACAT2") return l.HazCatalogo ? l.HazCatalogo(false) : std::string();
+  if (t == "LISTACATM") return Llama(l.HazCatalogoM);
+  if (t == "GRUPOSLIS") return Llama(l.ListaGrupos);
+  if (t == "USRLIS") return Llama(l.ListaUSR);
+  if (t == "CITAS") return Llama(l.ListaCitas);
+  if (t == "INFORMES") return Llama(l.ListaUltimos);
+  if (t == "CITACION") return l.PintaHoja ? l.PintaHoja(StrToIntDef(p.Values("DESPLAZA"), 0)) : std::string();
+  return std::nullopt;
+}
+
+}  // namespace etiquetas

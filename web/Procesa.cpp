@@ -38,6 +38,7 @@ void TDMVEREDADU::Preparacion() {
   TextoError.clear();
   TextoAviso.clear();
   Usuario.Limpia();
+  ListaRemota = false;
   SesionAceptada = false;
   Accion = Campos.Values("ACCION");
   Usuario.SesionID = Campos.Values("SESIONID");
@@ -74,34 +75,47 @@ void TDMVEREDADU::Limpieza() {
 
 void TDMVEREDADU::Procesa() {
   Preparacion();
+  // The verification code and the field lookup answer at once, without
+  // housekeeping; their database errors reach the web action.
+  if (!Campos.Values("K").empty()) {
+    CodigoVerificacion();
+    return;
+  }
+  if (Accion == "RTABLA") {
+    BusquedaCampos();
+    return;
+  }
   Limpieza();
+  if (Accion.empty() && !Campos.Values("PETICION").empty()) {
+    PeticionGuardada();
+    return;
+  }
   try {
-    if (Accion.empty()) {
-      ProducePlantilla("index.htm");
-      return;
+    std::string plantilla = "index.htm";
+    if (!Accion.empty()) {
+      Usuario.Codigo = UpperCase(Campos.Values("USR"));
+      Usuario.Clave = Campos.Values("PWD");
+      if (Usuario.Clave.empty()) Usuario.Clave = Campos.Values("PASS");
+      if (!CaminoEspecial(UpperCase(Accion), plantilla)) plantilla = CaminoOrdinario();
     }
-    Usuario.Codigo = UpperCase(Campos.Values("USR"));
-    Usuario.Clave = Campos.Values("PWD");
-    if (Usuario.Clave.empty()) Usuario.Clave = Campos.Values("PASS");
-    CaminoOrdinario();
+    ProducePlantilla(plantilla);
   } catch (const std::exception& e) {
     PaginaDeError(e.what());
   }
 }
 
-void TDMVEREDADU::CaminoOrdinario() {
+std::string TDMVEREDADU::CaminoOrdinario() {
   std::string motivo;
   if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
     TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
     RegLOG().Registra("Procesa Acceso no válido"_w);
-    ProducePlantilla("index.htm");
-    return;
+    return "index.htm";
   }
   SesionAceptada = true;
   RegLOG().Registra("Accion: " + Accion);
   // The actions of the web front end are dispatched here as they are built;
   // an action that is not known answers the page for unknown actions.
-  ProducePlantilla("zenta.htm");
+  return "zenta.htm";
 }
 
 void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {

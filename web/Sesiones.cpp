@@ -15,9 +15,6 @@
 
 namespace {
 
-enum Estado { Aceptada = 0, NoRegistrada = 1, OtraIP = 2, Caducada = 3, FormatoFecha = 4,
-              Incorrecto = 5, Intentos = 6, Desactivado = 7, Automatico = 9 };
-
 std::string AccionNueva() {
   std::random_device rd;
   return IntToStr(std::uniform_int_distribution<int>(0, 999)(rd));
@@ -90,9 +87,12 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   // The anonymous profile is stamped with the current time just above.
   if (fechaOk && !anonimo) {
     // In whole milliseconds, so that exactly TIEMPO minutes counts as expired.
+    // The file holds whole seconds: a request in the second the file was
+    // written has an age of 0 and is still accepted; only a time after now
+    // is refused.
     const long long edad =
         std::llround((Now() - (FechaToInstante(fecha) + HoraToInstante(hora))) * 86400000.0);
-    if (edad <= 0 || edad >= TiempoSesion * 60000LL) {
+    if (edad < 0 || edad >= TiempoSesion * 60000LL) {
       estado = Caducada;
       motivo = Format("Tiempo de conexión excedido (%d min)"_w,
                       static_cast<long long>(std::llround(edad / 60000.0)));
@@ -131,8 +131,16 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   return estado == Aceptada;
 }
 
-void TDMVEREDADU::GrabaSesion(const std::string& ip) {
+void TDMVEREDADU::EscribeSesion(const TStringList& claves) {
   if (SameText(Usuario.SesionID, "XSID") || !EsSesionValida(Usuario.SesionID)) return;
+  try {
+    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", claves.Text());
+  } catch (const std::exception&) {
+    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID));
+  }
+}
+
+void TDMVEREDADU::GrabaSesion(const std::string& ip) {
   const TDateTime ahora = Now();
   TStringList s;
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
@@ -159,11 +167,43 @@ void TDMVEREDADU::GrabaSesion(const std::string& ip) {
   put("VALIDA", Usuario.Valida ? "S" : "");
   put("CONLOGO", Usuario.ConLogo ? "S" : "");
   put("DIRECTO", Usuario.Directo);
-  try {
-    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", s.Text());
-  } catch (const std::exception&) {
-    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID));
+  EscribeSesion(s);
+}
+
+void TDMVEREDADU::GrabaUso() {
+  Usuario.SesionID = NuevaSesionID(ListaPID);
+  const TDateTime ahora = Now();
+  const bool intranet = Campos.Values("INTRANET") == "1";
+  TStringList s;
+  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
+  put("USR", ListaPID);
+  put("DESCUSR", ListaPID);
+  put("IP", Campos.Values("IP"));
+  put("FECHA", IntToStr(InstanteToFecha(ahora)));
+  put("HORA", IntToStr(InstanteToHora(ahora)));
+  put("TUSR", IntToStr(Usuario.Tipo));
+  put("ACCIONID", Campos.Values("ACCIONID"));
+  put("INTRANET", Campos.Values("INTRANET"));
+  put("CITA", IntToStr(Cita));
+  Usuario.ImprimePDF = true;
+  put("IMPRESO", "S");
+  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
+  if (intranet) {
+    put("CONDICION", Usuario.Condicion);
+    put("COMPLETOS", Usuario.Completos);
+    put("GRUPO", Usuario.Grupo);
+    put("DEMOSL", Usuario.DemosL);
+    put("IMPRESO", "S");
+    put("MODELO1", Usuario.Modelo1);
+    put("MODELO2", Usuario.Modelo2);
+    put("MODELO3", Usuario.Modelo3);
+    put("PROPIAS", Usuario.Propias ? "S" : "");
   }
+  Usuario.Valida = true;
+  put("VALIDA", "S");
+  put("CONLOGO", "S");
+  put("DIRECTO", Usuario.Directo);
+  EscribeSesion(s);
 }
 
 bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& ip,
@@ -174,11 +214,23 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
   if (Accion != "ACCESO" && !Usuario.SesionID.empty()) {
     CaminoSesion(ip, estado, motivo);
   } else {
-    // Logins against the web users, groups and the directory need the
-    // laboratory database; until it is connected every login is refused.
     RegLOG().Registra("comprueba los datos " + Usuario.Codigo);
     estado = Incorrecto;
-    Usuario.SesionID = FormatDateTime("yyyymmddhhnnss", Now()) + "_" + Usuario.Codigo;
+    const TStringList ajustes = AjustesLogon();
+    const std::string& codigo = Usuario.Codigo;
+    if (StrToIntDef(Trim(ajustes.Values("ldap")), 0) > 0 && codigo != "ADMIN")
+      estado = CheckLDAP(codigo, password, ajustes) == 0 ? Aceptada : Incorrecto;
+    if (estado != Aceptada) {
+      estado = CheckUSR(codigo, password, ip);
+      if (estado != Aceptada) estado = CheckGRP(codigo, password);
+    }
+    if (estado == Aceptada) {
+      CargaUSR();
+      LOPD1(ip, 4);
+    } else {
+      LOPD1(ip, 3);
+    }
+    Usuario.SesionID = NuevaSesionID(codigo);
   }
   switch (estado) {
     case Aceptada: GrabaSesion(ip); break;
@@ -188,6 +240,5 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
     case Desactivado: motivo = "Usuario desactivado"; break;
     default: break;
   }
-  (void)password;
   return estado == Aceptada || estado == Automatico;
 }

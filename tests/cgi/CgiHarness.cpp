@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -63,20 +64,103 @@ std::string Answer::Header(const std::string& name) const {
   return it == headers.end() ? std::string() : it->second;
 }
 
-Site::Site() {
+namespace {
+
+std::string KeyOf(const std::string& conn, const std::string& key) {
+  std::size_t pos = 0;
+  while (pos < conn.size()) {
+    std::size_t semi = conn.find(';', pos);
+    if (semi == std::string::npos) semi = conn.size();
+    const std::string part = conn.substr(pos, semi - pos);
+    const std::size_t eq = part.find('=');
+    if (eq != std::string::npos && Lower(Trimmed(part.substr(0, eq))) == Lower(key))
+      return part.substr(eq + 1);
+    pos = semi + 1;
+  }
+  return "";
+}
+
+std::string Quoted(const std::string& s) {
+  std::string r = "'";
+  for (char c : s) r += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return r + "'";
+}
+
+std::string Output(const std::string& cmd) {
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) throw std::runtime_error("popen " + cmd);
+  std::string out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  if (pclose(p) != 0) throw std::runtime_error("failed: " + cmd + "\n" + out);
+  return out;
+}
+
+std::string PsqlCommand(const std::string& conn, const std::string& db) {
+  return "PGPASSWORD=" + Quoted(KeyOf(conn, "Pwd")) + " psql -X -q -At -F '|' -v ON_ERROR_STOP=1 -h " +
+         Quoted(KeyOf(conn, "Server")) + " -p " + Quoted(KeyOf(conn, "Port")) + " -U " +
+         Quoted(KeyOf(conn, "Uid")) + " -d " + Quoted(db);
+}
+
+}  // namespace
+
+bool BaseDisponible(Base b) {
+  const char* pg = std::getenv("YR_PG_CONN");
+  return b == Base::SQLite || (pg && *pg);
+}
+
+Site::Site(Base base) : base_(base) {
   char tmpl[] = "/tmp/yrsite.XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
   dir_ = std::string(tmpl) + "/";
   const std::string build = std::string(YRWEB_BINARY).substr(0, std::string(YRWEB_BINARY).rfind('/'));
-  const std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site '" + dir_ + "' '" +
-                          build + "' >/dev/null";
+  std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site '" + dir_ + "' '" + build + "'";
+  if (base == Base::PostgreSQL) {
+    const std::string cluster = std::getenv("YR_PG_CONN");
+    pgDb_ = "yrsite_" + std::string(tmpl).substr(std::string(tmpl).rfind('.') + 1);
+    for (char& c : pgDb_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Output(PsqlCommand(cluster, "postgres") + " -c " +
+           Quoted("CREATE DATABASE " + pgDb_ + " ENCODING 'UTF8' TEMPLATE template0"));
+    pgConn_ = "Driver=PostgreSQL ANSI;Server=" + KeyOf(cluster, "Server") + ";Port=" +
+              KeyOf(cluster, "Port") + ";Database=" + pgDb_ + ";Uid=" + KeyOf(cluster, "Uid") +
+              ";Pwd=" + KeyOf(cluster, "Pwd");
+    cmd += " --postgres " + Quoted(pgConn_);
+  }
+  cmd += " >/dev/null";
   if (std::system(cmd.c_str()) != 0) throw std::runtime_error("make-site failed: " + cmd);
 }
 
 Site::~Site() {
+  if (!pgDb_.empty() && !std::getenv("YR_KEEP_SITES")) {
+    try {
+      Output(PsqlCommand(std::getenv("YR_PG_CONN"), "postgres") + " -c " +
+             Quoted("DROP DATABASE IF EXISTS " + pgDb_ + " WITH (FORCE)"));
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+  }
   if (std::getenv("YR_KEEP_SITES")) return;
   const std::string cmd = "rm -rf '" + dir_ + "'";
   if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir_.c_str());
+}
+
+std::string Site::Sql(const std::string& statement) const {
+  if (base_ == Base::PostgreSQL) return Output(PsqlCommand(pgConn_, pgDb_) + " -c " + Quoted(statement));
+  return Output("sqlite3 -batch -separator '|' " + Quoted(Path("db/lab.db")) + " " + Quoted(statement));
+}
+
+std::string Site::Password(const std::string& code) const {
+  const std::string text = Read("demo-claves.txt");
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t nl = text.find('\n', pos);
+    if (nl == std::string::npos) nl = text.size();
+    const std::string line = Trimmed(text.substr(pos, nl - pos));
+    if (line.rfind(code + "=", 0) == 0) return line.substr(code.size() + 1);
+    pos = nl + 1;
+  }
+  throw std::runtime_error("no demo password for " + code);
 }
 
 void Site::Write(const std::string& rel, const std::string& content) const {

@@ -33,9 +33,16 @@ struct Request {
   std::string workingDir;  // default: the site folder
 };
 
+enum class Base { SQLite, PostgreSQL };
+inline const char* NombreBase(Base b) { return b == Base::SQLite ? "SQLite" : "PostgreSQL"; }
+// PostgreSQL sites need the cluster that scripts/run-tests starts (YR_PG_CONN).
+bool BaseDisponible(Base b);
+
 class Site {
  public:
-  Site();  // lays out a fresh site with scripts/make-site
+  // Lays out a fresh site with scripts/make-site: its database is an SQLite
+  // file, or a new database of the test cluster, dropped with the site.
+  explicit Site(Base base = Base::SQLite);
   ~Site();
   Site(const Site&) = delete;
   Site& operator=(const Site&) = delete;
@@ -48,6 +55,14 @@ class Site {
   void Remove(const std::string& rel) const;
   // The text of every log file of the site.
   std::string Logs() const;
+  // Runs SQL on the site's database with the command-line client: the rows
+  // of a query, columns joined by "|", one line each.
+  std::string Sql(const std::string& statement) const;
+  // The demo password of a web user or group code (demo-claves.txt).
+  std::string Password(const std::string& code) const;
+  Base base() const { return base_; }
+  // The ODBC connection string of a PostgreSQL site's database.
+  const std::string& PgConn() const { return pgConn_; }
 
   Answer Run(const Request& r) const;
   Answer Get(const std::string& query, const std::map<std::string, std::string>& env = {}) const;
@@ -55,6 +70,8 @@ class Site {
 
  private:
   std::string dir_;
+  Base base_;
+  std::string pgConn_, pgDb_;
 };
 
 // URL encoding of a field value.

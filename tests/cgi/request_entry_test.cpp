@@ -10,7 +10,7 @@ using cgi::Site;
 namespace {
 
 const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
-const char* const kSesion = "20240307100000_JUAN";
+const char* const kSesion = "20240307100000_JUAN.0123456789abcdef0123456789abcdef";
 
 // A session written 15 minutes before kAhora... minus one second, from 127.0.0.1.
 void EscribeSesion(const Site& site, const std::string& ip = "127.0.0.1", int hora = 100003) {
@@ -205,17 +205,17 @@ TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {
   site.Write("pdf/viejo.csv", "x");
   site.Write("pdf/nuevo.pdf", "x");
   site.Write("tmp/t.gif", "x");
-  site.Write("sesion/20240101000000_A.AUTH", "x");
+  site.Write("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH", "x");
   ASSERT_EQ(std::system(("touch -d '-4 minutes' " + site.Path("pdf/viejo.pdf") + " " +
                          site.Path("pdf/viejo.csv") + " && touch -d '-7 minutes' " +
                          site.Path("tmp/t.gif") + " && touch -d '-721 minutes' " +
-                         site.Path("sesion/20240101000000_A.AUTH")).c_str()), 0);
+                         site.Path("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH")).c_str()), 0);
   site.Get("");
   EXPECT_FALSE(site.Exists("pdf/viejo.pdf"));
   EXPECT_FALSE(site.Exists("pdf/viejo.csv"));
   EXPECT_TRUE(site.Exists("pdf/nuevo.pdf"));
   EXPECT_FALSE(site.Exists("tmp/t.gif"));
-  EXPECT_FALSE(site.Exists("sesion/20240101000000_A.AUTH"));
+  EXPECT_FALSE(site.Exists("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH"));
 }
 
 TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheAnswerStaysEmpty) {

@@ -22,12 +22,24 @@ TEST(Modulo, PasaPDF64AndMD5) {
   EXPECT_EQ(MD5("The quick brown fox jumps over the lazy dog"), "9E107D9D372BB6826BD81D3542A419D6");
 }
 
-TEST(Modulo, SessionIdSyntax) {
-  EXPECT_TRUE(EsSesionValida("20240302090507_JUAN"));
+TEST(Modulo, SessionIds) {
+  const std::string azar = ".0123456789abcdef0123456789abcdef";
+  EXPECT_TRUE(EsSesionValida("20240302090507_JUAN" + azar));
   EXPECT_TRUE(EsSesionValida("xsid"));
-  for (const char* bad : {"", "JUAN", "20240302090507_", "2024030209050X_JUAN",
-                          "20240302090507_../../etc/x", "20240302090507_A\\B", "20240302090507-JUAN"})
+  for (const std::string& bad :
+       {std::string(), std::string("JUAN"), std::string("20240302090507_JUAN"),  // no random part
+        "20240302090507_" + azar, "2024030209050X_JUAN" + azar, "20240302090507_../../etc/x" + azar,
+        "20240302090507_A\\B" + azar, "20240302090507-JUAN" + azar,
+        std::string("20240302090507_JUAN.0123456789ABCDEF0123456789abcdef"),
+        std::string("20240302090507_JUAN.0123456789abcdef0123456789abcde")})
     EXPECT_FALSE(EsSesionValida(bad)) << bad;
+  // New ids: the login time, the code and 128 random bits; never twice the same.
+  const std::string a = NuevaSesionID("MED1"), b = NuevaSesionID("MED1");
+  EXPECT_TRUE(EsSesionValida(a)) << a;
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a.substr(14, 6), "_MED1.");
+  EXPECT_EQ(SesionParaLog(a), "(sesión)_MED1"_w);
+  EXPECT_EQ(SesionParaLog("20240302090507_JUAN"), "(sesión)"_w);
 }
 
 TEST(Modulo, KibReplacements) {
@@ -63,4 +75,35 @@ TEST(Directorio, BindAgainstARealServer) {
   EXPECT_EQ(dm.Usuario.Tipo, -1);
   ajustes.SetValue("ldap-srv", "127.0.0.1:1");               // nobody listens there
   EXPECT_NE(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
+}
+
+TEST(Modulo, PatientSessionsReachOnlyTheirPatient) {
+  TDMVEREDADU dm;
+  dm.Usuario.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
+  dm.Usuario.Codigo = "100001";
+  dm.Usuario.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
+  dm.Usuario.Tipo = -1;
+  EXPECT_TRUE(dm.SesionDePaciente());
+  EXPECT_NO_THROW(dm.CompruebaPaciente("100001"));
+  EXPECT_THROW(dm.CompruebaPaciente("100002"), Exception);
+  EXPECT_THROW(dm.CompruebaPaciente(""), Exception);
+  EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='100001'");
+  dm.Usuario.Codigo = "O'NEILL";
+  EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='O''NEILL'");
+  // Staff sessions and the anonymous profile keep their own condition.
+  for (int tipo : {0, 1, 2, 3, 4}) {
+    dm.Usuario.Tipo = tipo;
+    EXPECT_FALSE(dm.SesionDePaciente()) << tipo;
+    EXPECT_NO_THROW(dm.CompruebaPaciente("100002")) << tipo;
+    EXPECT_EQ(dm.CondicionAcceso(), dm.Usuario.Condicion) << tipo;
+  }
+  dm.Usuario.Tipo = -1;
+  dm.Usuario.SesionID = "XSID";
+  EXPECT_FALSE(dm.SesionDePaciente());
+}
+
+TEST(Modulo, TrataDemos) {
+  EXPECT_EQ(TrataDemos("URG"), "DEMO2='URG'");
+  EXPECT_EQ(TrataDemos(""), "DEMO2=''");
+  EXPECT_EQ(TrataDemos("O'Neill"), "DEMO2='O''Neill'");
 }

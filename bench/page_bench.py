@@ -1,0 +1,127 @@
+#!/usr/bin/env python3
+"""Requests per second of two pages of yrweb under lighttpd, against the
+minimal C CGI program under the same lighttpd in the same run:
+  - the login page (GET, no session);
+  - the menu page (POST ACCION=MENU with the session of a demo web user, which
+    checks and rewrites the session file and fills the menu template).
+
+Two sites are laid out, each with its own lighttpd on a free loopback port;
+each measurement goes over one kept-alive connection, in alternating rounds
+(yrweb, minimal, yrweb, ...), and the medians of the rounds are reported.
+    bench/page_bench.py BUILD [REQUESTS_PER_ROUND] [ROUNDS] [USER]
+"""
+import http.client
+import pathlib
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+import urllib.parse
+
+root = pathlib.Path(__file__).resolve().parent.parent
+build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
+per_round = int(sys.argv[2]) if len(sys.argv) > 2 else 100
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+user = sys.argv[4] if len(sys.argv) > 4 else "MED1"
+
+
+def free_port():
+    return int(subprocess.check_output([str(root / "scripts/free-port")]).decode())
+
+
+def serve(site):
+    port = free_port()
+    conf = subprocess.check_output([str(root / "scripts/lighttpd-conf"), str(site), str(port)])
+    (site / "lighttpd.conf").write_bytes(conf)
+    proc = subprocess.Popen(["lighttpd", "-D", "-f", str(site / "lighttpd.conf")])
+    for _ in range(100):
+        try:
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+            c.request("GET", "/public/estilo.css")
+            c.getresponse().read()
+            c.close()
+            break
+        except OSError:
+            time.sleep(0.05)
+    return proc, port
+
+
+def post(conn, fields):
+    body = urllib.parse.urlencode(fields, encoding="cp1252")
+    conn.request("POST", "/cgi-bin/yrweb", body, {"Content-Type": "application/x-www-form-urlencoded"})
+    r = conn.getresponse()
+    return r.status, r.read()
+
+
+def hidden(page, name):
+    m = re.search(rb'name="%s" value="([^"]*)"' % name.encode(), page)
+    return m.group(1).decode("cp1252") if m else ""
+
+
+def login(port, password):
+    """The session fields of a fresh login, or None when the login is refused."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    status, page = post(c, {"ACCION": "ACCESO", "USR": user, "PWD": password})
+    c.close()
+    if status != 200 or b'data-pagina="menu"' not in page:
+        return None
+    return {"ACCION": "MENU", "SESIONID": hidden(page, "SESIONID"), "ACCIONID": hidden(page, "ACCIONID")}
+
+
+def one_round(port, n, fields):
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=30)
+    start = time.perf_counter()
+    for _ in range(n):
+        if fields is None:
+            c.request("GET", "/cgi-bin/yrweb")
+            r = c.getresponse()
+            status, body = r.status, r.read()
+        else:
+            status, body = post(c, fields)
+        if status != 200 or not body:
+            raise SystemExit(f"bad answer {status}")
+    c.close()
+    return n / (time.perf_counter() - start)
+
+
+def measure(name, port_a, port_b, fields):
+    one_round(port_a, 10, fields)
+    one_round(port_b, 10, fields)
+    a, b = [], []
+    for _ in range(rounds):
+        a.append(one_round(port_a, per_round, fields))
+        b.append(one_round(port_b, per_round, fields))
+    ratios = [x / y for x, y in zip(a, b)]
+    print(f"{name:12s}: yrweb median {statistics.median(a):7.1f} req/s (min {min(a):.1f}, max {max(a):.1f}); "
+          f"minimal C CGI median {statistics.median(b):7.1f} req/s; "
+          f"yrweb/minimal {statistics.median(ratios):.2f}")
+
+
+tmp = pathlib.Path(tempfile.mkdtemp(prefix="yrpagebench."))
+procs = []
+try:
+    prog = tmp / "prog"
+    subprocess.check_call([str(root / "scripts/make-site"), str(prog), str(build)], stdout=subprocess.DEVNULL)
+    mini = tmp / "mini"
+    subprocess.check_call([str(root / "scripts/make-site"), str(mini), str(build)], stdout=subprocess.DEVNULL)
+    subprocess.check_call(["cc", "-O2", "-o", str(mini / "yrweb"), str(root / "bench/minimal_cgi.c")])
+    pa, port_a = serve(prog)
+    pb, port_b = serve(mini)
+    procs = [pa, pb]
+    print(f"{rounds} alternating rounds of {per_round} requests, one kept-alive connection each")
+    measure("login page", port_a, port_b, None)
+    claves = dict(l.split("=", 1) for l in (prog / "demo-claves.txt").read_text().splitlines()
+                  if "=" in l and not l.startswith("#"))
+    fields = login(port_a, claves.get(user, ""))
+    if fields is None:
+        print(f"menu page   : not measured, the login of {user} was refused")
+    else:
+        measure("menu page", port_a, port_b, fields)
+finally:
+    for p in procs:
+        p.terminate()
+        p.wait()
+    shutil.rmtree(tmp, ignore_errors=True)

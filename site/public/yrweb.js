@@ -1,0 +1,78 @@
+/* Page scripts of the web pages: every button posts an action to the
+   program with the session fields of the page (form "sesion"). */
+function campoSesion(name) {
+  var e = document.querySelector('input[name="' + name + '"]');
+  return e ? e.value : '';
+}
+
+function envia(accion, campos, ventana) {
+  var f = document.createElement('form');
+  f.method = 'post';
+  f.action = 'yrweb';
+  if (ventana) f.target = '_blank';
+  var todos = {ACCION: accion, SESIONID: campoSesion('SESIONID'), ACCIONID: campoSesion('ACCIONID')};
+  for (var k in campos || {}) todos[k] = campos[k];
+  for (var n in todos) {
+    var i = document.createElement('input');
+    i.type = 'hidden';
+    i.name = n;
+    i.value = todos[n];
+    f.appendChild(i);
+  }
+  document.body.appendChild(f);
+  f.submit();
+  return false;
+}
+
+function pagina() { return document.body.getAttribute('data-pagina') || ''; }
+
+/* The menu rows call check(number); the user and group lists check(code). */
+var ACCIONES_MENU = {0: 'DIR', 1: 'CONSULTA', 2: 'ESTADO', 3: 'MONITOR', 4: 'PETICIONL',
+                     5: 'CATALOGOL', 6: 'GRUPO', 7: 'USR', 8: 'USR'};
+function check(x) {
+  if (typeof x === 'number') return envia(ACCIONES_MENU[x] || 'MENU');
+  if (pagina() === 'grupos') return envia('GRUPO', {CODIGO: x, MODO: x ? 'MODIFICAR' : 'CREAR'});
+  return envia('USR', {CODIGO: x, MODO: x ? 'MODIFICAR' : 'CREAR'});
+}
+
+function menu() { return envia('MENU'); }
+function salir() { window.location.href = 'yrweb'; return false; }
+function consulta() { return envia('CONSULTA'); }
+function eliminar() { return window.confirm('\u00bfEliminar?'); }
+
+/* Reports and lists: HazParametros(patient id), (SID, date, kind) or (day, 'L' | 'C', state). */
+function HazParametros(a, b, c) {
+  if (arguments.length === 1) return envia('LISTA', {PID: a, CONSULTA: 'S'});
+  if (b === 'L') return envia('LISTA', {FECHA: a});
+  if (b === 'C') return envia('INFORMEC', {FECHA: a, ESTADO: c || 'T'}, true);
+  return envia('INFORME', {XSID: a, XFECHA: b, TIPO: c || ''}, true);
+}
+
+function peticion(localizador, fecha) {
+  if (arguments.length < 2) return envia('PETICION', {XCITA: '', FECHA: localizador || ''});
+  return envia('PETICION', {XCITA: localizador, XFCITA: fecha});
+}
+function busqueda(fecha) { return envia('PETICIONLT', {FECHA: fecha, HASTA: fecha}); }
+
+/* Catalogue pages. */
+function verprueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
+function prueba(codigo) { return envia('CATALOGO', {CODIGO: codigo}); }
+function VisualizaPrueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
+function seccion(codigos) { return envia('CATALOGOL', {SECTOR: codigos}); }
+function maspruebas(n) { return envia(n === 2 ? 'MASMICRO' : 'MASPRUEBAS', {}, true); }
+function visualiza(grupo) {
+  var filas = document.querySelectorAll('tr.' + grupo);
+  for (var i = 0; i < filas.length; i++) filas[i].style.display = filas[i].style.display === 'none' ? '' : 'none';
+  return false;
+}
+function over() { document.body.style.cursor = 'pointer'; }
+function resalta() { if (window.event && window.event.target) window.event.target.classList.add('resaltado'); }
+function unresalta() { if (window.event && window.event.target) window.event.target.classList.remove('resaltado'); }
+/* The request form puts today's date in FECHA. */
+function FechaActual() {
+  var e = document.querySelector('input[name="FECHA"]');
+  if (e && !e.value) {
+    var d = new Date();
+    e.value = ('0' + d.getDate()).slice(-2) + '/' + ('0' + (d.getMonth() + 1)).slice(-2) + '/' + d.getFullYear();
+  }
+}

@@ -1,0 +1,195 @@
+// Page tags that read the database or the template folder, and the debug
+// table with its log line, on a scratch SQLite site.
+#include <gtest/gtest.h>
+
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "tests/db/Sitio.h"
+#include "web/DMVeredadu.h"
+
+using testdb::Kind;
+using testdb::Sitio;
+
+namespace {
+
+class EtiquetasBase : public testing::Test {
+ protected:
+  void SetUp() override {
+    s_ = std::make_unique<Sitio>(Kind::SQLite, Sitio::Esquema);
+    s_->Ini("EXTRA1=Tel\xE9" "fono\r\nLabo_Nombre=Laboratorio <Demo>\r\n");
+    s_->db.Run(
+        "INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION) VALUES ('C01', 'Centro <Uno>');\n"
+        "INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION) VALUES ('C02', 'Centro Dos');\n"
+        "INSERT INTO SCANDEF (CODIGO, DESCRIPCION) VALUES ('HOJA1', 'Volante \"general\"');\n"
+        "INSERT INTO SCANDEF (CODIGO, DESCRIPCION) VALUES ('HOJA2', 'Volante urgente');\n"
+        "INSERT INTO PRUEBAS (CODIGO, DESCRIPCION, CLASE, SELECCIONABLE, ORDEN, BAJA) VALUES "
+        "('SUERO', 'Suero', '@', 'S', 2, '3000-01-01 00:00:00');\n"
+        "INSERT INTO PRUEBAS (CODIGO, DESCRIPCION, CLASE, SELECCIONABLE, ORDEN, BAJA) VALUES "
+        "('ORINA', 'Orina & <b>', '@', 'R', 1, '3000-01-01 00:00:00');\n"
+        "INSERT INTO PRUEBAS (CODIGO, DESCRIPCION, CLASE, SELECCIONABLE, ORDEN, BAJA) VALUES "
+        "('HECES', 'Heces', '@', 'N', 3, '3000-01-01 00:00:00');\n"
+        "INSERT INTO PRUEBAS (CODIGO, DESCRIPCION, CLASE, SELECCIONABLE, ORDEN, BAJA) VALUES "
+        "('SANGRE', 'Sangre antigua', '@', 'S', 0, '2020-01-01 00:00:00');\n"
+        "INSERT INTO PRUEBAS (CODIGO, DESCRIPCION, CLASE, SELECCIONABLE, ORDEN, BAJA) VALUES "
+        "('GLU', 'Glucosa', '1', 'S', 5, '3000-01-01 00:00:00');\n"
+        "INSERT INTO CONSTS (BLOQUE, ITEMS, LIBRE) VALUES ('CAT.PRU', 'WEB', "
+        "'<h3>[DESCRIPCION]</h3><p>[MUESTRA] [PARAMETROS PLAZO]</p><#CUERPOCAT>');\n"
+        "INSERT INTO CONSTS (BLOQUE, ITEMS, LIBRE) VALUES ('CAT.PER', 'WEB', '<h3>Perfil [CODIGO]</h3>');\n");
+    dm_.DirPlantillas = s_->folder;
+    dm_.DirPrograma = s_->folder;
+    dm_.Nucleus = std::make_unique<TNucleus>("nucleus.ini");
+    Nucleo = dm_.Nucleus.get();
+  }
+  void TearDown() override {
+    dm_.Nucleus.reset();
+    Nucleo = nullptr;
+  }
+  std::string Tag(const std::string& tag, const std::string& params = "") {
+    return dm_.PageProducerHTMLTag(tag, TStringList(params));
+  }
+
+  std::unique_ptr<Sitio> s_;
+  TDMVEREDADU dm_;
+};
+
+TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
+  dm_.Usuario.Tipo = 1;
+  dm_.Usuario.Grupo = "C01";
+  dm_.Campos.SetValue("GRUPO", "c02");
+  EXPECT_EQ(Tag("CAMPOGRUPO"),
+            "<select name=\"GRUPO\">\r\n<option></option>\r\n"
+            "<option value=\"C01\">Centro &lt;Uno&gt;</option> \r\n"
+            "<option value=\"C02\" selected>Centro Dos</option> \r\n\r\n</select>");
+}
+
+TEST_F(EtiquetasBase, GroupOfAPlainUserIsFixed) {
+  dm_.Usuario.Tipo = 0;
+  dm_.Usuario.Grupo = "C01";
+  EXPECT_EQ(Tag("CAMPOGRUPO"), "Centro &lt;Uno&gt;<input type=\"hidden\" name=\"GRUPO\" value=\"C01\">");
+  // A code with quotes is a bound value: no row, and the page gets it escaped.
+  dm_.Campos.SetValue("GRUPO", "C01' OR '1'='1\">");
+  EXPECT_EQ(Tag("CAMPOGRUPO"), "<input type=\"hidden\" name=\"GRUPO\" value=\"C01' OR '1'='1&quot;&gt;\">");
+}
+
+TEST_F(EtiquetasBase, RequestSheetModels) {
+  dm_.Usuario.Modelo1 = "HOJA1";
+  EXPECT_EQ(Tag("FORMULARIOS"),
+            "<select name=\"FORMULARIO\">\r\n<option value=\"HOJA1\" selected>Volante &quot;general&quot;</option>"
+            "\r\n</select>\r\n");
+  dm_.Usuario.Modelo3 = "NADA";
+  EXPECT_EQ(Tag("FORMULARIOS"),
+            "<select name=\"FORMULARIO\">\r\n<option value=\"HOJA1\" selected>Volante &quot;general&quot;</option>"
+            "<option value=\"NADA\"></option>\r\n</select>\r\n");
+}
+
+TEST_F(EtiquetasBase, ModelSelectOfTheGroupBeingEdited) {
+  dm_.Campos.SetValue("PARAMETROS", "MODELO1=hoja2\r\nMODELO3=HOJA1");
+  const std::string opciones =
+      "<option value=\"HOJA1\">Volante &quot;general&quot;</option> \r\n"
+      "<option value=\"HOJA2\" selected>Volante urgente</option> \r\n";
+  EXPECT_EQ(Tag("MODELO", "MODELO1"), "<select name=\"MODELO1\">\r\n<option></option>\r\n" + opciones + "\r\n</select>");
+  // Without a name nothing is selected; a name with markup is escaped.
+  EXPECT_EQ(Tag("MODELO"),
+            "<select name=\"\">\r\n<option></option>\r\n<option value=\"HOJA1\">Volante &quot;general&quot;</option> "
+            "\r\n<option value=\"HOJA2\">Volante urgente</option> \r\n\r\n</select>");
+  EXPECT_EQ(Tag("MODELO", "\"><script>").substr(0, 40), "<select name=\"&quot;&gt;&lt;script&gt;\">");
+}
+
+TEST_F(EtiquetasBase, LiveSelectableSamplesInTheirOrder) {
+  EXPECT_EQ(Tag("MUESTRAS"),
+            "<select name=\"MUESTRA\">\r\n<option selected></option>\r\n"
+            "<option value=\"ORINA\">Orina &amp; &lt;b&gt;</option> \r\n"
+            "<option value=\"SUERO\">Suero</option> \r\n\r\n</select>");
+}
+
+TEST_F(EtiquetasBase, CatalogueBodyShowsTheFieldsEscaped) {
+  dm_.Campos.SetValue("CLASE", "1");
+  dm_.Campos.SetValue("DESCRIPCION", "<script>alert(1)</script>");
+  dm_.Campos.SetValue("MUESTRA", "SUERO");
+  dm_.Campos.SetValue("PARAMETROS", "PLAZO=2 días"_w);
+  // The nested CUERPOCAT of the body yields nothing.
+  EXPECT_EQ(Tag("CUERPOCAT"), "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3><p>SUERO 2 días</p>"_w);
+  dm_.Campos.SetValue("CLASE", "#PERFIL");
+  dm_.Campos.SetValue("CODIGO", "LIPIDOS");
+  EXPECT_EQ(Tag("CUERPOCAT"), "<h3>Perfil LIPIDOS</h3>");
+  s_->db.Run("DELETE FROM CONSTS WHERE BLOQUE='CAT.PER';\n");
+  EXPECT_EQ(Tag("CUERPOCAT"), "");
+}
+
+TEST_F(EtiquetasBase, HeaderTemplateFilledByTheSameHandler) {
+  files::WriteWhole(s_->folder + "Cabecera.HTM", "<b><#LABO></b> <#USR><#CABECERA><#cuerpocat>");
+  dm_.Usuario.Codigo = "MED1";
+  EXPECT_EQ(Tag("CABECERA"), "<b>Laboratorio &lt;Demo&gt;</b> MED1");
+  EXPECT_FALSE(dm_.EnCabeza);
+}
+
+TEST_F(EtiquetasBase, MissingHeaderTemplateEndsThePageNamingTheFile) {
+  try {
+    Tag("CABECERA");
+    FAIL() << "no exception";
+  } catch (const std::exception& e) {
+    EXPECT_NE(std::string(e.what()).find("cabecera.htm"), std::string::npos) << e.what();
+  }
+  EXPECT_FALSE(dm_.EnCabeza);
+}
+
+TEST_F(EtiquetasBase, DatabaseErrorEndsThePage) {
+  s_->db.Run("DROP TABLE WEBGRUPOS;\n");
+  dm_.Usuario.Tipo = 1;
+  EXPECT_ANY_THROW(Tag("CAMPOGRUPO"));
+}
+
+TEST_F(EtiquetasBase, ValuesOfTheDataCore) {
+  EXPECT_EQ(Tag("LABO"), "Laboratorio &lt;Demo&gt;");
+  EXPECT_EQ(Tag("EXTRA1"), "Tel\xE9" "fono");
+  EXPECT_EQ(Tag("EXTRA10"), "");
+  EXPECT_EQ(Tag("extra1"), "");
+  dm_.Nucleus->Adatos = std::make_unique<Tadatos>();
+  dm_.Nucleus->Adatos->SID = "1234";
+  dm_.Nucleus->Adatos->FECHA = "20240305";
+  EXPECT_EQ(Tag("SID"), "1234");
+  EXPECT_EQ(Tag("FECHA"), "5/Mar/2024");
+}
+
+TEST(EtiquetasSinBase, DatabaseTagsWithoutAConnectionRaise) {
+  TDMVEREDADU dm;
+  EXPECT_ANY_THROW(dm.PageProducerHTMLTag("MUESTRAS", TStringList()));
+  EXPECT_ANY_THROW(dm.PageProducerHTMLTag("CAMPOGRUPO", TStringList()));
+}
+
+// ------------------------------------------------------------------ debug table
+
+TEST_F(EtiquetasBase, DebugTableWithoutCredentials) {
+  dm_.Usuario.SesionID = "20240614101500_MED1";
+  dm_.Usuario.Codigo = "MED1";
+  dm_.Accion = "LISTA";
+  dm_.PaginaPrincipal = "yrweb";
+  const std::string secretos[] = {"PWD", "pass", "XCLAVE1", "XCLAVE2", "SESIONID", "Session", "K", "KODE"};
+  dm_.Campos.SetValue("ACCION", "LISTA");
+  for (const std::string& n : secretos) dm_.Campos.SetValue(n, "s3cr3t-" + n);
+  dm_.Campos.SetValue("NOMBRE", "<script>alert(1)</script>");
+  const std::string tabla = Tag("debug");
+  const std::string folder = s_->folder;
+  EXPECT_EQ(tabla,
+            "<table class=\"debug\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\r\n"
+            "<tr><td>VERSION</td><td>VeredADU " + Tipos::CalculaVersion() + "</td></tr>\r\n"
+            "<tr><td>ALIAS</td><td>" + Tipos::TrataHTML(files::ParamStr(1)) + "</td></tr>\r\n"
+            "<tr><td>SESION</td><td>(sesi\xF3n)_MED1</td></tr>\r\n"
+            "<tr><td>USR</td><td>MED1</td></tr>\r\n"
+            "<tr><td>ACCION</td><td>LISTA</td></tr>\r\n"
+            "<tr><td>Plantilla</td><td>" + folder + "</td></tr>\r\n"
+            "<tr><td>Servidor</td><td>" + folder + "</td></tr>\r\n"
+            "<tr><td>P\xE1gina Principal</td><td>yrweb</td></tr>\r\n"
+            "<tr><td>ACCION</td><td>LISTA</td></tr>\r\n"
+            "<tr><td>NOMBRE</td><td>&lt;script&gt;alert(1)&lt;/script&gt;</td></tr>\r\n"
+            "</table>\r\n");
+  const std::string log = s_->Log();
+  EXPECT_NE(log.find("cellpadding=\"4\""), std::string::npos);
+  EXPECT_EQ(log.find("s3cr3t"), std::string::npos);
+  EXPECT_EQ(log.find("20240614101500"), std::string::npos);
+  dm_.Detalle = false;
+  EXPECT_EQ(Tag("DEBUG"), "");
+}
+
+}  // namespace

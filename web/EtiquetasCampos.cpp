@@ -1,0 +1,120 @@
+// Page tags: request fields prepared for display ("<#_NAME key>"), the debug
+// table of the request, and the variables of the access-condition formulas.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Etiquetas.h"
+
+namespace {
+
+bool EsSi(const std::string& v) {
+  return v == "S" || SameText(v, "SI") || AnsiSameText(v, "SÍ"_w);
+}
+
+// Request fields that the debug table leaves out: passwords, session ids and
+// report tokens are credentials.
+bool EsSecreto(const std::string& name) {
+  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
+                                          "SESIONID", "SESSION", "K", "KODE"};
+  for (const char* s : kSecretos)
+    if (SameText(name, s)) return true;
+  return false;
+}
+
+std::string FilaDebug(const std::string& name, const std::string& value) {
+  return Format("<tr><td>%s</td><td>%s</td></tr>", Tipos::TrataHTML(name), Tipos::TrataHTML(value)) + "\r\n";
+}
+
+std::string Debug(TDMVEREDADU& dm) {
+  if (!dm.Detalle) return {};
+  std::string r = "<table class=\"debug\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
+  r += FilaDebug("VERSION", "VeredADU " + Tipos::CalculaVersion());
+  r += FilaDebug("ALIAS", files::ParamStr(1));
+  r += FilaDebug("SESION", dm.Usuario.SesionID.empty() ? std::string() : SesionParaLog(dm.Usuario.SesionID));
+  r += FilaDebug("USR", dm.Usuario.Codigo);
+  r += FilaDebug("ACCION", dm.Accion);
+  r += FilaDebug("Plantilla", dm.DirPlantillas);
+  r += FilaDebug("Servidor", dm.DirPrograma);
+  r += FilaDebug("Página Principal"_w, dm.PaginaPrincipal);
+  for (std::size_t i = 0; i < dm.Campos.Count(); ++i) {
+    const std::string name = dm.Campos.Names(i);
+    if (EsSecreto(Trim(name))) continue;
+    r += FilaDebug(name, dm.Campos.ValueFromIndex(i));
+  }
+  r += "</table>\r\n";
+  RegLOG().Registra(r);
+  return r;
+}
+
+}  // namespace
+
+std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& clave) {
+  if (!clave.empty()) {
+    std::string v = TStringList(Campos.Values(campo)).Values(clave);
+    if (v.empty()) v = Campos.Values(clave);
+    if (EsSi(v)) v = "checked";
+    return Tipos::TrataHTML(v);
+  }
+  // A computed special field is markup of its own builder.
+  if (Listas.CamposEspeciales) {
+    const std::string especial = Listas.CamposEspeciales(campo);
+    if (!especial.empty()) return especial;
+  }
+  std::string v = Campos.Values(campo);
+  const int demo = Tipos::DemoCampo(campo);
+  if (demo >= 0 && demo <= 14) {
+    const std::string primera = Tipos::ExtraeCampo(v, 1, '|');
+    v = primera.empty() ? Tipos::ExtraeCampo(v, 2, '|') : primera;
+  } else if (campo == "SEXO") {
+    if (v == "H" || v == "1") v = "Hombre";
+    else if (v == "M" || v == "2") v = "Mujer";
+  } else if (campo == "FNAC") {
+    int fecha = 0;
+    if (TryStrToInt(v, fecha)) v = FechaToDDMMAAAA(fecha);
+  }
+  return Tipos::TrataHTML(v);
+}
+
+std::string TDMVEREDADU::FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe) {
+  (void)Sender;
+  // The name goes into the SQL text as a column name: only DEMO and digits.
+  const int n = Tipos::DemoCampo(Variable);
+  bool columna = n >= 0 && n <= 9 && Variable.size() > 4;
+  for (std::size_t i = 4; columna && i < Variable.size(); ++i)
+    columna = Variable[i] >= '0' && Variable[i] <= '9';
+  Existe = columna || UpperCase(Variable) == "FECHA";
+  return Existe ? Variable : std::string();
+}
+
+namespace etiquetas {
+
+Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p) {
+  if (t == "DEBUG") return Debug(dm);
+  if (tag.empty() || tag[0] != '_') return std::nullopt;
+  const std::string nombre = UpperCase(tag.substr(1));
+  std::string clave;
+  char conversion = '\0';
+  if (p.Count() > 0) {
+    const std::string primero = UpperCase(p[0]);
+    if (!primero.empty() && primero[0] == ':')
+      conversion = primero.size() > 1 ? primero[1] : '\0';
+    else
+      clave = primero;
+  }
+  std::string v = dm.LeeCampo(nombre, clave);
+  if (conversion == 'E') {
+    try {
+      v = IntToStr(StrToFecha(v));
+    } catch (const std::exception&) {
+      v = "Error de Fecha";
+    }
+  }
+  return v;
+}
+
+}  // namespace etiquetas

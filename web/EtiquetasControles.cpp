@@ -1,0 +1,152 @@
+// Page tags: the buttons, the menu of the session user and the small controls
+// of the list and edit pages. Fixed HTML passes through the kib.txt text
+// replacement; values of the request go out escaped.
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Etiquetas.h"
+
+namespace etiquetas {
+
+namespace {
+
+constexpr int kAutomatico = 4;
+
+std::string Imagen(const std::string& src, const std::string& alt, const std::string& onclick,
+                   const std::string& name = {}) {
+  std::string r = "<input type=\"image\"";
+  if (!name.empty()) r += " name=\"" + name + "\"";
+  r += " src=\"../public/images/" + src + "\" border=\"0\" alt=\"" + alt + "\"";
+  if (!onclick.empty()) r += " onclick=\"" + onclick + "\"";
+  return r + ">";
+}
+
+// One row of the menu: the image input and the label.
+std::string FilaMenu(const std::string& imagen, const std::string& alt, int numero, const std::string& label) {
+  return "<tr><td>" + Imagen(imagen, alt, "return check(" + IntToStr(numero) + ")") +
+         "</td><td class=\"letramenu\">" + label + "</td></tr>\r\n";
+}
+
+std::string Menu(TDMVEREDADU& dm) {
+  const TUSRWEB& u = dm.Usuario;
+  std::string r;
+  if (u.VerConsulta)
+    r += dm.cambiaidioma(FilaMenu("consultabig.gif", "Consulta de Resultados", 1, "Consulta de Resultados"));
+  if (u.VerEstado)
+    r += dm.cambiaidioma(FilaMenu("estadobig.gif", "Estado de Análisis"_w, 2, "Descarga de Informes"));
+  if (u.VerMonitor)
+    r += dm.cambiaidioma(
+        FilaMenu("monitorbig.gif", "Monitorización de Resultados"_w, 3, "Monitorización de Resultados"_w));
+  if (u.VerPeticiones)
+    r += dm.cambiaidioma(FilaMenu("peticionesbig.gif", "Solicitud de Análisis"_w, 4, "Solicitud de Análisis"_w));
+  if (u.VerCatalogo)
+    r += dm.cambiaidioma(FilaMenu("labobig.gif", "Catálogo de Laboratorio"_w, 5, "Catálogo del Laboratorio"_w));
+  if (!u.Directo.empty()) r += FilaMenu("centrosbig.gif", "Importación ficheros"_w, 0, "Ficheros");
+  // The administration rows by user kind; directory and automatic users get none.
+  if (u.Tipo == 1)
+    r += dm.cambiaidioma(FilaMenu("centrosbig.gif", "Configuración Centros"_w, 6, "Grupos") +
+                         FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
+  else if (u.Tipo == 2)
+    r += dm.cambiaidioma(FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
+  else if (u.Tipo == 0)
+    r += dm.cambiaidioma(FilaMenu("usrbig.gif", "Cambio de Contraseña"_w, 8, "Cambio de Contraseña"_w));
+  return r;
+}
+
+std::string Estado(TDMVEREDADU& dm) {
+  const bool todos = dm.Campos.Values("ESTADO") == "T";
+  return dm.cambiaidioma(std::string("<select name=\"ESTADO\">") + "<option value=\"P\"" +
+                         (todos ? "" : " selected") + ">No Impresos</option>" + "<option value=\"T\"" +
+                         (todos ? " selected" : "") + ">Todos</option></select>");
+}
+
+std::string Activacion(TDMVEREDADU& dm) {
+  if (dm.Usuario.Tipo == 0) return {};
+  int intentos = 0;
+  if (!TryStrToInt(Trim(dm.Campos.Values("INTENTOS")), intentos) || intentos < 0) return {};
+  if (intentos > dm.MaxIntentos)
+    return dm.cambiaidioma(Imagen("activar.gif", "Activar Usuario", "", "ACTIVAR"));
+  return dm.cambiaidioma(Imagen("desactivar.gif", "Desactivar Usuario", "", "DESACTIVAR"));
+}
+
+// The list filters of the session user: label=condition items joined by "\".
+std::string Filtros(TDMVEREDADU& dm) {
+  const std::string& lista = dm.Usuario.Filtros;
+  const int n = Tipos::NCampos(lista, '\\');
+  if (n == 0) return {};
+  const std::string elegido = dm.Campos.Values("FILTRO");
+  std::string opciones;
+  for (int i = 1; i <= n; ++i) {
+    const std::string item = Tipos::ExtraeCampo(lista, i, '\\');
+    if (item.empty()) continue;
+    const std::size_t eq = item.find('=');
+    const std::string label = item.substr(0, eq);
+    const std::string condicion = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    opciones += "<option value=\"" + Atributo(condicion) + "\"" +
+                (SameText(condicion, elegido) ? " selected" : "") + ">" + Atributo(label) + "</option>";
+  }
+  return "<B>Fitros </B><select name=\"FILTRO\">" + opciones + "</select>";
+}
+
+// The filter labels of the group form, one a line.
+std::string FiltrosCfg(TDMVEREDADU& dm) {
+  std::string r;
+  const TStringList lineas(dm.Campos.Values("FILTROS"));
+  if (!lineas.Empty()) {
+    for (const std::string& l : lineas)
+      if (!l.empty()) r += Atributo(Tipos::ExtraeCampo(l, 1, '\\')) + "\r\n";
+    return r;
+  }
+  const TStringList parametros(dm.Campos.Values("PARAMETROS"));
+  for (std::size_t n = 0; n < parametros.Count(); ++n) {
+    const std::string v = parametros.Values("FILTRO" + IntToStr(static_cast<std::int64_t>(n)));
+    if (!v.empty()) r += Atributo(Tipos::ExtraeCampo(v, 1, '\\')) + "\r\n";
+  }
+  return r;
+}
+
+}  // namespace
+
+Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p) {
+  (void)p;
+  const bool automatico = dm.Usuario.Tipo == kAutomatico;
+  if (t == "MENU") return Menu(dm);
+  // The ini texts that stand for the buttons of automatic users are HTML by design.
+  if (t == "BOTONMENU")
+    return dm.cambiaidioma(automatico ? dm.PaginaMenu : Imagen("salir.gif", "Menú Principal"_w, "return menu()"));
+  if (t == "BOTONSALIR")
+    return dm.cambiaidioma(automatico ? dm.PaginaSalir : Imagen("salir.gif", "Salir", "salir()"));
+  if (t == "BOTONSALIR2") return dm.cambiaidioma(Imagen("Cancela.png", "Salir", "salir()"));
+  if (t == "BOTONCONSULTA")
+    return dm.Campos.Values("CONSULTA") == "S"
+               ? dm.cambiaidioma(Imagen("consulta.gif", "Nueva Consulta", "return consulta()"))
+               : std::string();
+  if (t == "BOTONCSV")
+    return " <a href=\"./pdf/" + Atributo(dm.Usuario.SesionID) +
+           ".csv\" border=0><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
+  if (t == "BORRAR" || t == "BORRAR2") {
+    if (dm.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
+    const char* src = t == "BORRAR" ? "borrar.gif" : "Menos.png";
+    return dm.cambiaidioma(Imagen(src, "Eliminar", "return eliminar()", "BORRAR"));
+  }
+  if (t == "ACTIVACION") return Activacion(dm);
+  if (t == "ESTADO") return Estado(dm);
+  if (t == "DIAS")
+    return "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"" +
+           IntToStr(StrToIntDef(Trim(dm.Campos.Values("DIAS")), 1)) + "\">";
+  if (t == "MODO") {
+    if (dm.Campos.Values("CODIGO").empty()) return std::string("CREAR");
+    const std::string modo = dm.Campos.Values("MODO");
+    return modo.empty() ? std::string("MODIFICAR") : Atributo(modo);
+  }
+  if (t == "LCODIGO")
+    return !dm.Campos.Values("CODIGO").empty() && !SameText(dm.Campos.Values("MODO"), "CREAR")
+               ? std::string("readonly")
+               : std::string();
+  if (t == "FILTROS") return Filtros(dm);
+  if (t == "FILTROSCFG") return FiltrosCfg(dm);
+  return std::nullopt;
+}
+
+}  // namespace etiquetas

@@ -1,0 +1,51 @@
+// Handlers of subsystems that this build does not provide yet: reports, the
+// analysis lists, the patient portal, the field lookups and the remote report
+// service. Each answers the error page with its name, never an empty or wrong
+// page.
+#include "foundation/Log.h"
+#include "platform/Cp1252.h"
+#include "web/DMVeredadu.h"
+
+ENoDisponible::ENoDisponible(const std::string& que)
+    : Exception("Función no disponible en esta instalación: "_w + que) {}
+
+namespace {
+[[noreturn]] void NoDisponible(const std::string& que) {
+  RegLOG().Registra("No disponible: " + que);
+  throw ENoDisponible(que);
+}
+}  // namespace
+
+bool TDMVEREDADU::EsperaLibre() {
+  // One request per process: the flag is always free here.
+  Ocupado = true;
+  return true;
+}
+
+void TDMVEREDADU::HazInforme(std::int64_t, int, const std::string&, char) { NoDisponible("informe"); }
+void TDMVEREDADU::NewHazInforme(std::int64_t, int, const std::string&, char) {
+  NoDisponible("informe en inglés"_w);
+}
+void TDMVEREDADU::PreparaListado() { NoDisponible("lista de análisis"_w); }
+std::string TDMVEREDADU::HazRegistro(const std::string&, const std::string&, const std::string&,
+                                     const std::string&, const std::string&) {
+  NoDisponible("registro del portal");
+}
+std::string TDMVEREDADU::HazNuevaClave(const std::string&, const std::string&, const std::string&) {
+  NoDisponible("nueva clave del portal");
+}
+std::string TDMVEREDADU::HazEntradaWEB(const std::string&, const std::string&) {
+  NoDisponible("entrada del portal");
+}
+std::string TDMVEREDADU::HazConfirmaDNI(const std::string&, const std::string&) {
+  NoDisponible("confirmación del portal"_w);
+}
+void TDMVEREDADU::registraintento(const std::string&, const std::string&, const std::string&,
+                                  const std::string&) {
+  NoDisponible("registro de visitas del portal");
+}
+std::string TDMVEREDADU::TrataRTabla() { NoDisponible("búsqueda de campos"_w); }
+std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, const std::string&,
+                                       std::string&) {
+  NoDisponible("servicio remoto de informes");
+}

@@ -1,0 +1,217 @@
+// Patients: the logins by patient id and password or access code and by
+// analysis number, the count of their failed attempts, and the confinement of
+// a patient session to that patient's own analyses.
+#include <cctype>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Digest.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+
+namespace {
+
+// Failed logins of one patient key before the logins are refused: the count
+// lives in the sessions folder and lapses with housekeeping (720 minutes
+// after the last failure).
+constexpr long long kMaxFallos = 14;
+
+std::int64_t Entero64(const std::string& s) {
+  std::int64_t n = 0;
+  if (!TryStrToInt64(Trim(s), n)) throw EConvertError("'" + s + "' is not a valid integer value");
+  return n;
+}
+
+// Column names come from the data core's settings: letters, digits and "_".
+bool EsIdentificador(const std::string& s) {
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) return false;
+  for (char c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string TrataDemos(const std::string& text) { return "DEMO2=" + Tipos::PoneComas(text); }
+
+bool TDMVEREDADU::SesionDePaciente() const {
+  return Usuario.Tipo == -1 && !Usuario.SesionID.empty() && !SameText(Usuario.SesionID, "XSID");
+}
+
+void TDMVEREDADU::CompruebaPaciente(const std::string& pid) const {
+  if (SesionDePaciente() && pid != Usuario.Codigo)
+    throw Exception("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                    "Análisis de otro paciente"_w);
+}
+
+std::string TDMVEREDADU::CondicionAcceso() const {
+  if (!SesionDePaciente()) return Usuario.Condicion;
+  const std::string propio = "PID=" + Tipos::PoneComas(Usuario.Codigo);
+  return Trim(Usuario.Condicion).empty() ? propio : "(" + Usuario.Condicion + ") AND " + propio;
+}
+
+namespace {
+std::string FicheroFallos(const std::string& dir, const std::string& clave) {
+  return dir + "FALLOS_" + MD5Hex(clave) + ".AUTH";
+}
+}  // namespace
+
+bool TDMVEREDADU::DemasiadosFallos(const std::string& clave) const {
+  if (files::SumaContador(FicheroFallos(DirSesiones, clave), 0) <= kMaxFallos) return false;
+  RegLOG().Registra("Más de 15 veces erróneos"_w);
+  return true;
+}
+
+void TDMVEREDADU::AnotaFallo(const std::string& clave) const {
+  files::SumaContador(FicheroFallos(DirSesiones, clave), 1);
+}
+
+void TDMVEREDADU::BorraFallos(const std::string& clave) const {
+  files::DeleteFile(FicheroFallos(DirSesiones, clave));
+}
+
+std::string TDMVEREDADU::LoginPaciente() {
+  Accion = "LISTA";
+  std::string plantilla = "LISTA.HTM";
+  ListaPID = Trim(Campos.Values("PID"));
+  if (ListaPID.empty()) ListaPID = Campos.Values("USR");
+  ListaNombre.clear();
+  ListaExtra4.clear();
+  ListaDemos.clear();
+  CondicionDemos.clear();
+  SID = 0;
+  Fecha = Hasta = Desde = 0;
+  const std::string clave = "PACIENTE:" + ListaPID;
+  if (DemasiadosFallos(clave)) return "error15.htm";
+  const std::string password = Usuario.Clave;
+  try {
+    if (Nucleus->PWDHASH) {
+      plantilla = LoginPorCodigo(password, clave);
+    } else {
+      const std::string guardada = Nucleus->LeeDato(
+          "SELECT pwd FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000,
+          {Param("PID", ListaPID)});
+      if (password.empty() || guardada.empty() || !SameText(password, guardada)) {
+        AnotaFallo(clave);
+        RegLOG().Registra("Procesa Acceso no válido"_w);
+        return "errorno.htm";
+      }
+      BorraFallos(clave);
+      GrabaUso();
+      SesionAceptada = true;
+      EsperaLibre();
+      PreparaListado();
+      Ocupado = false;
+    }
+  } catch (const ENoDisponible&) {
+    throw;
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+  }
+  return plantilla;
+}
+
+// PWDHASH (access codes) comes with the analysis loading.
+std::string TDMVEREDADU::LoginPorCodigo(const std::string&, const std::string&) {
+  throw ENoDisponible("PWDHASH");
+}
+
+std::string TDMVEREDADU::InformeUno(bool ingles) {
+  IPCliente = Campos.Values("IP");
+  const std::string clave = UpperCase(Campos.Values("USR"));
+  const std::string sidTexto = Campos.Values("PWD");
+  const std::string fallos = "UNO:" + clave;
+  if (DemasiadosFallos(fallos)) return "error15.htm";
+  try {
+    const std::int64_t sid = Entero64(sidTexto);
+    const std::string columna = Nucleus->USAUNO > " " ? Trim(Nucleus->USAUNO) : "PID";
+    if (!EsIdentificador(columna)) throw Exception("Columna no válida: "_w + columna);
+    const std::string vivas = " AND BAJA=" + Nucleus->T3000 +
+                              (Trim(Nucleus->condicion).empty() ? "" : " AND " + Nucleus->condicion);
+    auto mayor = [&](const std::string& where, const Parametros& p) {
+      return Nucleus->LeeDato("SELECT MAX(FECHA) FROM ADATOS WHERE SID=:SID AND " + where + vivas, p);
+    };
+    auto otras = [&](const std::string& where, const Parametros& p) {
+      std::string r;
+      TFila fila(*Nucleus,
+                 "SELECT FECHA FROM ADATOS WHERE SID=:SID AND FECHA<:FECHA AND " + where + vivas +
+                     " ORDER BY FECHA DESC",
+                 p);
+      for (; fila.Existe(); fila.Siguiente()) r += fila.Texto("FECHA") + ",";
+      return r;
+    };
+    std::string fecha = mayor(columna + "=:CLAVE", {Param("SID", sid), Param("CLAVE", clave)});
+    RegLOG().Registra("S= " + sidTexto);
+    RegLOG().Registra("sfecha; " + fecha);
+    std::string otrasFechas;
+    if (columna == "PID") {
+      if (!fecha.empty()) {
+        otrasFechas = otras("PID=:CLAVE", {Param("SID", sid), Param("FECHA", Entero64(fecha)),
+                                            Param("CLAVE", clave)});
+      } else {
+        const std::string colPac = Nucleus->USADOS > " " ? Trim(Nucleus->USADOS) : "PID";
+        if (!EsIdentificador(colPac)) throw Exception("Columna no válida: "_w + colPac);
+        auto ids = [&](const std::string& k) {
+          std::vector<std::string> r;
+          TFila fila(*Nucleus,
+                     "SELECT PID FROM PACIENTE WHERE " + colPac + "=:CLAVE AND BAJA=" + Nucleus->T3000,
+                     {Param("CLAVE", k)});
+          for (; fila.Existe(); fila.Siguiente()) r.push_back(fila.Texto("PID"));
+          return r;
+        };
+        std::vector<std::string> pids = ids(clave);
+        if (pids.empty() && !clave.empty() && clave[0] == '0') {
+          std::size_t z = clave.find_first_not_of('0');
+          if (z == std::string::npos) z = clave.size() - 1;
+          pids = ids(clave.substr(z));
+        }
+        if (!pids.empty()) {
+          std::string lista;
+          Parametros p{Param("SID", sid)};
+          for (std::size_t i = 0; i < pids.size(); ++i) {
+            lista += (i ? ",:P" : ":P") + IntToStr(static_cast<long long>(i));
+            p.push_back(Param("P" + IntToStr(static_cast<long long>(i)), pids[i]));
+          }
+          const std::string where = "PID IN (" + lista + ")";
+          fecha = mayor(where, p);
+          if (!fecha.empty()) {
+            p.push_back(Param("FECHA", Entero64(fecha)));
+            otrasFechas = otras(where, p);
+          }
+        }
+      }
+      if (!otrasFechas.empty()) RegLOG().Registra("Existen otros " + otrasFechas);
+    }
+    if (fecha.empty()) {
+      AnotaFallo(fallos);
+      RegLOG().Registra("Error Procesa Acceso no válido"_w);
+      return "error.htm";
+    }
+    BorraFallos(fallos);
+    Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
+    Usuario.Completos = Nucleus->TIPOINFORME;
+    RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +
+                      Usuario.Completos);
+    EsperaLibre();
+    struct Libera {
+      bool& o;
+      ~Libera() { o = false; }
+    } libera{Ocupado};
+    if (ingles) NewHazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
+    else HazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
+    Nucleus->InsertLopd2("", "W");
+    return HTMLPropio.empty() ? "*" : "-";
+  } catch (const ENoDisponible&) {
+    throw;
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+    RegLOG().Registra("Error Procesa Acceso no válido"_w);
+    return "error.htm";
+  }
+}
