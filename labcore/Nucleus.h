@@ -44,7 +44,13 @@ class TNucleus {
   std::string Idioma, PUERTO, formato, Seldocumento, T3000, SQLTOP, SQLNULO;
   std::unique_ptr<TPaciente> Paciente;
   std::unique_ptr<Tadatos> Adatos;
+  // The results of the loaded analysis in ascending ORDEN (ties in reading order).
   std::vector<tResultado> Resultados;
+  // The current result (none, or one of Resultados) and the index last asked for.
+  tResultado* Actual = nullptr;
+  int IndiceActual = 0;
+  // The loaded analysis is locked (column BLOQUEADO is "1").
+  bool Bloqueado = false;
   std::unique_ptr<odbc::TConnection> Conexion;
   std::unique_ptr<odbc::TQuery> Comando;
   std::unique_ptr<odbc::TQuery> Consulta, Consulta2;
@@ -84,10 +90,56 @@ class TNucleus {
   // The statement with the live-row condition added as LeeBase adds it.
   std::string ConFilasVivas(const std::string& sql) const;
 
+  // ---- loading the analysis model (a new load replaces the previous one)
+  // True when the analysis and its live patient were found and its results
+  // were read completely; the results are loaded in any case.
+  bool CargaAnalisis(const std::string& sid, const std::string& fecha);
+  // The same for sequence n of the analysis (table XDATOS), with only the
+  // results that the sequence requests.
+  bool CargaAnalisisSecuencia(const std::string& sid, const std::string& fecha, int n);
+  bool LeeAdatos(const std::string& sid, const std::string& fecha);
+  bool LeeAdatosSecuencia(const std::string& sid, const std::string& fecha, int n);
+  bool LeePaciente(const std::string& pid, bool live);
+  // The live results of the loaded analysis, only those whose key is in the
+  // filter when one is given. False when a read error ended the reading (the
+  // results read before it stay).
+  bool LeeResultados(const TStringList* filter = nullptr);
+  // Actual := result n (1-based) when there is one, else none.
+  bool SeleccionaValor(int n);
+
+  // ---- result lookups (they move Actual)
+  int BuscaPrueba(const std::string& key);
+  int BuscaPruebaNoMuestra(const std::string& key);
+  bool BuscaPruebaValor(const std::string& key);
+  int BuscaDoble(const std::string& list);
+
+  // ---- conditions, dates and the access code
+  bool MiraCondicion(const std::string& condition);
+  TDateTime FechaInforme();
+  std::string FechaEntrega();
+  std::string HazPwdHash(const std::string& pid, const std::string& sid, const std::string& fecha) const;
+
+  // ---- profiles
+  std::string DesglosaPerfil(const std::string& code);
+  TStringList SacaPruebas();
+
  private:
   void LeeAjustes(const std::string& settings, std::string& base);
   void Abre(const std::string& settings);
+  bool LeeCabecera(const std::string& sid, const std::string& fecha, bool sequence, int secuencia);
+  std::string DesglosaPerfil(const std::string& code, std::vector<std::string>& path);
 };
+
+// The bytes of the trimmed text as upper-case hexadecimal pairs, in lines of
+// 80 digits separated by CR LF.
+std::string PasaBinario(std::string_view text);
+// The integer date n working days after (n < 0: before) `date`, skipping the
+// days named in the holiday list (full weekday names and "d/mmm" days, any
+// case). 0 when no working day can be reached.
+int PasaDias(int date, int n, const std::string& holidays);
+// The variables of a formula, except EDAD and SEXO, as requested-test items
+// ("+NAME\" each); empty when the formula has an error.
+std::string EsFormula(const std::string& formula);
 
 // The process-wide data core (set and cleared by the web data module).
 extern TNucleus* Nucleo;
@@ -113,5 +165,9 @@ std::string DirectorioTemporal();
 // set through Env.txt); never written to the log:
 //   YRWEB_CLAVE_NUCLEUS  key that the credentials file must carry (default "NUCLEUS")
 //   YRWEB_CLAVE_BASE     database password used when the file gives none (default empty)
+//   YRWEB_SEPARADOR_CODIGO2  two-character separator of the analysis access code (default "*Y")
+//   YRWEB_SEPARADOR_CODIGO1  one-character separator of the analysis access code (default "*")
 std::string ClaveFicheroCredenciales();
 std::string ClaveBaseDefecto();
+std::string SeparadorCodigo2();
+std::string SeparadorCodigo1();

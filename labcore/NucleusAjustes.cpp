@@ -58,6 +58,8 @@ void FormasDeFecha(const std::string& base, std::string& t3000, std::string& for
 
 std::string ClaveFicheroCredenciales() { return Entorno("YRWEB_CLAVE_NUCLEUS", "NUCLEUS"); }
 std::string ClaveBaseDefecto() { return Entorno("YRWEB_CLAVE_BASE", ""); }
+std::string SeparadorCodigo2() { return Entorno("YRWEB_SEPARADOR_CODIGO2", "*Y"); }
+std::string SeparadorCodigo1() { return Entorno("YRWEB_SEPARADOR_CODIGO1", "*"); }
 
 void Leeclaves(const std::string& settings) {
   const std::size_t dot = settings.find('.');

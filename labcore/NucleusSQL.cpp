@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
+#include "labcore/NucleusConsulta.h"
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
 
@@ -38,22 +39,8 @@ odbc::TParameter ParamFecha(std::string name, TDateTime when) {
 
 namespace {
 
-// The statement on a query with its parameters bound.
-void Prepara(odbc::TQuery& q, const std::string& sql, const Parametros& params) {
-  q.SetSQL(sql);
-  for (const auto& p : params) {
-    odbc::TParameter& slot = q.ParamByName(p.name);
-    const std::string name = slot.name;
-    slot = p;
-    slot.name = name;
-  }
-}
-
-// Closes the query whatever happens inside.
-struct Cierra {
-  odbc::TQuery& q;
-  ~Cierra() { q.Close(); }
-};
+using consulta::Cierra;
+using consulta::Prepara;
 
 bool EsBlanco(char c) { return static_cast<unsigned char>(c) <= ' '; }
 

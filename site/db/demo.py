@@ -325,6 +325,7 @@ class Demo:
         yield from self.catalogue()
         yield from self.web()
         yield from self.patients_and_analyses()
+        yield from model_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -590,6 +591,167 @@ class Demo:
             v = hi + width * 0.4 * rnd.random()
         text = ("%.*f" % (dec, v)) if dec > 0 else str(int(round(v)))
         return text, ("Muestra hemolizada" if rnd.random() < 0.01 else "")
+
+
+# ----------------------------------------------------------------- model showcase
+# A few fixed patients and analyses that show what the analysis model reads:
+# ages in days, months and years, unknown sex and birth date, microbiology,
+# curve and checklist results, a nested profile with a calculated test,
+# numbered sequences, a second validation, audit data of both layouts, a test
+# reported without holidays, and an analysis of thirty results. They depend
+# only on --today (no random numbers), so that tests can rely on them.
+
+MODEL_SECTIONS = [("MIC", "-", "-", "Microbiología", 90), ("BIO", "FUN", "-", "Pruebas funcionales", 45)]
+
+# (code, description, S1, S2, sample, units, decimals, items, class, kind, formula, days)
+MODEL_TESTS = [
+    ("BILN", "Bilirrubina neonatal", "BIO", "-", "SUERO", "mg/dL", 1,
+     ["\\\\2d\\0\\8\\\\N\\", "\\2d\\6d\\0\\12\\\\N\\", "\\6d\\1m\\0\\1.5\\\\N\\",
+      "\\1m\\\\0.1\\1.2\\\\N\\Fuera del periodo neonatal"], "1", "X", "", 1),
+    ("INS", "Insulina", "HOR", "-", "SUERO", "µUI/mL", 1, ["\\\\\\2.6\\24.9\\\\N\\"], "1", "X", "", 2),
+    ("LDLC", "Colesterol LDL calculado", "BIO", "LIP", "SUERO", "mg/dL", 0,
+     ["\\\\\\0\\130\\\\N\\", "#1#H\\18a\\\\0\\160\\\\N\\Varones adultos"], "1", "X", "COL-HDL-TG/5", 1),
+    ("UROC", "Urocultivo", "MIC", "-", "ORINA", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "M", "", 3),
+    ("SOG", "Sobrecarga oral de glucosa", "BIO", "FUN", "*", "", 0, [], "1", "C", "", 2),
+    ("RECUENTO", "Recuento leucocitario manual", "HEM", "-", "SANGRE", "%", 0, [], "1", "P", "", 1),
+    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\No detectado\\N\\"], "1", "X", "", 2),
+]
+
+MODEL_PROFILES = [
+    ("CHEQUEO", "Chequeo básico", "BIO", ["HEMOGRAMA", "PLIPIDOS", "GLU", "LDLC"]),
+    ("CHEQUEO2", "Chequeo completo", "BIO",
+     ["HEMOGRAMA", "COAGULA", "PHEPATICO", "IONES", "PLIPIDOS", "TIROIDES", "GLU", "UREA", "CREA", "URICO"]),
+]
+
+UROC_BINARIO = "\r\n".join([
+    "2\\ECOLI\\Escherichia coli\\KPNEU\\Klebsiella pneumoniae\\>100.000 UFC/mL\\10.000 UFC/mL\\\\\\\\",
+    "3\\AMP\\Ampicilina\\CIP\\Ciprofloxacino\\FOS\\Fosfomicina",
+    "RR", "SI", "SS",
+    ">16\\>16", "<0.25\\1", "<16\\32"])
+SOG_BINARIO = "\r\n".join(["@=GLU,INS,0,60,120", "GLU=88", "GLU+60=165", "GLU+120=132", "INS=6.2", "INS+60=48",
+                           "INS+120=35"])
+RECUENTO_BINARIO = "\r\n".join(["Neutrófilos=62", "Linfocitos=28", "Monocitos=6", "Eosinófilos=3", "Basófilos=1"])
+
+
+def model_showcase(today):
+    """The fixed rows of the model showcase (see above)."""
+    old = today - datetime.timedelta(days=60)
+    for s1, s2, s3, desc, order in MODEL_SECTIONS:
+        yield "SECCION", {"SECCION1": s1, "SECCION2": s2, "SECCION3": s3, "DESCRIPCION": desc, "GRUPO": order,
+                          "PARAMS": "", "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    for i, (code, desc, s1, s2, sample, units, dec, items, clase, kind, formula, days) in enumerate(MODEL_TESTS):
+        yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": clase, "MUESTRA": sample,
+                          "SELECCIONABLE": "S", "SECCION1": s1, "SECCION2": s2, "SECCION3": "-",
+                          "ITEMS": crlf(items), "FORMULA": formula, "UNIDADES": units, "TITULO": desc,
+                          "DECIMALES": dec, "IMPRESO": "1", "GRUPO": 100 + i, "ORDEN": (100 + i) * 10,
+                          "ACREDITADA": "", "RESPUESTA": days, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+        yield "CATALOGO", {"CODIGO": code, "ESTADO": "S", "DATOS": "PLAZO=%d días" % days}
+    for code, desc, s1, members in MODEL_PROFILES:
+        yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "#", "SELECCIONABLE": "S",
+                          "SECCION1": s1, "SECCION2": "-", "SECCION3": "-", "ITEMS": crlf(members),
+                          "ORDEN": 0, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+        yield "CATALOGO", {"CODIGO": code, "ESTADO": "S", "DATOS": ""}
+    # The lipid profile had no LDL until two months ago.
+    yield "PRUEBAS", {"CODIGO": "PLIPIDOS", "DESCRIPCION": "Perfil lipídico", "CLASE": "#", "SELECCIONABLE": "S",
+                      "SECCION1": "BIO", "SECCION2": "-", "SECCION3": "-", "ITEMS": crlf(["COL", "HDL", "TG"]),
+                      "ORDEN": 0, "ALTA": "2020-01-01 00:00:00", "BAJA": ts(old)}
+
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    fecha = idate(day)
+    patients = [
+        # (pid, surname 1, surname 2, name, sex, birth)
+        ("900001", "VALLE", "OÑATE", "LUCÍA", "M", idate(day - datetime.timedelta(days=12))),
+        ("900002", "IBÁÑEZ", "RUIZ", "MARTÍN", "H", (day.year - 1) * 10000 + 715),
+        ("900003", "PEÑA", "CASTRO", "ELENA", "M", 19800229),
+        ("900004", "SIN", "DATOS", "PACIENTE", "", 0),
+    ]
+    for pid, a1, a2, name, sex, birth in patients:
+        yield "PACIENTE", {"PID": pid, "APE1": a1, "APE2": a2, "NOMBRE": name, "SEXO": sex,
+                           "FNAC": birth or None, "QUIEN": "ADMISION", "PWD": "DEMO" + pid[-2:],
+                           "EXTRA0": "", "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                           "ALTA": ts(day - datetime.timedelta(days=30), 8), "BAJA": LIVE}
+    # An earlier version of the adult's record (another surname spelling).
+    yield "PACIENTE", {"PID": "900003", "APE1": "PENA", "APE2": "CASTRO", "NOMBRE": "ELENA", "SEXO": "M",
+                       "FNAC": 19800229, "QUIEN": "ADMISION", "ALTA": ts(day - datetime.timedelta(days=400), 8),
+                       "BAJA": ts(day - datetime.timedelta(days=30), 8)}
+
+    alta = ts(day, 8, 15)
+    validated = ts(day, 13, 40)
+    reported = ts(day, 18, 5)
+    rows_of = {
+        # sid: (pid, requested items, [(code, sample, value, status, comment, kind, payload)], locked)
+        99001: ("900001", ["HEMOGRAMA", "BILN"], [
+            ("HEMAT", "-", "4.10", "I", "", "X", ""), ("HB", "-", "15.2", "I", "", "X", ""),
+            ("HTO", "-", "46.0", "I", "", "X", ""), ("VCM", "-", "102.3", "I", "", "X", ""),
+            ("HCM", "-", "34.1", "I", "", "X", ""), ("LEU", "-", "12.40", "V", "", "X", ""),
+            ("NEUT", "-", "55.0", "V", "", "X", ""), ("LINF", "-", "35.0", "V", "", "X", ""),
+            ("PLAQ", "-", "280", "V", "", "X", ""), ("BILN", "-", "9.8", "V", "Ictericia fisiológica", "X", "")],
+            False),
+        99002: ("900002", ["UROC", "SOG", "RECUENTO"], [
+            ("UROC", "-", "Positivo", "I", "Infección urinaria", "M", UROC_BINARIO),
+            ("SOG", "SUERO", "", "I", "", "C", SOG_BINARIO),
+            ("RECUENTO", "-", "", "V", "", "P", RECUENTO_BINARIO)], False),
+        99003: ("900003", ["CHEQUEO"], [
+            ("GLU", "-", "<50", "V", "Valor por debajo del límite de detección", "X", ""),
+            ("HEMAT", "-", "4.52", "I", "", "X", ""), ("HB", "-", "13.1", "I", "", "X", ""),
+            ("HTO", "-", "39.5", "I", "", "X", ""), ("VCM", "-", "87.4", "I", "", "X", ""),
+            ("HCM", "-", "29.0", "I", "", "X", ""), ("LEU", "-", "6.30", "I", "", "X", ""),
+            ("NEUT", "-", "58.1", "I", "", "X", ""), ("LINF", "-", "31.2", "I", "", "X", ""),
+            ("PLAQ", "-", "245", "I", "", "X", ""), ("COL", "-", "232", "V", "", "X", ""),
+            ("HDL", "-", "48", "V", "", "X", ""), ("LDL", "-", "", "P", "", "X", ""),
+            ("TG", "-", ">1000", "D", "Repetir con dilución", "X", ""),
+            ("LDLC", "-", "", "P", "", "X", "")], False),
+        99004: ("900004", ["COV2PCR", "GLU"], [
+            ("COV2PCR", "NASOF", "", "P", "", "X", ""), ("GLU", "-", "Hemolizada", "R", "", "X", "")], True),
+    }
+    # The analysis of thirty results (CHEQUEO2) for the woman as well.
+    thirty = []
+    for code in MODEL_PROFILES[1][3]:
+        members = PROFILE_MEMBERS.get(code, [code])
+        for m in members:
+            thirty.append((m, "-", "%d" % (len(thirty) + 10), "I", "", "X", ""))
+    rows_of[99005] = ("900003", MODEL_PROFILES[1][3], thirty, False)
+
+    for sid, (pid, items, results, locked) in rows_of.items():
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": pid, "PRUEBAS": "".join("+%s\\" % i for i in items),
+                         "GLOBAL": "A", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001", "DEMO2": "AP",
+                         "DEMO3": "N", "DEMO4": "PET%07d" % sid,
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "3=Normal", "IDIOMA=", "F0=PÓLIZA-%d" % sid]),
+                         "CENTRO": "C01", "FEXTRACCION": idate(day - datetime.timedelta(days=1)),
+                         "FECHAUX": "", "BLOQUEADO": "1" if locked else "0", "COMANA": "",
+                         "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0,
+                         "ALTA": alta, "BAJA": LIVE}
+        # Stored in an order unlike the print order: the model sorts by ORDEN.
+        n = len(results)
+        for k, (code, sample, value, status, comment, kind, payload) in enumerate(results):
+            orden = ((k * 7) % n + 1) * 10 if n % 7 else (k + 1) * 10
+            audited = status in ("V", "I")
+            row = {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": sample, "VALOR": value,
+                   "COMENTARIO": comment, "STATUS": status, "ORDEN": orden, "TIPOBIN": kind, "BINARIO": payload,
+                   "QVAL": 0, "CENTRO": "C01", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": LIVE}
+            if audited and k % 2 == 0:
+                # The audit columns of the newer layout, on every second result.
+                row.update({"BQMOD": "", "BQVAL": "JNUNEZ", "BQINF": "WEB" if status == "I" else "",
+                            "BFHMOD": LIVE, "BFHVAL": validated, "BFHINF": reported if status == "I" else LIVE})
+            yield "AVALOR", row
+            if audited:
+                yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": sample, "QMOD": "",
+                                 "QVAL": "AIBANEZ", "QINF": "WEB" if status == "I" else "", "FHMOD": LIVE,
+                                 "FHVAL": validated, "FHINF": reported if status == "I" else LIVE,
+                                 "ALTA": alta, "BAJA": LIVE}
+    # The adult's check-up is reported in two sequences, and validated twice.
+    for seq, items in ((1, ["HEMOGRAMA"]), (2, ["PLIPIDOS", "GLU"])):
+        yield "XDATOS", {"SID": 99003, "FECHA": fecha, "SECUENCIA": seq, "PID": "",
+                         "PRUEBAS": "".join("+%s\\" % i for i in items), "GLOBAL": "A", "QUIEN": "ADMISION",
+                         "DEMO0": "C01", "DEMO1": "M001", "DEMOS": crlf(["0=Centro de Salud Norte"]),
+                         "CENTRO": "C01", "ESTADO": "V", "ALTA": alta, "BAJA": LIVE}
+    yield "ADATOSVAL", {"SID": 99003, "FECHA": fecha, "QUIEN": "JNUNEZ", "COMENTARIO": "Revisado el perfil lipídico",
+                        "ALTA": reported, "BAJA": LIVE}
+
+
+PROFILE_MEMBERS = {p[0]: p[3] for p in PROFILES}
 
 
 ENGLISH = {"HB": "Haemoglobin", "HTO": "Haematocrit", "LEU": "Leukocytes", "PLAQ": "Platelets",

@@ -148,7 +148,8 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   EXPECT_EQ(ENACcentro, "LABDEMO");
   EXPECT_NE(n.FESTIVOS.find("domingo"), std::string::npos);
   EXPECT_EQ(n.DEMO[0], "Procedencia");
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "600");
+  // 600 generated analyses and the 5 fixed ones of the model showcase.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "605");
 
   const std::string log = s.Log();
   std::size_t at = 0;

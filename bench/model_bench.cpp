@@ -1,0 +1,135 @@
+// Analyses loaded per second through the data core: the patient, the
+// analysis header and thirty results with their audit data (the demo's
+// thirty-result analysis), from the demo database on SQLite and, when
+// YR_PG_CONN names a server, on PostgreSQL.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "labcore/Nucleus.h"
+#include "platform/Files.h"
+#include "tests/foundation/CftWriter.h"
+
+namespace {
+
+const char* const kToday = "2024-06-14";
+const char* const kSid = "99005";
+const char* const kFecha = "20240612";
+
+std::string Source() { return std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/"; }
+
+// The value of a key of a connection string ("" when absent).
+std::string KeyOf(const std::string& conn, const std::string& key) {
+  std::size_t pos = 0;
+  while (pos < conn.size()) {
+    std::size_t semi = conn.find(';', pos);
+    if (semi == std::string::npos) semi = conn.size();
+    const std::string part = conn.substr(pos, semi - pos);
+    const std::size_t eq = part.find('=');
+    if (eq != std::string::npos && SameText(part.substr(0, eq), key)) return part.substr(eq + 1);
+    pos = semi + 1;
+  }
+  return "";
+}
+
+// The command may carry a password: it is not repeated in the message.
+void Run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) throw std::runtime_error("loading the demo database failed");
+}
+
+void Sql(const std::string& conn, const std::string& sql) {
+  odbc::TConnection c;
+  c.SetConnectionString(conn);
+  c.Open("", "");
+  odbc::TQuery q(c);
+  q.SetSQL(sql);
+  q.ExecSQL();
+}
+
+// A program folder whose nucleus.ini reaches a freshly loaded demo database.
+class Sitio {
+ public:
+  explicit Sitio(bool postgres) {
+    std::string t = (std::filesystem::temp_directory_path() / "yrmodel.XXXXXX").string();
+    if (mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = t + "/";
+    files::ForceDirectories(folder_ + "log");
+    files::SetProgramFolderForTests(folder_);
+    odbc::PreparaEntorno(Source() + "site/");
+    const std::string demo = "python3 " + Source() + "site/db/demo.py load --quiet --today " + kToday +
+                             " --claves " + folder_ + "claves.txt ";
+    std::string base, user = "AUTO", password;
+    if (postgres) {
+      const std::string conn = std::getenv("YR_PG_CONN");
+      schema_ = "bench" + std::to_string(getpid());
+      Sql(conn, "CREATE SCHEMA " + schema_);
+      Run(demo + "--postgres '" + conn + ";Schema=" + schema_ + "' >/dev/null");
+      user = KeyOf(conn, "Uid");
+      password = KeyOf(conn, "Pwd");
+      base = odbc::SinClave(conn) + ";ConnSettings={SET client_encoding TO 'WIN1252';SET search_path TO " + schema_ + "}";
+    } else {
+      Run(demo + "--sqlite " + folder_ + "lab.db >/dev/null");
+      base = "Driver=SQLite3;Database=" + folder_ + "lab.db;JournalMode=WAL";
+    }
+    files::WriteWhole(folder_ + "nucleus.cft",
+                      cftwriter::Contenido(ClaveFicheroCredenciales(), "USR=" + user + "\r\nPWD=" + password + "\r\n"));
+    files::WriteWhole(folder_ + "nucleus.ini", "base=" + base +
+                                                   "\r\nformato=yyyy-mm-dd hh:nn:ss\r\nT3000='3000-01-01 "
+                                                   "00:00:00'\r\nglobal=GLOBAL\r\n");
+  }
+  ~Sitio() {
+    if (!schema_.empty()) {
+      try {
+        Sql(std::getenv("YR_PG_CONN"), "DROP SCHEMA " + schema_ + " CASCADE");
+      } catch (...) {
+      }
+    }
+    files::SetProgramFolderForTests("");
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  Sitio(const Sitio&) = delete;
+  Sitio& operator=(const Sitio&) = delete;
+
+ private:
+  std::string folder_, schema_;
+};
+
+void Carga(benchmark::State& state, bool postgres) {
+  if (postgres && (std::getenv("YR_PG_CONN") == nullptr || *std::getenv("YR_PG_CONN") == '\0')) {
+    state.SkipWithError("YR_PG_CONN is not set");
+    return;
+  }
+  std::unique_ptr<Sitio> sitio;
+  std::unique_ptr<TNucleus> nucleo;
+  try {
+    sitio = std::make_unique<Sitio>(postgres);
+    nucleo = std::make_unique<TNucleus>("nucleus.ini");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  TNucleus& n = *nucleo;
+  for (auto _ : state) {
+    if (!n.CargaAnalisis(kSid, kFecha) || n.Resultados.size() != 30) {
+      state.SkipWithError("the demo's thirty-result analysis did not load");
+      return;
+    }
+    benchmark::DoNotOptimize(n.Resultados.back().FHVAL);
+  }
+  state.counters["analyses/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_CargaAnalisisSqlite(benchmark::State& state) { Carga(state, false); }
+BENCHMARK(BM_CargaAnalisisSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CargaAnalisisPostgres(benchmark::State& state) { Carga(state, true); }
+BENCHMARK(BM_CargaAnalisisPostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
