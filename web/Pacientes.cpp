@@ -117,9 +117,47 @@ std::string TDMVEREDADU::LoginPaciente() {
   return plantilla;
 }
 
-// PWDHASH (access codes) comes with the analysis loading.
-std::string TDMVEREDADU::LoginPorCodigo(const std::string&, const std::string&) {
-  throw ENoDisponible("PWDHASH");
+// PWDHASH: the password is the access code printed on one of the patient's
+// analyses; the newest analysis whose code matches is reported.
+std::string TDMVEREDADU::LoginPorCodigo(const std::string& password, const std::string& clave) {
+  const std::string codigo = UpperCase(password);
+  bool encontrado = false;
+  {
+    TFila fila(*Nucleus,
+               "SELECT SID, FECHA FROM ADATOS WHERE PID=:PID AND BAJA=" + Nucleus->T3000 +
+                   " ORDER BY ALTA DESC",
+               {Param("PID", ListaPID)});
+    for (; fila.Existe() && !codigo.empty(); fila.Siguiente()) {
+      SID = fila.Numero("SID");
+      Fecha = static_cast<int>(fila.Numero("FECHA"));
+      if (Nucleus->HazPwdHash(ListaPID, IntToStr(SID), IntToStr(Fecha)) == codigo) {
+        encontrado = true;
+        break;
+      }
+    }
+  }
+  if (!encontrado) {
+    AnotaFallo(clave);
+    RegLOG().Registra("Procesa Acceso no válido"_w);
+    return "errorno.htm";
+  }
+  BorraFallos(clave);
+  Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
+  EsperaLibre();
+  struct Libera {
+    bool& o;
+    ~Libera() { o = false; }
+  } libera{Ocupado};
+  if (Nucleus->DIAS > 0 && Nucleus->CargaAnalisis(IntToStr(SID), IntToStr(Fecha))) {
+    const TDateTime informe = Nucleus->FechaInforme();
+    if (informe != 0 && static_cast<long long>(Now() - informe) > Nucleus->DIAS) {
+      RegLOG().Registra("Procesa Informe caducado");
+      return "errorcaducado.htm";
+    }
+  }
+  HazInforme(SID, Fecha, "", 'x');
+  Nucleus->InsertLopd2("", "W");
+  return HTMLPropio.empty() ? "*" : "-";
 }
 
 std::string TDMVEREDADU::InformeUno(bool ingles) {

@@ -6,6 +6,7 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Claves.h"
+#include "foundation/Crc32.h"
 #include "foundation/Tokens.h"
 #include "platform/Cp1252.h"
 #include "platform/Digest.h"
@@ -196,4 +197,23 @@ TEST(Especiales, PortalReportLinkOfAnotherPatientIsRefused) {
   const Answer b = site.Get("ACCION=INFORMEWEB&SESSION=" + id + "&KODE=" + own, kAhora);
   EXPECT_NE(b.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
       << b.body;
+}
+
+TEST(Especiales, PatientLoginByAccessCode) {
+  Site site;
+  site.Write("nucleus.ini", site.Read("nucleus.ini") + "PWDHASH=S\r\n");
+  const std::string a = Analisis(site, 0);
+  const std::string sid = Campo(a, 0), fecha = Campo(a, 1), pid = Campo(a, 2);
+  // The access code printed on the report: CRC-32 of the id, SID and date.
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(crc2(pid + "*Y" + sid + "*" + fecha)));
+  std::string code = hex;
+  for (char& c : code) c = c == '0' ? 'G' : c == '1' ? 'H' : static_cast<char>(std::tolower(c));
+  site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=GGGGGGGG", kAhora);
+  site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=", kAhora);
+  EXPECT_TRUE(Logged(site, "Plantilla:errorno.htm"));
+  // The right code in any case reaches the report of that analysis (not in this build).
+  const Answer ok = site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + code, kAhora);
+  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
+      << ok.body;
 }
