@@ -60,7 +60,8 @@ bool TDMVEREDADU::PuedeEjecutar(int fila) const {
     case 4: case 28: case 29: return u.VerInformes;
     case 5: return u.VerEstado;
     case 16: return u.VerMonitor;
-    case 6: case 23: return u.Tipo == 2;
+    case 6: return u.Tipo == 2;
+    case 23: return u.Tipo >= 0 && u.Tipo != 4;
     case 7: case 8: case 9: case 10: case 11: case 12: case 22: case 30: case 31:
       return u.VerPeticiones && !SesionDePaciente();
     case 13: case 14: case 24: case 25: case 26: return catalogo;

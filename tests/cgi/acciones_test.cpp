@@ -1,0 +1,111 @@
+// The action table: every action for every kind of session user, with the
+// page (or refusal) that each gets.
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Site;
+
+namespace {
+
+const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+
+// The page a request ended with: the last template the log names, or "NO"
+// when the action was refused to that user.
+std::string Resultado(const Site& site, const Answer& a) {
+  if (a.body.find("Opción no permitida para este usuario"_w) != std::string::npos) return "NO";
+  const std::string log = site.Logs();
+  const std::size_t p = log.rfind("Plantilla:");
+  if (p == std::string::npos) return "?";
+  const std::size_t e = log.find('\r', p);
+  return log.substr(p + 10, e - p - 10);
+}
+
+}  // namespace
+
+TEST(Acciones, EveryActionForEveryKindOfUser) {
+  Site site;
+  const std::string paciente = [&] {
+    std::string r = site.Sql("SELECT PID FROM PACIENTE ORDER BY PID LIMIT 1");
+    return r.substr(0, r.find('\n'));
+  }();
+  // Sessions of a patient, a web user, the administrator, a group and a
+  // directory user (no web user row, no LDAP group in the demo).
+  struct Tipo { char clave; std::string usr; int tusr; };
+  const Tipo tipos[] = {{'P', paciente, -1}, {'U', "MED1", 0}, {'A', "ADMIN", 1}, {'G', "C01", 2}, {'D', "ANA", 3}};
+  for (const auto& t : tipos)
+    site.Write("sesion/20240307101000_" + t.usr + kAzar + ".AUTH",
+               "USR=" + t.usr + "\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=" +
+                   std::to_string(t.tusr) + "\r\n");
+  // Action, then the outcome for kinds P U A G D in that order ("NO": refused).
+  // Rows whose handler makes the whole answer end in the error page while
+  // their subsystem is not in this build; page rows show their page.
+  struct Caso { const char* accion; std::array<const char*, 5> paginas; } casos[] = {
+      {"ACCESO", {"index.htm", "index.htm", "index.htm", "index.htm", "index.htm"}},
+      {"CONSULTA", {"CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "NO"}},
+      {"lista", {"LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "NO"}},
+      {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
+      {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+      {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
+      {"INFORMEC", {"NO", "NO", "error.htm", "error.htm", "NO"}},
+      {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
+      {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
+      {"HISTORIA", {"NO", "HISTORIA.HTM", "HISTORIA.HTM", "HISTORIA.HTM", "NO"}},
+      {"PETICION", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
+      {"PETICIONV", {"NO", "HOJACITA.HTM", "HOJACITA.HTM", "HOJACITA.HTM", "NO"}},
+      {"CATALOGOL", {"NO", "CATALOGOL.HTM", "CATALOGOL.HTM", "CATALOGOL.HTM", "NO"}},
+      {"CATALOGO", {"NO", "CATALOGO.HTM", "CATALOGO.HTM", "CATALOGO.HTM", "NO"}},
+      {"MENU", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
+      {"MONITOR", {"NO", "MONITOR.HTM", "MONITOR.HTM", "MONITOR.HTM", "NO"}},
+      {"USR", {"NO", "USR.HTM", "USR.HTM", "USR.HTM", "USR.HTM"}},
+      {"GRUPO", {"NO", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM"}},
+      {"USRLIS", {"NO", "MENU.HTM", "USR.HTM", "USRLIS.HTM", "USRLIS.HTM"}},
+      {"GRUPOLIS", {"NO", "GRUPOLIS.HTM", "GRUPO.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM"}},
+      {"MENUESP", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
+      {"HOJACITAV", {"NO", "HOJACITA2.HTM", "HOJACITA2.HTM", "HOJACITA2.HTM", "NO"}},
+      {"GRUPOINI", {"NO", "*", "error.htm", "error.htm", "*"}},
+      {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
+      {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
+      {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},
+      {"DIR", {"NO", "NO", "DIR.HTM", "NO", "NO"}},
+      {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+      {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+      {"PETICIONN", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
+      {"BORRABUZON", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
+  };
+  for (const auto& c : casos) {
+    // Without a session every action is refused with the start page.
+    const Answer sin = site.Get(std::string("ACCION=") + c.accion, kAhora);
+    EXPECT_EQ(Resultado(site, sin), "index.htm") << c.accion << " without a session";
+    for (std::size_t k = 0; k < 5; ++k) {
+      const Answer a = site.Get(std::string("ACCION=") + c.accion + "&SESIONID=20240307101000_" +
+                                    tipos[k].usr + kAzar,
+                                kAhora);
+      EXPECT_EQ(Resultado(site, a), c.paginas[k]) << c.accion << " for " << tipos[k].clave;
+    }
+  }
+}
+
+TEST(Acciones, PatientIdNormalisationForTheUsersNamedInSwsIni) {
+  Site site;
+  site.Write("sws.ini", "med1=si\r\n");
+  site.Write(std::string("sesion/20240307101000_MED1") + kAzar + ".AUTH",
+             "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=0\r\n");
+  struct Caso { const char* pid; const char* despues; } casos[] = {
+      {"000123x", "123"}, {"12A3B", "12A3B"}, {"Q", ""}, {"0000Z", "0"}, {"00450", "00450"},
+  };
+  for (const auto& c : casos) {
+    site.Get(std::string("ACCION=MENU&PID=") + c.pid + "&SESIONID=20240307101000_MED1" + kAzar, kAhora);
+    const std::string log = site.Logs();
+    EXPECT_NE(log.rfind(std::string("despues:") + c.despues + "\r\n"), std::string::npos) << c.pid;
+  }
+  // Without sws.ini a request with a patient id cannot be served.
+  site.Remove("sws.ini");
+  const Answer a = site.Get(std::string("ACCION=MENU&PID=1&SESIONID=20240307101000_MED1") + kAzar, kAhora);
+  EXPECT_NE(a.body.find("sws.ini"), std::string::npos) << a.body;
+}
