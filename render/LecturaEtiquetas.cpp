@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 #include "render/ImagenMarkup.h"
 #include "render/LecturaHTML.h"
+#include "render/Maquetado.h"
 
 namespace lectura {
 
@@ -311,6 +312,7 @@ void TLecturaHTML::CierraTabla() {
     t->Hijos = std::move(t->Siguiente);
   }
   ultimaLinea_ = t;
+  maquetado::MaquetamosTabla(html_, canvas_, *t);
 }
 
 // Role, title state, numbering level and indent from the open elements.

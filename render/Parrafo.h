@@ -52,6 +52,9 @@ class tHTMLParrafo {
   int PosYFija = 0;
   std::string TextoXML;
   std::string Suma;
+  // Table layout: on a row's first line, the top and the height of the row
+  // within its table (used when a table is split across pages).
+  int FilaY = 0, FilaAlto = 0;
   // Called while drawing for every link, anchor and line end.
   std::function<void(int x, int y, int tipo, int pagina, int indice, int alto)> OnEnlace;
 };
