@@ -296,7 +296,7 @@ void TPaginador::Pagina() {
   if (h_.MaxGrupo > h_.Paginas) {
     h_.Paginas = std::min(h_.MaxGrupo, std::max(kMaxPaginas, pagina_));
     if (h_.MaxGrupo > h_.Paginas)
-      RegLOG().Registra("Pie de página K" + IntToStr(h_.MaxGrupo) + " fuera de las " +
+      RegLOG().Registra("Pie de página K"_w + IntToStr(h_.MaxGrupo) + " fuera de las " +
                         IntToStr(h_.Paginas) + " páginas"_w);
   }
   Saltopie(nullptr);
