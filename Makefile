@@ -27,9 +27,11 @@ test: build build-clang
 demo: build
 	@scripts/demo $(BUILD) $(PORT)
 
-# Per-request cost against a minimal C CGI program under the same lighttpd.
+# Per-request cost against a minimal C CGI program under the same lighttpd;
+# report PDFs per second against WeasyPrint and wkhtmltopdf.
 bench: build
 	@python3 bench/cgi_request_bench.py $(BUILD)
+	@python3 bench/report_pdf_bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(CLANG_BUILD)

@@ -307,6 +307,7 @@ void TLecturaHTML::CierraTabla() {
   if (tablas_.empty()) return;
   tHTMLParrafo* t = tablas_.back();
   tablas_.pop_back();
+  if (!t) return;
   if (ultimaLinea_ != t && t->Siguiente) {
     ultimaLinea_->Marcas |= kMarcaFinTabla;
     t->Hijos = std::move(t->Siguiente);
@@ -604,8 +605,11 @@ void TLecturaHTML::FinEtiqueta(const TEtiqueta& e, TRegistro* top) {
   if (e.tag == Tag::TABLE) {
     if (contenido_) GuardaParrafo();
     marcas_ |= kMarcaTabla;
+    const tHTMLParrafo* antes = ultimaLinea_;
     GuardaParrafo();
-    tablas_.push_back(ultimaLinea_);
+    // In the title or skip state no table line is made: the table is still
+    // counted as open, with nothing to lay out when it closes.
+    tablas_.push_back(ultimaLinea_ != antes ? ultimaLinea_ : nullptr);
     Recalcula();
   }
   if (!prefijo_.empty()) {

@@ -157,3 +157,15 @@ TEST(Tablas, NestedTableCountsAsOneLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tablas, TableInsideTitleOrHeadMakesNoTableLine) {
+  Maquetado titulo("<TITLE>x<TABLE><TR><TD>a</TD></TR></TABLE></TITLE>b");
+  Maquetado cabeza("uno<HEAD><TABLE><TR><TD>a</TABLE></HEAD>dos");
+  for (const auto* m : {&titulo, &cabeza})
+    for (const auto& l : m->lineas) EXPECT_FALSE(l.marcas & kMarcaTabla) << l.texto;
+  EXPECT_EQ(cabeza.Textos(), (std::vector<std::string>{" uno", " dos"}));
+}
+
+}  // namespace
