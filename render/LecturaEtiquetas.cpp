@@ -581,10 +581,13 @@ void TLecturaHTML::FinEtiqueta(const TEtiqueta& e, TRegistro* top) {
     if (contenido_) GuardaParrafo();
     EmpiezaLinea();
     marcas_ |= kMarcaRegla;
+    const tHTMLParrafo* antes = ultimaLinea_;
     GuardaParrafo();
-    ultimaLinea_->Ancho = reglaAncho_;
-    ultimaLinea_->Alto = reglaAlto_;
-    ultimaLinea_->ColorBorde = reglaColor_;
+    if (ultimaLinea_ != antes) {  // no rule line in the title or skip state
+      ultimaLinea_->Ancho = reglaAncho_;
+      ultimaLinea_->Alto = reglaAlto_;
+      ultimaLinea_->ColorBorde = reglaColor_;
+    }
     Cierra(e);
     return;
   }

@@ -162,10 +162,13 @@ namespace {
 
 TEST(Tablas, TableInsideTitleOrHeadMakesNoTableLine) {
   Maquetado titulo("<TITLE>x<TABLE><TR><TD>a</TD></TR></TABLE></TITLE>b");
-  Maquetado cabeza("uno<HEAD><TABLE><TR><TD>a</TABLE></HEAD>dos");
+  Maquetado cabeza("uno<HEAD><TABLE><TR><TD>a</TABLE><HR SIZE=50></HEAD>dos");
+  Maquetado regla("<TITLE>t<HR></TITLE>x");
+  EXPECT_EQ(regla.Textos(), (std::vector<std::string>{" x"}));
   for (const auto* m : {&titulo, &cabeza})
     for (const auto& l : m->lineas) EXPECT_FALSE(l.marcas & kMarcaTabla) << l.texto;
   EXPECT_EQ(cabeza.Textos(), (std::vector<std::string>{" uno", " dos"}));
+  EXPECT_EQ(cabeza.lineas[0].alto, cabeza.lineas[1].alto);  // the rule did not reach " uno"
 }
 
 }  // namespace
