@@ -28,10 +28,12 @@ demo: build
 	@scripts/demo $(BUILD) $(PORT)
 
 # Per-request cost against a minimal C CGI program under the same lighttpd;
-# login and menu pages in requests per second.
+# login and menu pages in requests per second; report PDFs per second against
+# WeasyPrint and wkhtmltopdf.
 bench: build
 	@python3 bench/cgi_request_bench.py $(BUILD)
 	@python3 bench/page_bench.py $(BUILD)
+	@python3 bench/report_pdf_bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(CLANG_BUILD)

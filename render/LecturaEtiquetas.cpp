@@ -6,6 +6,7 @@
 #include "platform/SysUtils.h"
 #include "render/ImagenMarkup.h"
 #include "render/LecturaHTML.h"
+#include "render/Maquetado.h"
 
 namespace lectura {
 
@@ -306,11 +307,13 @@ void TLecturaHTML::CierraTabla() {
   if (tablas_.empty()) return;
   tHTMLParrafo* t = tablas_.back();
   tablas_.pop_back();
+  if (!t) return;
   if (ultimaLinea_ != t && t->Siguiente) {
     ultimaLinea_->Marcas |= kMarcaFinTabla;
     t->Hijos = std::move(t->Siguiente);
   }
   ultimaLinea_ = t;
+  maquetado::MaquetamosTabla(html_, canvas_, *t);
 }
 
 // Role, title state, numbering level and indent from the open elements.
@@ -578,10 +581,13 @@ void TLecturaHTML::FinEtiqueta(const TEtiqueta& e, TRegistro* top) {
     if (contenido_) GuardaParrafo();
     EmpiezaLinea();
     marcas_ |= kMarcaRegla;
+    const tHTMLParrafo* antes = ultimaLinea_;
     GuardaParrafo();
-    ultimaLinea_->Ancho = reglaAncho_;
-    ultimaLinea_->Alto = reglaAlto_;
-    ultimaLinea_->ColorBorde = reglaColor_;
+    if (ultimaLinea_ != antes) {  // no rule line in the title or skip state
+      ultimaLinea_->Ancho = reglaAncho_;
+      ultimaLinea_->Alto = reglaAlto_;
+      ultimaLinea_->ColorBorde = reglaColor_;
+    }
     Cierra(e);
     return;
   }
@@ -602,8 +608,11 @@ void TLecturaHTML::FinEtiqueta(const TEtiqueta& e, TRegistro* top) {
   if (e.tag == Tag::TABLE) {
     if (contenido_) GuardaParrafo();
     marcas_ |= kMarcaTabla;
+    const tHTMLParrafo* antes = ultimaLinea_;
     GuardaParrafo();
-    tablas_.push_back(ultimaLinea_);
+    // In the title or skip state no table line is made: the table is still
+    // counted as open, with nothing to lay out when it closes.
+    tablas_.push_back(ultimaLinea_ != antes ? ultimaLinea_ : nullptr);
     Recalcula();
   }
   if (!prefijo_.empty()) {

@@ -52,6 +52,16 @@ class tHTMLParrafo {
   int PosYFija = 0;
   std::string TextoXML;
   std::string Suma;
+  // Table layout: on a row's first line, the top and the height of the row
+  // within its table (used when a table is split across pages).
+  int FilaY = 0, FilaAlto = 0;
+  // Draw the line at (izquierda + X, arriba + Y): on a raster canvas and on
+  // the PDF canvas; `suma` replaces {SUMA} in footers.
+  void Visualiza(const std::string* suma, int total, int mostrada, int arriba, int izquierda);
+  void VisualizaPdf(const std::string* suma, int total, int mostrada, int arriba, int izquierda) {
+    Visualiza(suma, total, mostrada, arriba, izquierda);
+  }
+
   // Called while drawing for every link, anchor and line end.
   std::function<void(int x, int y, int tipo, int pagina, int indice, int alto)> OnEnlace;
 };

@@ -8,6 +8,7 @@
 #include "platform/Fonts.h"
 #include "platform/SysUtils.h"
 #include "render/LecturaHTML.h"
+#include "render/Maquetado.h"
 
 TLeeGrafico OnLeeGrafico;
 
@@ -75,6 +76,7 @@ void TVelorHTML::Procesa() {
   CabeceraPrimera = CabeceraUltima = PiePrimera = PieUltima = true;
   if (!canvas->OnAviso) canvas->OnAviso = [](const std::string& m) { RegLOG().Registra(m); };
   lectura::TLecturaHTML(*this, *canvas).Lee();
+  maquetado::Pagina(*this);
   RegLOG().Registra("Fin maquetado");
 }
 

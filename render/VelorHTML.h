@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,8 +79,21 @@ class TVelorHTML {
   std::map<std::string, TPicture> Imagenes;
   std::vector<TEnlace> Enlaces;
 
+  // Draws XML page blocks (TextoXML lines) at the vertical offset given;
+  // while no drawer is set the blocks take their page and draw nothing.
+  std::function<void(TVelorHTML& html, TCanvas& canvas, const tHTMLParrafo& bloque, int desplazaY)>
+      DibujaXML;
+
   // Reads and lays out the document.
   void Procesa();
+  // Draws page `pagina` (1 to Paginas) on the canvas; returns the page's
+  // running sum as a number (0 when it has none).
+  double Visualiza(int pagina, double sumaAnterior);
+  // Link and anchor starts (indice >= 0) and ends (indice -1) met while drawing.
+  void MiraEnlace(int x, int y, int tipo, int pagina, int indice, int alto);
+  // Draws the content lines of a table at (x, y) and those of nested tables;
+  // returns the Suma of the last content line drawn.
+  std::string HaciendoTabla(int x, int y, tHTMLParrafo* primera, const std::string* suma);
   // Frees the pictures kept for drawing.
   void Finaliza();
 
@@ -94,8 +108,26 @@ class TVelorHTML {
   int IndiceNombre(const std::string& name);
 
  private:
+  friend class tHTMLParrafo;
   void LiberaParrafos();
+  TCanvas* LienzoActivo() const { return ModoPDF ? LienzoPDF : Lienzo; }
+  // The picture of a name, converted once; nullptr when it cannot be read
+  // (told once per name in the log).
+  const TPicture* Imagen(const std::string& nombre);
+  void DibujaLinea(tHTMLParrafo& p, TCanvas& c, const std::string* suma, int total, int mostrada,
+                   int arriba, int izquierda);
+  void DibujaTexto(TCanvas& c, int x, int y, const std::string& run, int objetivo);
+
+  struct TEnlaceAbierto {
+    int x = 0, y = 0, indice = -1, pagina = 0, tipo = 0;
+  } enlace_;
+  std::set<std::string> imagenesFallidas_;
+  bool dibujando_ = false;
+  int totalPaginas_ = 0, mostrada_ = 0;
 };
+
+// The value + 0.000001 with thousands separators and the given decimals.
+std::string FormatoNumeroF(int decimales, double valor);
 
 // Markup units scaled by the instance whose page is being drawn.
 void PonEscalaXY(int numerador, int denominador);

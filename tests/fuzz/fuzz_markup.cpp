@@ -1,4 +1,6 @@
-// Reads arbitrary bytes as report markup: it must never crash, hang or leak.
+// Reads arbitrary bytes as report markup, lays them out and draws the first
+// pages and the last: it must never crash, hang or leak.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,7 +14,7 @@
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static TPdfBox box;  // measuring only: nothing is written
+  static TPdfBox box;  // measuring and drawing on its scratch surface: nothing is written
   std::string doc(reinterpret_cast<const char*>(data), size);
   TVelorHTML html;
   html.LienzoPDF = &box.Canvas();
@@ -22,6 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   html.Documento = doc.c_str();
   try {
     html.Procesa();
+    double suma = 0;
+    for (int p = 1; p <= std::min(html.Paginas, 3); ++p) suma = html.Visualiza(p, suma);
+    if (html.Paginas > 3) html.Visualiza(html.Paginas, suma);
   } catch (const Exception&) {
   }
   return 0;

@@ -36,13 +36,15 @@ inline std::string Legible(const std::string& contenido) {
 
 struct Linea {
   std::string texto;  // Legible(Contenido)
-  int rol, marcas, x, ancho, alto, alineacion, nivel;
+  int rol;  // the role read, before pagination
+  int marcas, x, ancho, alto, alineacion, nivel;
+  int pagina, y;
 };
 
 inline void Recoge(const tHTMLParrafo* p, int nivel, std::vector<Linea>& out) {
   for (; p; p = p->Siguiente.get()) {
-    out.push_back({Legible(p->Contenido), p->Pagina, p->Marcas, p->X, p->Ancho, p->Alto,
-                   p->Alineacion, nivel});
+    out.push_back({Legible(p->Contenido), nivel == 0 ? p->RolOriginal : p->Pagina, p->Marcas, p->X,
+                   p->Ancho, p->Alto, p->Alineacion, nivel, p->Pagina, p->Y});
     Recoge(p->Hijos.get(), nivel + 1, out);
   }
 }
@@ -52,9 +54,9 @@ struct Maquetado {
   TVelorHTML html;
   std::string doc;
   std::vector<Linea> lineas;
-  explicit Maquetado(const std::string& markup, int ancho = 1900) : doc(markup) {
+  explicit Maquetado(const std::string& markup, int ancho = 1900, int alto = 2700) : doc(markup) {
     html.LienzoPDF = &box.Canvas();
-    html.Margenes = {100, 100, 100 + ancho, 2800};
+    html.Margenes = {100, 100, 100 + ancho, 100 + alto};
     html.Documento = doc.c_str();
     html.Procesa();
     Recoge(html.Parrafos.get(), 0, lineas);

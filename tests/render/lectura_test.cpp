@@ -110,7 +110,8 @@ TEST(Lectura, NoWrappingInsideTables) {
   ASSERT_EQ(m.lineas.size(), 2u);
   EXPECT_EQ(m.lineas[0].marcas & kMarcaTabla, kMarcaTabla);
   EXPECT_EQ(m.lineas[1].nivel, 1);  // the cell line hangs under its table
-  EXPECT_EQ(m.lineas[1].texto, " uno dos tres cuatro cinco seis");
+  // Table layout re-wraps the cell afterwards with row breaks inside the one line.
+  EXPECT_EQ(m.lineas[1].texto, " uno dos<16>tres<16>cuatro<16>cinco<16>seis");
   EXPECT_EQ(m.lineas[1].marcas & (kMarcaFila | kMarcaCelda), kMarcaFila | kMarcaCelda);
 }
 
