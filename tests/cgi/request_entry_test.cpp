@@ -201,21 +201,20 @@ TEST(EntradaCGI, EnvTxtSetsTheEnvironmentAndLogsNamesOnly) {
 
 TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {
   Site site;
-  site.Write("pdf/viejo.pdf", "x");
-  site.Write("pdf/viejo.csv", "x");
-  site.Write("pdf/nuevo.pdf", "x");
-  site.Write("tmp/t.gif", "x");
-  site.Write("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH", "x");
-  ASSERT_EQ(std::system(("touch -d '-4 minutes' " + site.Path("pdf/viejo.pdf") + " " +
-                         site.Path("pdf/viejo.csv") + " && touch -d '-7 minutes' " +
-                         site.Path("tmp/t.gif") + " && touch -d '-721 minutes' " +
-                         site.Path("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH")).c_str()), 0);
+  const std::string s = std::string("sesion/20240101000000_A") + ".0123456789abcdef0123456789abcdef";
+  // File, age in minutes, kept: pdf/*.pdf and *.csv 3 minutes, tmp/ 6, sessions 720.
+  struct Caso { std::string file; int minutes; bool kept; } casos[] = {
+      {"pdf/viejo.pdf", 4, false}, {"pdf/viejo.csv", 4, false}, {"pdf/casi.pdf", 2, true},
+      {"pdf/nuevo.pdf", 0, true},  {"pdf/otro.txt", 30, true},  {"tmp/t.gif", 7, false},
+      {"tmp/casi.gif", 5, true},   {s + ".AUTH", 721, false},    {"sesion/B.AUTH", 719, true},
+      {"sesion/ANONIMO.", 2000, true},
+  };
+  for (const auto& c : casos) {
+    site.Write(c.file, "x");
+    ASSERT_EQ(std::system(("touch -d '-" + std::to_string(c.minutes) + " minutes' '" + site.Path(c.file) + "'").c_str()), 0);
+  }
   site.Get("");
-  EXPECT_FALSE(site.Exists("pdf/viejo.pdf"));
-  EXPECT_FALSE(site.Exists("pdf/viejo.csv"));
-  EXPECT_TRUE(site.Exists("pdf/nuevo.pdf"));
-  EXPECT_FALSE(site.Exists("tmp/t.gif"));
-  EXPECT_FALSE(site.Exists("sesion/20240101000000_A.0123456789abcdef0123456789abcdef.AUTH"));
+  for (const auto& c : casos) EXPECT_EQ(site.Exists(c.file), c.kept) << c.file;
 }
 
 TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheAnswerStaysEmpty) {
