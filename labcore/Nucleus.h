@@ -165,6 +165,8 @@ class TNucleus {
   void Abre(const std::string& settings);
   bool LeeCabecera(const std::string& sid, const std::string& fecha, bool sequence, int secuencia);
   std::string DesglosaPerfil(const std::string& code, std::vector<std::string>& path);
+  // Depth of names resolved inside names (DATE., LONGITUD., LINEA.).
+  int profundidadDatos_ = 0;
 };
 
 // The bytes of the trimmed text as upper-case hexadecimal pairs, in lines of

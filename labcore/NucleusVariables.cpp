@@ -98,6 +98,16 @@ std::string EdadEnPalabras(const std::string& edad) {
 
 std::string* TNucleus::xDatos(void* data, const std::string& name, bool forWrite) {
   TNucleus& n = *static_cast<TNucleus*>(data);
+  // Names inside names nest one level each: a name built to nest without end
+  // is unknown rather than a stack overflow.
+  struct Nivel {
+    int& d;
+    explicit Nivel(int& depth) : d(++depth) {}
+    ~Nivel() { --d; }
+    Nivel(const Nivel&) = delete;
+    Nivel& operator=(const Nivel&) = delete;
+  } nivel(n.profundidadDatos_);
+  if (nivel.d > 64) return nullptr;
   TPaciente& p = *n.Paciente;
   Tadatos& a = *n.Adatos;
   // Computed values answer in Escrito, and only when reading: a script can

@@ -186,6 +186,7 @@ TEST_P(Variables, FormsOverOtherVariables) {
       {"EXTRACOD0", "X123L", "DNI8.EXTRACOD0", "X00000123L"},
       {"EXTRACOD0", "x1", "DNI8.EXTRACOD0", "x1"},
       {"MDATOS", "abc", "LONGITUD.MDATOS", "3"},
+      {"SUMA", "1/2/2024", "DATE.SP.DATE.SP.DATE.FECHA.SUMA", "20240201"},
   };
   for (const Forma& c : casos) {
     std::string* cell = TNucleus::xDatos(n_.get(), c.cell, true);
@@ -193,6 +194,11 @@ TEST_P(Variables, FormsOverOtherVariables) {
     *cell = c.value;
     EXPECT_EQ(Lee(c.name), c.expected) << c.name << " with " << c.value;
   }
+  // Names nested without end are refused, not followed.
+  std::string deep = "SUMA";
+  for (int i = 0; i < 20000; ++i) deep = "DATE.SP." + deep;
+  EXPECT_EQ(Lee(deep), "");
+  EXPECT_EQ(Lee("LONGITUD.SID"), "5");
 }
 
 TEST_P(Variables, ResultFields) {
