@@ -52,6 +52,19 @@ class tResultado {
   TDateTime FHMOD = Instante3000, FHVAL = Instante3000, FHINF = Instante3000;
   int Veces = 1;
   int ORDEN = 0;
+  // Report variables, computed on first use and cleared by InixDatos.
+  // Previous result: value, days since it ("10000" = none; empty = not yet
+  // computed), its date as text, its comment, its date as yyyymmdd; the same
+  // for the result before it.
+  std::string Anterior, DiasAnterior, FAnterior, AComentario, FechaAnterior;
+  std::string Anterior2, DiasAnterior2, FAnterior2, AComentario2, FechaAnterior2;
+  // Catalogue members: the exact-value flag, reference texts, limits, units,
+  // section codes and description, translated name and description.
+  bool CatalogoLeido = false;
+  bool ValorExacto = false;
+  std::string QREF, QREF1, MIN, MAX, UNIDADES, SECCION1, SECCION2, SECCION3, DSECCION, TRADUCIDO, DESCRIPCION;
+  // The status letter as a text (scripts may write it).
+  std::string TextoEstado;
   std::string ANALIZAUX;
   TDateTime ALTA = 0;
   bool auditado = false;

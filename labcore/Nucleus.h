@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "labcore/Modelo.h"
+#include "languages/Traductor.h"
 #include "platform/Odbc.h"
 #include "platform/StringList.h"
 
@@ -123,11 +124,49 @@ class TNucleus {
   std::string DesglosaPerfil(const std::string& code);
   TStringList SacaPruebas();
 
+  // ---- report variables
+  // 1..8 policy values, 20+i demographic columns, 40+i demographic memo
+  // values, 60+i their display values, 80+d AUXCODE0..9, 90+i the patient's
+  // extra columns, 100+i his extra memo values, 110 requested tests, 111 NF,
+  // 112 SF, 113 report language, 114 PATOLOGICOS.
+  std::array<std::string, 115> Variables{};
+  // Working cells that scripts write and the report producer reads.
+  std::string NOMBREFICHERO, NOMBREFICHERO1, NOMBREFICHERO2, NOMBREFICHEROZIP, MDATOS, MDATOS1, MDATOS2,
+      NUMEROENVIO, SUTIPO, INCLUYE, QUITAR, SUMA;
+  // Report settings filled by the report producer. PFXPASSWORD is a secret:
+  // it is never written to the log.
+  std::string FIRMA, FONDO, DESTINO, ACREDITADA, PFX, PFXPASSWORD;
+  // The answer of the last script "select".
+  std::string RespuestaSQL;
+  // The script's current result (host function "test"); none after InixDatos
+  // and after every load of results.
+  tResultado* PruebaScript = nullptr;
+  // Every computed value is returned in this text; valid until the next
+  // resolution.
+  std::string Escrito;
+
+  // The value of a lower-case report token; the one character #0 when the
+  // name is unknown.
+  std::string DevuelveToken(const std::string& name);
+  // The variable callback of the scripts (data is the TNucleus): a text cell
+  // the caller may assign, Escrito holding a computed value, or none for an
+  // unknown name. With forWrite only writable cells are answered.
+  static std::string* xDatos(void* data, const std::string& name, bool forWrite);
+  // Resets and fills the per-report variables.
+  void InixDatos();
+  // The host-function callback of the scripts ("test", "sql", "select");
+  // always 1.
+  static int EjecutaAccion(void* data, const std::string& name, const std::string& argument);
+  // Makes this data core the host of a script interpreter.
+  void ConectaScript(xTraductor& t);
+
  private:
   void LeeAjustes(const std::string& settings, std::string& base);
   void Abre(const std::string& settings);
   bool LeeCabecera(const std::string& sid, const std::string& fecha, bool sequence, int secuencia);
   std::string DesglosaPerfil(const std::string& code, std::vector<std::string>& path);
+  // Depth of names resolved inside names (DATE., LONGITUD., LINEA.).
+  int profundidadDatos_ = 0;
 };
 
 // The bytes of the trimmed text as upper-case hexadecimal pairs, in lines of

@@ -34,6 +34,7 @@ bool Claves(const std::string& sid, const std::string& fecha, std::int64_t& s, s
 bool TNucleus::LeeCabecera(const std::string& sid, const std::string& fecha, bool sequence, int secuencia) {
   Resultados.clear();
   Actual = nullptr;
+  PruebaScript = nullptr;  // it pointed into the results just cleared
   Bloqueado = false;
   const std::string table = sequence ? "XDATOS" : "ADATOS";
   const bool layout3 = version == "3";
@@ -213,6 +214,7 @@ bool TNucleus::CargaAnalisisSecuencia(const std::string& sid, const std::string&
 bool TNucleus::LeeResultados(const TStringList* filter) {
   Resultados.clear();
   Actual = nullptr;
+  PruebaScript = nullptr;  // it pointed into the results just cleared
   std::int64_t nsid = 0, nfecha = 0;
   const bool keys = Claves(Adatos->SID, Adatos->FECHA, nsid, nfecha);
   std::string sql = "SELECT * FROM AVALOR WHERE FECHA=:FECHA AND SID=:SID AND BAJA=" + T3000;

@@ -326,6 +326,7 @@ class Demo:
         yield from self.web()
         yield from self.patients_and_analyses()
         yield from model_showcase(self.today)
+        yield from report_variables_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -749,6 +750,43 @@ def model_showcase(today):
                          "CENTRO": "C01", "ESTADO": "V", "ALTA": alta, "BAJA": LIVE}
     yield "ADATOSVAL", {"SID": 99003, "FECHA": fecha, "QUIEN": "JNUNEZ", "COMENTARIO": "Revisado el perfil lipídico",
                         "ALTA": reported, "BAJA": LIVE}
+
+
+# ----------------------------------------------------------------- report variables showcase
+# Two earlier analyses of the adult of the model showcase, one and two years
+# before her check-up, so that the report variables find previous results:
+# rows refused for a comment that begins with "*" or mentions a date, or for
+# an empty value, and a demographic code with assignments.
+
+def report_variables_showcase(today):
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    yield "CODIGOS", {"BLOQUE": "DEMO6", "CODIGO": "DOM", "DESCRIPCION": "Envío a domicilio",
+                      "ASIGNACIONES": crlf(["CORREO=S", "TEXTO=Envío postal"])}
+    earlier = {
+        # sid: (days before the check-up, [(code, value, comment)])
+        99006: (365, [("GLU", "92", ""), ("COL", "210", ""), ("TG", "140", "*Lipémico"), ("HB", "", ""),
+                      ("HDL", "50", "")]),
+        99007: (730, [("GLU", "88", ""), ("COL", "190", "Repetido por cambio de fecha"), ("TG", "120", ""),
+                      ("HB", "12.9", ""), ("HDL", "47", "*Muestra lipémica")]),
+    }
+    for sid, (back, results) in earlier.items():
+        d = day - datetime.timedelta(days=back)
+        fecha = idate(d)
+        alta = ts(d, 8, 30)
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": "900003", "PRUEBAS": "+GLU\\+PLIPIDOS\\+HB\\",
+                         "GLOBAL": "I", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001", "DEMO2": "AP",
+                         "DEMO3": "N", "DEMO4": "PET%07d" % sid, "DEMO6": "DOM",
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "3=Normal"]), "CENTRO": "C01",
+                         "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "",
+                         "ESTADO": "I", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0,
+                         "ALTA": alta, "BAJA": LIVE}
+        for k, (code, value, comment) in enumerate(results):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                             "COMENTARIO": comment, "STATUS": "I", "ORDEN": (k + 1) * 10, "TIPOBIN": "X",
+                             "BINARIO": "", "QVAL": 0, "CENTRO": "C01", "ANALIZAUX": "", "FECHAUX": "",
+                             "ALTA": alta, "BAJA": LIVE}
 
 
 PROFILE_MEMBERS = {p[0]: p[3] for p in PROFILES}
