@@ -17,31 +17,14 @@ import sys
 import tempfile
 import time
 
+from lighttpd_sitio import serve
+
 root = pathlib.Path(__file__).resolve().parent.parent
 build = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else "build").resolve()
 per_round = int(sys.argv[2]) if len(sys.argv) > 2 else 200
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 7
 
 
-def free_port():
-    return int(subprocess.check_output([str(root / "scripts/free-port")]).decode())
-
-
-def serve(site):
-    port = free_port()
-    conf = subprocess.check_output([str(root / "scripts/lighttpd-conf"), str(site), str(port)])
-    (site / "lighttpd.conf").write_bytes(conf)
-    proc = subprocess.Popen(["lighttpd", "-D", "-f", str(site / "lighttpd.conf")])
-    for _ in range(100):
-        try:
-            c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
-            c.request("GET", "/public/estilo.css")
-            c.getresponse().read()
-            c.close()
-            break
-        except OSError:
-            time.sleep(0.05)
-    return proc, port
 
 
 def one_round(port, n):

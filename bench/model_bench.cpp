@@ -15,28 +15,17 @@
 #include "labcore/Nucleus.h"
 #include "platform/Files.h"
 #include "tests/foundation/CftWriter.h"
+#include "tests/db/Conexion.h"
 
 namespace {
+
+using testdb::KeyOf;
 
 const char* const kToday = "2024-06-14";
 const char* const kSid = "99005";
 const char* const kFecha = "20240612";
 
 std::string Source() { return std::filesystem::path(__FILE__).parent_path().parent_path().string() + "/"; }
-
-// The value of a key of a connection string ("" when absent).
-std::string KeyOf(const std::string& conn, const std::string& key) {
-  std::size_t pos = 0;
-  while (pos < conn.size()) {
-    std::size_t semi = conn.find(';', pos);
-    if (semi == std::string::npos) semi = conn.size();
-    const std::string part = conn.substr(pos, semi - pos);
-    const std::size_t eq = part.find('=');
-    if (eq != std::string::npos && SameText(part.substr(0, eq), key)) return part.substr(eq + 1);
-    pos = semi + 1;
-  }
-  return "";
-}
 
 // The command may carry a password: it is not repeated in the message.
 void Run(const std::string& command) {

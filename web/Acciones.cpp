@@ -143,11 +143,7 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       Desde = Numero(Campos.Values("DESDE"));
       CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
       ListaDemos = Campos.Values("DEMOS");
-      EsperaLibre();
-      struct Libera {
-        bool& o;
-        ~Libera() { o = false; }
-      } libera{Ocupado};
+      const TOcupado ocupado(*this);
       if (Usuario.Condicion.find("='#") == std::string::npos) {
         PreparaListado();
       } else {
@@ -165,9 +161,10 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       const std::string tipo = Trim(Campos.Values("TIPO"));
       const char modo = tipo.empty() ? ' ' : tipo[0];
       if (SID == 0 || Fecha == 0) BuscaPorDemograficos();
-      EsperaLibre();
-      HazInforme(SID, Fecha, "", modo);
-      Ocupado = false;
+      {
+        const TOcupado ocupado(*this);
+        HazInforme(SID, Fecha, "", modo);
+      }
       return HTMLPropio.empty() ? plantilla : "-";
     }
     case 6: {
@@ -179,9 +176,10 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       }
       RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
       const std::string estado = Trim(Campos.Values("ESTADO"));
-      EsperaLibre();
-      HazLote(fecha, estado.empty() ? ' ' : estado[0]);
-      Ocupado = false;
+      {
+        const TOcupado ocupado(*this);
+        HazLote(fecha, estado.empty() ? ' ' : estado[0]);
+      }
       return plantilla;
     }
     case 9:
@@ -207,11 +205,7 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
         const std::size_t eq = primero.find('=');
         Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
       }
-      EsperaLibre();
-      struct Libera {
-        bool& o;
-        ~Libera() { o = false; }
-      } libera{Ocupado};
+      const TOcupado ocupado(*this);
       PreparaListado();
       return plantilla;
     }

@@ -20,9 +20,11 @@ std::string TDMVEREDADU::FilaPeticion(int fila, std::string plantilla) {
   }
   const int fecha = FechaDe(Campos.Values("FECHA"));
   if (fila == 10) {
-    EsperaLibre();
-    const bool hay = CargaPaciente(fecha);
-    Ocupado = false;
+    bool hay;
+    {
+      const TOcupado ocupado(*this);
+      hay = CargaPaciente(fecha);
+    }
     if (!hay)
       for (int i = 0; i < 10; ++i) {
         const std::string k = "DEMO" + IntToStr(i);

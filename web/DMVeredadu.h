@@ -130,8 +130,12 @@ class TDMVEREDADU {
   void PaginaDeError(const std::string& mensaje);
   bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
   void GrabaSesion(const std::string& ip);
+  TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
+                             const std::string& ip) const;
   void EscribeSesion(const TStringList& claves);
   TStringList AjustesLogon();
+  bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave,
+                     std::int64_t& intentos);
   bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
   void ValidaDeGrupo(const std::string& comentario);
   void DerechosDeGrupo();
@@ -155,7 +159,7 @@ class TDMVEREDADU {
   void BusquedaCampos();
   void PeticionGuardada();
   // The portal, report-link and patient-login actions; false for any other action.
-  bool CaminoEspecial(const std::string& accion, std::string& plantilla);
+  bool CaminoDirecto(const std::string& accion, std::string& plantilla);
   std::string InformeKepla();
   std::string InformeWeb1();
   std::string InformeWeb();
@@ -202,6 +206,22 @@ class TDMVEREDADU {
   bool Ocupado = false;
 };
 
+// The busy flag held around one report or list: taken when made, cleared on
+// every way out.
+class TOcupado {
+ public:
+  explicit TOcupado(TDMVEREDADU& dm) : dm_(dm) { dm_.EsperaLibre(); }
+  ~TOcupado() { dm_.Ocupado = false; }
+  TOcupado(const TOcupado&) = delete;
+  TOcupado& operator=(const TOcupado&) = delete;
+
+ private:
+  TDMVEREDADU& dm_;
+};
+
+// Request fields whose values never reach the log or a page: passwords,
+// session ids and report tokens are credentials.
+bool EsCampoSecreto(const std::string& name);
 // The lists' demographic filter: DEMO2 equal to the quoted text.
 std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.

@@ -16,16 +16,6 @@ bool EsSi(const std::string& v) {
   return v == "S" || SameText(v, "SI") || AnsiSameText(v, "SÍ"_w);
 }
 
-// Request fields that the debug table leaves out: passwords, session ids and
-// report tokens are credentials.
-bool EsSecreto(const std::string& name) {
-  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
-                                          "SESIONID", "SESSION", "K", "KODE"};
-  for (const char* s : kSecretos)
-    if (SameText(name, s)) return true;
-  return false;
-}
-
 std::string FilaDebug(const std::string& name, const std::string& value) {
   return Format("<tr><td>%s</td><td>%s</td></tr>", Tipos::TrataHTML(name), Tipos::TrataHTML(value)) + "\r\n";
 }
@@ -43,7 +33,7 @@ std::string Debug(TDMVEREDADU& dm) {
   r += FilaDebug("Página Principal"_w, dm.PaginaPrincipal);
   for (std::size_t i = 0; i < dm.Campos.Count(); ++i) {
     const std::string name = dm.Campos.Names(i);
-    if (EsSecreto(Trim(name))) continue;
+    if (EsCampoSecreto(Trim(name))) continue;
     r += FilaDebug(name, dm.Campos.ValueFromIndex(i));
   }
   r += "</table>\r\n";

@@ -1,15 +1,11 @@
 #include "web/Fila.h"
 
+#include "labcore/NucleusConsulta.h"
+
 TFila::TFila(TNucleus& nucleo, const std::string& sql, const Parametros& params)
     : q_(*nucleo.Consulta2) {
   q_.Close();
-  q_.SetSQL(sql);
-  for (const auto& p : params) {
-    odbc::TParameter& slot = q_.ParamByName(p.name);
-    const std::string name = slot.name;
-    slot = p;
-    slot.name = name;
-  }
+  consulta::Prepara(q_, sql, params);
   q_.Open();
 }
 

@@ -24,6 +24,18 @@ std::string Hash(const std::string& codigo, const std::string& password) {
 
 }  // namespace
 
+// The stored hash and failed-attempt count of a web user or group; false when
+// the code is not in the table.
+bool TDMVEREDADU::LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave,
+                                std::int64_t& intentos) {
+  TFila fila(*Nucleus, std::string("SELECT CLAVE, INTENTOS FROM ") + tabla + " WHERE CODIGO=:CODIGO",
+             {Param("CODIGO", codigo)});
+  if (!fila.Existe()) return false;
+  clave = fila.Texto("CLAVE");
+  intentos = fila.Numero("INTENTOS");
+  return true;
+}
+
 TStringList TDMVEREDADU::AjustesLogon() {
   TFila fila(*Nucleus, "SELECT LIBRE FROM CONSTS WHERE BLOQUE='LOGON' AND ITEMS='*'");
   if (!fila.Existe()) throw Exception("Falta la fila LOGON de CONSTS");
@@ -54,13 +66,7 @@ int TDMVEREDADU::CheckUSR(const std::string& codigo, const std::string& password
                           const std::string& ip) {
   std::string clave;
   std::int64_t intentos = 0;
-  {
-    TFila fila(*Nucleus, "SELECT CLAVE, INTENTOS FROM WEBUSR WHERE CODIGO=:CODIGO",
-               {Param("CODIGO", codigo)});
-    if (!fila.Existe()) return Incorrecto;
-    clave = fila.Texto("CLAVE");
-    intentos = fila.Numero("INTENTOS");
-  }
+  if (!LeeCredencial("WEBUSR", codigo, clave, intentos)) return Incorrecto;
   Usuario.Tipo = codigo == "ADMIN" ? 1 : 0;
   if (Hash(codigo, password) != clave) {
     try {
@@ -86,13 +92,7 @@ int TDMVEREDADU::CheckUSR(const std::string& codigo, const std::string& password
 int TDMVEREDADU::CheckGRP(const std::string& codigo, const std::string& password) {
   std::string clave;
   std::int64_t intentos = 0;
-  {
-    TFila fila(*Nucleus, "SELECT CLAVE, INTENTOS FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
-               {Param("CODIGO", codigo)});
-    if (!fila.Existe()) return Incorrecto;
-    clave = fila.Texto("CLAVE");
-    intentos = fila.Numero("INTENTOS");
-  }
+  if (!LeeCredencial("WEBGRUPOS", codigo, clave, intentos)) return Incorrecto;
   Usuario.Tipo = 2;
   if (Hash(codigo, password) != clave) {
     Nucleus->EjecutaQuery(

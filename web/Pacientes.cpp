@@ -105,9 +105,10 @@ std::string TDMVEREDADU::LoginPaciente() {
       BorraFallos(clave);
       GrabaUso();
       SesionAceptada = true;
-      EsperaLibre();
-      PreparaListado();
-      Ocupado = false;
+      {
+        const TOcupado ocupado(*this);
+        PreparaListado();
+      }
     }
   } catch (const ENoDisponible&) {
     throw;
@@ -143,11 +144,7 @@ std::string TDMVEREDADU::LoginPorCodigo(const std::string& password, const std::
   }
   BorraFallos(clave);
   Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
-  EsperaLibre();
-  struct Libera {
-    bool& o;
-    ~Libera() { o = false; }
-  } libera{Ocupado};
+  const TOcupado ocupado(*this);
   if (Nucleus->DIAS > 0 && Nucleus->CargaAnalisis(IntToStr(SID), IntToStr(Fecha))) {
     const TDateTime informe = Nucleus->FechaInforme();
     if (informe != 0 && static_cast<long long>(Now() - informe) > Nucleus->DIAS) {
@@ -236,11 +233,7 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
     Usuario.Completos = Nucleus->TIPOINFORME;
     RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +
                       Usuario.Completos);
-    EsperaLibre();
-    struct Libera {
-      bool& o;
-      ~Libera() { o = false; }
-    } libera{Ocupado};
+    const TOcupado ocupado(*this);
     if (ingles) NewHazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
     else HazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
     Nucleus->InsertLopd2("", "W");

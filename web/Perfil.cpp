@@ -157,7 +157,7 @@ void TDMVEREDADU::CargaUsuarioWeb() {
   Usuario.Modelo2 = p.Values("MODELO2");
   Usuario.Modelo3 = p.Values("MODELO3");
   Usuario.DemosL = p.Values("DEMOSL");
-  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));
+  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
   Usuario.Propias = EmpiezaPorS(p.Values("PROPIAS"));
   Usuario.ConLogo = EmpiezaPorS(p.Values("CONLOGO"));
   ValidaDeGrupo(comentario);
@@ -168,9 +168,7 @@ void TDMVEREDADU::CargaUsuarioWeb() {
         Usuario.VerCatalogo = Usuario.VerInformes = true;
     Usuario.Directo.clear();
   } else {
-    const bool imprime = Usuario.ImprimePDF;
     DerechosDeGrupo();
-    Usuario.ImprimePDF = imprime;
   }
   std::string filtros;
   for (int i = 0; i < 10; ++i) {

@@ -10,26 +10,25 @@
 
 namespace {
 
-// Fields whose values never reach the log: passwords, session ids and report tokens.
-bool EsSecreto(const std::string& name) {
-  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
-                                          "SESIONID", "SESSION", "K", "KODE"};
-  for (const char* s : kSecretos)
-    if (SameText(name, s)) return true;
-  return false;
-}
-
 std::string CamposParaLog(const TStringList& campos) {
   std::string r;
   for (std::size_t i = 0; i < campos.Count(); ++i) {
     const std::string name = campos.Names(i);
-    r += EsSecreto(name) ? name + "=" : campos[i];
+    r += EsCampoSecreto(name) ? name + "=" : campos[i];
     r += "\r\n";
   }
   return r;
 }
 
 }  // namespace
+
+bool EsCampoSecreto(const std::string& name) {
+  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
+                                          "SESIONID", "SESSION", "K", "KODE"};
+  for (const char* s : kSecretos)
+    if (SameText(name, s)) return true;
+  return false;
+}
 
 void TDMVEREDADU::Preparacion() {
   Detalle = true;
@@ -96,7 +95,7 @@ void TDMVEREDADU::Procesa() {
       Usuario.Codigo = UpperCase(Campos.Values("USR"));
       Usuario.Clave = Campos.Values("PWD");
       if (Usuario.Clave.empty()) Usuario.Clave = Campos.Values("PASS");
-      if (!CaminoEspecial(UpperCase(Accion), plantilla)) plantilla = CaminoOrdinario();
+      if (!CaminoDirecto(UpperCase(Accion), plantilla)) plantilla = CaminoOrdinario();
     }
     ProducePlantilla(plantilla);
   } catch (const std::exception& e) {

@@ -140,19 +140,27 @@ void TDMVEREDADU::EscribeSesion(const TStringList& claves) {
   }
 }
 
-void TDMVEREDADU::GrabaSesion(const std::string& ip) {
+// The keys every session file starts with, in their order: who, from where,
+// when, what kind of user, and the request's token, intranet mark and appointment.
+TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::string& desc,
+                                        const std::string& ip) const {
   const TDateTime ahora = Now();
   TStringList s;
+  s.SetValue("USR", usr);
+  s.SetValue("DESCUSR", desc);
+  s.SetValue("IP", ip);
+  s.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
+  s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
+  s.SetValue("TUSR", IntToStr(Usuario.Tipo));
+  s.SetValue("ACCIONID", Campos.Values("ACCIONID"));
+  s.SetValue("INTRANET", Campos.Values("INTRANET"));
+  s.SetValue("CITA", IntToStr(Cita));
+  return s;
+}
+
+void TDMVEREDADU::GrabaSesion(const std::string& ip) {
+  TStringList s = ClavesDeSesion(Usuario.Codigo, Usuario.Descripcion, ip);
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  put("USR", Usuario.Codigo);
-  put("DESCUSR", Usuario.Descripcion);
-  put("IP", ip);
-  put("FECHA", IntToStr(InstanteToFecha(ahora)));
-  put("HORA", IntToStr(InstanteToHora(ahora)));
-  put("TUSR", IntToStr(Usuario.Tipo));
-  put("ACCIONID", Campos.Values("ACCIONID"));
-  put("INTRANET", Campos.Values("INTRANET"));
-  put("CITA", IntToStr(Cita));
   put("IMPRESO", Usuario.ImprimePDF ? "S" : "");
   put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
   put("CONDICION", Usuario.Condicion);
@@ -172,28 +180,16 @@ void TDMVEREDADU::GrabaSesion(const std::string& ip) {
 
 void TDMVEREDADU::GrabaUso() {
   Usuario.SesionID = NuevaSesionID(ListaPID);
-  const TDateTime ahora = Now();
-  const bool intranet = Campos.Values("INTRANET") == "1";
-  TStringList s;
+  TStringList s = ClavesDeSesion(ListaPID, ListaPID, Campos.Values("IP"));
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  put("USR", ListaPID);
-  put("DESCUSR", ListaPID);
-  put("IP", Campos.Values("IP"));
-  put("FECHA", IntToStr(InstanteToFecha(ahora)));
-  put("HORA", IntToStr(InstanteToHora(ahora)));
-  put("TUSR", IntToStr(Usuario.Tipo));
-  put("ACCIONID", Campos.Values("ACCIONID"));
-  put("INTRANET", Campos.Values("INTRANET"));
-  put("CITA", IntToStr(Cita));
   Usuario.ImprimePDF = true;
   put("IMPRESO", "S");
   put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
-  if (intranet) {
+  if (Campos.Values("INTRANET") == "1") {
     put("CONDICION", Usuario.Condicion);
     put("COMPLETOS", Usuario.Completos);
     put("GRUPO", Usuario.Grupo);
     put("DEMOSL", Usuario.DemosL);
-    put("IMPRESO", "S");
     put("MODELO1", Usuario.Modelo1);
     put("MODELO2", Usuario.Modelo2);
     put("MODELO3", Usuario.Modelo3);

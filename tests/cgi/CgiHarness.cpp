@@ -1,5 +1,7 @@
 #include "tests/cgi/CgiHarness.h"
 
+#include "tests/db/Conexion.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -66,19 +68,7 @@ std::string Answer::Header(const std::string& name) const {
 
 namespace {
 
-std::string KeyOf(const std::string& conn, const std::string& key) {
-  std::size_t pos = 0;
-  while (pos < conn.size()) {
-    std::size_t semi = conn.find(';', pos);
-    if (semi == std::string::npos) semi = conn.size();
-    const std::string part = conn.substr(pos, semi - pos);
-    const std::size_t eq = part.find('=');
-    if (eq != std::string::npos && Lower(Trimmed(part.substr(0, eq))) == Lower(key))
-      return part.substr(eq + 1);
-    pos = semi + 1;
-  }
-  return "";
-}
+using testdb::KeyOf;
 
 std::string Quoted(const std::string& s) {
   std::string r = "'";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Odbc.h"
+#include "tests/db/Conexion.h"
 
 namespace testdb {
 
@@ -36,20 +37,6 @@ inline std::string NewTempFolder() {
   std::string t = (std::filesystem::temp_directory_path() / "yrdb.XXXXXX").string();
   if (mkdtemp(t.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   return t + "/";
-}
-
-// The value of a key of a connection string ("" when absent).
-inline std::string KeyOf(const std::string& conn, const std::string& key) {
-  std::size_t pos = 0;
-  while (pos < conn.size()) {
-    std::size_t semi = conn.find(';', pos);
-    if (semi == std::string::npos) semi = conn.size();
-    const std::string part = conn.substr(pos, semi - pos);
-    const std::size_t eq = part.find('=');
-    if (eq != std::string::npos && SameText(part.substr(0, eq), key)) return part.substr(eq + 1);
-    pos = semi + 1;
-  }
-  return "";
 }
 
 class Scratch {

@@ -43,7 +43,7 @@ std::string Campo(const std::string& row, int n) {
 
 }  // namespace
 
-TEST(Especiales, VerificationCode) {
+TEST(EntradasDirectas, VerificationCode) {
   Site site;
   site.Write("pdf/viejo.pdf", "x");
   ASSERT_EQ(std::system(("touch -d '-10 minutes' " + site.Path("pdf/viejo.pdf")).c_str()), 0);
@@ -71,7 +71,7 @@ TEST(Especiales, VerificationCode) {
       << informe.body;
 }
 
-TEST(Especiales, FieldLookupNeedsASession) {
+TEST(EntradasDirectas, FieldLookupNeedsASession) {
   Site site;
   const Answer refused = site.Get(std::string("ACCION=RTABLA&SESIONID=20240307100000_X") + kAzar, kAhora);
   EXPECT_EQ(refused.body, "Acceso no válido: ()   Sesión no registrada"_w);
@@ -85,7 +85,7 @@ TEST(Especiales, FieldLookupNeedsASession) {
   EXPECT_TRUE(Logged(site, "Plantilla:zenta.htm"));
 }
 
-TEST(Especiales, StoredRequestPdf) {
+TEST(EntradasDirectas, StoredRequestPdf) {
   Site site;
   site.Sql("INSERT INTO pdfcinsert (id, dni, pdf) VALUES ('P77', '12345678Z', 'B64" +
            Base64("%PDF-1.4 pedido") + "')");
@@ -114,7 +114,7 @@ TEST(Especiales, StoredRequestPdf) {
   EXPECT_TRUE(Logged(site, "No existe el pdf de la peticion P78"));
 }
 
-TEST(Especiales, PatientLoginByPassword) {
+TEST(EntradasDirectas, PatientLoginByPassword) {
   Site site;
   const std::string row = Trim(site.Sql("SELECT PID, pwd FROM PACIENTE ORDER BY PID LIMIT 1"));
   const std::string pid = Campo(row, 0), pwd = Campo(row, 1);
@@ -143,7 +143,7 @@ TEST(Especiales, PatientLoginByPassword) {
                       "IMPRESO=S\r\nVERINFORMES=S\r\nVALIDA=S\r\nCONLOGO=S\r\n");
 }
 
-TEST(Especiales, PatientLoginsStopAfterFifteenFailures) {
+TEST(EntradasDirectas, PatientLoginsStopAfterFifteenFailures) {
   Site site;
   const std::string row = Trim(site.Sql("SELECT PID, pwd FROM PACIENTE ORDER BY PID LIMIT 1"));
   const std::string pid = Campo(row, 0), pwd = Campo(row, 1);
@@ -161,7 +161,7 @@ TEST(Especiales, PatientLoginsStopAfterFifteenFailures) {
   EXPECT_TRUE(Logged(site, "Más de 15 veces erróneos"_w)) << site.Logs();
 }
 
-TEST(Especiales, ReportByAnalysisNumber) {
+TEST(EntradasDirectas, ReportByAnalysisNumber) {
   Site site;
   const std::string a = Analisis(site, 0);
   const std::string sid = Campo(a, 0), fecha = Campo(a, 1), pid = Campo(a, 2);
@@ -179,7 +179,7 @@ TEST(Especiales, ReportByAnalysisNumber) {
   EXPECT_TRUE(Logged(site, "asigna Usrweb.completos N")) << site.Logs();
 }
 
-TEST(Especiales, PortalReportLinkOfAnotherPatientIsRefused) {
+TEST(EntradasDirectas, PortalReportLinkOfAnotherPatientIsRefused) {
   Site site;
   const std::string mine = Analisis(site, 0), other = Analisis(site, 1);
   ASSERT_NE(Campo(mine, 2), Campo(other, 2));
@@ -199,7 +199,7 @@ TEST(Especiales, PortalReportLinkOfAnotherPatientIsRefused) {
       << b.body;
 }
 
-TEST(Especiales, PatientLoginByAccessCode) {
+TEST(EntradasDirectas, PatientLoginByAccessCode) {
   Site site;
   site.Write("nucleus.ini", site.Read("nucleus.ini") + "PWDHASH=S\r\n");
   const std::string a = Analisis(site, 0);

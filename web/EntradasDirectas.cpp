@@ -105,13 +105,14 @@ void TDMVEREDADU::BusquedaCampos() {
 
 void TDMVEREDADU::PeticionGuardada() {
   const std::string id = Campos.Values("PETICION");
-  std::string pdf;
-  if (EsNombreSimple(id))
-    pdf = Nucleus->LeeBinario("SELECT pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", id)});
   const std::string cuando = FechaDeC1(Campos.Values("C1"));
-  const std::string esperado = MD5(id + Campos.Values("USR") + cuando);
-  if (pdf.empty() || !EsNombreSimple(id) || cuando.empty() ||
-      UpperCase(Campos.Values("C2")) != esperado) {
+  // The link's check first: only a well-formed request reaches the database.
+  const bool valido = EsNombreSimple(id) && !cuando.empty() &&
+                      UpperCase(Campos.Values("C2")) == MD5(id + Campos.Values("USR") + cuando);
+  const std::string pdf =
+      valido ? Nucleus->LeeBinario("SELECT pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", id)})
+             : std::string();
+  if (pdf.empty()) {
     RegLOG().Registra("No existe el pdf de la peticion " + id);
     const std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, "PdfNoexiste.html"));
     HTMLRespuesta = ProduceContent(pagina, [this](const std::string& tag, const TStringList& p) {
@@ -124,7 +125,7 @@ void TDMVEREDADU::PeticionGuardada() {
   FicheroEnvio = fichero;
 }
 
-bool TDMVEREDADU::CaminoEspecial(const std::string& accion, std::string& plantilla) {
+bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantilla) {
   plantilla = "*";
   if (accion == "REGISTROWEB") {
     IPCliente = Campos.Values("IP");
@@ -210,16 +211,17 @@ std::string TDMVEREDADU::InformeWeb1() {
   std::string motivo;
   if (!AbreEnlace(motivo)) return RechazoEnlace(motivo);
   const std::string kode = Campos.Values("KODE");
-  std::string dni;
+  std::string dni, pdf;
   try {
-    dni = Nucleus->LeeDato("SELECT dni FROM pdfcinsert WHERE id=:ID", {Param("ID", kode)});
+    TFila fila(*Nucleus, "SELECT dni, pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", kode)});
+    dni = fila.Texto("dni");
+    pdf = fila.Texto("pdf");
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     dni.clear();
   }
   if (dni.empty() || dni != Usuario.Codigo) return RechazoEnlace(motivo);
-  const std::string pdf =
-      PasaPDF64(Nucleus->LeeBinario("SELECT pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", kode)}));
+  pdf = PasaPDF64(pdf);
   const std::string fichero = DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
   files::WriteAtomic(fichero, pdf);
   FicheroEnvio = fichero;
@@ -243,9 +245,10 @@ std::string TDMVEREDADU::InformeWeb() {
     pid.clear();
   }
   if (pid.empty() || pid != Usuario.Codigo) return RechazoEnlace(motivo);
-  EsperaLibre();
-  HazInforme(StrToInt64Def(sid, 0), StrToIntDef(fecha, 0), "", 'x');
-  Ocupado = false;
+  {
+    const TOcupado ocupado(*this);
+    HazInforme(StrToInt64Def(sid, 0), StrToIntDef(fecha, 0), "", 'x');
+  }
   registraintento(Usuario.Codigo, "Visualiza informe", sid, fecha);
   return HTMLPropio.empty() ? "*" : "-";
 }
