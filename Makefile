@@ -15,10 +15,12 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	@ninja -C $(BUILD) -j $(JOBS)
 
-# The same tree with Clang (warnings are errors there too).
+# The same tree with Clang (warnings are errors there too), built with
+# AddressSanitizer and UBSan: its test run puts the program itself, run as a
+# CGI program by the black-box tests, under both.
 build-clang: deps
-	@test -f $(CLANG_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON >/dev/null
+	@grep -qs '^YR_SANITIZE:BOOL=ON' $(CLANG_BUILD)/CMakeCache.txt || CC=clang CXX=clang++ cmake -S . -B $(CLANG_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON -DYR_SANITIZE=ON >/dev/null
 	@ninja -C $(CLANG_BUILD) -j $(JOBS)
 
 test: build build-clang

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
   std::string whole = "Ctf" + fileKey + "\r" + settings;
   Cifra(Claves().cft, whole);
   try {
-    files::WriteAtomic(argv[1], whole);
+    files::WriteAtomic(argv[1], whole, files::kPrivado);
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -31,10 +31,28 @@ std::string DayFileName(const std::string& base, TDateTime day) {
   return folder + UpperCase(files::ExtractFileName(full));
 }
 
+// One entry of the log. Only the logger starts a line: a line break inside the
+// message continues the entry on a line that starts with a tab, and other
+// control characters are written as "\xNN", so that text from a request can
+// never pass for an entry of its own.
 std::string LineOf(TDateTime t, std::string_view message) {
   std::string line = FormatDateTime("hh:nn:ss.zzz", t);
   line += " -> ";
-  line += message;
+  line.reserve(line.size() + message.size() + 2);
+  static const char kHex[] = "0123456789ABCDEF";
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    const auto c = static_cast<unsigned char>(message[i]);
+    if (c == '\r' || c == '\n') {
+      if (c == '\r' && i + 1 < message.size() && message[i + 1] == '\n') ++i;
+      if (i + 1 < message.size()) line += "\r\n\t";  // a final line break ends the entry
+    } else if ((c < 0x20 && c != '\t') || c == 0x7F) {
+      line += "\\x";
+      line += kHex[c >> 4];
+      line += kHex[c & 15];
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
   line += "\r\n";
   return line;
 }

@@ -50,6 +50,7 @@ const char* Reason(int status) {
     case 400: return "Bad Request";
     case 404: return "Not Found";
     case 500: return "Internal Server Error";
+    case 503: return "Service Unavailable";
     default: return "Status";
   }
 }
@@ -132,7 +133,13 @@ void TWebRequest::ContentFields(TStringList& out) const {
 
 bool TWebResponse::Send(int out) const {
   std::string head = "Status: " + std::to_string(StatusCode) + " " + Reason(StatusCode) + "\r\n";
-  if (!ContentType.empty()) head += "Content-Type: " + HeaderValue(ContentType) + "\r\n";
+  if (!ContentType.empty()) {
+    head += "Content-Type: " + HeaderValue(ContentType) + "\r\n";
+    // Pages and files carry patient data: kept by no cache, shown in no
+    // other site's frame.
+    head += "Cache-Control: no-store\r\nX-Frame-Options: DENY\r\n"
+            "Content-Security-Policy: frame-ancestors 'none'\r\n";
+  }
   if (!ContentDisposition.empty())
     head += "Content-Disposition: " + HeaderValue(ContentDisposition) + "\r\n";
   if (!ContentFile.empty()) {

@@ -154,14 +154,19 @@ void WriteWhole(const std::string& path, std::string_view data) {
   if (close(fd) != 0) throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
 }
 
-void WriteAtomic(const std::string& path, std::string_view data) {
+void WriteAtomic(const std::string& path, std::string_view data, mode_t mode) {
   static std::atomic<unsigned> seq{0};
   std::random_device rd;
   const std::string tmp = path + ".~" + std::to_string(getpid()) + "_" + std::to_string(rd()) +
                           "_" + std::to_string(seq++);
-  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
-  WriteFd(fd, data, path);
+  try {
+    WriteFd(fd, data, path);  // closes the descriptor when it fails
+  } catch (...) {
+    unlink(tmp.c_str());
+    throw;
+  }
   if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     unlink(tmp.c_str());

@@ -3,6 +3,8 @@
 // on the system the program came from.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -37,8 +39,13 @@ bool FileMTime(const std::string& path, std::time_t& out);
 std::string ReadWhole(const std::string& path);
 void WriteWhole(const std::string& path, std::string_view data);
 // Writes to a temporary name in the same folder and renames it into place, so
-// that readers never see a half-written file.
-void WriteAtomic(const std::string& path, std::string_view data);
+// that readers never see a half-written file; a failed write leaves neither
+// the temporary file nor a changed target. `mode` is the new file's mode
+// (before the umask): 0600 for files that hold sessions, credentials or
+// patient documents.
+void WriteAtomic(const std::string& path, std::string_view data, mode_t mode = 0666);
+// The mode of files that only the program itself reads.
+constexpr mode_t kPrivado = 0600;
 // A counter kept as a decimal number in a file, changed under an exclusive
 // lock so that parallel processes never lose a step: adds `delta` (0 only
 // reads) and returns the new value; a missing file counts 0 and is created

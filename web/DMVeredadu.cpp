@@ -110,6 +110,16 @@ std::string SesionParaLog(const std::string& id) {
   return "(sesión)_"_w + id.substr(15, id.size() - 15 - kAzar);
 }
 
+std::string UnaLinea(const std::string& valor) {
+  std::string r;
+  r.reserve(valor.size());
+  for (char c : valor) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) r += c;
+  }
+  return r;
+}
+
 bool EsSesionValida(const std::string& id) {
   if (SameText(id, "XSID")) return true;
   if (id.size() < 15 + 1 + kAzar || id[14] != '_') return false;

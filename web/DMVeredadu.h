@@ -27,6 +27,14 @@ class ENoDisponible : public Exception {
   explicit ENoDisponible(const std::string& que);
 };
 
+// Raised when the laboratory's database cannot be reached (nor reopened):
+// the request answers that the service is not available, never a page that
+// looks like an answer.
+class EServicioNoDisponible : public Exception {
+ public:
+  EServicioNoDisponible();
+};
+
 class TDMVEREDADU {
  public:
   TDMVEREDADU();
@@ -52,7 +60,7 @@ class TDMVEREDADU {
   // Completes the session user from the web users, groups and user ids.
   void CargaUSR();
   // Writes the session file of a patient login and sets its session id.
-  void GrabaUso();
+  bool GrabaUso();  // false when the session file could not be written
   // A session opened for a patient: every analysis it reaches is that patient's.
   bool SesionDePaciente() const;
   // Raises the refusal when a patient session asks for another patient's data.
@@ -129,13 +137,15 @@ class TDMVEREDADU {
   void ProducePlantilla(const std::string& plantilla);
   void PaginaDeError(const std::string& mensaje);
   bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
-  void GrabaSesion(const std::string& ip);
+  bool GrabaSesion(const std::string& ip);
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
                              const std::string& ip) const;
-  void EscribeSesion(const TStringList& claves);
+  bool EscribeSesion(const TStringList& claves);
   TStringList AjustesLogon();
-  bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave,
-                     std::int64_t& intentos);
+  bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
+  std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
+  int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
+                      const std::string& alAceptar, Parametros parametros);
   bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
   void ValidaDeGrupo(const std::string& comentario);
   void DerechosDeGrupo();
@@ -238,3 +248,6 @@ std::string NuevaSesionID(const std::string& codigo);
 std::string SesionParaLog(const std::string& id);
 // The session id syntax of NuevaSesionID; or "XSID" (any case).
 bool EsSesionValida(const std::string& id);
+// A value as one line of a name=value file: control characters (CR, LF, TAB,
+// NUL ...) are left out.
+std::string UnaLinea(const std::string& valor);

@@ -121,7 +121,7 @@ void TDMVEREDADU::PeticionGuardada() {
     return;
   }
   const std::string fichero = DirPDF + id + ".pdf";
-  files::WriteAtomic(fichero, PasaPDF64(pdf));
+  files::WriteAtomic(fichero, PasaPDF64(pdf), files::kPrivado);
   FicheroEnvio = fichero;
 }
 
@@ -196,7 +196,7 @@ std::string TDMVEREDADU::InformeKepla() {
   if (!pdf.empty()) {
     const std::string fichero =
         DirPDF + Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
-    files::WriteAtomic(fichero, pdf);
+    files::WriteAtomic(fichero, pdf, files::kPrivado);
     FicheroEnvio = fichero;
   } else if (!html.empty()) {
     FicheroEnvio.clear();
@@ -223,7 +223,7 @@ std::string TDMVEREDADU::InformeWeb1() {
   if (dni.empty() || dni != Usuario.Codigo) return RechazoEnlace(motivo);
   pdf = PasaPDF64(pdf);
   const std::string fichero = DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
-  files::WriteAtomic(fichero, pdf);
+  files::WriteAtomic(fichero, pdf, files::kPrivado);
   FicheroEnvio = fichero;
   registraintento(Usuario.Codigo, "Visualiza informe", "", "");
   return "*";

@@ -24,16 +24,67 @@ std::string Hash(const std::string& codigo, const std::string& password) {
 
 }  // namespace
 
-// The stored hash and failed-attempt count of a web user or group; false when
-// the code is not in the table.
-bool TDMVEREDADU::LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave,
-                                std::int64_t& intentos) {
-  TFila fila(*Nucleus, std::string("SELECT CLAVE, INTENTOS FROM ") + tabla + " WHERE CODIGO=:CODIGO",
+// The stored hash of a web user or group; false when the code is not in the table.
+bool TDMVEREDADU::LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave) {
+  TFila fila(*Nucleus, std::string("SELECT CLAVE FROM ") + tabla + " WHERE CODIGO=:CODIGO",
              {Param("CODIGO", codigo)});
   if (!fila.Existe()) return false;
   clave = fila.Texto("CLAVE");
-  intentos = fila.Numero("INTENTOS");
   return true;
+}
+
+// Counts this attempt before its password is compared, in one statement, and
+// answers the count of the attempts before it. Parallel attempts are thereby
+// put in one order: a right password never opens an account that the failures
+// before it have already locked. A count that was never set starts at 0.
+std::int64_t TDMVEREDADU::CuentaIntento(const char* tabla, const std::string& codigo) {
+  TFila fila(*Nucleus,
+             std::string("WITH X AS (SELECT 1) UPDATE ") + tabla +
+                 " SET INTENTOS=COALESCE(INTENTOS,0)+1 WHERE CODIGO=:CODIGO RETURNING INTENTOS",
+             {Param("CODIGO", codigo)});
+  if (!fila.Existe()) throw Exception(std::string("Sin fila de ") + tabla + " para " + codigo);
+  return fila.Numero("INTENTOS") - 1;
+}
+
+// One login of a web user or group: the attempt is counted first; a wrong
+// password leaves it counted, a refused right one takes it back, and an
+// accepted one clears the attempts up to itself (later parallel failures
+// stay counted).
+int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo,
+                                 const std::string& password, const std::string& alAceptar,
+                                 Parametros parametros) {
+  std::string clave;
+  if (!LeeCredencial(tabla, codigo, clave)) return Incorrecto;
+  Usuario.Tipo = tipo;
+  std::int64_t antes = 0;
+  try {
+    antes = CuentaIntento(tabla, codigo);
+  } catch (const std::exception& e) {
+    // An attempt that cannot be counted is not compared.
+    RegLOG().Registra(std::string("No se pudo contar el intento en ") + tabla + ": " + e.what());
+    return Incorrecto;
+  }
+  if (Hash(codigo, password) != clave) return Incorrecto;
+  const std::string donde = " WHERE CODIGO=:CODIGO";
+  parametros.push_back(Param("CODIGO", codigo));
+  if (antes >= kDesactivado || antes > MaxIntentos) {
+    try {
+      Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
+                                " SET INTENTOS=INTENTOS-1 WHERE CODIGO=:CODIGO AND INTENTOS>0",
+                            false, {Param("CODIGO", codigo)});
+    } catch (const std::exception&) {
+    }
+    return antes >= kDesactivado ? Desactivado : Intentos;
+  }
+  parametros.push_back(Param("HECHOS", antes + 1));
+  try {
+    Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
+                              " SET INTENTOS=CASE WHEN INTENTOS>:HECHOS THEN INTENTOS-:HECHOS ELSE 0 END" +
+                              alAceptar + donde,
+                          false, parametros);
+  } catch (const std::exception&) {
+  }
+  return Aceptada;
 }
 
 TStringList TDMVEREDADU::AjustesLogon() {
@@ -64,50 +115,13 @@ int TDMVEREDADU::CheckLDAP(const std::string& codigo, const std::string& passwor
 
 int TDMVEREDADU::CheckUSR(const std::string& codigo, const std::string& password,
                           const std::string& ip) {
-  std::string clave;
-  std::int64_t intentos = 0;
-  if (!LeeCredencial("WEBUSR", codigo, clave, intentos)) return Incorrecto;
-  Usuario.Tipo = codigo == "ADMIN" ? 1 : 0;
-  if (Hash(codigo, password) != clave) {
-    try {
-      // A count that was never set starts at 0, so that it can still lock.
-      Nucleus->EjecutaQuery(
-          "UPDATE WEBUSR SET INTENTOS=COALESCE(INTENTOS,0)+1 WHERE CODIGO=:CODIGO", false,
-          {Param("CODIGO", codigo)});
-    } catch (const std::exception&) {
-    }
-    return Incorrecto;
-  }
-  if (intentos >= kDesactivado) return Desactivado;
-  if (intentos > MaxIntentos) return Intentos;
-  try {
-    Nucleus->EjecutaQuery(
-        "UPDATE WEBUSR SET INTENTOS=0, TERMINAL=:TERMINAL, LOGIN=:LOGIN WHERE CODIGO=:CODIGO",
-        false, {Param("TERMINAL", ip), ParamFecha("LOGIN", Now()), Param("CODIGO", codigo)});
-  } catch (const std::exception&) {
-  }
-  return Aceptada;
+  return CompruebaCuenta("WEBUSR", codigo == "ADMIN" ? 1 : 0, codigo, password,
+                         ", TERMINAL=:TERMINAL, LOGIN=:LOGIN",
+                         {Param("TERMINAL", ip), ParamFecha("LOGIN", Now())});
 }
 
 int TDMVEREDADU::CheckGRP(const std::string& codigo, const std::string& password) {
-  std::string clave;
-  std::int64_t intentos = 0;
-  if (!LeeCredencial("WEBGRUPOS", codigo, clave, intentos)) return Incorrecto;
-  Usuario.Tipo = 2;
-  if (Hash(codigo, password) != clave) {
-    Nucleus->EjecutaQuery(
-        "UPDATE WEBGRUPOS SET INTENTOS=COALESCE(INTENTOS,0)+1 WHERE CODIGO=:CODIGO", false,
-        {Param("CODIGO", codigo)});
-    return Incorrecto;
-  }
-  if (intentos >= kDesactivado) return Desactivado;
-  if (intentos > MaxIntentos) return Intentos;
-  try {
-    Nucleus->EjecutaQuery("UPDATE WEBGRUPOS SET INTENTOS=0 WHERE CODIGO=:CODIGO", false,
-                          {Param("CODIGO", codigo)});
-  } catch (const std::exception&) {
-  }
-  return Aceptada;
+  return CompruebaCuenta("WEBGRUPOS", 2, codigo, password, "", {});
 }
 
 void TDMVEREDADU::LOPD1(const std::string& ip, int status) {

@@ -36,6 +36,14 @@ bool EsIdentificador(const std::string& s) {
   return true;
 }
 
+// "000123" -> "123"; a key of zeros keeps its last one.
+std::string SinCerosIniciales(const std::string& s) {
+  if (s.empty()) return s;
+  std::size_t z = s.find_first_not_of('0');
+  if (z == std::string::npos) z = s.size() - 1;
+  return s.substr(z);
+}
+
 }  // namespace
 
 std::string TrataDemos(const std::string& text) { return "DEMO2=" + Tipos::PoneComas(text); }
@@ -88,9 +96,9 @@ std::string TDMVEREDADU::LoginPaciente() {
   SID = 0;
   Fecha = Hasta = Desde = 0;
   const std::string clave = "PACIENTE:" + ListaPID;
-  if (DemasiadosFallos(clave)) return "error15.htm";
   const std::string password = Usuario.Clave;
   try {
+    if (DemasiadosFallos(clave)) return "error15.htm";
     if (Nucleus->PWDHASH) {
       plantilla = LoginPorCodigo(password, clave);
     } else {
@@ -103,7 +111,10 @@ std::string TDMVEREDADU::LoginPaciente() {
         return "errorno.htm";
       }
       BorraFallos(clave);
-      GrabaUso();
+      if (!GrabaUso()) {
+        TextoError = "No se ha podido abrir la sesión"_w;
+        return "error.htm";
+      }
       SesionAceptada = true;
       {
         const TOcupado ocupado(*this);
@@ -114,6 +125,11 @@ std::string TDMVEREDADU::LoginPaciente() {
     throw;
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
+    // A login that could not check or record its attempt is refused.
+    if (!SesionAceptada) {
+      RegLOG().Registra("Procesa Acceso no válido"_w);
+      return "errorno.htm";
+    }
   }
   return plantilla;
 }
@@ -161,9 +177,11 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
   IPCliente = Campos.Values("IP");
   const std::string clave = UpperCase(Campos.Values("USR"));
   const std::string sidTexto = Campos.Values("PWD");
-  const std::string fallos = "UNO:" + clave;
-  if (DemasiadosFallos(fallos)) return "error15.htm";
+  // The lookup below also tries the key without its leading zeros: failures
+  // count on that form, so that padding the key gives no further attempts.
+  const std::string fallos = "UNO:" + SinCerosIniciales(Trim(clave));
   try {
+    if (DemasiadosFallos(fallos)) return "error15.htm";
     const std::int64_t sid = Entero64(sidTexto);
     const std::string columna = Nucleus->USAUNO > " " ? Trim(Nucleus->USAUNO) : "PID";
     if (!EsIdentificador(columna)) throw Exception("Columna no válida: "_w + columna);
@@ -182,7 +200,8 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
       return r;
     };
     std::string fecha = mayor(columna + "=:CLAVE", {Param("SID", sid), Param("CLAVE", clave)});
-    RegLOG().Registra("S= " + sidTexto);
+    // The analysis number is the credential of this login: never logged.
+    RegLOG().Registra("S= ");
     RegLOG().Registra("sfecha; " + fecha);
     std::string otrasFechas;
     if (columna == "PID") {
@@ -201,11 +220,7 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
           return r;
         };
         std::vector<std::string> pids = ids(clave);
-        if (pids.empty() && !clave.empty() && clave[0] == '0') {
-          std::size_t z = clave.find_first_not_of('0');
-          if (z == std::string::npos) z = clave.size() - 1;
-          pids = ids(clave.substr(z));
-        }
+        if (pids.empty() && !clave.empty() && clave[0] == '0') pids = ids(SinCerosIniciales(clave));
         if (!pids.empty()) {
           std::string lista;
           Parametros p{Param("SID", sid)};

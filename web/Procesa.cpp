@@ -4,23 +4,42 @@
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
+#include "platform/Format.h"
 #include "platform/PageProducer.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
 
 namespace {
 
+// The request's fields as the log shows them: secret fields by name only,
+// each value cut to a bounded length with its full length noted, and the
+// whole list bounded, so that a huge request cannot fill the log folder.
+constexpr std::size_t kMaxValorLog = 200;
+constexpr std::size_t kMaxCamposLog = 16 * 1024;
+
 std::string CamposParaLog(const TStringList& campos) {
   std::string r;
   for (std::size_t i = 0; i < campos.Count(); ++i) {
+    if (r.size() > kMaxCamposLog) {
+      r += Format("(%d campos más)"_w, static_cast<long long>(campos.Count() - i));
+      break;
+    }
+    const std::string& linea = campos[i];
     const std::string name = campos.Names(i);
-    r += EsCampoSecreto(name) ? name + "=" : campos[i];
+    if (EsCampoSecreto(name)) r += name + "=";
+    else if (linea.size() <= kMaxValorLog) r += linea;
+    else
+      r += linea.substr(0, kMaxValorLog) +
+           Format("... (%d bytes)", static_cast<long long>(linea.size() - name.size() - 1));
     r += "\r\n";
   }
   return r;
 }
 
 }  // namespace
+
+EServicioNoDisponible::EServicioNoDisponible()
+    : Exception("El servicio no está disponible en este momento"_w) {}
 
 bool EsCampoSecreto(const std::string& name) {
   static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
@@ -57,11 +76,16 @@ void TDMVEREDADU::PruebaConexion() {
     Nucleus->Consulta->Close();
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
-    Nucleus->Conexion->Close();
-    RegLOG().Registra("intenta abrir base");
-    Leeclaves("nucleus.ini");
-    Nucleus->Conexion->Open(UsuarioBase, ClaveBase);
-    RegLOG().Registra("abierta");
+    try {
+      Nucleus->Conexion->Close();
+      RegLOG().Registra("intenta abrir base");
+      Leeclaves("nucleus.ini");
+      Nucleus->Conexion->Open(UsuarioBase, ClaveBase);
+      RegLOG().Registra("abierta");
+    } catch (const std::exception& e2) {
+      RegLOG().Registra(e2.what());
+      throw EServicioNoDisponible();
+    }
   }
 }
 

@@ -131,12 +131,23 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   return estado == Aceptada;
 }
 
-void TDMVEREDADU::EscribeSesion(const TStringList& claves) {
-  if (SameText(Usuario.SesionID, "XSID") || !EsSesionValida(Usuario.SesionID)) return;
+bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
+  if (SameText(Usuario.SesionID, "XSID") || !EsSesionValida(Usuario.SesionID)) return true;
+  // One line per key whatever the values hold: the reader splits lines at CR
+  // or LF and the first line of a name wins, so a line break inside a value
+  // would add keys of its own.
+  std::string texto;
+  for (std::size_t i = 0; i < claves.Count(); ++i) {
+    const std::string nombre = claves.Names(i);
+    texto += UnaLinea(nombre) + "=" + UnaLinea(claves.Values(nombre)) + "\r\n";
+  }
   try {
-    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", claves.Text());
-  } catch (const std::exception&) {
-    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID));
+    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", texto, files::kPrivado);
+    return true;
+  } catch (const std::exception& e) {
+    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID) + ": " +
+                      e.what());
+    return false;
   }
 }
 
@@ -152,13 +163,15 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
   s.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
   s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
   s.SetValue("TUSR", IntToStr(Usuario.Tipo));
-  s.SetValue("ACCIONID", Campos.Values("ACCIONID"));
+  // The action token is a number; anything else is not kept.
+  int accion = 0;
+  s.SetValue("ACCIONID", TryStrToInt(Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
   s.SetValue("INTRANET", Campos.Values("INTRANET"));
   s.SetValue("CITA", IntToStr(Cita));
   return s;
 }
 
-void TDMVEREDADU::GrabaSesion(const std::string& ip) {
+bool TDMVEREDADU::GrabaSesion(const std::string& ip) {
   TStringList s = ClavesDeSesion(Usuario.Codigo, Usuario.Descripcion, ip);
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
   put("IMPRESO", Usuario.ImprimePDF ? "S" : "");
@@ -175,10 +188,10 @@ void TDMVEREDADU::GrabaSesion(const std::string& ip) {
   put("VALIDA", Usuario.Valida ? "S" : "");
   put("CONLOGO", Usuario.ConLogo ? "S" : "");
   put("DIRECTO", Usuario.Directo);
-  EscribeSesion(s);
+  return EscribeSesion(s);
 }
 
-void TDMVEREDADU::GrabaUso() {
+bool TDMVEREDADU::GrabaUso() {
   Usuario.SesionID = NuevaSesionID(ListaPID);
   TStringList s = ClavesDeSesion(ListaPID, ListaPID, Campos.Values("IP"));
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
@@ -199,7 +212,7 @@ void TDMVEREDADU::GrabaUso() {
   put("VALIDA", "S");
   put("CONLOGO", "S");
   put("DIRECTO", Usuario.Directo);
-  EscribeSesion(s);
+  return EscribeSesion(s);
 }
 
 bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& ip,
@@ -207,7 +220,8 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
   Usuario.Tipo = -1;
   motivo.clear();
   int estado = NoRegistrada;
-  if (Accion != "ACCESO" && !Usuario.SesionID.empty()) {
+  const bool login = Accion == "ACCESO" || Usuario.SesionID.empty();
+  if (!login) {
     CaminoSesion(ip, estado, motivo);
   } else {
     RegLOG().Registra("comprueba los datos " + Usuario.Codigo);
@@ -229,7 +243,11 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
     Usuario.SesionID = NuevaSesionID(codigo);
   }
   switch (estado) {
-    case Aceptada: GrabaSesion(ip); break;
+    case Aceptada:
+      // A login whose session could not be saved opens nothing: its id would
+      // be refused by the next request.
+      if (!GrabaSesion(ip) && login) throw Exception("No se ha podido abrir la sesión"_w);
+      break;
     case NoRegistrada: motivo = "Sesión no registrada"_w; break;
     case Incorrecto: motivo = "Usuario y/o contraseña incorrectos"_w; break;
     case Intentos: motivo = "Número máximo de intentos excedido"_w; break;

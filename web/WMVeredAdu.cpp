@@ -7,6 +7,7 @@
 #include "foundation/Claves.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
@@ -44,6 +45,35 @@ bool EsNombreSimple(const std::string& name) {
   return true;
 }
 
+namespace {
+
+// A download name inside the quotes of its header: no quote, backslash or
+// control character.
+std::string NombreEnCabecera(const std::string& nombre) {
+  std::string r;
+  for (char c : nombre) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F && c != '"' && c != '\\') r += c;
+  }
+  return r;
+}
+
+// The answer while the database (or the site's own set-up) is out of reach: a
+// short page that says so, with the status that tells browsers and monitors
+// to try again later. What went wrong is in the log only.
+void ServicioNoDisponible(TWebResponse& response) {
+  response = TWebResponse();
+  response.StatusCode = 503;
+  response.ContentType = "text/html; charset=windows-1252";
+  response.Content =
+      "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\">"
+      "<title>Servicio no disponible</title></head><body><h1>Servicio no disponible</h1>"
+      "<p>"_w + "El servicio no está disponible en este momento. Inténtelo de nuevo más tarde."_w +
+      "</p></body></html>\r\n";
+}
+
+}  // namespace
+
 void TWMVeredAdu::WebModuleCreate() {
   TFormatSettings& fs = FormatSettings();
   fs.DateSeparator = '/';
@@ -61,7 +91,9 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     dm = std::make_unique<TDMVEREDADU>();
     dm->Inicializa(true);
   } catch (const std::exception& e) {
+    // Without its folders, settings or database the program can answer nothing.
     RegLOG().Registra(std::string("Devuelve error ") + e.what());
+    ServicioNoDisponible(response);
     return;
   }
   try {
@@ -100,7 +132,7 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
         throw EInOutError(Format("Cannot open file \"%s\". No such file or directory", fichero));
       if (dm->NombreDescarga.empty()) dm->NombreDescarga = files::ExtractFileName(fichero);
       RegLOG().Registra("nom : " + fichero + " - " + dm->NombreDescarga);
-      response.ContentDisposition = "filename=" + dm->NombreDescarga;
+      response.ContentDisposition = "filename=\"" + NombreEnCabecera(dm->NombreDescarga) + "\"";
       response.ContentType = "application/pdf";
       response.ContentFile = fichero;
       RegLOG().Registra("Borra " + fichero);
@@ -110,6 +142,9 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
       response.Content = dm->HTMLRespuesta;
       RegLOG().Registra("Devuelve HTML ");
     }
+  } catch (const EServicioNoDisponible& e) {
+    RegLOG().Registra(std::string("Devuelve error ") + e.what());
+    ServicioNoDisponible(response);
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Devuelve error ") + e.what());
     response = TWebResponse();

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <regex>
 #include <stdexcept>
 
 namespace cgi {
@@ -298,6 +299,25 @@ std::string Encode(const std::string& v) {
     }
   }
   return r;
+}
+
+std::string SesionDe(const Answer& a) {
+  std::smatch m;
+  static const std::regex re("name=\"SESIONID\" value=\"([^\"]*)\"");
+  return std::regex_search(a.body, m, re) ? m[1].str() : std::string();
+}
+
+std::vector<std::string> Claves(const std::string& fichero) {
+  std::vector<std::string> keys;
+  std::size_t pos = 0;
+  while (pos < fichero.size()) {
+    std::size_t nl = fichero.find("\r\n", pos);
+    if (nl == std::string::npos) nl = fichero.size();
+    const std::string line = fichero.substr(pos, nl - pos);
+    if (!line.empty()) keys.push_back(line.substr(0, line.find('=')));
+    pos = nl + 2;
+  }
+  return keys;
 }
 
 }  // namespace cgi

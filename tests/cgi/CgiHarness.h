@@ -77,4 +77,9 @@ class Site {
 // URL encoding of a field value.
 std::string Encode(const std::string& value);
 
+// The session id that an answer page carries ("" when none).
+std::string SesionDe(const Answer& a);
+// The names of a name=value file's lines, in their order.
+std::vector<std::string> Claves(const std::string& fichero);
+
 }  // namespace cgi

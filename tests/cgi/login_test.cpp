@@ -12,6 +12,8 @@
 
 using cgi::Answer;
 using cgi::Base;
+using cgi::Claves;
+using cgi::SesionDe;
 using cgi::Site;
 
 namespace {
@@ -25,31 +27,11 @@ Answer Login(const Site& site, const std::string& user, const std::string& pwd,
   return site.Post("ACCION=ACCESO&USR=" + cgi::Encode(user) + "&PWD=" + cgi::Encode(pwd), At(when));
 }
 
-// The session id that the answer page carries ("" when none).
-std::string SesionDe(const Answer& a) {
-  std::smatch m;
-  static const std::regex re("name=\"SESIONID\" value=\"([^\"]*)\"");
-  return std::regex_search(a.body, m, re) ? m[1].str() : std::string();
-}
-
 std::string Motivo(const Answer& a) {
   const std::string head = "Acceso no válido: ("_w;
   const std::size_t p = a.body.find(head);
   if (p == std::string::npos) return "";
   return a.body.substr(p, a.body.find('<', p) - p);
-}
-
-std::vector<std::string> Claves(const std::string& fichero) {
-  std::vector<std::string> keys;
-  std::size_t pos = 0;
-  while (pos < fichero.size()) {
-    std::size_t nl = fichero.find("\r\n", pos);
-    if (nl == std::string::npos) nl = fichero.size();
-    const std::string line = fichero.substr(pos, nl - pos);
-    if (!line.empty()) keys.push_back(line.substr(0, line.find('=')));
-    pos = nl + 2;
-  }
-  return keys;
 }
 
 class Acceso : public testing::TestWithParam<Base> {

@@ -48,7 +48,7 @@ TEST(EntradaCGI, FtSendsAGeneratedFileOnceAndDeletesIt) {
   const Answer a = site.Get(Ft("informe_1.pdf"), kAhora);
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.Header("content-type"), "application/pdf");
-  EXPECT_EQ(a.Header("content-disposition"), "filename=informe_1.pdf");
+  EXPECT_EQ(a.Header("content-disposition"), "filename=\"informe_1.pdf\"");
   EXPECT_EQ(a.body, std::string("%PDF-1.4\n\0\xff binario", 20));
   EXPECT_FALSE(site.Exists("pdf/informe_1.pdf"));
   // The accepted request rewrote the session with a new time.
@@ -173,7 +173,8 @@ TEST(EntradaCGI, LogLinesAndDayFileWithoutSecrets) {
   EXPECT_EQ(log.rfind("10:15:02.000 -> ", 0), 0u);
   EXPECT_NE(log.find("10:15:02.000 -> Entramos en YR-WEB env\r\n"), std::string::npos);
   EXPECT_NE(log.find("10:15:02.000 -> Antes Procesar ACCESO\r\n"), std::string::npos);
-  EXPECT_NE(log.find("\r\nPWD=\r\n"), std::string::npos);
+  // The fields continue the entry on lines of their own, each after a tab.
+  EXPECT_NE(log.find("\r\n\tPWD=\r\n"), std::string::npos);
   for (const char* secret : {"Secreto1", "tok3n", "Otra2", kSesion})
     EXPECT_EQ(log.find(secret), std::string::npos) << secret;
 }
@@ -217,18 +218,19 @@ TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {
   for (const auto& c : casos) EXPECT_EQ(site.Exists(c.file), c.kept) << c.file;
 }
 
-TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheAnswerStaysEmpty) {
+TEST(EntradaCGI, DataCoreOpensTheSiteDatabaseOrTheServiceIsUnavailable) {
   Site site;
   const Answer ok = site.Get("", kAhora);
   EXPECT_NE(ok.body.find("value=\"ACCESO\""), std::string::npos);
   const std::string log = site.Read("log/YRWEB_7.LOG");
   EXPECT_NE(log.find(" -> Version: "), std::string::npos) << log;
   // Without its database (an empty file has no tables) the data module cannot
-  // be set up: logged, no content.
+  // be set up: logged, and the answer says that the service is not available.
   site.Remove("db/lab.db");
   const Answer bad = site.Get("", kAhora);
-  EXPECT_EQ(bad.status, 200);
-  EXPECT_EQ(bad.body, "");
+  EXPECT_EQ(bad.status, 503);
+  EXPECT_NE(bad.body.find("Servicio no disponible"), std::string::npos) << bad.body;
+  EXPECT_EQ(bad.body.find(site.Dir()), std::string::npos) << bad.body;
   EXPECT_NE(site.Read("log/YRWEB_7.LOG").find(" -> Devuelve error "), std::string::npos);
 }
 

@@ -89,7 +89,7 @@ TEST_P(NucleusSql, LeeBaseNeverRaisesAndLogsWhenAsked) {
   EXPECT_EQ(s_->Log().find("NOSUCHTABLE"), std::string::npos);
   EXPECT_EQ(n_->LeeBase("SELECT * FROM NOSUCHTABLE", true, true).Count(), 0u);
   const std::string log = s_->Log();
-  EXPECT_NE(log.find("\r\nSELECT * FROM NOSUCHTABLE\r\nand baja="), std::string::npos) << log;
+  EXPECT_NE(log.find("\r\n\tSELECT * FROM NOSUCHTABLE\r\n\tand baja="), std::string::npos) << log;
 }
 
 TEST_P(NucleusSql, ReadersOfValuesRowsAndColumns) {
@@ -119,7 +119,7 @@ TEST_P(NucleusSql, EjecutaQueryRaisesOrLogs) {
   const std::string log = s_->Log();
   const std::size_t at = log.find("Error en: ");
   ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(log.find("\r\nUPDATE NOSUCHTABLE SET X=1", at), std::string::npos);
+  EXPECT_NE(log.find("\r\n\tUPDATE NOSUCHTABLE SET X=1", at), std::string::npos);
 }
 
 TEST_P(NucleusSql, BlobsAndThePictureHook) {
@@ -242,7 +242,7 @@ TEST_P(NucleusSql, LostConnectionRaisesFromReadersAndLeeBaseLogs) {
   }
   EXPECT_THROW(n_->Leetexto("SELECT K FROM T"), Exception);
   EXPECT_EQ(n_->LeeBase("SELECT K FROM T", false, true).Count(), 0u);
-  EXPECT_NE(s_->Log().find("\r\nSELECT K FROM T"), std::string::npos);
+  EXPECT_NE(s_->Log().find("\r\n\tSELECT K FROM T"), std::string::npos);
   // The connection can be opened again.
   n_->Conexion->Reconnect();
   EXPECT_EQ(n_->Leetexto("SELECT COUNT(*) FROM T"), "3");
