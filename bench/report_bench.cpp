@@ -37,8 +37,10 @@ void Informe(benchmark::State& state, bool postgres) {
   for (auto _ : state) {
     TDMImprime b(*nucleo);
     b.GeneraHTML(false, false, false, false, true);
-    if (b.Escritos != 30) {
-      state.SkipWithError("the report did not write the thirty lines");
+    // Thirty results; the lipids' rule copies HDL into each of the
+    // analysis's runs of lipid lines.
+    if (b.Escritos < 30) {
+      state.SkipWithError(("the report wrote " + std::to_string(b.Escritos) + " lines of thirty").c_str());
       return;
     }
     bytes = b.GetHTML().size();
