@@ -217,7 +217,7 @@ bool TDMImprime::CargaUna() {
     it.Titulo = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
     it.Subtitulo = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 2, '|'));
     const std::string tercero = Tipos::ExtraeCampo(f.TITULO, 3, '|');
-    if (!tercero.empty()) it.Subtitulo += "<br>" + tercero;
+    if (!tercero.empty()) it.Subtitulo += "<br>" + TrataAlfa(tercero);
     if (it.Titulo.empty()) it.Titulo = TrataAlfa(f.DESCRIPCION);
     if (it.Titulo.empty()) it.Titulo = r.PRUEBA;
     it.Unidades = Trim(f.UNIDADES);
@@ -251,7 +251,7 @@ bool TDMImprime::CargaUna() {
         const std::string t1 = TrataAlfa(Tipos::ExtraeCampo(fi.TITULO, 1, '|'));
         std::string t2 = TrataAlfa(Tipos::ExtraeCampo(fi.TITULO, 2, '|'));
         const std::string t3 = Tipos::ExtraeCampo(fi.TITULO, 3, '|');
-        if (!t2.empty() && !t3.empty()) t2 += "<br>" + t3;
+        if (!t2.empty() && !t3.empty()) t2 += "<br>" + TrataAlfa(t3);
         if (!t1.empty()) it.Titulo = t1;
         if (!t2.empty()) it.Subtitulo = t2;
         const std::string u = Trim(fi.UNIDADES);

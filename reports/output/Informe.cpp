@@ -180,7 +180,8 @@ void TDMImprime::HazCabG() {
   Sector.S1 = Sector.S2 = Sector.S3 = "-";
   CargaSector("", "", "");
   if (!ParametrosDestino.empty()) Parametros.SetText(ParametrosDestino);
-  ConCheck = StartsText("S", Parametros.Values("CHECK"));
+  const std::string check = Parametros.Values("CHECK");
+  ConCheck = !check.empty() && check[0] == 'S';
   Defectos.Clear();
   PonDefectos();
   for (std::size_t i = 0; i < Parametros.Count(); ++i) {
@@ -253,7 +254,8 @@ void TDMImprime::HazCabMicro(const std::string& muestra) {
   TParserPlantilla& p = PARSER.Plantilla();
   p.Clear();
   p.Add("<X0>");
-  std::string titulo = muestra, subtitulo;
+  // The sample code is data: escaped like the catalogue titles.
+  std::string titulo = Tipos::TrataHTML(muestra), subtitulo;
   TStringList lineas;
   char marca = '1';
   std::string codigo = muestra;
@@ -266,7 +268,7 @@ void TDMImprime::HazCabMicro(const std::string& muestra) {
       titulo = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
       subtitulo = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 2, '|'));
       if (titulo.empty()) titulo = TrataAlfa(f.DESCRIPCION);
-      if (titulo.empty()) titulo = muestra;
+      if (titulo.empty()) titulo = Tipos::TrataHTML(muestra);
     }
     lineas.SetText(f.IMPRESION);
   }

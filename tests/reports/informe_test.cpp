@@ -234,6 +234,17 @@ TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseTheNotAvailableError) {
   b.CabeceraDestino = "<P>[Token raro] [#ETIQUETA]a[!FIN]b[#FIN]c [<]</P>";
   b.GeneraHTML(false, false, false, false, true);
   EXPECT_TRUE(Contiene(b.GetHTML(), "<P>[Token raro] a<!--#FIN!-->c &lt;</P>\r\n")) << b.GetHTML().substr(0, 300);
+
+  // A jump back to an earlier label loops at most 300 times in a report.
+  TDMImprime& b2 = Carga("99102");
+  b2.CabeceraDestino = "<P>[#OTRA]x[!OTRA]</P>";
+  b2.GeneraHTML(false, false, false, false, true);
+  const std::string doc = b2.GetHTML();
+  std::size_t saltos = 0;
+  for (std::size_t p = doc.find("<!--#OTRA!-->"); p != std::string::npos; p = doc.find("<!--#OTRA!-->", p + 1)) ++saltos;
+  EXPECT_EQ(saltos, 300u);
+  EXPECT_EQ(b2.Saltos, 300);
+  EXPECT_TRUE(Contiene(doc, "<!--#OTRA!-->x</P>\r\n"));
 }
 
 TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
@@ -269,6 +280,9 @@ TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
   const std::string doc = b2.GetHTML();
   EXPECT_EQ(doc.substr(doc.size() - 18), "</BODY>\r\n</HTML>\r\n");
   EXPECT_TRUE(Contiene(doc, "<XT NOCAT>NOCAT</XT>"));
+  // The header's text after the unclosed bracket is dropped, the document goes on.
+  EXPECT_TRUE(Contiene(doc, "<X1>\r\n<B>"));
+  EXPECT_FALSE(Contiene(doc, "[NOMBRE"));
   EXPECT_FALSE(Contiene(b2.ClavesImpresas, "NOCAT"));
   EXPECT_FALSE(Contiene(doc, "<XT TP>"));  // no columns: the table lines write nothing
 }

@@ -140,3 +140,61 @@ TEST_P(DemoInforme, ResultLineTexts) {
   EXPECT_EQ(TrataUnidades(" mg/dL "), "mg/dL");
   EXPECT_EQ(TrataUnidades("a<b&c"), "abc");
 }
+
+// The external laboratories (by user code, or by test code with ExternoFijo)
+// and their footnote numbers, and the signers' hierarchy.
+TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
+  struct Restaura {
+    TNucleus& n;
+    ~Restaura() {
+      ExternoFijo = false;
+      n.EjecutaQuery("DELETE FROM CONSTS WHERE BLOQUE='IDUSR' AND ITEMS IN ('LABREF','LABDOS')", false);
+      n.EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO=NULL WHERE CODIGO='TSH'", false);
+    }
+  } restaura{*n_};
+  n_->EjecutaQuery("INSERT INTO CONSTS (BLOQUE, ITEMS, DESCRIPCION, VALORT) VALUES ('IDUSR', 'LABREF', "
+                   "'Laboratorio de referencia', 'EXTERNO')",
+                   false);
+  n_->EjecutaQuery("INSERT INTO CONSTS (BLOQUE, ITEMS, DESCRIPCION, VALORT) VALUES ('IDUSR', 'LABDOS', "
+                   "'Segundo laboratorio', 'EXTERNO')",
+                   false);
+  n_->EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO='Lab. referencia' WHERE CODIGO='TSH'", false);
+
+  TDMImprime& b = Carga("99101");
+  ASSERT_EQ(b.Externos.size(), 2u);
+  EXPECT_NE(b.BuscaExterno("LABREF"), nullptr);
+  ASSERT_EQ(b.Jerarquias.size(), 4u);
+  EXPECT_EQ(b.Jerarquias.front(), (std::pair<std::string, int>{"AIBANEZ", 2}));
+  EXPECT_EQ(b.Jerarquias.back(), (std::pair<std::string, int>{"TLOPEZ", 1}));
+
+  // Two results of one external laboratory share its footnote number.
+  b.HazCabG();
+  b.Defectos.SetValue("EXTERNO", "S");
+  b.MarcaPatologicos = true;
+  tItemPrueba a, c, d;
+  for (tItemPrueba* it : {&a, &c, &d}) {
+    it->ConValor = true;
+    it->Valor = "5";
+  }
+  a.Clave = "A";
+  a.Centro = "LABDOS";
+  c.Clave = "C";
+  c.Centro = "LABREF";
+  d.Clave = "D";
+  d.Centro = "LABDOS";
+  b.ItemActual = &a;
+  EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(1)</sup>");
+  b.ItemActual = &c;
+  EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(2)</sup>");
+  b.ItemActual = &d;
+  EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(1)</sup>");
+  b.ItemActual = nullptr;
+  b.HazExterno();
+  EXPECT_EQ(b.BuscaExterno("LABDOS")->nota, 0);
+
+  ExternoFijo = true;
+  TDMImprime& f = Carga("99101");
+  ASSERT_EQ(f.Externos.size(), 1u);
+  EXPECT_EQ(f.Externos[0].nombre, "TSH");
+  EXPECT_EQ(f.Externos[0].valor, "Lab. referencia");
+}
