@@ -327,6 +327,7 @@ class Demo:
         yield from self.patients_and_analyses()
         yield from model_showcase(self.today)
         yield from report_variables_showcase(self.today)
+        yield from report_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -370,7 +371,8 @@ class Demo:
                                    ("ORINA", "Frasco de orina", "EXTERNA=Orina de primera hora")]:
             yield "TUBOS", {"CODIGO": code, "DESCRIPCION": desc, "PARAMETROS": params}
         yield "IDIOMAS", {"CODIGO": "INGLES", "TEXTOS": crlf(["Hematología=Haematology", "Bioquímica=Biochemistry",
-                                                              "Resultado=Result", "Valores de referencia=Reference values"])}
+                                                              "Resultado=Result", "Valores de referencia=Reference values"]
+                                                             + REPORT_DICTIONARY)}
         yield "CABECERAS", {"CODIGO": "GENERAL", "CABECERA": "<center><b>Laboratorio de Análisis Clínicos</b></center>",
                             "PIE": "<center><small>Informe generado por el laboratorio</small></center>",
                             "PARAMETROS": "FONDOPDF=NO"}
@@ -385,6 +387,7 @@ class Demo:
             if s1 == "-":
                 row["CABECERA"] = "<h2>Informe de laboratorio</h2>"
                 row["PIE"] = "<small>Fin del informe</small>"
+            row.update(REPORT_SECTIONS.get((s1, s2, s3), {}))
             yield "SECCION", row
         for code, desc in SAMPLES:
             yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "@", "SELECCIONABLE": "S",
@@ -396,6 +399,7 @@ class Demo:
                    "UNIDADES": units, "TITULO": desc, "DECIMALES": dec, "IMPRESO": "1", "GRUPO": i + 1,
                    "ORDEN": (i + 1) * 10, "ACREDITADA": accr, "RESPUESTA": 1 if s1 in ("HEM", "BIO") else 3,
                    "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+            row.update(REPORT_TESTS.get(code, {}))
             yield "PRUEBAS", row
             if code in ("GLU", "COL"):
                 # The definition valid until two months ago had other limits.
@@ -404,7 +408,7 @@ class Demo:
                 yield "PRUEBAS", prev
             yield "CATALOGO", {"CODIGO": code, "ESTADO": "S", "DATOS": "PLAZO=%d días" % row["RESPUESTA"]}
             yield "IPRUEBAS", {"CODIGO": code, "IDIOMA": "INGLES", "TITULO": ENGLISH.get(code, desc),
-                               "FACTOR": 1.0, "DECIMALES": dec, "IMPRESO": "1",
+                               "FACTOR": 1.0, "DECIMALES": dec, "IMPRESO": REPORT_TESTS.get(code, {}).get("IMPRESO", "1"),
                                "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
         for code, desc, s1, members in PROFILES:
             yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "#", "SELECCIONABLE": "S",
@@ -795,6 +799,132 @@ PROFILE_MEMBERS = {p[0]: p[3] for p in PROFILES}
 ENGLISH = {"HB": "Haemoglobin", "HTO": "Haematocrit", "LEU": "Leukocytes", "PLAQ": "Platelets",
            "GLU": "Glucose", "CREA": "Creatinine", "COL": "Total cholesterol", "TG": "Triglycerides",
            "NA": "Sodium", "K": "Potassium", "TSH": "Thyrotropin (TSH)", "UREA": "Urea"}
+
+
+# ----------------------------------------------------------------- report showcase
+# What the report builder reads: the print settings of the sections (headers,
+# footers, column tables, paragraph and page rules, the ADICIONALES rule),
+# print settings and line templates of some tests, English texts, and a few
+# fixed analyses of a patient of their own: a report over several sections
+# with accredited tests, pathological values, a comment, a textual line and a
+# hidden line; an analysis with nothing to report; an analysis in English
+# printed before, with a changed value and a test no longer requested. The
+# locked analysis of the model showcase (99004) gives the locked page. They
+# depend only on --today.
+
+REPORT_SECTIONS = {
+    # Root section: document header and footer with analysis and patient
+    # tokens, the signature comment, and report parameters.
+    ("-", "-", "-"): {
+        "CABECERA": crlf(["<CENTER><H2>[LABORATORIO]</H2></CENTER>",
+                          "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: [APELLIDOS], [NOMBRE]</TD>"
+                          "<TD>Historia: [HISTORIA]</TD></TR>",
+                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe [MODO_INFORME]</TD></TR></TABLE>",
+                          "<!--FIRMAPDF-->"]),
+        "PIE": crlf(["<BR><CENTER><SMALL>Fin del informe [ANALISIS]</SMALL></CENTER>"]),
+        "PARAMS": crlf(["CHECK=S", "MARCAS=*|(+)|(-)", "PENDIENTE.INGLES=Pending", "COMPLETO.INGLES=COMPLETE",
+                        "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY", "DEFINITIVO.INGLES=FINAL",
+                        "ValorModificado=&nbsp;(modificado el %s)", "ValorModificado.INGLES=&nbsp;(changed on %s)",
+                        "NOMPROVISIONAL=%s (provisional)"]),
+    },
+    ("HEM", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Haematology"])},
+    # Coagulation: a table without its header row.
+    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N"])},
+    # Biochemistry: a page of its own, its own columns, PCR hidden.
+    ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=1", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
+                                        "HDRTR=<TR BGCOLOR=\"#CCE0FF\">"]),
+                        "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\N\\0\\D\\15",
+                                           "U\\P\\Unidades\\-\\0\\I\\15", "P\\P\\\\N\\0\\C\\5",
+                                           "V\\P\\Valores de referencia\\-\\-1\\C\\25"])},
+    # Lipids: a heading of its own, LDL moved to the end of the section.
+    ("BIO", "LIP", "-"): {"PARAMS": crlf(["PAGINA=0", "FMTSEC2=<H4><I>%s</I></H4>", "ADICIONALES=HDL:*"])},
+    # Ions: each line by its own template.
+    ("BIO", "ION", "-"): {"PARAMS": crlf(["PAGINA=3", "MODOTABLA=1"]),
+                          "PIE": "<SMALL>Iones en suero</SMALL>"},
+    # Serology: textual lines, one paragraph each.
+    ("SER", "-", "-"): {"PARAMS": crlf(["PAGINA=3"]), "CABECERA": " "},
+    ("HOR", "-", "-"): {"PARAMS": crlf(["PAGINA=2"])},
+    ("ORI", "-", "-"): {"PARAMS": crlf(["PAGINA=4"])},
+}
+
+REPORT_TESTS = {
+    "HB": {"TITULO": "Hemoglobina|Método fotométrico"},
+    "HBSAG": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
+    "VIH": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
+    "NA": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
+    "K": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
+    "CL": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
+}
+
+REPORT_DICTIONARY = ["Negativo=Negative", "Positivo=Positive", "Prueba=Test", "Unidades=Units",
+                     "Coagulación=Coagulation", "Iones=Ions"]
+
+REPORT_ISECCION = [
+    ("-", "-", "-", crlf(["<CENTER><H2>Clinical Laboratory</H2></CENTER>",
+                          "<P>Patient: [APELLIDOS], [NOMBRE] - Analysis [ANALISIS] - [MODO_INFORME]</P>",
+                          "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"]),
+     "<BR><CENTER><SMALL>End of report [ANALISIS]</SMALL></CENTER>"),
+]
+
+
+def report_showcase(today):
+    """The fixed rows of the report showcase (see above)."""
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    fecha = idate(day)
+    alta = ts(day, 8, 0)
+    validated = ts(day, 12, 30)
+    earlier = ts(day, 10, 0)
+    yield "PACIENTE", {"PID": "900010", "APE1": "MARÍN", "APE2": "SOLER", "NOMBRE": "ROSA", "SEXO": "M",
+                       "FNAC": 19700315, "QUIEN": "ADMISION", "PWD": "DEMO10", "EXTRA0": "",
+                       "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                       "ALTA": ts(day - datetime.timedelta(days=10), 8), "BAJA": LIVE}
+    # A note that is never printed: no template of its own.
+    yield "PRUEBAS", {"CODIGO": "OBSINT", "DESCRIPCION": "Observación interna", "CLASE": "1", "MUESTRA": "",
+                      "SELECCIONABLE": "N", "SECCION1": "-", "SECCION2": "-", "SECCION3": "-", "ITEMS": "",
+                      "UNIDADES": "", "TITULO": "Observación interna", "DECIMALES": 0, "IMPRESO": "0",
+                      "GRUPO": 200, "ORDEN": 2000, "ACREDITADA": "", "RESPUESTA": 1,
+                      "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    for s1, s2, s3, cab, pie in REPORT_ISECCION:
+        yield "ISECCION", {"SECCION1": s1, "SECCION2": s2, "SECCION3": s3, "IDIOMA": "INGLES", "CABECERA": cab,
+                           "PIE": pie, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    analyses = {
+        # sid: (language, [(code, value, status, comment)])
+        99101: ("", [("HB", "12.6", "V", ""), ("HTO", "38.0", "V", ""), ("LEU", "11.80", "V", ""),
+                     ("PLAQ", "212", "V", ""), ("TP", "92", "V", ""), ("INR", "1.05", "V", ""),
+                     ("GLU", "132", "V", "Paciente no en ayunas"), ("CREA", "0.82", "V", ""),
+                     ("PCR", "3.1", "V", ""), ("COL", "245", "V", ""), ("HDL", "58", "V", ""),
+                     ("TG", "160", "J", ""), ("NA", "139", "V", ""), ("K", "5.6", "V", ""),
+                     ("HBSAG", "Negativo", "V", ""), ("TSH", "2.10", "V", ""), ("PH", "6.0", "V", ""),
+                     ("DENS", "1020", "V", "")]),
+        99102: ("", [("OBSINT", "", "V", "")]),
+        99103: ("INGLES", [("HB", "14.1", "I", ""), ("GLU", "101", "V", ""), ("COL", "180", "I", ""),
+                           ("HBSAG", "Negativo", "I", "")]),
+    }
+    for sid, (lang, results) in analyses.items():
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": "900010",
+                         "PRUEBAS": "".join("+%s\\" % r[0] for r in results), "GLOBAL": "A", "QUIEN": "ADMISION",
+                         "DEMO0": "C01", "DEMO1": "M002", "DEMO2": "AP", "DEMO3": "N", "DEMO4": "PET%07d" % sid,
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA=" + lang]), "CENTRO": "C01",
+                         "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "", "ESTADO": "V",
+                         "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta, "BAJA": LIVE}
+        for k, (code, value, status, comment) in enumerate(results):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                             "COMENTARIO": comment, "STATUS": status, "ORDEN": (k + 1) * 10, "TIPOBIN": "X",
+                             "BINARIO": "", "QVAL": 0, "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "",
+                             "ALTA": alta, "BAJA": LIVE}
+            yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
+                             "QVAL": "JNUNEZ", "QINF": "WEB" if status == "I" else "", "FHMOD": alta,
+                             "FHVAL": validated, "FHINF": ts(day, 18, 0) if status == "I" else LIVE,
+                             "ALTA": alta, "BAJA": LIVE}
+    # The English analysis was printed once before; GLU then had another
+    # value and UREA was requested too.
+    yield "LOPD2", {"CUANDO": ts(day, 11, 0), "QUIEN": "WEB", "FECHA": fecha, "SID": 99103, "MODULO": "I"}
+    for code, value in (("GLU", "99"), ("UREA", "31")):
+        yield "AVALOR", {"SID": 99103, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                         "COMENTARIO": "", "STATUS": "I", "ORDEN": 90, "TIPOBIN": "X", "BINARIO": "", "QVAL": 0,
+                         "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": earlier}
 
 
 # ----------------------------------------------------------------- loaders

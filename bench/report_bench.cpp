@@ -1,0 +1,59 @@
+// Report documents built per second: the report builder over the demo's
+// thirty-result analysis (sections, catalogue rows, templates, the results
+// table), markup only, from the demo database on SQLite and, when YR_PG_CONN
+// names a server, on PostgreSQL. The analysis is loaded once; each document
+// gets a fresh builder, as the report producer makes one per report.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "bench/DemoSitio.h"
+#include "labcore/Nucleus.h"
+#include "reports/builder/Imprime.h"
+
+namespace {
+
+using demobench::kFecha;
+using demobench::kSid;
+using demobench::Sitio;
+
+void Informe(benchmark::State& state, bool postgres) {
+  if (postgres && (std::getenv("YR_PG_CONN") == nullptr || *std::getenv("YR_PG_CONN") == '\0')) {
+    state.SkipWithError("YR_PG_CONN is not set");
+    return;
+  }
+  std::unique_ptr<Sitio> sitio;
+  std::unique_ptr<TNucleus> nucleo;
+  try {
+    sitio = std::make_unique<Sitio>(postgres, "SQLTOP=LIMIT %d\r\nSQLNULO=-\r\n");
+    nucleo = std::make_unique<TNucleus>("nucleus.ini");
+    if (!nucleo->CargaAnalisis(kSid, kFecha) || nucleo->Resultados.size() != 30)
+      throw std::runtime_error("the demo's thirty-result analysis did not load");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    TDMImprime b(*nucleo);
+    b.GeneraHTML(false, false, false, false, true);
+    // Thirty results; the lipids' rule copies HDL into each of the
+    // analysis's runs of lipid lines.
+    if (b.Escritos < 30) {
+      state.SkipWithError(("the report wrote " + std::to_string(b.Escritos) + " lines of thirty").c_str());
+      return;
+    }
+    bytes = b.GetHTML().size();
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["reports/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void BM_InformeSqlite(benchmark::State& state) { Informe(state, false); }
+BENCHMARK(BM_InformeSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InformePostgres(benchmark::State& state) { Informe(state, true); }
+BENCHMARK(BM_InformePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,260 @@
+// The report builder: one instance turns the analysis loaded in the data core
+// into one report document in the report markup. It reads the section
+// templates, the test catalogue and the language texts, makes one report line
+// per printable result and writes the document through its template expander,
+// whose bracket tokens it answers itself.
+//
+// The builder works on the process-wide data core and its connection; it
+// never owns them.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "labcore/Nucleus.h"
+#include "languages/Parser.h"
+#include "platform/DateTime.h"
+#include "platform/Odbc.h"
+#include "platform/StringList.h"
+#include "platform/SysUtils.h"
+
+// A part of report production that this installation does not have yet: the
+// report fails with this message instead of printing a text that would look
+// like a result.
+class EInformeNoDisponible : public Exception {
+ public:
+  explicit EInformeNoDisponible(const std::string& que);
+};
+
+// Logs the missing function and raises EInformeNoDisponible.
+[[noreturn]] void InformeNoDisponible(const std::string& que);
+
+// One report line: a printable result with its catalogue definition valid on
+// the analysis date, its print mode and its value.
+class tItemPrueba {
+ public:
+  std::string Clave;
+  std::string Seccion1, Seccion2, Seccion3;
+  std::string Muestra;
+  std::string Titulo, Subtitulo;
+  std::string Valor;
+  std::string Comentario;
+  std::string Impreso;
+  std::string Unidades;
+  int Grupo = 0;
+  std::string Acreditada;
+  std::string Centro;
+  std::string Anterior = "*";
+  std::string UI;
+  double FactorUI = 1.0;
+  double Factor = 1.0;
+  int DecimalesUI = 2;
+  int Decimales = 2;
+  std::string Items;
+  std::string Asociada;
+  std::string Plantilla;
+  char ModoImpresion = 'N';
+  bool ConValor = false;
+  bool Informado = false;
+  int Veces = 0;
+  char Tipo = 'X';
+  int Indice = 0;
+  TDateTime FHVAL = Instante3000, FHINF = Instante3000;
+  std::string QVAL, QMOD;
+  double Orden = 0;
+  int Comentarios = 0;
+  char Status = ' ';
+  std::string Nota;
+
+  // Copies every field of another line except the accreditation mark, the
+  // status letter and the note, which stay empty.
+  void Asigna(const tItemPrueba& source);
+};
+
+// The section whose templates and parameters are loaded.
+class tItemSector {
+ public:
+  std::string S1, S2, S3;
+  bool Existe = false;
+  std::string Titulo, Cabecera, Pie, Impresion;
+};
+
+// The catalogue row of a test valid on the analysis date (table PRUEBAS).
+struct FichaPrueba {
+  bool Existe = false;
+  std::string SECCION1, SECCION2, SECCION3, DESCRIPCION, TITULO, UNIDADES, UI, ITEMS, ASOCIADA, IMPRESION,
+      IMPRESO, ACREDITADA;
+  double FACTORUI = 1.0;
+  int DECIMALESUI = 2;
+  int GRUPO = 0, ORDEN = 0;
+  bool ConAcreditada = false;
+};
+
+// The row of the same test in the report language (table IPRUEBAS).
+struct FichaIdioma {
+  bool Existe = false;
+  std::string TITULO, UNIDADES, TEXTO, IMPRESO;
+  double FACTOR = 1.0;
+  int DECIMALES = 2;
+};
+
+class TDMImprime {
+ public:
+  // Creation: the lists, the external laboratories and the signers'
+  // hierarchy. Database errors of those two statements propagate.
+  explicit TDMImprime(TNucleus& nucleo);
+  ~TDMImprime();
+  TDMImprime(const TDMImprime&) = delete;
+  TDMImprime& operator=(const TDMImprime&) = delete;
+
+  // ---- form components
+  TParser PARSER;
+  TParser ParserAux;
+
+  // ---- members in their order
+  int AnchoTabla = 0;
+  int Posicion = 0;
+  int Total = 0;
+  std::string FilaPlantilla;
+  TStringList Lineas;
+  TStringList Defectos;
+  TStringList Parametros;
+  int Saltos = 0;
+  char Modo = ' ';
+  std::vector<std::unique_ptr<tItemPrueba>> Items;
+  std::vector<std::pair<std::string, tItemPrueba*>> Orden;
+  tItemSector Sector;
+  tItemPrueba* ItemActual = nullptr;
+  std::string Idioma;
+  TStringList Diccionario;
+  std::array<int, 5> FechasHistorial{};
+  TStringList Historico;
+  // Sorted user codes of USUARIOS with their JERARQUIA (first value of a code kept).
+  std::vector<std::pair<std::string, int>> Jerarquias;
+  // External laboratories (by user code, or by test code with ExternoFijo)
+  // with their names and footnote numbers (0 = none yet).
+  struct Externo {
+    std::string nombre, valor;
+    int nota = 0;
+  };
+  std::vector<Externo> Externos;
+  Externo* BuscaExterno(const std::string& name);
+  bool HayProvisionales = false;
+  bool MarcaPatologicos = false;
+  TStringList ListaImpresos;
+  int Impresiones = -1;
+  TDateTime PrimeraImpresion = 0;
+  TDateTime Ahora = 0;
+  std::string Eliminadas;
+  std::string CabeceraDestino, PieDestino, ParametrosDestino;
+  std::string Email, PDFs;
+  int Escritos = 0;
+  bool ConCheck = false;
+  bool HayAcreditadas = false;
+  std::string ResultadoScript;
+  std::string ClavesImpresas;
+  TStringList NoImprimir;
+  bool Ingles = false;
+  std::string SeccionesBloqueadas;
+  bool HayPatologicos = false;
+
+  // The default column table of the results table (five column lines);
+  // the root section's IMPRESION lines replace it for the builder's life.
+  TStringList IMP;
+
+  // ---- parameters and dictionary
+  std::string BuscaParam(const std::string& name) const;
+  std::string MiraIdiomas(const std::string& text) const;
+  void CargaIdioma();
+  // Built-in defaults of the parameters (set at each document head).
+  void PonDefectos();
+
+  // ---- the report document
+  std::string GetHTML() const { return PARSER.Documento(); }
+  void GeneraHTML(bool soloValidadas, bool evolucion, bool completo, bool parcial, bool marcaPatologicos);
+
+  // ---- sections and item loading
+  bool CargaSector(const std::string& s1, const std::string& s2, const std::string& s3);
+  bool EstaBloqueado(const std::string& s1, const std::string& s2, const std::string& s3) const;
+  void Precarga(bool soloValidadas, bool completo, bool parcial);
+  bool CargaUna();
+  void Adicionales();
+  void RevisaTextual();
+  void ParserAuxToken(TParser& sender, std::string& token);
+  FichaPrueba LeeFicha(const std::string& code);
+  FichaIdioma LeeFichaIdioma(const std::string& code);
+
+  // ---- the driver
+  void HazCabG();
+  void HazPieG();
+  void HazCab(const std::string& s1, const std::string& s2, const std::string& s3);
+  void HazPie(const std::string& s1, const std::string& s2, const std::string& s3);
+  void HazCabMicro(const std::string& muestra);
+  void HazPieMicro(const std::string& muestra);
+  void CheckParrafo(int& estado, const std::string& s1, const std::string& s2, const std::string& s3);
+  void Repesca(int inicioSeccion, int estado);
+  void Descarga();
+
+  // ---- result tables and per-line output
+  void Busca(const std::string& key);
+  void AbreTabla();
+  void CierraTabla();
+  void HazTextual(int estado, bool tabular);
+  void AbreEvolucion(bool informeEvolucion);
+  void HazEvolucion(const std::string& valor, bool informeEvolucion);
+  void CierraEvolucion();
+
+  // ---- tokens and the texts of a result line
+  void HazToken(TParser& sender, std::string& token);
+  std::string HazResultado(bool ui, bool completo);
+  std::string HazUnidades(bool ui);
+  std::string HazPatologico();
+  std::string HazValRef(bool ui);
+  std::string HazTitulo(const std::string& titulo);
+  std::string TrataAlfa(const std::string& text) const;
+  void MarcaImpresa(const std::string& key);
+  std::string HazFactor(const std::string& valor, bool ui) const;
+  std::string HazExterno();
+  std::string HazGenomicas();
+  void HazMail();
+  void HazPDF();
+  void HazHistorial();
+  void HazCalendario();
+
+  // The data core this builder works on.
+  TNucleus& Nucleo;
+
+ private:
+  std::unique_ptr<odbc::TQuery> AQry, AuxQry;
+  // The analysis date as a date-time (its day at 00:00).
+  TDateTime FechaAnalisis() const;
+  // The patient's sex and age for the reference ranges.
+  std::string SexoPaciente() const;
+  std::string EdadPaciente() const;
+  // The sample code as the report sees it: empty for none ("-" or SQLNULO).
+  std::string MuestraDe(const std::string& stored) const;
+  void Expande(std::initializer_list<std::string> lines);
+  std::string ExpandeParametro(const std::string& param);
+  tItemPrueba* LineaTemporal(const std::string& code);
+  std::unique_ptr<tItemPrueba> temporal_;
+};
+
+// The report-production process-wide flag: when false only results already
+// in a reported status count as values.
+extern bool ValidaInforme;
+
+// Units with "^" and "_" turned into superscript and subscript.
+std::string TrataUnidades(const std::string& text);
+
+// Status letter sets of report production.
+namespace estados {
+bool Valor(char s, bool sinProvisional);
+bool Informado(char s);
+bool Validado(char s);
+bool Pendiente(char s);
+bool Provisional(char s);
+bool Acreditable(char s);
+}  // namespace estados

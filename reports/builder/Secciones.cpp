@@ -1,0 +1,99 @@
+// Loading a report section (tables SECCION and ISECCION) and the blocked
+// sections of the caller.
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/DelimitedText.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+
+namespace {
+
+// A template column: a single blank counts as empty.
+std::string Plantilla(const std::string& text) { return text == " " ? std::string() : text; }
+
+}  // namespace
+
+bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const std::string& s3) {
+  if (Sector.S1 == s1 && Sector.S2 == s2 && Sector.S3 == s3) return Sector.Existe;
+  Sector.S1 = s1;
+  Sector.S2 = s2;
+  Sector.S3 = s3;
+  Sector.Titulo.clear();
+  Sector.Cabecera.clear();
+  Sector.Pie.clear();
+  Sector.Impresion.clear();
+  Parametros.Clear();
+  const std::string& nulo = Nucleo.SQLNULO;
+  const ::Parametros claves = {Param("S1", s1.empty() ? nulo : s1), Param("S2", s2.empty() ? nulo : s2),
+                             Param("S3", s3.empty() ? nulo : s3)};
+  {
+    consulta::Prepara(*AQry,
+                      "SELECT DESCRIPCION, CABECERA, PIE, IMPRESION, PARAMS FROM SECCION WHERE SECCION1=:S1 AND "
+                      "SECCION2=:S2 AND SECCION3=:S3 AND BAJA=" +
+                          Nucleo.T3000,
+                      claves);
+    consulta::Cierra c{*AQry};
+    AQry->Open();
+    Sector.Existe = !AQry->Eof();
+    if (Sector.Existe) {
+      Sector.Cabecera = Plantilla(consulta::Texto(*AQry, "CABECERA"));
+      Sector.Pie = Plantilla(consulta::Texto(*AQry, "PIE"));
+      Sector.Impresion = consulta::Texto(*AQry, "IMPRESION");
+      Parametros.SetText(consulta::Texto(*AQry, "PARAMS"));
+      Sector.Titulo = Trim(Parametros.Values("TITULO"));
+      if (Sector.Titulo.empty()) Sector.Titulo = Trim(consulta::Texto(*AQry, "DESCRIPCION"));
+    }
+  }
+  if (!Idioma.empty()) {
+    const std::string t = Trim(Parametros.Values("TITULO." + Idioma));
+    if (!t.empty()) Sector.Titulo = t;
+    ::Parametros conIdioma = claves;
+    conIdioma.push_back(Param("IDIOMA", Idioma));
+    consulta::Prepara(*AQry,
+                      "SELECT CABECERA, PIE FROM ISECCION WHERE SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3 AND "
+                      "IDIOMA=:IDIOMA AND BAJA=" +
+                          Nucleo.T3000,
+                      conIdioma);
+    consulta::Cierra c{*AQry};
+    AQry->Open();
+    if (!AQry->Eof()) {
+      const std::string cab = Plantilla(consulta::Texto(*AQry, "CABECERA"));
+      const std::string pie = Plantilla(consulta::Texto(*AQry, "PIE"));
+      if (!cab.empty()) Sector.Cabecera = cab;
+      if (!pie.empty()) Sector.Pie = pie;
+    }
+  }
+  if (BuscaParam("SECFIJA") == "1") {
+    Sector.Cabecera.clear();
+    Parametros.SetValue("MODOTABLA", "0");
+  }
+  if (Sector.Cabecera.empty()) {
+    const int n = (s1.empty() ? 0 : 1) + (s2.empty() ? 0 : 1) + (s3.empty() ? 0 : 1);
+    const std::string formato = BuscaParam("FMTSEC" + std::to_string(n));
+    const std::string titulo = Tipos::TrataHTML(Sector.Titulo);
+    bool hecho = false;
+    if (!formato.empty()) {
+      try {
+        Sector.Cabecera = Format(formato, titulo);
+        hecho = true;
+      } catch (const EConvertError&) {
+        // A configured heading the formatter refuses: the built-in one.
+      }
+    }
+    if (!hecho)
+      Sector.Cabecera = Format(n > 1 ? "<H%d>%s</H%d><BR>" : "<CENTER><H%d>%s</H%d></CENTER><BR>", n + 2, titulo, n + 2);
+  }
+  return Sector.Existe;
+}
+
+bool TDMImprime::EstaBloqueado(const std::string& s1, const std::string& s2, const std::string& s3) const {
+  if (SeccionesBloqueadas.empty()) return false;
+  for (const std::string& e : SplitDelimitedText(SeccionesBloqueadas, ',')) {
+    const std::size_t eq = e.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string name = UpperCase(e.substr(0, eq));
+    const std::string value = e.substr(eq + 1);
+    if ((name == "S1" && value == s1) || (name == "S2" && value == s2) || (name == "S3" && value == s3)) return true;
+  }
+  return false;
+}

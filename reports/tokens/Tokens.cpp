@@ -1,0 +1,336 @@
+// The bracket tokens of the report templates: labels and jumps, analysis and
+// patient tokens, report-state tokens and the fields of the current report
+// line. Values are escaped and wrapped in marker tags that say where they
+// came from. Tokens whose blocks this installation lacks raise the
+// not-available error, so that the report never shows an empty text that
+// would look like a result.
+#include <algorithm>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+
+namespace {
+
+bool Digito(char c) { return c >= '0' && c <= '9'; }
+
+std::string Sello(TDateTime t, const char* formato) { return FormatDateTime(formato, t); }
+
+// The tokens of the token language that belong to blocks not built here.
+const char* const kNoDisponibles[] = {"VERSION", "HAZ@CONCLUSION", "MCT", "COMENTARIO_PACIENTE",
+                                      "COMENTARIO_PACIENTE.PRE", "COMENTARIO_ANALISIS", "COMENTARIO_ANALISIS.PRE",
+                                      "FECHA_TUBO", "HORA_TUBO", "FECHA_FINAL", "HORA_FINAL", "FECHA_INICIAL",
+                                      "HORA_INICIAL", "FECHA_INFORME", "HORA_INFORME", "FIRMA_NOMBRE",
+                                      "FIRMA_INICIALES", "FIRMA_RUBRICA", "EXTERNO", "INCOMPLETO"};
+const char* const kCamposNoDisponibles[] = {"BMP", "CITA", "ANTICOAGULANTE", "RANGO-INR", "DIAGNOSTICO"};
+
+}  // namespace
+
+tItemPrueba* TDMImprime::LineaTemporal(const std::string& code) {
+  const FichaPrueba f = LeeFicha(code);
+  temporal_ = std::make_unique<tItemPrueba>();
+  tItemPrueba& it = *temporal_;
+  it.Clave = it.Titulo = code;
+  it.Tipo = 'X';
+  it.ConValor = true;
+  it.Informado = false;
+  if (f.Existe) {
+    it.Orden = f.GRUPO * 200000.0 + f.ORDEN;
+    it.Unidades = Trim(f.UNIDADES);
+    it.UI = Trim(f.UI);
+    it.FactorUI = f.FACTORUI;
+    it.DecimalesUI = f.DECIMALESUI;
+    it.Acreditada = f.ConAcreditada ? f.ACREDITADA : "";
+    if (AnsiSameText(it.Acreditada, "ACREDITADA")) it.Acreditada.clear();
+    if (!Trim(ENACcentro).empty() && it.Centro != ENACcentro && it.QMOD != ENACcentro) it.Acreditada.clear();
+    if (Nucleo.ACREDITADA.empty()) it.Acreditada.clear();
+    it.Items = f.ITEMS;
+    it.Asociada = f.ASOCIADA;
+    it.Plantilla = f.IMPRESION;
+    it.Impreso = it.Plantilla.empty() && f.IMPRESO != "1" ? "2" : "1";
+  }
+  return &it;
+}
+
+void TDMImprime::HazToken(TParser&, std::string& token) {
+  if (token.empty()) return;
+  const std::string dado = token;
+  const std::string t = UpperCase(token);
+  bool crudo = false;
+  std::string origen;
+  std::string r;
+
+  if (t == "<" || t == ">") {
+    token = t == "<" ? "&lt;" : "&gt;";
+    return;
+  }
+  switch (t[0]) {
+    case '#':
+      token.clear();
+      return;
+    case '!': {
+      const std::string label = Trim(t.substr(1));
+      token.clear();
+      if (!label.empty() && Saltos <= 299) {
+        token = "<!--#" + label + "!-->";
+        PARSER.Salta("#" + label);
+        ++Saltos;
+      }
+      return;
+    }
+    case '$':
+      InformeNoDisponible("anagramas del informe");
+    case '=':
+      InformeNoDisponible("fórmulas del informe"_w);
+    case '?':
+      InformeNoDisponible("saltos condicionales del informe");
+    default:
+      break;
+  }
+
+  const std::string primera = t.substr(0, t.find(' '));
+  const TPaciente* p = Nucleo.Paciente.get();
+  const Tadatos* a = Nucleo.Adatos.get();
+  bool nombrado = true;
+  if (primera == "CBID") {
+    InformeNoDisponible("códigos de barras del informe"_w);
+  } else if (t.size() == 8 && t.rfind("AUXCODE", 0) == 0) {
+    token = Digito(t[7]) ? Nucleo.Variables[static_cast<std::size_t>(80 + (t[7] - '0'))] : t;
+    return;
+  } else if (t.rfind("GRAFICO", 0) == 0) {
+    InformeNoDisponible("gráficos especiales del informe"_w);
+  } else if (std::find(std::begin(kNoDisponibles), std::end(kNoDisponibles), t) != std::end(kNoDisponibles)) {
+    InformeNoDisponible("token " + t + " del informe");
+  } else if (t == "LABORATORIO") {
+    r = Nucleo.Labo_Nombre;
+  } else if (t == "CIF" || t == "DIRECCION" || t == "TELEFONOS" || t == "FAX" || t == "MAIL") {
+    r.clear();
+  } else if (t == "ANAGRAMA") {
+    crudo = true;  // the data core holds no logo picture
+  } else if (t == "NOMBRE") {
+    origen = "XP NOMBRE";
+    r = p ? p->nombre : "";
+  } else if (t == "APELLIDOS") {
+    origen = "XP APELLIDOS";
+    r = p ? p->ape1 + " " + p->ape2 : "";
+  } else if (t == "APELLIDO1") {
+    origen = "XP APE1";
+    r = p ? p->ape1 : "";
+  } else if (t == "APELLIDO2") {
+    origen = "XP APE2";
+    r = p ? p->ape2 : "";
+  } else if (t == "HISTORIA") {
+    origen = "XP PID";
+    r = a ? a->pid : "";
+    for (int i = 1;; ++i) {
+      const std::string pre = Tipos::ExtraeCampo(Nucleo.QUITARPREFIJOS, i, ',');
+      if (pre.empty()) break;
+      if (r.rfind(pre, 0) == 0) r.erase(0, pre.size());
+    }
+  } else if (t == "SEXO") {
+    const std::string s = p && !p->sexo.empty() ? p->sexo : "X";
+    origen = "XP SEXO=" + s;
+    r = Tipos::SexoToStrT(&Diccionario, s);
+  } else if (t == "NACIMIENTO") {
+    const int f = p ? StrToIntDef(Trim(p->fnac), 0) : 0;
+    origen = "XP FNAC=" + std::to_string(f);
+    r = FechaToStrT(&Diccionario, f);
+  } else if (t == "EDAD") {
+    const std::string e = p ? p->Edad : "";
+    origen = "XP EDAD=" + e;
+    r = EdadToStrT(&Diccionario, e);
+  } else if (t.size() == 6 && t.rfind("EXTRA", 0) == 0) {
+    RegLOG().Registra("es extra: " + t);
+    r = Digito(t[5]) && p ? p->extras[static_cast<std::size_t>(t[5] - '0')] : t;
+  } else if (t == "ANALISIS") {
+    origen = "XA SID=" + (a ? a->SID : "");
+    r = a ? a->SID : "";
+  } else if (t == "FECHA") {
+    origen = "XA FECHA=" + (a ? a->FECHA : "");
+    r = FechaToStrT(&Diccionario, a ? StrToIntDef(Trim(a->FECHA), 0) : 0);
+  } else if (t == "ACREDITANTE") {
+    crudo = true;
+    if (HayAcreditadas) {
+      r = Tipos::ExtraeCampo(BuscaParam("ACREDITADA"), 2, '|');
+      if (r.empty() || r.find("[$") != std::string::npos) InformeNoDisponible("pie de la acreditación del informe"_w);
+    }
+  } else if (t == "FEXTRACCION") {
+    const int f = a ? (a->FEXTRACCION != 0 ? a->FEXTRACCION : StrToIntDef(Trim(a->FECHA), 0)) : 0;
+    r = FechaToStrT(&Diccionario, f);
+  } else if ((t.size() == 5 || t.size() == 6) && t.rfind("DEMO", 0) == 0 && Digito(t[4])) {
+    int n = -1;
+    if (!TryStrToInt(t.substr(4), n) || n > 19 || n < 0 || a == nullptr) {
+      r = t;
+    } else {
+      origen = "XA " + t;
+      if (!a->demo[static_cast<std::size_t>(n)].empty()) origen += "=" + a->demo[static_cast<std::size_t>(n)];
+      r = a->demos[static_cast<std::size_t>(n)];
+    }
+  } else if (t.size() == 7 && t.rfind("POLIZA", 0) == 0 && Digito(t[6])) {
+    origen = "XA " + t;
+    r = a ? a->F[static_cast<std::size_t>(t[6] - '0')] : "";
+  } else if (t == "PROVISIONAL") {
+    crudo = true;
+    if (HayProvisionales) r = Defectos.Values("PROVISIONAL");
+  } else if (t == "FECHA_PRIMERA" || t == "HORA_PRIMERA") {
+    crudo = true;
+    if (PrimeraImpresion > 0)
+      r = t[0] == 'F' ? FechaToStrT(&Diccionario, InstanteToFecha(PrimeraImpresion))
+                      : HoraToStr(InstanteToHora(PrimeraImpresion));
+  } else if (t == "FECHA_ACTUAL" || t == "HORA_ACTUAL") {
+    crudo = true;
+    r = t[0] == 'F' ? FechaToStrT(&Diccionario, InstanteToFecha(Ahora)) : HoraToStr(InstanteToHora(Ahora));
+  } else if (t == "NINFORME") {
+    crudo = true;
+    r = std::to_string(Impresiones + 1);
+  } else if (t == "PRUEBASELIMINADAS") {
+    crudo = true;
+    r = Eliminadas;
+  } else if (t == "MODO_INFORME") {
+    switch (Modo) {
+      case 'C': r = BuscaParam("COMPLETO"); break;
+      case 'D': r = BuscaParam("DEFINITIVO"); break;
+      case 'P': r = BuscaParam("PARCIAL"); break;
+      case 'R': r = BuscaParam("COPIA"); break;
+      default: r = t;
+    }
+    if (Tipos::FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= Tipos::FechaVal && a->Validador.empty())
+      r += "Informe Previo";
+  } else {
+    nombrado = false;
+  }
+
+  if (!nombrado) {
+    // A field of a report line.
+    std::string campo = t;
+    const std::size_t dos = t.find(':');
+    if (dos == 0) {
+      campo = t.substr(1);
+      Busca("");
+      if (ItemActual != nullptr) {
+        const std::string asociada = ItemActual->Asociada;
+        ItemActual = nullptr;
+        if (!asociada.empty()) Busca(asociada);
+      }
+    } else if (dos != std::string::npos) {
+      const std::string code = t.substr(0, dos);
+      campo = t.substr(dos + 1);
+      Busca(code);
+      if (ItemActual == nullptr) ItemActual = LineaTemporal(code);
+    } else {
+      Busca("");
+    }
+    tItemPrueba* it = ItemActual;
+    crudo = true;
+    if (std::find(std::begin(kCamposNoDisponibles), std::end(kCamposNoDisponibles), campo) !=
+        std::end(kCamposNoDisponibles)) {
+      InformeNoDisponible("campo " + campo + " del informe");
+    }
+    const std::string sello = it && it->ConValor ? "=" + Sello(it->FHVAL, "yyyymmddhhnnss") : "";
+    if (campo == "DESCRIPCION") {
+      if (it) {
+        origen = "XT " + it->Clave;
+        r = HazTitulo(it->Titulo);
+        if (!it->Subtitulo.empty()) {
+          const std::string fmt = BuscaParam("FMTSUB");
+          std::string sub;
+          bool hecho = false;
+          if (!fmt.empty()) {
+            try {
+              sub = Format(fmt, it->Subtitulo);
+              hecho = true;
+            } catch (const EConvertError&) {
+            }
+          }
+          if (!hecho) sub = "<BR>&nbsp;&nbsp;&nbsp;" + Format("<FONT SIZE=-1><I>(%s)</I></FONT>", it->Subtitulo);
+          r += sub;
+        }
+      }
+    } else if (campo == "TITULO") {
+      if (it) {
+        origen = "XT " + it->Clave;
+        r = it->Titulo;
+      }
+    } else if (campo == "SUBTITULO") {
+      if (it && !it->Subtitulo.empty()) {
+        origen = "xt " + it->Clave;
+        std::string fmt = BuscaParam("FMTSUB");
+        if (StartsText("<BR>", fmt)) fmt.erase(0, 4);
+        bool hecho = false;
+        if (!fmt.empty()) {
+          try {
+            r = Format(fmt, it->Subtitulo);
+            hecho = true;
+          } catch (const EConvertError&) {
+          }
+        }
+        if (!hecho) r = Format("<FONT SIZE=-1><I>(%s)</I></FONT>", it->Subtitulo);
+      }
+    } else if (campo == "MUESTRA" || campo == "SUBMUESTRA") {
+      if (it && !it->Muestra.empty()) {
+        origen = "xm " + it->Clave;
+        const FichaPrueba f = LeeFicha(it->Muestra);
+        if (f.Existe) {
+          if (campo == "MUESTRA") {
+            r = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
+            if (r.empty()) r = TrataAlfa(f.DESCRIPCION);
+            if (r.empty()) r = Tipos::TrataHTML(it->Muestra);
+          } else {
+            r = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 2, '|'));
+          }
+        }
+      }
+    } else if (campo == "RESULTADO" || campo == "UI_RESULTADO") {
+      if (it) {
+        origen = (campo[0] == 'U' ? "xr " : "XR ") + it->Clave + sello;
+        r = HazResultado(campo[0] == 'U', true);
+      }
+    } else if (campo == "TIMESTAMP" || campo == "TIMESTAMP2") {
+      if (it && it->ConValor)
+        r = Sello(it->FHVAL, campo.size() == 9 ? "yyyymmddhhnnss" : "dd-mm-yyyy hh:nn:ss");
+    } else if (campo == "UNIDADES" || campo == "UI_UNIDADES") {
+      if (it) {
+        origen = (campo[0] == 'U' && campo[1] == 'I' ? "xu " : "XU ") + it->Clave;
+        r = HazUnidades(campo[1] == 'I');
+      }
+    } else if (campo == "VALREF" || campo == "UI_VALREF") {
+      if (it) {
+        origen = (campo[0] == 'U' ? "xv " : "XV ") + it->Clave;
+        r = HazValRef(campo[0] == 'U');
+      }
+    } else if (campo == "PATOLOGICO") {
+      if (it) {
+        origen = "XF " + it->Clave;
+        r = HazPatologico();
+      }
+    } else if (campo == "COMENTARIO" || campo == "COMENTARIO.PRE") {
+      if (it) {
+        const bool pre = campo.size() > 10;
+        origen = (pre ? "xc " : "XC ") + it->Clave + "=" + Sello(it->FHVAL, "yyyymmddhhnnss");
+        if (it->ConValor) {
+          r = pre ? Tipos::TrataPRE(it->Comentario) : Tipos::TrataHTML(it->Comentario);
+          if (it->Comentarios < 1) --it->Comentarios;
+          MarcaImpresa(it->Clave + "@" + it->Muestra);
+        }
+      }
+    } else {
+      crudo = false;
+      r = "[" + dado + "]";
+    }
+  }
+
+  if (!crudo) {
+    r = Tipos::TrataHTML(r);
+    if (r.empty()) r = "&nbsp;";
+  }
+  if (!origen.empty() && !r.empty() && r != "&nbsp;")
+    r = "<" + origen + ">" + r + "</" + origen.substr(0, origen.find(' ')) + ">";
+  if (temporal_) {
+    if (ItemActual == temporal_.get()) ItemActual = nullptr;
+    temporal_.reset();
+  }
+  token = r;
+}

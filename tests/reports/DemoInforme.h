@@ -1,0 +1,75 @@
+// The demo database of each back end, shared by the report tests of one
+// suite, with a data core opened on it and a builder made as the report
+// producer makes it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "foundation/Log.h"
+#include "labcore/Nucleus.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "reports/builder/Imprime.h"
+#include "tests/db/Sitio.h"
+
+namespace informe {
+
+// The showcase analyses are dated two working days before --today 2024-06-14.
+inline const char* const kFecha = "20240612";
+
+inline std::map<testdb::Kind, std::unique_ptr<testdb::Sitio>>& Demos() {
+  static std::map<testdb::Kind, std::unique_ptr<testdb::Sitio>> demos;
+  return demos;
+}
+
+class DemoInforme : public testing::TestWithParam<testdb::Kind> {
+ protected:
+  static void TearDownTestSuite() { Demos().clear(); }
+
+  void SetUp() override {
+    YR_REQUIRE_BACKEND(GetParam());
+    auto& d = Demos()[GetParam()];
+    if (!d) d = std::make_unique<testdb::Sitio>(GetParam(), testdb::Sitio::Demo);
+    s_ = d.get();
+    files::SetProgramFolderForTests(s_->folder);
+    RegLOG().SetLogName(s_->folder + "log/yrweb");
+    Abre();
+  }
+  void TearDown() override {
+    b_.reset();
+    n_.reset();
+    ValidaInforme = true;
+  }
+
+  // The data core with the demo's dialect settings and the given lines.
+  void Abre(const std::string& ini = "") {
+    b_.reset();
+    n_.reset();
+    s_->Ini("SQLNULO=-\r\nLabo_Nombre=Laboratorio de Análisis Clínicos\r\n"_w + ini);
+    n_ = std::make_unique<TNucleus>("nucleus.ini");
+    n_->ACREDITADA = "S";
+  }
+  // Loads the analysis and makes a fresh builder.
+  TDMImprime& Carga(const std::string& sid) {
+    b_.reset();
+    EXPECT_TRUE(n_->CargaAnalisis(sid, kFecha)) << sid;
+    b_ = std::make_unique<TDMImprime>(*n_);
+    return *b_;
+  }
+  // The report document of the analysis as the report producer asks for it.
+  std::string Informe(const std::string& sid) {
+    TDMImprime& b = Carga(sid);
+    b.GeneraHTML(false, false, false, false, true);
+    return b.GetHTML();
+  }
+
+  testdb::Sitio* s_ = nullptr;
+  std::unique_ptr<TNucleus> n_;
+  std::unique_ptr<TDMImprime> b_;
+};
+
+}  // namespace informe
