@@ -208,3 +208,139 @@ TEST_F(Dibujo, MissingPicturesDrawNothingAndDoNotStopThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sorted words of each page of a produced PDF.
+std::vector<std::vector<std::string>> PalabrasPorPagina(const std::string& pdf, int paginas) {
+  const auto ps = probe::Palabras(pdf);
+  std::vector<std::vector<std::string>> out;
+  for (int p = 1; p <= paginas; ++p) {
+    auto t = Textos(ps, p);
+    std::sort(t.begin(), t.end());
+    out.push_back(t);
+  }
+  return out;
+}
+
+using Paginas = std::vector<std::vector<std::string>>;
+
+}  // namespace
+
+TEST_F(Dibujo, AlternativeHeaderFromThePageWhereItIsMet) {
+  struct Caso { std::string doc; Paginas paginas; } casos[] = {
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB-->a<!--ZENTA PAG-->b<!--ZENTA NCAB-->otra<!--ZENTA /NCAB-->c"
+       "<!--ZENTA PAG-->d",
+       {{"a", "cabecera"}, {"b", "c", "otra"}, {"d", "otra"}}},
+      // A later run replaces the earlier one from its own page on.
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB--><!--ZENTA NCAB-->uno<!--ZENTA /NCAB-->a<!--ZENTA PAG-->b"
+       "<!--ZENTA PAG--><!--ZENTA NCAB-->dos<!--ZENTA /NCAB-->c",
+       {{"a", "uno"}, {"b", "uno"}, {"c", "dos"}}},
+      // Without one, the ordinary header on every page.
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB-->a<!--ZENTA PAG-->b",
+       {{"a", "cabecera"}, {"b", "cabecera"}}},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string f = Pdf("ncab" + std::to_string(++n) + ".pdf");
+    ASSERT_EQ(harness::RenderizaPdf(c.doc, f), static_cast<int>(c.paginas.size())) << c.doc;
+    EXPECT_EQ(PalabrasPorPagina(f, static_cast<int>(c.paginas.size())), c.paginas) << c.doc;
+  }
+}
+
+TEST_F(Dibujo, BackgroundDocumentsUnderThePages) {
+  // Fondo: its page 1 under every page; FondoUnico: under the next page
+  // drawn only. Only on the PDF canvas.
+  struct Caso { bool fondo, unico; int desde; Paginas paginas; } casos[] = {
+      {true, false, 1, {{"a", "marca"}, {"b", "marca"}, {"c", "marca"}}},
+      {false, true, 1, {{"a", "primera"}, {"b"}, {"c"}}},
+      {true, true, 1, {{"a", "marca", "primera"}, {"b", "marca"}, {"c", "marca"}}},
+      {false, true, 2, {{"a"}, {"b", "primera"}, {"c"}}},  // set after page 1: under page 2 only
+      {false, false, 1, {{"a"}, {"b"}, {"c"}}},
+  };
+  const std::string doc = "a<!--ZENTA PAG-->b<!--ZENTA PAG-->c";
+  const std::string docFondo = "<P ALIGN=RIGHT>marca</P>";
+  const std::string docUnico = "<BR><BR><BR>primera";
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string f = Pdf("fondo" + std::to_string(++n) + ".pdf");
+    TPdfBox box;
+    box.FileName = f;
+    TVelorHTML fondo, unico, h;
+    for (TVelorHTML* x : {&fondo, &unico, &h}) x->LienzoPDF = &box.Canvas();
+    harness::Configura(fondo, {}, docFondo);
+    harness::Configura(unico, {}, docUnico);
+    harness::Configura(h, {}, doc);
+    fondo.Procesa();
+    unico.Procesa();
+    h.Procesa();
+    ASSERT_EQ(h.Paginas, 3);
+    if (c.fondo) h.Fondo = &fondo;
+    box.BeginDoc();
+    for (int p = 1; p <= 3; ++p) {
+      if (p > 1) box.NewPage();
+      if (c.unico && p == c.desde) h.FondoUnico = &unico;
+      h.Visualiza(p, 0);
+      EXPECT_EQ(h.FondoUnico, nullptr) << "cleared once drawn";
+    }
+    box.EndDoc();
+    EXPECT_EQ(PalabrasPorPagina(f, 3), c.paginas) << n;
+  }
+}
+
+TEST_F(Dibujo, LinksGoThroughEachLinesHandler) {
+  // Drawing reports every link start, anchor start and line end through the
+  // line's OnEnlace; a line whose handler is replaced reports to it instead.
+  TPdfBox box;
+  box.FileName = Pdf("enlace.pdf");
+  TVelorHTML h;
+  h.LienzoPDF = &box.Canvas();
+  const std::string doc = "<A HREF=\"#r\">ver</A> texto<BR><A NAME=\"r\">aqui</A>";
+  harness::Configura(h, {}, doc);
+  h.Procesa();
+  std::vector<std::string> vistos;
+  int lineas = 0;
+  for (tHTMLParrafo* p = h.Parrafos.get(); p; p = p->Siguiente.get()) {
+    ASSERT_TRUE(p->OnEnlace) << "every line starts with the component's handler";
+    ++lineas;
+    p->OnEnlace = [&vistos](int, int, int tipo, int, int indice, int) {
+      vistos.push_back(std::to_string(tipo) + ":" + std::to_string(indice));
+    };
+  }
+  box.BeginDoc();
+  h.Visualiza(1, 0);
+  box.EndDoc();
+  // A link start (kind 0) and its end, a line end, an anchor start (kind 1)
+  // and the last line's end; none of them reached the PDF as a link.
+  ASSERT_EQ(lineas, 2);
+  ASSERT_EQ(vistos.size(), 5u);
+  EXPECT_EQ(vistos[0].substr(0, 2), "0:");
+  EXPECT_EQ(vistos[1], "0:-1");
+  EXPECT_EQ(vistos[2], "0:-1");
+  EXPECT_EQ(vistos[3].substr(0, 2), "1:");
+  EXPECT_EQ(vistos[4], "0:-1");
+  const std::string qdf = probe::Ejecuta("qpdf --qdf --object-streams=disable '" + Pdf("enlace.pdf") + "' -");
+  EXPECT_EQ(qdf.find("/Dest (R"), std::string::npos);
+}
+
+TEST_F(Dibujo, AFieldOpensTheRunThatFollowsIt) {
+  // In a justified cell the page number and the text after it are one run:
+  // the blank after the number is a gap point like the others.
+  std::string texto;
+  for (int i = 0; i < 40; ++i) texto += " palabra";
+  const std::string doc = "<TABLE><TR><TD WIDTH=500 ALIGN=JUSTIFY><B>Inicio</B>{NP}" + texto + "</TD></TR></TABLE>";
+  ASSERT_EQ(harness::RenderizaPdf(doc, Pdf("campo.pdf")), 1);
+  const auto ps = probe::Palabras(Pdf("campo.pdf"));
+  std::vector<probe::Palabra> fila;
+  for (const auto& w : ps)
+    if (!ps.empty() && std::abs(w.y0 - ps[0].y0) < 1) fila.push_back(w);
+  ASSERT_GE(fila.size(), 5u);
+  ASSERT_EQ(fila[0].texto, "Inicio1");  // the number follows the bold word without a blank
+  const double primero = fila[1].x0 - fila[0].x1, segundo = fila[2].x0 - fila[1].x1;
+  const double natural = fila[3].x0 - fila[2].x1;
+  EXPECT_NEAR(primero, segundo, 0.6);
+  EXPECT_NEAR(segundo, natural, 0.6);
+  // The row is spread wider than its natural blanks.
+  const auto ultima = fila.back();
+  EXPECT_GT(ultima.x1 - fila[0].x0, 0.0);
+}
