@@ -330,17 +330,47 @@ TEST_F(Dibujo, AFieldOpensTheRunThatFollowsIt) {
   for (int i = 0; i < 40; ++i) texto += " palabra";
   const std::string doc = "<TABLE><TR><TD WIDTH=500 ALIGN=JUSTIFY><B>Inicio</B>{NP}" + texto + "</TD></TR></TABLE>";
   ASSERT_EQ(harness::RenderizaPdf(doc, Pdf("campo.pdf")), 1);
-  const auto ps = probe::Palabras(Pdf("campo.pdf"));
-  std::vector<probe::Palabra> fila;
-  for (const auto& w : ps)
-    if (!ps.empty() && std::abs(w.y0 - ps[0].y0) < 1) fila.push_back(w);
-  ASSERT_GE(fila.size(), 5u);
+  std::vector<std::vector<probe::Palabra>> filas;
+  for (const auto& w : probe::Palabras(Pdf("campo.pdf"))) {
+    if (filas.empty() || std::abs(filas.back()[0].y0 - w.y0) > 1) filas.emplace_back();
+    filas.back().push_back(w);
+  }
+  ASSERT_GE(filas.size(), 2u);
+  const auto& fila = filas[0];
+  ASSERT_GE(fila.size(), 3u);
   ASSERT_EQ(fila[0].texto, "Inicio1");  // the number follows the bold word without a blank
   const double primero = fila[1].x0 - fila[0].x1, segundo = fila[2].x0 - fila[1].x1;
-  const double natural = fila[3].x0 - fila[2].x1;
+  // The natural blank, from the same words left-aligned.
+  ASSERT_EQ(harness::RenderizaPdf("<TABLE><TR><TD WIDTH=500>palabra palabra</TD></TR></TABLE>", Pdf("n.pdf")), 1);
+  const auto ns = probe::Palabras(Pdf("n.pdf"));
+  ASSERT_EQ(ns.size(), 2u);
+  const double natural = ns[1].x0 - ns[0].x1;
   EXPECT_NEAR(primero, segundo, 0.6);
-  EXPECT_NEAR(segundo, natural, 0.6);
-  // The row is spread wider than its natural blanks.
-  const auto ultima = fila.back();
-  EXPECT_GT(ultima.x1 - fila[0].x0, 0.0);
+  EXPECT_GT(primero, natural + 0.3);
+}
+
+TEST_F(Dibujo, JustifiedRowsStretchOnlyTheirLastRun) {
+  // Each wrapped row of a justified cell ends at the cell's right edge: its
+  // last run takes the spare room. Runs before a style change in the row
+  // keep their natural blanks (they would otherwise run over what follows),
+  // and the paragraph's last row is not spread.
+  std::string texto = "uno dos <B>tres</B>";
+  for (int i = 0; i < 40; ++i) texto += " palabra";
+  const std::string doc = "<TABLE><TR><TD WIDTH=500 ALIGN=JUSTIFY>" + texto + "</TD></TR></TABLE>";
+  ASSERT_EQ(harness::RenderizaPdf(doc, Pdf("just.pdf")), 1);
+  std::vector<std::vector<probe::Palabra>> filas;
+  for (const auto& w : probe::Palabras(Pdf("just.pdf"))) {
+    if (filas.empty() || std::abs(filas.back()[0].y0 - w.y0) > 1) filas.emplace_back();
+    filas.back().push_back(w);
+  }
+  ASSERT_GE(filas.size(), 3u);
+  const auto& ultima = filas.back();
+  ASSERT_GE(ultima.size(), 2u);
+  const double natural = ultima[1].x0 - ultima[0].x1;
+  const auto& primera = filas[0];
+  ASSERT_GE(primera.size(), 5u);
+  EXPECT_NEAR(primera[1].x0 - primera[0].x1, natural, 0.3);  // "uno dos" before the bold word
+  EXPECT_GT(primera[4].x0 - primera[3].x1, natural + 0.3);    // the row's last run is spread
+  for (std::size_t f = 1; f + 1 < filas.size(); ++f)
+    EXPECT_NEAR(filas[f].back().x1, primera.back().x1, 1.0) << "row " << f;
 }
