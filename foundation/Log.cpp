@@ -253,6 +253,11 @@ void TLog::SetLogName(std::string_view name) {
   fichero_ = Trim(name);
 }
 
+void TLog::SetIntervalo(int ms) {
+  CierraLOG();
+  intervalo_ = ms;
+}
+
 void TLog::CierraLOG() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

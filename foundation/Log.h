@@ -72,12 +72,15 @@ class TLog {
   TLog& operator=(const TLog&) = delete;
   const std::string& Fichero() const { return fichero_; }
   void SetLogName(std::string_view name);
+  int Intervalo() const { return intervalo_; }
+  void SetIntervalo(int ms);  // closes an open file first
   TDateTime Registra(std::string_view message);
   void CierraLOG();
 
  private:
   void AbreLOG();
   std::string fichero_;
+  int intervalo_ = 600;
   int fd_ = -1;
   TDateTime dia_ = 0;
 };

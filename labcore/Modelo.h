@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "platform/DateTime.h"
@@ -68,6 +69,9 @@ class tResultado {
   std::string ANALIZAUX;
   TDateTime ALTA = 0;
   bool auditado = false;
+  // The raw data of the result as the report builder reads it: none until
+  // the builder makes it; owned by the result and freed with it.
+  std::optional<std::string> Datos;
 
   std::string codigo() const { return MUESTRA.empty() ? PRUEBA : PRUEBA + "@" + MUESTRA; }
 };

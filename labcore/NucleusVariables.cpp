@@ -14,6 +14,7 @@
 #include "labcore/NucleusVariables.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/Format.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -313,11 +314,9 @@ std::string* TNucleus::xDatos(void* data, const std::string& name, bool forWrite
   if (N == "EDAD") return calc(EdadEnPalabras(p.Edad));
   if (N == "CEDAD") {
     const std::int64_t d = StrToInt64Def(Trim(a.FECHA), 0) - StrToInt64Def(Trim(p.fnac), 0);
-    if (d < 10001) {
-      std::string digits = IntToStr(d < 0 ? -d : d);
-      while (digits.size() < 4) digits.insert(0, "0");
-      return calc((d < 0 ? "-0." : "0.") + digits);
-    }
+    // Under a year: "0." and the difference with at least four digits (a
+    // negative one keeps its sign after the point).
+    if (d < 10001) return calc("0." + Format("%.4d", d));
     return calc(IntToStr(d / 10000));
   }
   const std::string token = n.DevuelveToken(AnsiLowerCase(N));
@@ -362,7 +361,7 @@ int TNucleus::EjecutaAccion(void* data, const std::string& name, const std::stri
   if (name == "test") {
     double v = -1;
     if (!TryStrToFloat(argument, v) || !std::isfinite(v)) v = -1;
-    const double k = std::round(v);
+    const double k = RoundFixed(v, 0);  // the program's one rounding rule
     if (k >= 1 && k <= static_cast<double>(n.Resultados.size()))
       n.PruebaScript = &n.Resultados[static_cast<std::size_t>(k) - 1];
   } else if (name == "sql") {

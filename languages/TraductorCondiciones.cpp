@@ -88,14 +88,10 @@ bool xTraductor::Condicion(Lector l, bool& valor) {
   }
 
   // left operator right: the operator is the first word that starts with
-  // "!", "<", "=" or ">", or the word "~"; quoted texts are passed over.
+  // "!", "<", "=" or ">", or the word "~", wherever it stands.
   std::size_t opInicio = std::string_view::npos;
   Lector buscar = l;
   while (Palabra(buscar, w, inicio)) {
-    if (w == "'" || w == "\"") {
-      buscar.pos = SaltaTexto(buscar.t, inicio);
-      continue;
-    }
     if (w == "!" || w == "<" || w == "=" || w == ">" || w == "~") {
       opInicio = inicio;
       break;

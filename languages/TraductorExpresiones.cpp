@@ -63,7 +63,8 @@ bool xTraductor::Expresion(Lector l, std::string& valor) {
   const std::string_view t = l.t;
   const std::size_t punto = t.find('.');
   if (punto != std::string_view::npos) {
-    const std::string pre = AnsiLowerCase(Trim(t.substr(0, punto)));
+    // The text before the first "." as written: " longitud.a" is no call.
+    const std::string pre = AnsiLowerCase(t.substr(0, punto));
     if (pre == "longitud" || pre == "coma" || pre == "punto" || pre == "letra" || pre == "letram" ||
         pre == "replace") {
       Lector resto = l.Sub(punto + 1, t.size());

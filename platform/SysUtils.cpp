@@ -227,6 +227,30 @@ void Digits15(double v, std::string& digits, int& exp10) {
   exp10 = std::atoi(buf + 17);
 }
 
+// The same with `n` significant digits (15 to 18), rounded half away from
+// zero on the value's exact decimal expansion.
+void DigitsN(double v, int n, std::string& digits, int& exp10) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.24e", std::fabs(v));
+  // buf: d.ddd...(24)e[+-]xx
+  std::string all;
+  all += buf[0];
+  all.append(buf + 2, 24);
+  exp10 = std::atoi(buf + 27);
+  digits = all.substr(0, static_cast<std::size_t>(n));
+  if (all[static_cast<std::size_t>(n)] >= '5') {
+    int i = n - 1;
+    while (i >= 0 && digits[static_cast<std::size_t>(i)] == '9') digits[static_cast<std::size_t>(i--)] = '0';
+    if (i >= 0) {
+      ++digits[static_cast<std::size_t>(i)];
+    } else {
+      digits.insert(digits.begin(), '1');
+      digits.pop_back();
+      ++exp10;
+    }
+  }
+}
+
 }  // namespace
 
 std::string FloatToStr(double v) {
@@ -268,7 +292,10 @@ std::string FloatToStrFixed(double v, int decimals) {
   int e = 0;
   if (v != 0) Digits15(v, d, e);
   else d = "0";
-  // Place the 15 digits on a fixed grid: integer part and `decimals` places.
+  // A value of more than 15 integer digits keeps them all (up to 18): its
+  // digits come from the value itself.
+  if (v != 0 && e >= 15) DigitsN(v, e + 1, d, e);
+  // Place the digits on a fixed grid: integer part and `decimals` places.
   std::string intpart, frac;
   if (e >= 0) {
     if (static_cast<int>(d.size()) > e + 1) {
@@ -309,4 +336,9 @@ std::string FloatToStrFixed(double v, int decimals) {
     if (c != '0') zero = false;
   if (v < 0 && !zero) r.insert(r.begin(), '-');
   return r;
+}
+
+double RoundFixed(double v, int decimals) {
+  if (!std::isfinite(v)) return v;
+  return StrToFloat(FloatToStrFixed(v, decimals));
 }

@@ -66,5 +66,10 @@ double StrToFloat(std::string_view s);
 // trailing zeros, scientific form ("1E-7", "1.5E20") for very small or large values.
 std::string FloatToStr(double v);
 // Fixed text with `decimals` digits, rounded half away from zero on the
-// decimal digits (2.5 gives "3", 0.125 at 2 gives "0.13").
+// decimal digits (2.5 gives "3", 0.125 at 2 gives "0.13", 2.675 at 2 gives
+// "2.68"). The digits are the value's 15 significant ones, or all of its
+// integer digits when it has 16 to 18, so that long integers keep them.
+// This is the one rounding rule of the program's numbers.
 std::string FloatToStrFixed(double v, int decimals);
+// The value rounded by that rule to `decimals` places.
+double RoundFixed(double v, int decimals);

@@ -117,6 +117,9 @@ void TVelorHTML::DibujaLinea(tHTMLParrafo& p, TCanvas& c, const std::string* sum
   int altoFila = 0;
   bool dibujado = false;
   const std::string& s = p.Contenido;
+  auto enlace = [&p](int ex, int ey, int tipo, int pagina, int indice, int alto) {
+    if (p.OnEnlace) p.OnEnlace(ex, ey, tipo, pagina, indice, alto);
+  };
   auto dibujaRun = [&](std::string run, std::size_t siguiente) {
     if (suma && run.size() > 5) {
       const std::size_t at = run.find("{SUMA}");
@@ -144,15 +147,31 @@ void TVelorHTML::DibujaLinea(tHTMLParrafo& p, TCanvas& c, const std::string* sum
     const int size = LeeFuente(tam);
     f.Size = pequena ? size * 60 / 100 : size;
   };
+  // A field's text (page number, total, variable) opens the run that
+  // follows it; the next code byte or the line's end draws what is held.
+  std::string campo;
+  auto sueltaCampo = [&](std::size_t siguiente) {
+    if (campo.empty()) return;
+    std::string run;
+    run.swap(campo);
+    dibujaRun(std::move(run), siguiente);
+  };
   if (s.size() > 1) {
     std::size_t pos = 0;
     for (;;) {
+      const std::size_t inicio = pos;
       const codigo::TPieza pz = codigo::Siguiente(s, pos);
-      if (pz.tipo == codigo::Pieza::Fin) break;
+      if (pz.tipo == codigo::Pieza::Fin) {
+        sueltaCampo(inicio);
+        break;
+      }
       if (pz.tipo == codigo::Pieza::Texto) {
-        dibujaRun(pz.texto, pos);
+        std::string run = campo + pz.texto;
+        campo.clear();
+        dibujaRun(std::move(run), pos);
         continue;
       }
+      sueltaCampo(inicio);
       switch (pz.codigo) {
         case 16:
           x = xInicio;
@@ -224,15 +243,15 @@ void TVelorHTML::DibujaLinea(tHTMLParrafo& p, TCanvas& c, const std::string* sum
           break;
         case 4:
         case 6:
-          MiraEnlace(x, y, pz.codigo == 4 ? 0 : 1, mostrada, pz.a, altoFila);
+          enlace(x, y, pz.codigo == 4 ? 0 : 1, mostrada, pz.a, altoFila);
           break;
         case 5:
-          MiraEnlace(x, y, 0, mostrada, -1, altoFila);
+          enlace(x, y, 0, mostrada, -1, altoFila);
           break;
         case 10:
-          if (pz.sub == 1) dibujaRun(IntToStr(mostrada), pos);
-          else if (pz.sub == 2) dibujaRun(IntToStr(total), pos);
-          else if (pz.sub == 9) dibujaRun(Variables.Values(pz.texto), pos);
+          if (pz.sub == 1) campo = IntToStr(mostrada);
+          else if (pz.sub == 2) campo = IntToStr(total);
+          else if (pz.sub == 9) campo = Variables.Values(pz.texto);
           else if (pz.sub == 10) {
             const std::size_t eq = pz.texto.find('=');
             const std::string nombre = pz.texto.substr(0, eq);
@@ -245,5 +264,5 @@ void TVelorHTML::DibujaLinea(tHTMLParrafo& p, TCanvas& c, const std::string* sum
       }
     }
   }
-  MiraEnlace(x, y, 0, p.Pagina, -1, altoFila);
+  enlace(x, y, 0, p.Pagina, -1, altoFila);
 }

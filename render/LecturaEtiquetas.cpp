@@ -469,7 +469,9 @@ void TLecturaHTML::AplicaAtributo(const TEtiqueta& e, TRegistro* top, markup::At
       Indice(valor);
       break;
     case A::BORDER:
-      if (deTabla) borde_ = v.numero && conValor ? html_.HazEscala(std::max(v.n, 0)) : 1;
+      // BORDER alone is 1; a value that is no number changes nothing.
+      if (deTabla && !conValor) borde_ = 1;
+      else if (deTabla && v.numero) borde_ = html_.HazEscala(std::max(v.n, 0));
       break;
     case A::BORDERCOLOR:
       if (deTabla && v.numero) colorBorde_ = v.n;

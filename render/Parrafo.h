@@ -24,7 +24,7 @@ enum RolParrafo : int {
 
 class tHTMLParrafo {
  public:
-  explicit tHTMLParrafo(TVelorHTML* html) : Html(html) {}
+  explicit tHTMLParrafo(TVelorHTML* html);
   virtual ~tHTMLParrafo();  // frees the chain after it without recursion
   tHTMLParrafo(const tHTMLParrafo&) = delete;
   tHTMLParrafo& operator=(const tHTMLParrafo&) = delete;
@@ -38,6 +38,9 @@ class tHTMLParrafo {
   int AltoFila = 0;
   int Alineacion = 2;
   std::string Contenido = " ";  // line byte code, first byte a blank
+  // Size of the content buffer. Every line owns its content here (none is
+  // shared with another line), so it is never 0.
+  std::size_t Capacidad() const { return Contenido.capacity(); }
   std::unique_ptr<tHTMLParrafo> Siguiente;
   int Marcas = 0;
   std::unique_ptr<tHTMLParrafo> Hijos;
@@ -62,6 +65,7 @@ class tHTMLParrafo {
     Visualiza(suma, total, mostrada, arriba, izquierda);
   }
 
-  // Called while drawing for every link, anchor and line end.
+  // Called while drawing for every link, anchor and line end; the reading
+  // sets it to the component's TVelorHTML::MiraEnlace.
   std::function<void(int x, int y, int tipo, int pagina, int indice, int alto)> OnEnlace;
 };

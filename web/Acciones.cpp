@@ -13,24 +13,69 @@
 
 namespace {
 
+// Who may run a row: the session user's rights, and whether the session is
+// a patient's.
+using Derecho = bool (*)(const TUSRWEB& u, bool paciente);
+
+bool Todos(const TUSRWEB&, bool) { return true; }
+bool Consulta(const TUSRWEB& u, bool paciente) { return u.VerConsulta || paciente; }
+bool Informes(const TUSRWEB& u, bool) { return u.VerInformes; }
+bool Estado(const TUSRWEB& u, bool) { return u.VerEstado; }
+bool Monitor(const TUSRWEB& u, bool) { return u.VerMonitor; }
+bool Lote(const TUSRWEB& u, bool) { return u.Tipo == 1 || u.Tipo == 2; }
+bool Peticiones(const TUSRWEB& u, bool paciente) { return u.VerPeticiones && !paciente; }
+bool Catalogo(const TUSRWEB& u, bool) { return u.VerCatalogo || u.Tipo == 1 || u.Tipo == 4; }
+bool Administracion(const TUSRWEB& u, bool) { return u.Tipo >= 0 && u.Tipo != 4; }
+bool Directo(const TUSRWEB& u, bool) { return u.Tipo == 1 || !u.Directo.empty(); }
+
+// The refusal of the report rows: the one the report and the stored
+// document give themselves (their error page without details).
+constexpr const char* kSinInformes = "Acceso denegado a los informes";
+
 struct TAccion {
+  TAccion(const char* a, const char* p, Derecho d, const char* n = nullptr)
+      : accion(a), plantilla(p), puede(d), negativa(n) {}
   const char* accion;
   const char* plantilla;
+  Derecho puede;
+  // The row's own refusal, or nullptr for the general one.
+  const char* negativa;
 };
 
-// The row number selects the handler.
-constexpr std::array<TAccion, 32> kAcciones = {{
-    {"ACCESO", "MENU.HTM"},       {"CONSULTA", "CONSULTA.HTM"},   {"LISTA", "LISTA.HTM"},
-    {"LISTANOMBRE", "LISTA2.HTM"}, {"INFORME", "*"},              {"ESTADO", "ESTADO.HTM"},
-    {"INFORMEC", "*"},            {"PETICIONL", "PETICIONL.HTM"}, {"PETICIONC", "PETICIONC.HTM"},
-    {"PETICIONLT", "PETICIONLT.HTM"}, {"HISTORIA", "HISTORIA.HTM"}, {"PETICION", "PETICION.HTM"},
-    {"PETICIONV", "HOJACITA.HTM"}, {"CATALOGOL", "CATALOGOL.HTM"}, {"CATALOGO", "CATALOGO.HTM"},
-    {"MENU", "MENU.HTM"},         {"MONITOR", "MONITOR.HTM"},     {"USR", "USR.HTM"},
-    {"GRUPO", "GRUPO.HTM"},       {"USRLIS", "USRLIS.HTM"},       {"GRUPOLIS", "GRUPOLIS.HTM"},
-    {"MENUESP", "MENU.HTM"},      {"HOJACITAV", "HOJACITA2.HTM"}, {"GRUPOINI", "*"},
-    {"MASPRUEBAS", "CATALOGOL2.HTM"}, {"AYUDAPRUEBAS", "CATALOGO2.HTM"}, {"MASMICRO", "CATALOGOM.HTM"},
-    {"DIR", "DIR.HTM"},           {"PDF", "*"},                   {"EVOLUCION", "*"},
-    {"PETICIONN", "PETICION.HTM"}, {"BORRABUZON", "PETICIONL.HTM"},
+// The row number selects the handler; each row says who may run it.
+const std::array<TAccion, 32> kAcciones = {{
+    {"ACCESO", "MENU.HTM", Todos},
+    {"CONSULTA", "CONSULTA.HTM", Consulta},
+    {"LISTA", "LISTA.HTM", Consulta},
+    {"LISTANOMBRE", "LISTA2.HTM", Consulta},
+    {"INFORME", "*", Informes, kSinInformes},
+    {"ESTADO", "ESTADO.HTM", Estado},
+    {"INFORMEC", "*", Lote},
+    {"PETICIONL", "PETICIONL.HTM", Peticiones},
+    {"PETICIONC", "PETICIONC.HTM", Peticiones},
+    {"PETICIONLT", "PETICIONLT.HTM", Peticiones},
+    {"HISTORIA", "HISTORIA.HTM", Peticiones},
+    {"PETICION", "PETICION.HTM", Peticiones},
+    {"PETICIONV", "HOJACITA.HTM", Peticiones},
+    {"CATALOGOL", "CATALOGOL.HTM", Catalogo},
+    {"CATALOGO", "CATALOGO.HTM", Catalogo},
+    {"MENU", "MENU.HTM", Todos},
+    {"MONITOR", "MONITOR.HTM", Monitor},
+    {"USR", "USR.HTM", Administracion},
+    {"GRUPO", "GRUPO.HTM", Administracion},
+    {"USRLIS", "USRLIS.HTM", Administracion},
+    {"GRUPOLIS", "GRUPOLIS.HTM", Administracion},
+    {"MENUESP", "MENU.HTM", Todos},
+    {"HOJACITAV", "HOJACITA2.HTM", Peticiones},
+    {"GRUPOINI", "*", Administracion},
+    {"MASPRUEBAS", "CATALOGOL2.HTM", Catalogo},
+    {"AYUDAPRUEBAS", "CATALOGO2.HTM", Catalogo},
+    {"MASMICRO", "CATALOGOM.HTM", Catalogo},
+    {"DIR", "DIR.HTM", Directo},
+    {"PDF", "*", Informes, kSinInformes},
+    {"EVOLUCION", "*", Informes},
+    {"PETICIONN", "PETICION.HTM", Peticiones},
+    {"BORRABUZON", "PETICIONL.HTM", Peticiones},
 }};
 
 int BuscaAccion(const std::string& accion) {
@@ -47,29 +92,6 @@ bool EsLetra(char c) { return c >= 'A' && c <= 'Z'; }
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
-
-// Rows the session user may run: the rights of the profile decide, not only
-// the menu. Patient sessions reach their own lists, reports and documents.
-bool TDMVEREDADU::PuedeEjecutar(int fila) const {
-  const TUSRWEB& u = Usuario;
-  if (u.Tipo == 1) return true;
-  const bool catalogo = u.VerCatalogo || u.Tipo == 4;
-  switch (fila) {
-    case 0: case 15: case 21: return true;
-    case 1: case 2: case 3: return u.VerConsulta || SesionDePaciente();
-    case 4: case 28: case 29: return u.VerInformes;
-    case 5: return u.VerEstado;
-    case 16: return u.VerMonitor;
-    case 6: return u.Tipo == 2;
-    case 23: return u.Tipo >= 0 && u.Tipo != 4;
-    case 7: case 8: case 9: case 10: case 11: case 12: case 22: case 30: case 31:
-      return u.VerPeticiones && !SesionDePaciente();
-    case 13: case 14: case 24: case 25: case 26: return catalogo;
-    case 17: case 18: case 19: case 20: return u.Tipo >= 0 && u.Tipo != 4;
-    case 27: return !u.Directo.empty();
-    default: return false;
-  }
-}
 
 void TDMVEREDADU::NormalizaPID() {
   const std::string ajustes = UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini")));
@@ -102,12 +124,17 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   RegLOG().Registra("Accion: " + Accion);
   if (fila != 0 && fila != 4 && fila != 6) CargaUSR();
   if (fila < 0) return "zenta.htm";
-  if (!PuedeEjecutar(fila)) {
+  const TAccion& accion = kAcciones[static_cast<std::size_t>(fila)];
+  if (!accion.puede(Usuario, SesionDePaciente())) {
     RegLOG().Registra("Accion no permitida " + Accion + " para " + Usuario.Codigo);
+    if (accion.negativa) {
+      Detalle = false;
+      throw Exception(accion.negativa);
+    }
     throw Exception("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
                     "Opción no permitida para este usuario"_w);
   }
-  const std::string plantilla = Plantilla(fila);
+  const std::string plantilla = accion.plantilla;
   try {
     return EjecutaFila(fila, plantilla);
   } catch (const ENoDisponible& e) {

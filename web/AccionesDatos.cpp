@@ -25,11 +25,13 @@ std::string TDMVEREDADU::FilaPeticion(int fila, std::string plantilla) {
       const TOcupado ocupado(*this);
       hay = CargaPaciente(fecha);
     }
-    if (!hay)
-      for (int i = 0; i < 10; ++i) {
-        const std::string k = "DEMO" + IntToStr(i);
-        if (Campos.Values(k).empty()) Campos.SetValue(k, Usuario.Demos[i]);
-      }
+    // A patient found keeps the lookup page; none found opens the request
+    // form (or the request list) with the user's demographic defaults.
+    if (hay) return plantilla;
+    for (int i = 0; i < 10; ++i) {
+      const std::string k = "DEMO" + IntToStr(i);
+      if (Campos.Values(k).empty()) Campos.SetValue(k, Usuario.Demos[i]);
+    }
     return Campos.IndexOfName("BORRAR.X") >= 0 ? std::string("PETICIONL.HTM") : "PETICION.HTM";
   }
   const std::string id = Campos.Values("XCITA");
@@ -112,7 +114,7 @@ std::string TDMVEREDADU::FilaAdministracion(int fila, std::string plantilla) {
       return TextoError.empty() ? plantilla : "GRUPO.HTM";
     case 31: {
       const std::string loc = Campos.Values("XCITA");
-      if (!loc.empty() && !Usuario.Repetida) {
+      if (!loc.empty()) {
         // Only the administrator or whoever placed the request removes it.
         const std::string sql = Usuario.Tipo == 1
                                     ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"

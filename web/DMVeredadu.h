@@ -153,7 +153,6 @@ class TDMVEREDADU {
   void CargaUsuarioWeb();
 
   // The ordinary road's action table and row handlers.
-  bool PuedeEjecutar(int fila) const;
   void NormalizaPID();
   void FiltrosDeLista();
   std::string EjecutaFila(int fila, std::string plantilla);

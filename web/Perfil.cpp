@@ -175,7 +175,8 @@ void TDMVEREDADU::CargaUsuarioWeb() {
     const std::string v = p.Values("FILTRO" + IntToStr(i));
     if (v.empty()) continue;
     const std::size_t eq = v.find('=');
-    const std::string etiqueta = eq == std::string::npos ? v : v.substr(0, eq);
+    // The label is the text before the first "=": none without one.
+    const std::string etiqueta = eq == std::string::npos ? std::string() : v.substr(0, eq);
     filtros += "\\" + etiqueta + "=" + Tipos::ExtraeCampo(v, 2, '\\');
   }
   if (!filtros.empty()) filtros.erase(0, 1);

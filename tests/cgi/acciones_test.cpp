@@ -4,25 +4,16 @@
 
 #include "platform/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Plantillas.h"
 
 using cgi::Answer;
+using cgi::Resultado;
 using cgi::Site;
 
 namespace {
 
 const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
 const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-
-// The page a request ended with: the last template the log names, or "NO"
-// when the action was refused to that user.
-std::string Resultado(const Site& site, const Answer& a) {
-  if (a.body.find("Opción no permitida para este usuario"_w) != std::string::npos) return "NO";
-  const std::string log = site.Logs();
-  const std::size_t p = log.rfind("Plantilla:");
-  if (p == std::string::npos) return "?";
-  const std::size_t e = log.find('\r', p);
-  return log.substr(p + 10, e - p - 10);
-}
 
 }  // namespace
 
@@ -108,4 +99,41 @@ TEST(Acciones, PatientIdNormalisationForTheUsersNamedInSwsIni) {
   site.Remove("sws.ini");
   const Answer a = site.Get(std::string("ACCION=MENU&PID=1&SESIONID=20240307101000_MED1") + kAzar, kAhora);
   EXPECT_NE(a.body.find("sws.ini"), std::string::npos) << a.body;
+}
+
+TEST(Acciones, ReportRowsAnswerTheirOwnRefusal) {
+  // A group whose PETICIONES is "I" sees no reports: the report and the
+  // stored document answer "Acceso denegado a los informes" on the page
+  // without details; other rows keep the general refusal.
+  Site site;
+  site.Sql("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'PETICIONES=S', 'PETICIONES=I') WHERE CODIGO='C01'");
+  site.Write(std::string("sesion/20240307101000_MED1") + kAzar + ".AUTH",
+             "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=0\r\nVERINFORMES=I\r\n");
+  site.Write(std::string("sesion/20240307101000_C01") + kAzar + ".AUTH",
+             "USR=C01\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=2\r\nVERINFORMES=I\r\n");
+  struct Caso { const char* usr; const char* accion; const char* pagina; bool propia; } casos[] = {
+      {"MED1", "INFORME", "error1.htm", true}, {"MED1", "PDF", "error1.htm", true},
+      {"C01", "INFORME", "error1.htm", true},  {"C01", "PDF", "error1.htm", true},
+      {"MED1", "EVOLUCION", "NO", false},      {"MED1", "PETICIONL", "NO", false},
+      {"MED1", "CONSULTA", "CONSULTA.HTM", false},
+  };
+  for (const auto& c : casos) {
+    const Answer a = site.Get(std::string("ACCION=") + c.accion + "&XSID=1&XFECHA=20240307&SESIONID=20240307101000_" +
+                                  c.usr + kAzar,
+                              kAhora);
+    EXPECT_EQ(Resultado(site, a), c.pagina) << c.usr << " " << c.accion;
+    EXPECT_EQ(a.body.find("Acceso denegado a los informes") != std::string::npos, c.propia) << c.usr << " " << c.accion;
+  }
+}
+
+TEST(Acciones, MainPageDefaultsToTheProgramsOwnName) {
+  // Without PRINCIPAL in the program's ini file the main page is the
+  // program itself, whatever its name.
+  Site site;
+  site.Write("index.htm", "[<#LOGINPAG>]");
+  EXPECT_EQ(site.Get("", kAhora).body, "[yrweb]");
+  site.Write("yrweb.ini", "[ACCESO]\r\nTIEMPO=15\r\nPRINCIPAL=otra.cgi\r\n");
+  EXPECT_EQ(site.Get("", kAhora).body, "[otra.cgi]");
+  site.Write("yrweb.ini", "[ACCESO]\r\nTIEMPO=15\r\n");
+  EXPECT_EQ(site.Get("", kAhora).body, "[yrweb]");
 }

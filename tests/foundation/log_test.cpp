@@ -156,3 +156,34 @@ TEST_F(LogFixture, SimpleLoggerOfTheQueryChannel) {
   EXPECT_EQ(lost.Fichero(), dir + "nofolder/base");  // no alternate name, no fallback file
   EXPECT_EQ(Read("KibLog.txt"), "<none>");
 }
+
+TEST_F(LogFixture, SimpleLoggerIntervalClosesItsFile) {
+  LOGBase::TLog log;
+  EXPECT_EQ(log.Intervalo(), 600);
+  log.SetLogName(dir + "log/base");
+  log.Registra("uno");  // the file stays open: other writers are kept out
+  LOGBase::TLog other;
+  other.SetLogName(dir + "log/base");
+  other.Registra("fuera");
+  log.SetIntervalo(100);  // closes the file
+  EXPECT_EQ(log.Intervalo(), 100);
+  other.Registra("dentro");
+  EXPECT_EQ(Read("log/BASE_7.LOG"), "10:15:02.005 -> uno\r\n10:15:02.005 -> dentro\r\n");
+}
+
+TEST_F(LogFixture, AlternateNameKeepsTheFolder) {
+  // Only the file name is cut at its first "_": a folder with "_" in its
+  // name (the installation folders have one) keeps the log where it was.
+  struct Case { const char* base; const char* first; const char* second; } cases[] = {
+      {"sin_carpeta/prog", "sin_carpeta/prog_1", "sin_carpeta/prog_2"},
+      {"sin_carpeta/mi_prog", "sin_carpeta/mi_1", "sin_carpeta/mi_2"},
+  };
+  for (const auto& c : cases) {
+    LOG::TLog log;
+    log.SetLogName(dir + c.base);
+    log.Registra("uno");
+    EXPECT_EQ(log.Fichero(), dir + c.first) << c.base;
+    log.Registra("dos");
+    EXPECT_EQ(log.Fichero(), dir + c.second) << c.base;
+  }
+}

@@ -163,6 +163,16 @@ TEST_P(ModeloDemo, CompositeResultsKeepTheirKindAndPayload) {
   EXPECT_EQ(planilla.getItemValue(1), 62);
 }
 
+TEST_P(ModeloDemo, RawDataOfAResultBelongsToItsLoad) {
+  ASSERT_TRUE(n_->CargaAnalisis("99003", kFecha));
+  for (const tResultado& r : n_->Resultados) EXPECT_FALSE(r.Datos.has_value()) << r.PRUEBA;
+  n_->Resultados[0].Datos.emplace("bytes del constructor");
+  EXPECT_EQ(*n_->Resultados[0].Datos, "bytes del constructor");
+  // A new load makes new results: the raw data of the old ones is gone.
+  ASSERT_TRUE(n_->CargaAnalisis("99003", kFecha));
+  for (const tResultado& r : n_->Resultados) EXPECT_FALSE(r.Datos.has_value()) << r.PRUEBA;
+}
+
 TEST_P(ModeloDemo, WithoutOrderingClauseTheResultsAreStillInOrden) {
   Abre("Tipo=INFORMIX\r\n");
   ASSERT_TRUE(n_->CargaAnalisis("99005", kFecha));

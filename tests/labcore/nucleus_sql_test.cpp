@@ -164,6 +164,17 @@ TEST_P(NucleusSql, InsertLopd2ChoosesWhoAccessed) {
             "MED1|20240614|1234|I|14/06/2024 10:11:12\r\n");
 }
 
+TEST_P(NucleusSql, InsertLopd2FailureIsLoggedWithoutThePatient) {
+  n_->Adatos->SID = "1234";
+  n_->Adatos->FECHA = "20240614";
+  n_->Paciente->pid = "PAC9876";
+  n_->EjecutaQuery("DROP TABLE LOPD2", false);
+  EXPECT_NO_THROW(n_->InsertLopd2("", "W"));
+  const std::string log = s_->Log();
+  EXPECT_NE(log.find("Error en LOPD2: "), std::string::npos);
+  EXPECT_EQ(log.find("PAC9876"), std::string::npos);  // bound values never reach the log
+}
+
 TEST_P(NucleusSql, CalculaFicheroReadsTheClientsFolder) {
   EXPECT_EQ(n_->CalculaFichero(), "");  // no C_cliente
   n_->C_cliente = 2;
@@ -260,6 +271,9 @@ TEST(NucleusDialecto, PasaFechaAndRowLimits) {
   EXPECT_EQ(n.PasaFecha(t), "2024-01-02 03:04:05");
   EXPECT_EQ(n.LimitaFilas("SELECT A FROM T ORDER BY A", 5), "SELECT A FROM T ORDER BY A LIMIT 5");
   n.formato = "mm/dd/yyyy hh:nn:ss";
+  EXPECT_EQ(n.PasaFecha(t), "01/02/2024 03:04:05");
+  // An empty format would write empty date literals: the classic form.
+  n.formato.clear();
   EXPECT_EQ(n.PasaFecha(t), "01/02/2024 03:04:05");
   n.SQLTOP = "TOP %d";
   EXPECT_EQ(n.LimitaFilas("select A from T", 1), "select TOP 1 A from T");

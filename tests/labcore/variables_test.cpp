@@ -16,6 +16,7 @@
 #include "languages/Traductor.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/SysUtils.h"
 #include "platform/Files.h"
 #include "tests/db/Sitio.h"
 
@@ -349,6 +350,13 @@ TEST_P(Variables, HostFunctionsAndTheScriptsCurrentResult) {
     EXPECT_EQ(TNucleus::EjecutaAccion(n_.get(), "test", arg), 1);
     EXPECT_EQ(n_->PruebaScript, nullptr) << arg;
   }
+  // The number is rounded by the program's one rule: halves away from zero
+  // on 15 significant digits.
+  for (const auto& [arg, k] : std::vector<std::pair<std::string, std::size_t>>{
+           {"2.5", 2}, {"0.5", 0}, {"2.4999999999999996", 2}, {"1.49", 0}}) {
+    EXPECT_EQ(TNucleus::EjecutaAccion(n_.get(), "test", arg), 1);
+    EXPECT_EQ(n_->PruebaScript, &n_->Resultados[k]) << arg;
+  }
   EXPECT_EQ(TNucleus::EjecutaAccion(n_.get(), "test", "2.6"), 1);
   ASSERT_EQ(n_->PruebaScript, &n_->Resultados[2]);
   EXPECT_EQ(Lee("PRUEBA"), n_->Resultados[2].PRUEBA);
@@ -367,6 +375,20 @@ TEST_P(Variables, HostFunctionsAndTheScriptsCurrentResult) {
   ASSERT_TRUE(n_->CargaAnalisis("99001", kFecha));
   EXPECT_EQ(n_->PruebaScript, nullptr);
   EXPECT_EQ(Lee("PRUEBA"), kNone);
+}
+
+TEST_P(Variables, AgeCodeUnderAYear) {
+  Carga("99001");
+  const std::string fecha = n_->Adatos->FECHA;
+  const std::int64_t f = StrToInt64Def(Trim(fecha), 0);
+  // "0." and the difference of the integer dates with at least four digits;
+  // a birth date after the analysis keeps the difference's sign.
+  for (const auto& [fnac, cedad] : std::vector<std::pair<std::int64_t, std::string>>{
+           {f - 81, "0.0081"}, {f, "0.0000"}, {f - 10000, "0.10000"}, {f - 10001, "1"}, {f + 5, "0.-0005"}}) {
+    n_->Paciente->fnac = IntToStr(fnac);
+    n_->InixDatos();
+    EXPECT_EQ(Lee("CEDAD"), cedad) << fnac;
+  }
 }
 
 TEST_P(Variables, NothingLoaded) {

@@ -104,10 +104,14 @@ const Caso kCasos[] = {
     {"r = 'a;b'; q = \"it's\";", {{"r", ""}, {"q", ""}}, {{"r", "a;b"}, {"q", "it's"}}},
     {"r = 'abc;", {{"r", ""}}, {{"r", "abc;"}}},
     // Prefix functions.
-    {"r = longitud.s;", {{"s", "hola"}, {"r", ""}}, {{"r", "4"}}},
-    {"r = coma.v; q = punto.r;", {{"v", "1.5"}, {"r", ""}, {"q", ""}}, {{"r", "1,5"}, {"q", "1.5"}}},
-    {"r = replace.s|o|0; q = replace.s| |x;", {{"s", "ho la"}, {"r", ""}, {"q", ""}}, {{"r", "h0 la"}, {"q", "ho la"}}},
-    {"r = letra.v; q = letram.v;", {{"moneda", "euro"}, {"v", "25.20"}, {"r", ""}, {"q", ""}},
+    // The name is the text before the first "." as written: after "= " it
+    // begins with the blank and is no prefix function.
+    {"r =longitud.s;", {{"s", "hola"}, {"r", ""}}, {{"r", "4"}}},
+    {"r =LONGITUD.s;", {{"s", "hola"}, {"r", ""}}, {{"r", "4"}}},
+    {"r = longitud.s;", {{"s", "hola"}, {"r", "x"}}, {{"r", "x"}}, false, "Variable inexistente  longitud.s", 5},
+    {"r =coma.v; q =punto.r;", {{"v", "1.5"}, {"r", ""}, {"q", ""}}, {{"r", "1,5"}, {"q", "1.5"}}},
+    {"r =replace.s|o|0; q =replace.s| |x;", {{"s", "ho la"}, {"r", ""}, {"q", ""}}, {{"r", "h0 la"}, {"q", "ho la"}}},
+    {"r =letra.v; q =letram.v;", {{"moneda", "euro"}, {"v", "25.20"}, {"r", ""}, {"q", ""}},
      {{"r", "veinticinco euros  con  veinte  céntimos"_w}, {"q", "VEINTICINCO EUROS  CON  VEINTE  CÉNTIMOS"_w}}},
     // if, elseif, else, comments and blocks.
     {"if (a = 'X') b = '1'; else b = '2'; c = '3';", {{"a", "X"}, {"b", ""}, {"c", ""}}, {{"b", "1"}, {"c", "3"}}},
@@ -132,6 +136,13 @@ const Caso kCasos[] = {
     {"if (e !< 'B') r = '1'; else r = '0';", {{"e", ""}, {"r", ""}}, {{"r", "0"}}},
     {"if (#zz = '') r = '1'; else r = '2';", {{"r", ""}}, {{"r", "2"}}},
     {"if (a == 'X') r = '1'; else r = '0';", {{"a", "X"}, {"r", ""}}, {{"r", "0"}}},
+    // The operator is the first operator word, inside quotes too: here the
+    // "=" of 'a=b' splits the condition and its right side names b.
+    {"if ('a=b' = s) r = '1'; else r = '0';", {{"s", "a=b"}, {"r", ""}}, {{"r", ""}}, false,
+     "Variable inexistente  b", 8},
+    {"if (s = 'a=b') r = '1'; else r = '0';", {{"s", "a=b"}, {"r", ""}}, {{"r", "1"}}},
+    // A line of a list variable is storage that an assignment may write.
+    {"l = new text; l.add('x'); l.add('y'); l.2 = 'z'; r = l.2;", {{"r", ""}}, {{"r", "z"}}},
     // while.
     {"while (i<3) { i = (i + 1); }", {{"i", "0"}}, {{"i", "3.00"}}},
     {"while (i < 3) { i = (i + 1); }", {{"i", "0"}}, {{"i", "0"}}, false, "Esperamos variable texto  3", 12},
@@ -267,6 +278,11 @@ TEST(Traductor, VariableInternaNamesAndMembers) {
   ASSERT_TRUE(t.Traduce("f = new var; f = '20240305.00';", true));
   EXPECT_EQ(*t.VariableInterna("_dd/mm/yyyy.f", false), "05/03/2024");
   EXPECT_EQ(*t.VariableInterna("_dd/mm/yyyy.v", false), "7");  // 7 is no date
+  // A partial or invalid date stays as it is: no date of 30 December 1899.
+  for (const char* f : {"20240300", "20240000", "20241345", "20240231"}) {
+    ASSERT_TRUE(t.Traduce(std::string("f = '") + f + "';", true));
+    EXPECT_EQ(*t.VariableInterna("_dd/mm/yyyy.f", false), f);
+  }
   ASSERT_TRUE(t.Traduce("f = 'x';", true));
   EXPECT_EQ(*t.VariableInterna("_dd/mm/yyyy.f", false), "x");
   EXPECT_EQ(t.VariableInterna("BYTE.3", false), nullptr);  // needs both n and x

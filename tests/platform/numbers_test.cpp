@@ -22,6 +22,25 @@ TEST(Numbers, FixedRoundsHalfAwayFromZeroOnDecimalDigits) {
   for (const auto& c : cases) EXPECT_EQ(FloatToStrFixed(c.v, c.dec), c.text) << c.v;
 }
 
+TEST(Numbers, FixedKeepsTheIntegerDigitsOfLongValues) {
+  // 15 significant digits, or every integer digit of a value of 16 to 18.
+  struct Case { double v; int dec; const char* text; } cases[] = {
+      {2.675, 2, "2.68"},
+      {123456789012345.0, 0, "123456789012345"},
+      {1234567890123456.0, 0, "1234567890123456"},
+      {1234567890123456.0, 2, "1234567890123456.00"},
+      {-12345678901234567.0, 0, "-12345678901234568"},
+      {123456789012345678.0, 0, "123456789012345680"},
+      {999999999999999999.0, 0, "1000000000000000000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrFixed(c.v, c.dec), c.text) << c.v;
+  EXPECT_EQ(Format("%.0f", 123456789012345678.0), "123456789012345680");
+  EXPECT_EQ(RoundFixed(2.5, 0), 3);
+  EXPECT_EQ(RoundFixed(-2.5, 0), -3);
+  EXPECT_EQ(RoundFixed(2.4999999999999996, 0), 3);  // 2.50000000000000 at 15 digits
+  EXPECT_EQ(RoundFixed(2.675, 2), 2.68);
+}
+
 TEST(Numbers, StrToIntAndFloat) {
   EXPECT_EQ(StrToIntDef(" 42", -1), 42);
   EXPECT_EQ(StrToIntDef("42 ", -1), -1);

@@ -208,3 +208,169 @@ TEST_F(Dibujo, MissingPicturesDrawNothingAndDoNotStopThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sorted words of each page of a produced PDF.
+std::vector<std::vector<std::string>> PalabrasPorPagina(const std::string& pdf, int paginas) {
+  const auto ps = probe::Palabras(pdf);
+  std::vector<std::vector<std::string>> out;
+  for (int p = 1; p <= paginas; ++p) {
+    auto t = Textos(ps, p);
+    std::sort(t.begin(), t.end());
+    out.push_back(t);
+  }
+  return out;
+}
+
+using Paginas = std::vector<std::vector<std::string>>;
+
+}  // namespace
+
+TEST_F(Dibujo, AlternativeHeaderFromThePageWhereItIsMet) {
+  struct Caso { std::string doc; Paginas paginas; } casos[] = {
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB-->a<!--ZENTA PAG-->b<!--ZENTA NCAB-->otra<!--ZENTA /NCAB-->c"
+       "<!--ZENTA PAG-->d",
+       {{"a", "cabecera"}, {"b", "c", "otra"}, {"d", "otra"}}},
+      // A later run replaces the earlier one from its own page on.
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB--><!--ZENTA NCAB-->uno<!--ZENTA /NCAB-->a<!--ZENTA PAG-->b"
+       "<!--ZENTA PAG--><!--ZENTA NCAB-->dos<!--ZENTA /NCAB-->c",
+       {{"a", "uno"}, {"b", "uno"}, {"c", "dos"}}},
+      // Without one, the ordinary header on every page.
+      {"<!--ZENTA CAB-->cabecera<!--ZENTA /CAB-->a<!--ZENTA PAG-->b",
+       {{"a", "cabecera"}, {"b", "cabecera"}}},
+  };
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string f = Pdf("ncab" + std::to_string(++n) + ".pdf");
+    ASSERT_EQ(harness::RenderizaPdf(c.doc, f), static_cast<int>(c.paginas.size())) << c.doc;
+    EXPECT_EQ(PalabrasPorPagina(f, static_cast<int>(c.paginas.size())), c.paginas) << c.doc;
+  }
+}
+
+TEST_F(Dibujo, BackgroundDocumentsUnderThePages) {
+  // Fondo: its page 1 under every page; FondoUnico: under the next page
+  // drawn only. Only on the PDF canvas.
+  struct Caso { bool fondo, unico; int desde; Paginas paginas; } casos[] = {
+      {true, false, 1, {{"a", "marca"}, {"b", "marca"}, {"c", "marca"}}},
+      {false, true, 1, {{"a", "primera"}, {"b"}, {"c"}}},
+      {true, true, 1, {{"a", "marca", "primera"}, {"b", "marca"}, {"c", "marca"}}},
+      {false, true, 2, {{"a"}, {"b", "primera"}, {"c"}}},  // set after page 1: under page 2 only
+      {false, false, 1, {{"a"}, {"b"}, {"c"}}},
+  };
+  const std::string doc = "a<!--ZENTA PAG-->b<!--ZENTA PAG-->c";
+  const std::string docFondo = "<P ALIGN=RIGHT>marca</P>";
+  const std::string docUnico = "<BR><BR><BR>primera";
+  int n = 0;
+  for (const auto& c : casos) {
+    const std::string f = Pdf("fondo" + std::to_string(++n) + ".pdf");
+    TPdfBox box;
+    box.FileName = f;
+    TVelorHTML fondo, unico, h;
+    for (TVelorHTML* x : {&fondo, &unico, &h}) x->LienzoPDF = &box.Canvas();
+    harness::Configura(fondo, {}, docFondo);
+    harness::Configura(unico, {}, docUnico);
+    harness::Configura(h, {}, doc);
+    fondo.Procesa();
+    unico.Procesa();
+    h.Procesa();
+    ASSERT_EQ(h.Paginas, 3);
+    if (c.fondo) h.Fondo = &fondo;
+    box.BeginDoc();
+    for (int p = 1; p <= 3; ++p) {
+      if (p > 1) box.NewPage();
+      if (c.unico && p == c.desde) h.FondoUnico = &unico;
+      h.Visualiza(p, 0);
+      EXPECT_EQ(h.FondoUnico, nullptr) << "cleared once drawn";
+    }
+    box.EndDoc();
+    EXPECT_EQ(PalabrasPorPagina(f, 3), c.paginas) << n;
+  }
+}
+
+TEST_F(Dibujo, LinksGoThroughEachLinesHandler) {
+  // Drawing reports every link start, anchor start and line end through the
+  // line's OnEnlace; a line whose handler is replaced reports to it instead.
+  TPdfBox box;
+  box.FileName = Pdf("enlace.pdf");
+  TVelorHTML h;
+  h.LienzoPDF = &box.Canvas();
+  const std::string doc = "<A HREF=\"#r\">ver</A> texto<BR><A NAME=\"r\">aqui</A>";
+  harness::Configura(h, {}, doc);
+  h.Procesa();
+  std::vector<std::string> vistos;
+  int lineas = 0;
+  for (tHTMLParrafo* p = h.Parrafos.get(); p; p = p->Siguiente.get()) {
+    ASSERT_TRUE(p->OnEnlace) << "every line starts with the component's handler";
+    ++lineas;
+    p->OnEnlace = [&vistos](int, int, int tipo, int, int indice, int) {
+      vistos.push_back(std::to_string(tipo) + ":" + std::to_string(indice));
+    };
+  }
+  box.BeginDoc();
+  h.Visualiza(1, 0);
+  box.EndDoc();
+  // A link start (kind 0) and its end, a line end, an anchor start (kind 1)
+  // and the last line's end; none of them reached the PDF as a link.
+  ASSERT_EQ(lineas, 2);
+  ASSERT_EQ(vistos.size(), 5u);
+  EXPECT_EQ(vistos[0].substr(0, 2), "0:");
+  EXPECT_EQ(vistos[1], "0:-1");
+  EXPECT_EQ(vistos[2], "0:-1");
+  EXPECT_EQ(vistos[3].substr(0, 2), "1:");
+  EXPECT_EQ(vistos[4], "0:-1");
+  const std::string qdf = probe::Ejecuta("qpdf --qdf --object-streams=disable '" + Pdf("enlace.pdf") + "' -");
+  EXPECT_EQ(qdf.find("/Dest (R"), std::string::npos);
+}
+
+TEST_F(Dibujo, AFieldOpensTheRunThatFollowsIt) {
+  // In a justified cell the page number and the text after it are one run:
+  // the blank after the number is a gap point like the others.
+  std::string texto;
+  for (int i = 0; i < 40; ++i) texto += " palabra";
+  const std::string doc = "<TABLE><TR><TD WIDTH=500 ALIGN=JUSTIFY><B>Inicio</B>{NP}" + texto + "</TD></TR></TABLE>";
+  ASSERT_EQ(harness::RenderizaPdf(doc, Pdf("campo.pdf")), 1);
+  std::vector<std::vector<probe::Palabra>> filas;
+  for (const auto& w : probe::Palabras(Pdf("campo.pdf"))) {
+    if (filas.empty() || std::abs(filas.back()[0].y0 - w.y0) > 1) filas.emplace_back();
+    filas.back().push_back(w);
+  }
+  ASSERT_GE(filas.size(), 2u);
+  const auto& fila = filas[0];
+  ASSERT_GE(fila.size(), 3u);
+  ASSERT_EQ(fila[0].texto, "Inicio1");  // the number follows the bold word without a blank
+  const double primero = fila[1].x0 - fila[0].x1, segundo = fila[2].x0 - fila[1].x1;
+  // The natural blank, from the same words left-aligned.
+  ASSERT_EQ(harness::RenderizaPdf("<TABLE><TR><TD WIDTH=500>palabra palabra</TD></TR></TABLE>", Pdf("n.pdf")), 1);
+  const auto ns = probe::Palabras(Pdf("n.pdf"));
+  ASSERT_EQ(ns.size(), 2u);
+  const double natural = ns[1].x0 - ns[0].x1;
+  EXPECT_NEAR(primero, segundo, 0.6);
+  EXPECT_GT(primero, natural + 0.3);
+}
+
+TEST_F(Dibujo, JustifiedRowsStretchOnlyTheirLastRun) {
+  // Each wrapped row of a justified cell ends at the cell's right edge: its
+  // last run takes the spare room. Runs before a style change in the row
+  // keep their natural blanks (they would otherwise run over what follows),
+  // and the paragraph's last row is not spread.
+  std::string texto = "uno dos <B>tres</B>";
+  for (int i = 0; i < 40; ++i) texto += " palabra";
+  const std::string doc = "<TABLE><TR><TD WIDTH=500 ALIGN=JUSTIFY>" + texto + "</TD></TR></TABLE>";
+  ASSERT_EQ(harness::RenderizaPdf(doc, Pdf("just.pdf")), 1);
+  std::vector<std::vector<probe::Palabra>> filas;
+  for (const auto& w : probe::Palabras(Pdf("just.pdf"))) {
+    if (filas.empty() || std::abs(filas.back()[0].y0 - w.y0) > 1) filas.emplace_back();
+    filas.back().push_back(w);
+  }
+  ASSERT_GE(filas.size(), 3u);
+  const auto& ultima = filas.back();
+  ASSERT_GE(ultima.size(), 2u);
+  const double natural = ultima[1].x0 - ultima[0].x1;
+  const auto& primera = filas[0];
+  ASSERT_GE(primera.size(), 5u);
+  EXPECT_NEAR(primera[1].x0 - primera[0].x1, natural, 0.3);  // "uno dos" before the bold word
+  EXPECT_GT(primera[4].x0 - primera[3].x1, natural + 0.3);    // the row's last run is spread
+  for (std::size_t f = 1; f + 1 < filas.size(); ++f)
+    EXPECT_NEAR(filas[f].back().x1, primera.back().x1, 1.0) << "row " << f;
+}

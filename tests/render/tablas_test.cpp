@@ -172,3 +172,22 @@ TEST(Tablas, TableInsideTitleOrHeadMakesNoTableLine) {
 }
 
 }  // namespace
+
+TEST(Tablas, BorderValues) {
+  // BORDER alone is 1; a number is scaled; a value that is no number leaves
+  // the border as it was (none on a table, the table's on a cell).
+  struct Caso { const char* tabla; const char* celda; int bordeTabla; int bordeCelda; } casos[] = {
+      {"BORDER", "", 1, 1},          {"BORDER=3", "", 3, 3},       {"BORDER=ABC", "", 0, 0},
+      {"", "BORDER", 0, 1},          {"BORDER=2", "BORDER=X", 2, 2}, {"BORDER=2", "BORDER=0", 2, 0},
+      {"BORDER=-4", "", 0, 0},
+  };
+  for (const auto& c : casos) {
+    Maquetado m(std::string("<TABLE ") + c.tabla + "><TR><TD " + c.celda + ">" + Img(20, 20) + "</TABLE>");
+    const auto celdas = Celdas(m.html);
+    ASSERT_EQ(celdas.size(), 1u) << c.tabla << " " << c.celda;
+    EXPECT_EQ(m.html.Parrafos->Borde, c.bordeTabla) << c.tabla << " " << c.celda;
+    EXPECT_EQ(celdas[0]->Borde, c.bordeCelda) << c.tabla << " " << c.celda;
+    // Every line owns its content.
+    EXPECT_GE(celdas[0]->Capacidad(), celdas[0]->Contenido.size());
+  }
+}
