@@ -7,7 +7,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <regex>
 
 #include "foundation/Crc32.h"
 #include "platform/Cp1252.h"
@@ -17,6 +16,7 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Resultado;
+using cgi::SesionDe;
 using cgi::Site;
 
 namespace {
@@ -36,12 +36,6 @@ std::string Uno(const Site& site, const std::string& sql) {
   std::string r = site.Sql(sql);
   while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
   return r;
-}
-
-std::string SesionDe(const Answer& a) {
-  std::smatch m;
-  static const std::regex re("name=\"SESIONID\" value=\"([^\"]*)\"");
-  return std::regex_search(a.body, m, re) ? m[1].str() : std::string();
 }
 
 // The value of a key of a name=value text with CR LF lines; "<none>" without it.
