@@ -116,10 +116,12 @@ async function assessPopup(what, click) {
   watch(popup);
   await popup.waitForLoadState();
   await assess(what, popup);
+  await shot(what, popup);
   if (await pagina(popup) === 'error') {
     check(await popup.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
+    await navigate(() => popup.click('a:has-text("Volver al inicio")'), popup);
+    check(await pagina(popup) === 'menu', `${what}: "Volver al inicio" leads to the session's menu`);
   }
-  await shot(what, popup);
   await popup.close();
 }
 
@@ -137,14 +139,15 @@ const PAGE_STEPS = {
   peticiones: [
     ['ver', async () => navigate(() => page.click('form#principal button[type="submit"]'))],
     ['nueva', async () => navigate(() => page.click('button:has-text("Nueva solicitud")'))],
-    ['buscar-solicitudes', async () => {
+    ['buscar-solicitudes', async (what) => {
       await navigate(() => page.click('button:has-text("Buscar solicitudes")'));
-      await assess('search form of requests');
+      await assess(`${what} (search form)`);
       await navigate(() => page.click('form#principal button[type="submit"]'));
     }],
-    ['volante', async () => navigate(() => page.click('button:has-text("Volante")'))],
-    ['volante-grabar', async () => {
+    ['volante', async (what) => {
       await navigate(() => page.click('button:has-text("Volante")'));
+      await assess(`${what} (request sheet)`);
+      await shot(`${what} (request sheet)`);
       await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
     }],
     ['buscar-paciente', async () => {
@@ -190,7 +193,7 @@ async function walkMenu(who) {
         await special(sub);
         continue;
       }
-      await act();
+      await act(sub);
       await assess(sub);
       await shot(sub);
       if (await pagina() === 'error') await errorPageLeadsToMenu(sub);
