@@ -24,7 +24,7 @@ build-clang: deps
 	@ninja -C $(CLANG_BUILD) -j $(JOBS)
 
 test: build build-clang
-	@scripts/run-tests $(BUILD)
+	@JOBS=$(JOBS) scripts/run-tests $(BUILD)
 
 demo: build
 	@scripts/demo $(BUILD) $(PORT)

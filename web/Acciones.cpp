@@ -129,20 +129,22 @@ std::string TDMVEREDADU::CaminoOrdinario() {
     RegLOG().Registra("Accion no permitida " + Accion + " para " + Usuario.Codigo);
     if (accion.negativa) {
       Detalle = false;
-      throw Exception(accion.negativa);
+      throw EMensajeWeb(accion.negativa);
     }
-    throw Exception("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+    throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
                     "Opción no permitida para este usuario"_w);
   }
   const std::string plantilla = accion.plantilla;
   try {
     return EjecutaFila(fila, plantilla);
   } catch (const ENoDisponible& e) {
-    // A page row still shows its page, saying what is missing; a row that
-    // makes the whole answer has nothing to show: the error page.
-    if (plantilla == "*") throw;
+    // A page row still shows its page (or the one the notice names), saying
+    // what is missing; a row that makes the whole answer has nothing to
+    // show: the error page.
+    const std::string pagina = e.Pagina.empty() ? plantilla : e.Pagina;
+    if (pagina == "*") throw;
     TextoAviso = e.what();
-    return plantilla;
+    return pagina;
   }
 }
 

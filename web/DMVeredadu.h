@@ -20,11 +20,24 @@ enum EstadoAcceso {
   Incorrecto = 5, Intentos = 6, Desactivado = 7, Automatico = 9
 };
 
-// Raised by a handler whose subsystem this installation does not provide yet:
-// the request answers the error page with its message.
-class ENoDisponible : public Exception {
+// An error whose message is written for the user of the page. Any other
+// exception carries texts of the system (paths, driver and library messages):
+// those go to the log, and the page says only that the request failed.
+class EMensajeWeb : public Exception {
  public:
-  explicit ENoDisponible(const std::string& que);
+  using Exception::Exception;
+};
+
+// The text an error page shows for an exception.
+std::string TextoParaPagina(const std::exception& e);
+
+// Raised by a handler whose subsystem this installation does not provide yet:
+// the page says what is missing. `pagina`, when given, is the page shown in
+// place of the row's own (whose text would tell of work that was not done).
+class ENoDisponible : public EMensajeWeb {
+ public:
+  explicit ENoDisponible(const std::string& que, std::string pagina = {});
+  std::string Pagina;
 };
 
 // Raised when the laboratory's database cannot be reached (nor reopened):
@@ -67,6 +80,9 @@ class TDMVEREDADU {
   void CompruebaPaciente(const std::string& pid) const;
   // The session user's access condition, confined to the patient for a patient session.
   std::string CondicionAcceso() const;
+  // The error page of the request for an exception: the message goes to the
+  // log, the page gets TextoParaPagina of it (in HTMLRespuesta).
+  void PaginaDeError(const std::exception& e);
   // The tag handler of the page producer.
   std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
 
@@ -135,7 +151,6 @@ class TDMVEREDADU {
   void Limpieza();
   std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);
-  void PaginaDeError(const std::string& mensaje);
   bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
   bool GrabaSesion(const std::string& ip);
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,

@@ -146,7 +146,14 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
   } else if (accion == "CONFIRMADNI") {
     HTMLRespuesta = HazConfirmaDNI(Campos.Values("DNI"), Campos.Values("CONFIRMA"));
   } else if (accion == "PACIENTE") {
-    plantilla = LoginPaciente();
+    try {
+      plantilla = LoginPaciente();
+    } catch (const ENoDisponible& e) {
+      // The patient's session is open: his list page says what is missing.
+      if (!SesionAceptada) throw;
+      TextoAviso = e.what();
+      plantilla = "LISTA.HTM";
+    }
   } else if (accion == "UNO") {
     plantilla = InformeUno(false);
   } else if (accion == "INGLES") {

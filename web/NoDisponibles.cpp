@@ -1,19 +1,25 @@
 // Handlers of subsystems that this build does not provide yet: reports, the
 // analysis lists, the patient portal, the field lookups and the remote report
-// service. Each answers the error page with its name, never an empty or wrong
-// page.
+// service. Each raises the notice naming what the user asked for; a page row
+// shows it on its page (or on the page the user came from, where the row's
+// own page would tell of work that was not done), a row that makes the whole
+// answer on the error page. Never an empty or wrong page.
+#include <utility>
+
 #include "foundation/Log.h"
 #include "platform/Cp1252.h"
 #include "web/DMVeredadu.h"
 
-ENoDisponible::ENoDisponible(const std::string& que)
-    : Exception("Función no disponible en esta instalación: "_w + que) {}
+ENoDisponible::ENoDisponible(const std::string& que, std::string pagina)
+    : EMensajeWeb("Función no disponible en esta instalación: "_w + que), Pagina(std::move(pagina)) {}
 
 namespace {
-[[noreturn]] void NoDisponible(const std::string& que) {
+[[noreturn]] void NoDisponible(const std::string& que, const std::string& pagina = {}) {
   RegLOG().Registra("No disponible: " + que);
-  throw ENoDisponible(que);
+  throw ENoDisponible(que, pagina);
 }
+// The request pages: where the user stays when a request road is missing.
+constexpr const char* kPeticiones = "PETICIONL.HTM";
 }  // namespace
 
 bool TDMVEREDADU::EsperaLibre() {
@@ -54,8 +60,13 @@ void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
 void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
 void TDMVEREDADU::HazPDF(std::int64_t, int, const std::string&) { NoDisponible("documentos guardados"); }
 std::string TDMVEREDADU::Evoluciona(const std::string&, int) { NoDisponible("evolución"_w); }
-bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w); }
-void TDMVEREDADU::CargaCita(const std::string&, int) { NoDisponible("peticiones"); }
-void TDMVEREDADU::HazHojaCita() { NoDisponible("hoja de petición"_w); }
-std::string TDMVEREDADU::ActualizaUSR() { NoDisponible("alta de usuarios"); }
-std::string TDMVEREDADU::ActualizaGRUPO() { NoDisponible("alta de grupos"); }
+bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w, kPeticiones); }
+void TDMVEREDADU::CargaCita(const std::string& id, int) {
+  NoDisponible(Trim(id).empty() ? "nueva solicitud" : "ver la solicitud", kPeticiones);
+}
+void TDMVEREDADU::HazHojaCita() { NoDisponible("grabar la solicitud", kPeticiones); }
+std::string TDMVEREDADU::ActualizaUSR() {
+  // A web user edits only his own record: his password.
+  NoDisponible(Usuario.Tipo == 0 ? "cambio de contraseña"_w : std::string("grabar el usuario"));
+}
+std::string TDMVEREDADU::ActualizaGRUPO() { NoDisponible("grabar el grupo"); }

@@ -54,8 +54,8 @@ bool TDMVEREDADU::SesionDePaciente() const {
 
 void TDMVEREDADU::CompruebaPaciente(const std::string& pid) const {
   if (SesionDePaciente() && pid != Usuario.Codigo)
-    throw Exception("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
-                    "Análisis de otro paciente"_w);
+    throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                      "Análisis de otro paciente"_w);
 }
 
 std::string TDMVEREDADU::CondicionAcceso() const {
@@ -112,6 +112,7 @@ std::string TDMVEREDADU::LoginPaciente() {
       }
       BorraFallos(clave);
       if (!GrabaUso()) {
+        Usuario.SesionID.clear();  // never saved: no page may offer it
         TextoError = "No se ha podido abrir la sesión"_w;
         return "error.htm";
       }

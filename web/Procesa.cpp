@@ -8,6 +8,7 @@
 #include "platform/PageProducer.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/Etiquetas.h"
 
 namespace {
 
@@ -123,7 +124,7 @@ void TDMVEREDADU::Procesa() {
     }
     ProducePlantilla(plantilla);
   } catch (const std::exception& e) {
-    PaginaDeError(e.what());
+    PaginaDeError(e);
   }
 }
 
@@ -133,6 +134,12 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   const std::string documento =
       plantilla == "-" ? HTMLPropio
                        : Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, plantilla));
+  // A list of the page whose builder is not there says so, as a missing handler does.
+  const std::string faltan = etiquetas::ListasNoDisponibles(*this, documento);
+  if (TextoAviso.empty() && !faltan.empty()) {
+    RegLOG().Registra("No disponible: " + faltan);
+    TextoAviso = ENoDisponible(faltan).what();
+  }
   HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
     return PageProducerHTMLTag(tag, p);
   });
@@ -141,9 +148,17 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   RegLOG().Registra("Plantilla2:" + plantilla);
 }
 
-void TDMVEREDADU::PaginaDeError(const std::string& mensaje) {
-  TextoError = mensaje;
-  RegLOG().Registra(SesionParaLog(Usuario.SesionID) + " - " + mensaje);
+std::string TextoParaPagina(const std::exception& e) {
+  if (dynamic_cast<const EMensajeWeb*>(&e)) return e.what();
+  return "No se ha podido completar la operación. "_w +
+         "Inténtelo de nuevo más tarde; si el problema continúa, avise al laboratorio."_w;
+}
+
+void TDMVEREDADU::PaginaDeError(const std::exception& e) {
+  RegLOG().Registra(SesionParaLog(Usuario.SesionID) + " - " + e.what());
+  TextoError = TextoParaPagina(e);
   FicheroEnvio.clear();
+  // The page leads back to the menu only inside an accepted session.
+  if (!SesionAceptada) Usuario.SesionID.clear();
   ProducePlantilla(Detalle ? "error.htm" : "error1.htm");
 }

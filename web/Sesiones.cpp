@@ -246,7 +246,10 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
     case Aceptada:
       // A login whose session could not be saved opens nothing: its id would
       // be refused by the next request.
-      if (!GrabaSesion(ip) && login) throw Exception("No se ha podido abrir la sesión"_w);
+      if (!GrabaSesion(ip) && login) {
+        Usuario.SesionID.clear();  // never saved: no page may offer it
+        throw EMensajeWeb("No se ha podido abrir la sesión"_w);
+      }
       break;
     case NoRegistrada: motivo = "Sesión no registrada"_w; break;
     case Incorrecto: motivo = "Usuario y/o contraseña incorrectos"_w; break;

@@ -72,6 +72,18 @@ void ServicioNoDisponible(TWebResponse& response) {
       "</p></body></html>\r\n";
 }
 
+// The site's error page for an exception that reached the web action; without
+// it (the page itself failed), a plain page with the same text.
+std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
+  try {
+    dm.PaginaDeError(e);
+    if (!dm.HTMLRespuesta.empty()) return dm.HTMLRespuesta;
+  } catch (const std::exception& otro) {
+    RegLOG().Registra(std::string("Devuelve error ") + otro.what());
+  }
+  return Format("<html><body>%s</body></html>", Tipos::TrataHTML(TextoParaPagina(e)));
+}
+
 }  // namespace
 
 void TWMVeredAdu::WebModuleCreate() {
@@ -128,8 +140,11 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
       fichero = dm->DirPDF + pedido;
     if (!fichero.empty()) {
       RegLOG().Registra(fichero + ":" + accion);
-      if (!files::FileExists(fichero))
-        throw EInOutError(Format("Cannot open file \"%s\". No such file or directory", fichero));
+      if (!files::FileExists(fichero)) {
+        // The path stays in the log; the page says it in the user's words.
+        RegLOG().Registra("No existe " + fichero);
+        throw EMensajeWeb("El fichero pedido no existe o ya no está disponible."_w);
+      }
       if (dm->NombreDescarga.empty()) dm->NombreDescarga = files::ExtractFileName(fichero);
       RegLOG().Registra("nom : " + fichero + " - " + dm->NombreDescarga);
       response.ContentDisposition = "filename=\"" + NombreEnCabecera(dm->NombreDescarga) + "\"";
@@ -150,7 +165,7 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     response = TWebResponse();
     response.StatusCode = 200;
     response.ContentType = "text/html";
-    response.Content = Format("<html><body>%s</body></html>", Tipos::TrataHTML(e.what()));
+    response.Content = RespuestaDeError(*dm, e);
   }
 }
 

@@ -1033,6 +1033,14 @@ def nucleus_ini(base):
     return "\r\n".join(lines) + "\r\n"
 
 
+def patient_login(rows, pid="900003"):
+    """(pid, password) of the showcase patient whose analyses the demo shows first."""
+    for t, row in rows:
+        if t == "PACIENTE" and row.get("PID") == pid and row.get("BAJA") == LIVE and row.get("PWD"):
+            return pid, row["PWD"]
+    raise SystemExit("demo: no live patient %s with a password" % pid)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = ap.add_subparsers(dest="cmd", required=True)
@@ -1083,6 +1091,8 @@ def main():
         print("Usuarios web (código, clase, contraseña):")
         for code, kind, pwd in demo.users:
             print("  %-6s %-28s %s" % (code, kind, pwd))
+        pid, pwd = patient_login(rows)
+        print("Paciente (entrada de pacientes de la página de inicio): historia %s, contraseña %s" % (pid, pwd))
 
 
 if __name__ == "__main__":

@@ -76,3 +76,19 @@ function FechaActual() {
     e.value = ('0' + d.getDate()).slice(-2) + '/' + ('0' + (d.getMonth() + 1)).slice(-2) + '/' + d.getFullYear();
   }
 }
+/* "Volver al inicio": inside a session back to its menu, otherwise the start page. */
+function inicio() {
+  if (campoSesion('SESIONID')) return envia('MENU');
+  window.location.href = 'yrweb';
+  return false;
+}
+/* A menu label does what the icon of its row does. */
+document.addEventListener('DOMContentLoaded', function () {
+  var celdas = document.querySelectorAll('table.menu td.letramenu');
+  for (var i = 0; i < celdas.length; i++) {
+    celdas[i].addEventListener('click', function (ev) {
+      var boton = ev.currentTarget.parentNode.querySelector('input[type=image]');
+      if (boton) boton.click();
+    });
+  }
+});

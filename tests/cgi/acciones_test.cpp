@@ -45,9 +45,11 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
       {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
-      {"HISTORIA", {"NO", "HISTORIA.HTM", "HISTORIA.HTM", "HISTORIA.HTM", "NO"}},
-      {"PETICION", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
-      {"PETICIONV", {"NO", "HOJACITA.HTM", "HOJACITA.HTM", "HOJACITA.HTM", "NO"}},
+      // The patient lookup, the request form and the saving of a request are
+      // not in this build: their notice shows on the request page.
+      {"HISTORIA", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      {"PETICION", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      {"PETICIONV", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"CATALOGOL", {"NO", "CATALOGOL.HTM", "CATALOGOL.HTM", "CATALOGOL.HTM", "NO"}},
       {"CATALOGO", {"NO", "CATALOGO.HTM", "CATALOGO.HTM", "CATALOGO.HTM", "NO"}},
       {"MENU", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
@@ -65,7 +67,7 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"DIR", {"NO", "NO", "DIR.HTM", "NO", "NO"}},
       {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
-      {"PETICIONN", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
+      {"PETICIONN", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"BORRABUZON", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
   };
@@ -95,10 +97,13 @@ TEST(Acciones, PatientIdNormalisationForTheUsersNamedInSwsIni) {
     const std::string log = site.Logs();
     EXPECT_NE(log.rfind(std::string("despues:") + c.despues + "\r\n"), std::string::npos) << c.pid;
   }
-  // Without sws.ini a request with a patient id cannot be served.
+  // Without sws.ini a request with a patient id cannot be served: the error
+  // page says so, the log names the missing file.
   site.Remove("sws.ini");
   const Answer a = site.Get(std::string("ACCION=MENU&PID=1&SESIONID=20240307101000_MED1") + kAzar, kAhora);
-  EXPECT_NE(a.body.find("sws.ini"), std::string::npos) << a.body;
+  EXPECT_NE(a.body.find("No se pudo atender la petici&oacute;n"), std::string::npos) << a.body;
+  EXPECT_EQ(a.body.find("sws.ini"), std::string::npos) << a.body;
+  EXPECT_NE(site.Logs().find(site.Path("sws.ini")), std::string::npos);
 }
 
 TEST(Acciones, ReportRowsAnswerTheirOwnRefusal) {

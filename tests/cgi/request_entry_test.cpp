@@ -54,10 +54,13 @@ TEST(EntradaCGI, FtSendsAGeneratedFileOnceAndDeletesIt) {
   // The accepted request rewrote the session with a new time.
   EXPECT_NE(site.Read(std::string("sesion/") + kSesion + ".AUTH").find("HORA=101502"),
             std::string::npos);
-  // A second fetch a minute later finds nothing: the error page names the failure.
+  // A second fetch a minute later finds nothing: the error page says so, the
+  // log names the path.
   const Answer b = site.Get(Ft("informe_1.pdf"), {{"YRWEB_NOW", "2024-03-07 10:16:02"}});
   EXPECT_EQ(b.Header("content-type"), "text/html");
-  EXPECT_EQ(b.body.rfind("<html><body>Cannot open file", 0), 0u) << b.body;
+  EXPECT_NE(b.body.find("El fichero pedido no existe o ya no está disponible."_w), std::string::npos) << b.body;
+  EXPECT_EQ(b.body.find("pdf/informe_1.pdf"), std::string::npos) << b.body;
+  EXPECT_NE(site.Logs().find("No existe " + site.Path("pdf/informe_1.pdf")), std::string::npos);
 }
 
 TEST(EntradaCGI, FtRefusesAnythingButABareNameInPdf) {
@@ -113,18 +116,21 @@ TEST(EntradaCGI, ErrorPages) {
   Site site;
   EscribeSesion(site);
   site.Remove("zenta.htm");
-  // The missing page is an error of the processing: error.htm shows it.
+  // The missing page is an error of the processing: error.htm says the
+  // request failed; the path of the missing file is in the log only.
   const Answer a = site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
   EXPECT_NE(a.body.find("No se pudo atender"), std::string::npos) << a.body;
-  EXPECT_NE(a.body.find("¡No existe "_w + site.Path("zenta.htm") + "!"),
-            std::string::npos) << a.body;
-  // Without error.htm either, the exception reaches the web action.
+  EXPECT_NE(a.body.find("No se ha podido completar la operación"_w), std::string::npos) << a.body;
+  EXPECT_EQ(a.body.find("zenta.htm"), std::string::npos) << a.body;
+  EXPECT_NE(site.Logs().find("¡No existe "_w + site.Path("zenta.htm") + "!"), std::string::npos);
+  // Without error.htm either, the exception reaches the web action: a plain
+  // page with the same words.
   site.Remove("error.htm");
   EscribeSesion(site);
   const Answer b = site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
   EXPECT_EQ(b.Header("content-type"), "text/html");
-  EXPECT_EQ(b.body, "<html><body>" + "¡No existe "_w + site.Path("error.htm") +
-                        "!</body></html>");
+  EXPECT_EQ(b.body.rfind("<html><body>No se ha podido completar la operación"_w, 0), 0u) << b.body;
+  EXPECT_EQ(b.body.find(site.Dir()), std::string::npos) << b.body;
   EXPECT_NE(site.Logs().find("Devuelve error "), std::string::npos);
 }
 

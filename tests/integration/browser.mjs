@@ -1,15 +1,29 @@
-// Drives the site in headless Chromium: the login page, a login as a demo web
-// user, the menu, the consultation form and an analysis list, the exit
-// button, and a login attempt whose user code carries script. Screenshots of
-// every step go to the artefacts folder.
-//   node browser.mjs BASE-URL USER PASSWORD ARTEFACTS-DIR
+// Drives the site in headless Chromium as a new user would: the start page, a
+// refused login whose user code carries script, then for the administrator,
+// a group and a web user every entry of their menu and the main buttons of
+// each page, the header's buttons, and last a patient's login from the start
+// page. Every page reached must show a real result, say that nothing was
+// found, or carry the notice of a function that is not there yet; no page
+// shows a success text after that notice, a template placeholder, a path of
+// the server or an English library message. Screenshots of every step go to
+// the artefacts folder.
+//   node browser.mjs BASE-URL ARTEFACTS-DIR SITE-DIR PATIENT-ID:PASSWORD CODE:PASSWORD...
 import { createRequire } from 'node:module';
 import path from 'node:path';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.resolve(process.env.YR_BROWSER_MODULES, 'playwright-core'));
-const [base, user, password, artefacts] = process.argv.slice(2);
+const [base, artefacts, siteDir, patientArg, ...userArgs] = process.argv.slice(2);
 const start = `${base}/cgi-bin/yrweb`;
+const split = (s) => { const i = s.indexOf(':'); return [s.slice(0, i), s.slice(i + 1)]; };
+const users = userArgs.map(split);
+const [patientId, patientPassword] = split(patientArg);
+
+const NO_DISPONIBLE = 'Función no disponible en esta instalación';
+const NADA = /Ning[uú]n .* encontrad|No se (ha|han) encontrado|Sin resultados|\b0 (an[aá]lisis|registros|solicitudes)\b/i;
+const EXITO = /se ha grabado|grabad[oa] correctamente|Solicitud grabada|se ha(n)? guardado|contrase[nñ]a cambiada|se ha enviado/i;
+const INGLES = /Cannot |No such file|no such table|not found|error:|exception|SQLSTATE|\[unixODBC\]|\[SQLite\]|permission denied/i;
+const RUTA = /(^|[\s"'(])\/(tmp|work|home|usr|var|etc|root)\//;
 
 // Failed checks, and what the page itself reported (script errors, error answers).
 let failed = 0;
@@ -21,65 +35,219 @@ const browser = await chromium.launch({
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--disable-extensions', '--disable-default-apps', '--metrics-recording-only'],
 });
-let step = 0;
-const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
-page.setDefaultTimeout(10000);
+const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
 // Nothing but the site on loopback.
-await page.route('**/*', (route) =>
+await context.route('**/*', (route) =>
   route.request().url().startsWith(base) ? route.continue() : route.abort());
-page.on('pageerror', (e) => events.push(`script error: ${e.message}`));
-page.on('console', (m) => { if (m.type() === 'error') events.push(`console: ${m.text()}`); });
-page.on('response', (r) => { if (r.status() >= 400) events.push(`${r.status()} ${r.url()}`); });
-
-async function shot(name) {
-  step += 1;
-  await page.screenshot({ path: path.join(artefacts, `${String(step).padStart(2, '0')}-${name}.png`), fullPage: true });
+let step = 0;
+const page = await context.newPage();
+page.setDefaultTimeout(10000);
+function watch(p) {
+  p.on('pageerror', (e) => events.push(`script error: ${e.message}`));
+  p.on('console', (m) => { if (m.type() === 'error') events.push(`console: ${m.text()}`); });
+  p.on('response', (r) => { if (r.status() >= 400) events.push(`${r.status()} ${r.url()}`); });
 }
-function check(cond, what) {
-  console.log(`${cond ? 'ok  ' : 'FAIL'} ${what}`);
+watch(page);
+
+async function shot(name, p = page) {
+  step += 1;
+  const file = `${String(step).padStart(2, '0')}-${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`;
+  await p.screenshot({ path: path.join(artefacts, file), fullPage: true });
+}
+function check(cond, what, quiet = false) {
+  if (!cond || !quiet) console.log(`${cond ? 'ok  ' : 'FAIL'} ${what}`);
   if (!cond) failed += 1;
+  return cond;
 }
 // A step that the next ones need.
 function must(cond, what) {
   check(cond, what);
   if (!cond) throw new Error(`cannot go on after: ${what}`);
 }
-async function pagina() { return page.evaluate(() => document.body.getAttribute('data-pagina') || ''); }
+async function pagina(p = page) { return p.evaluate(() => document.body.getAttribute('data-pagina') || ''); }
+async function navigate(action, p = page) { await Promise.all([p.waitForNavigation(), action()]); }
+
+// What one page shows: the outcome and everything it must not show.
+async function assess(what, p = page) {
+  const html = await p.content();
+  const text = await p.evaluate(() => document.body.innerText);
+  const notice = text.includes(NO_DISPONIBLE);
+  const nothing = NADA.test(text);
+  // A real result: rows of a list, a filled form, the menu, a catalogue entry.
+  const real = await p.evaluate(() => {
+    const rows = [...document.querySelectorAll('table.listado tr')].filter((r) => r.innerText.trim());
+    const emptyList = document.querySelector('table.listado') !== null && rows.length === 0;
+    const form = document.querySelector('form#principal') !== null;
+    const menu = document.querySelectorAll('table.menu tr').length > 0;
+    const ficha = (document.querySelector('.ficha')?.innerText || '').trim().length > 0;
+    return { rows: rows.length, emptyList, result: rows.length > 0 || ((form || menu || ficha) && !emptyList) };
+  });
+  // An option that the user's rights refuse says so plainly (the day batch
+  // button of the report page is there for every kind of user).
+  const refused = text.includes('Opción no permitida para este usuario');
+  let good = check(notice || nothing || real.result || refused,
+                   `${what}: a result, "nothing found" or the not-available notice`, true);
+  // An empty list says why.
+  if (real.emptyList) good = check(notice || nothing, `${what}: an empty list says why`, true) && good;
+  if (notice) good = check(!EXITO.test(text), `${what}: no success text after the not-available notice`, true) && good;
+  good = check(!html.includes('[_') && !html.includes('<#'), `${what}: no template placeholder`, true) && good;
+  good = check(!html.includes(siteDir) && !RUTA.test(text), `${what}: no path of the server`, true) && good;
+  good = check(!INGLES.test(text), `${what}: no English library message`, true) && good;
+  if (await p.locator('.cabecera').count()) {
+    const cab = await p.locator('.cabecera').innerText();
+    good = check(!/·\s*·/.test(cab) && !/\(\s*\)/.test(cab), `${what}: no empty parts in the page header`, true) && good;
+  }
+  if (good) {
+    const how = notice ? 'not-available notice' : nothing ? 'nothing found' : refused ? 'refused to this user' : 'a result';
+    console.log(`ok   ${what}: ${how}`);
+  }
+  return { notice, nothing, real, refused };
+}
+
+// The menu again through the header's labelled "Menú" button.
+async function backToMenu(what) {
+  await navigate(() => page.click('.cabecera label.menu span'));
+  must(await pagina() === 'menu', `${what}: the header's Menú leads back to the menu`);
+}
+
+// A page's own button that opens a new window: that window is assessed.
+async function assessPopup(what, click) {
+  const [popup] = await Promise.all([page.waitForEvent('popup'), click()]);
+  watch(popup);
+  await popup.waitForLoadState();
+  await assess(what, popup);
+  await shot(what, popup);
+  if (await pagina(popup) === 'error') {
+    check(await popup.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
+    await navigate(() => popup.click('a:has-text("Volver al inicio")'), popup);
+    check(await pagina(popup) === 'menu', `${what}: "Volver al inicio" leads to the session's menu`);
+  }
+  await popup.close();
+}
+
+// The main buttons of each page a menu entry opens, by the page's kind.
+const PAGE_STEPS = {
+  consulta: [
+    ['lista', async () => { await page.fill('input[name="AUXFECHA"]', '01/01/2000'); await navigate(() => page.click('#buscar')); }],
+  ],
+  estado: [
+    ['lote', null, async (what) => assessPopup(what, () => page.click('form#principal button[type="submit"]'))],
+  ],
+  monitor: [
+    ['ver', async () => navigate(() => page.click('form#principal button[type="submit"]'))],
+  ],
+  peticiones: [
+    ['ver', async () => navigate(() => page.click('form#principal button[type="submit"]'))],
+    ['nueva', async () => navigate(() => page.click('button:has-text("Nueva solicitud")'))],
+    ['buscar-solicitudes', async (what) => {
+      await navigate(() => page.click('button:has-text("Buscar solicitudes")'));
+      await assess(`${what} (search form)`);
+      await navigate(() => page.click('form#principal button[type="submit"]'));
+    }],
+    ['volante', async (what) => {
+      await navigate(() => page.click('button:has-text("Volante")'));
+      await assess(`${what} (request sheet)`);
+      await shot(`${what} (request sheet)`);
+      await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
+    }],
+    ['buscar-paciente', async () => {
+      await page.fill('#PIDH', '100001');
+      await navigate(() => page.click('button:has-text("Buscar paciente")'));
+    }],
+  ],
+  catalogo: [
+    ['GLUCOSA', async () => { await page.fill('#BUSCADOR', 'GLUCOSA'); await navigate(() => page.click('form#principal button')); }],
+    ['HB', async () => { await page.fill('#BUSCADOR', 'HB'); await navigate(() => page.click('form#principal button')); }],
+    ['vacia', async () => { await page.fill('#BUSCADOR', ''); await navigate(() => page.click('form#principal button')); }],
+  ],
+  usuarios: [
+    ['grabar', async () => navigate(() => page.click('input[name="MODIFICAR"]'))],
+  ],
+  grupos: [
+    ['grabar', async () => navigate(() => page.click('form#principal button[type="submit"]'))],
+  ],
+};
+
+// Every entry of the menu of the logged-in user, and the buttons of its page.
+async function walkMenu(who) {
+  const entry = (i) => page.locator('table.menu td.letramenu').nth(i);
+  const labels = await page.locator('table.menu td.letramenu').allInnerTexts();
+  must(labels.length > 0, `${who}: menu rows by the user's rights`);
+  for (let i = 0; i < labels.length; i += 1) {
+    const what = `${who} / ${labels[i].trim()}`;
+    // The label opens its entry as the icon does.
+    await navigate(() => entry(i).click());
+    const kind = await pagina();
+    check(kind !== '' && kind !== 'menu', `${what}: the label opens its page (${kind})`);
+    await assess(what);
+    await shot(what);
+    const steps = PAGE_STEPS[kind] || [];
+    for (let s = 0; s < steps.length; s += 1) {
+      const [name, act, special] = steps[s];
+      const sub = `${what} / ${name}`;
+      if (s > 0) {
+        if (await pagina() !== 'menu') await backToMenu(sub);
+        await navigate(() => entry(i).click());
+      }
+      if (special) {
+        await special(sub);
+        continue;
+      }
+      await act(sub);
+      await assess(sub);
+      await shot(sub);
+      if (await pagina() === 'error') await errorPageLeadsToMenu(sub);
+    }
+    if (await pagina() !== 'menu') await backToMenu(what);
+  }
+}
+
+// An error page inside a session: its "Volver al inicio" leads to the menu.
+async function errorPageLeadsToMenu(what) {
+  check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
+  await navigate(() => page.click('a:has-text("Volver al inicio")'));
+  check(await pagina() === 'menu', `${what}: "Volver al inicio" leads to the session's menu`);
+}
+
+async function login(code, password) {
+  const form = page.locator('form:has(input[name="ACCION"][value="ACCESO"])');
+  await form.locator('input[name="USR"]').fill(code);
+  await form.locator('input[name="PWD"]').fill(password);
+  await navigate(() => form.locator('button[type="submit"]').click());
+}
 
 try {
   await page.goto(start);
-  check(await page.locator('form input[name="ACCION"][value="ACCESO"]').count() === 1, 'login page with its form');
+  check(await page.locator('form input[name="ACCION"][value="ACCESO"]').count() === 1, 'start page with the login form');
+  check(await page.locator('form input[name="ACCION"][value="PACIENTE"]').count() === 1, 'start page with the patient login');
   await shot('entrada');
 
   // A user code with markup is shown escaped, and runs nothing.
-  await page.fill('input[name="USR"]', '<img src=x onerror="window.__xss=1">');
-  await page.fill('input[name="PWD"]', 'x');
-  await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
+  await login('<img src=x onerror="window.__xss=1">', 'x');
   check(await page.evaluate(() => window.__xss === undefined), 'refusal text does not run script');
   check((await page.textContent('p.error')).includes('<IMG SRC=X'), 'refusal text shows the code as text');
   await shot('rechazo');
 
-  await page.fill('input[name="USR"]', user);
-  await page.fill('input[name="PWD"]', password);
-  await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
-  must(await pagina() === 'menu', `login as ${user} reaches the menu`);
-  check(await page.locator('table.menu tr').count() > 0, 'menu rows by the user\'s rights');
-  check((await page.textContent('.cabecera')).includes(user), 'page header names the user');
-  await shot('menu');
+  for (const [code, password] of users) {
+    await page.goto(start);
+    await login(code, password);
+    must(await pagina() === 'menu', `login as ${code} reaches the menu`);
+    check((await page.textContent('.cabecera')).includes(code), `${code}: page header names the user`);
+    await shot(`menu-${code}`);
+    await walkMenu(code);
+    await navigate(() => page.click('.cabecera label.salir span'));
+    check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
+  }
 
-  await Promise.all([page.waitForNavigation(), page.click('input[onclick="return check(1)"]')]);
-  must(await pagina() === 'consulta', 'consultation form');
-  await shot('consulta');
-
-  await page.fill('input[name="AUXFECHA"]', '01/01/2000');
-  await Promise.all([page.waitForNavigation(), page.click('#buscar')]);
-  must(await pagina() === 'lista', 'analysis list page');
-  check(await page.locator('table.listado').count() === 1, 'list table');
-  await shot('lista');
-
-  await Promise.all([page.waitForNavigation(), page.click('.cabecera input[alt="Salir"]')]);
-  check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, 'exit leads to the login page');
-  await shot('salida');
+  // The patient printed by the demo logs in from the start page.
+  await page.goto(start);
+  const pform = page.locator('form:has(input[name="ACCION"][value="PACIENTE"])');
+  await pform.locator('input[name="PID"]').fill(patientId);
+  await pform.locator('input[name="PWD"]').fill(patientPassword);
+  await navigate(() => pform.locator('button[type="submit"]').click());
+  check(await pagina() === 'lista', `patient ${patientId} logs in from the start page to his list`);
+  await assess(`patient ${patientId}`);
+  await shot('paciente');
 } catch (e) {
   if (!e.message.startsWith('cannot go on')) events.push(`stopped: ${e.message.split('\n')[0]}`);
   await shot('fallo').catch(() => {});

@@ -33,6 +33,14 @@ for p in cgi-bin/yrweb.ini cgi-bin/index.htm cgi-bin/sesion/ cgi-bin/log/ cgi-bi
          cgi-bin/yrweb/extra "cgi-bin/pdf/../yrweb.ini"; do
   check "$p" 403
 done
+# Each kind of file the site serves goes out with its type.
+type_of() { curl -s -o /dev/null -w '%{content_type}' "http://127.0.0.1:$port/$1"; }
+for pair in "public/estilo.css text/css" "public/yrweb.js text/javascript" \
+            "public/images/salir.gif image/gif" "public/images/ok.png image/png"; do
+  read -r f want <<<"$pair"
+  t=$(type_of "$f")
+  if [ "${t%%;*}" = "$want" ]; then echo "ok   /$f is $want"; else echo "FAIL /$f is '$t', expected $want"; fail=1; fi
+done
 # A POST through the server reaches the program with its form fields.
 body=$(curl -s -d 'ACCION=ACCESO&USR=nadie&PWD=x' "http://127.0.0.1:$port/cgi-bin/yrweb")
 if LC_ALL=C grep -q 'Acceso no v.lido: (NADIE)' <<<"$body"; then echo "ok   POST login refusal"; else echo "FAIL POST"; fail=1; fi

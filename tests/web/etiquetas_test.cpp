@@ -7,6 +7,7 @@
 #include "platform/DateTime.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/Etiquetas.h"
 
 namespace {
 
@@ -245,6 +246,21 @@ TEST(Etiquetas, ListsComeFromTheirBuilders) {
   dm.Listas.ListaUSR = [] { return std::string("usuarios"); };
   EXPECT_EQ(Tag(dm, "USRLIS"), "usuarios");
   EXPECT_EQ(Tag(dm, "GRUPOSLIS"), "");
+}
+
+TEST(Etiquetas, PagesNameTheListsWhoseBuilderIsNotThere) {
+  TDMVEREDADU dm;
+  const std::string pagina =
+      "<p><#AVISO></p><#lista>\r\n<#LISTACAT >x<#LISTACAT2><#_LISTAPET><#LISTAPET\r\n><#CABECERA>";
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina),
+            "lista de análisis, catálogo de pruebas, lista de solicitudes"_w);
+  // The builder the list mode calls decides.
+  dm.Listas.HazListado = [] { return std::string(); };
+  dm.Listas.HazCatalogo = [](bool) { return std::string(); };
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de solicitudes");
+  dm.ModoLista = 'A';
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de análisis, lista de solicitudes"_w);
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, "<#MENU><#_CITAS><#ERROR>"), "");
 }
 
 TEST(Etiquetas, LastWeekAndToday) {
