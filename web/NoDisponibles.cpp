@@ -1,5 +1,5 @@
 // Handlers of subsystems that this build does not provide yet: reports, the
-// analysis lists, the patient portal, the field lookups and the remote report
+// remote analysis list, the patient portal, the field lookups and the remote report
 // service. Each answers the error page with its name, never an empty or wrong
 // page.
 #include "foundation/Log.h"
@@ -26,7 +26,6 @@ void TDMVEREDADU::HazInforme(std::int64_t, int, const std::string&, char) { NoDi
 void TDMVEREDADU::NewHazInforme(std::int64_t, int, const std::string&, char) {
   NoDisponible("informe en inglés"_w);
 }
-void TDMVEREDADU::PreparaListado() { NoDisponible("lista de análisis"_w); }
 std::string TDMVEREDADU::HazRegistro(const std::string&, const std::string&, const std::string&,
                                      const std::string&, const std::string&) {
   NoDisponible("registro del portal");

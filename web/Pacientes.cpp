@@ -104,6 +104,7 @@ std::string TDMVEREDADU::LoginPaciente() {
       }
       BorraFallos(clave);
       GrabaUso();
+      Usuario.Codigo = ListaPID;  // the session's patient, as the session file names it
       SesionAceptada = true;
       {
         const TOcupado ocupado(*this);
