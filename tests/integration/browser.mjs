@@ -1,5 +1,6 @@
 // Drives the site in headless Chromium: the login page, a login as a demo web
-// user, the menu, the consultation form and an analysis list, the exit
+// user, the menu, the consultation form and an analysis list, a list of
+// several pages with its CSV, the exit
 // button, and a login attempt whose user code carries script. Screenshots of
 // every step go to the artefacts folder.
 //   node browser.mjs BASE-URL USER PASSWORD ARTEFACTS-DIR
@@ -46,6 +47,40 @@ function must(cond, what) {
 }
 async function pagina() { return page.evaluate(() => document.body.getAttribute('data-pagina') || ''); }
 
+// From a list page: a list of several pages by service (no dates: the last
+// 180 days), the next and previous page links (posted, no session id in the
+// address), and the CSV of the page, downloaded and read back.
+async function listWalk() {
+  await Promise.all([page.waitForNavigation(), page.click('input[alt="Nueva Consulta"]')]);
+  must(await pagina() === 'consulta', 'back to the consultation form');
+  await page.fill('input[name="AUXFECHA"]', '');
+  await page.fill('input[name="FECHA2"]', '');
+  await page.fill('input[name="DEMOS"]', 'MI');
+  await Promise.all([page.waitForNavigation(), page.click('#buscar')]);
+  must(await pagina() === 'lista', 'list by service');
+  const filas = async () => page.locator('table.listado tr.impar, table.listado tr.par').count();
+  check(await filas() === 20, 'first page holds 20 analyses');
+  must(await page.locator('a[title="Siguientes"]').count() === 1, 'next-page link');
+  check(await page.locator('a[title="Anteriores"]').count() === 0, 'no previous-page link on the first page');
+  await shot('lista-pagina1');
+  await Promise.all([page.waitForNavigation(), page.click('a[title="Siguientes"]')]);
+  must(await pagina() === 'lista', 'second page');
+  check(await filas() > 0 && await filas() <= 20, 'second page holds the next analyses');
+  check(await page.locator('a[title="Anteriores"]').count() === 1, 'previous-page link on the second page');
+  check(!page.url().includes('SESIONID') && !(await page.content()).includes('SESIONID=2'),
+    'no session id in the address or in a link');
+  await shot('lista-pagina2');
+  const [descarga] = await Promise.all([page.waitForEvent('download'), page.click('a.csv')]);
+  const fs = await import('node:fs');
+  const bytes = fs.readFileSync(await descarga.path());
+  const texto = bytes.toString('latin1');
+  check(texto.startsWith('"N\u00ba Historia","Nombre","E","An\u00e1lisis","Fecha"'), 'CSV header in Windows-1252');
+  const lineas = texto.split('\r\n').filter((l) => l);
+  check(lineas.length === 1 + await filas(), 'CSV holds the analyses of the page');
+  check(!texto.replace(/\r\n/g, '').includes('\n'), 'CSV lines end with CR LF');
+  check(descarga.suggestedFilename() === 'analisis.csv', 'CSV download name');
+}
+
 try {
   await page.goto(start);
   check(await page.locator('form input[name="ACCION"][value="ACCESO"]').count() === 1, 'login page with its form');
@@ -76,6 +111,8 @@ try {
   must(await pagina() === 'lista', 'analysis list page');
   check(await page.locator('table.listado').count() === 1, 'list table');
   await shot('lista');
+
+  await listWalk();
 
   await Promise.all([page.waitForNavigation(), page.click('.cabecera input[alt="Salir"]')]);
   check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, 'exit leads to the login page');
