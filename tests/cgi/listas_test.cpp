@@ -318,6 +318,27 @@ TEST_P(Listas, BadInputGivesAnEmptyOrConfinedListNeverAnError) {
   EXPECT_NE(p.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << p.body;
 }
 
+TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
+  // A site whose patients carry a web mark column, named by the setting WEB.
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "WEB=WEB\r\n");
+  Sql("ALTER TABLE PACIENTE ADD COLUMN WEB VARCHAR(1)");
+  Sql("UPDATE PACIENTE SET WEB='S' WHERE PID='00000077'");
+  const Answer p = Lista("MED1", "PID=00000077");
+  EXPECT_EQ(Sids(p).size(), 5u) << p.body;
+  EXPECT_NE(p.body.find("border=\"0\"><img src=\"../public/images/web.gif\" title=\"\">"), std::string::npos);
+  const Answer d = Lista("MED1", "SID=95004");
+  EXPECT_EQ(Sids(d), std::vector<std::string>{"95004"}) << d.body;
+  EXPECT_NE(d.body.find("verde.gif"), std::string::npos);
+  EXPECT_NE(d.body.find("<span title=\"Medicina Interna\">MI</span>"), std::string::npos) << d.body;
+  const Answer a = Lista("MED1", "NOMBRE=O%20DONNELL");
+  EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
+  // A setting that is not a column list is refused rather than put into the statement.
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "WEB1=1;DROP TABLE X\r\n");
+  const Answer malo = Lista("MED1", "PID=00000077");
+  EXPECT_EQ(Plantilla(), "error.htm");
+  EXPECT_NE(malo.body.find("no válidos"_w), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Listas, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return cgi::NombreBase(i.param); });
 

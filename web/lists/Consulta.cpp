@@ -218,6 +218,10 @@ void TDMVEREDADU::PreparaListado() {
   }
   sql += " ORDER BY " + orden;
   if (tope) sql = n.LimitaFilas(sql, kTope);
+  // A paged list needs its rows up to the end of the page asked for and one
+  // more (is there a next page?): the page, its links and its CSV are the
+  // same as with every row, without reading thousands that no page shows.
+  if (TamPagina > 0 && Desde >= 0 && Desde < 1000000) sql = n.LimitaFilas(sql, Desde + TamPagina + 1);
 
   // 5. The rows.
   RegLOG().Registra(sql);

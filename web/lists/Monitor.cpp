@@ -1,5 +1,7 @@
 // The monitor table (recent analyses with their state) and the patient table
 // of the name and EXTRA4 searches.
+#include <cctype>
+
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
