@@ -19,9 +19,13 @@ namespace {
 const char kAzar[] = ".0123456789abcdef0123456789abcdef";
 const std::string kPaciente = "00000077";
 
-// Today as the demo generator saw it, and noon of it as the program's clock.
+// The program's clock for the whole test: the moment the test starts (the
+// demo generator's today, and no older than the lists' files it writes, which
+// housekeeping would remove after three minutes).
+const std::time_t kInicio = std::time(nullptr);
+
 std::string Hoy(const char* formato) {
-  std::time_t t = std::time(nullptr);
+  std::time_t t = kInicio;
   char buf[32];
   std::strftime(buf, sizeof buf, formato, std::localtime(&t));
   return buf;
@@ -29,7 +33,7 @@ std::string Hoy(const char* formato) {
 
 // The integer date n days before today.
 std::string DiaAtras(int n) {
-  std::time_t t = std::time(nullptr) - static_cast<std::time_t>(n) * 86400;
+  std::time_t t = kInicio - static_cast<std::time_t>(n) * 86400;
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
   return buf;
@@ -63,13 +67,13 @@ class Listas : public testing::TestWithParam<Base> {
   void SetUp() override {
     if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
     site = std::make_unique<Site>(GetParam());
-    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d") + " 12:00:00"}};
+    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
     struct { const char* usr; int tusr; } sesiones[] = {
         {"ADMIN", 1}, {"MED1", 0}, {"MED2", 0}, {"C01", 2}, {"00000077", -1}};
     for (const auto& s : sesiones)
       site->Write("sesion/" + Sesion(s.usr) + ".AUTH",
                   std::string("USR=") + s.usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
-                      "\r\nHORA=115900\r\nTUSR=" + std::to_string(s.tusr) + "\r\nVALIDA=S\r\n");
+                      "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(s.tusr) + "\r\nVALIDA=S\r\n");
   }
   static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
   Answer Lista(const std::string& usr, const std::string& campos, const std::string& accion = "LISTA") {
@@ -166,11 +170,14 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
     for (const auto& x : c.falta) EXPECT_FALSE(sids.count(x)) << c.accion << " " << c.campos << " " << x;
   }
   const Answer m = Lista("ADMIN", "DIAS=10&ESTADO=T", "MONITOR");
-  EXPECT_NE(m.body.find("<TR class=\"cablistado\" align=right><TD colspan=9>Total Análisis: "_w), std::string::npos);
+  const std::string total = "<TR class=\"cablistado\" align=right><TD colspan=9>Total Análisis: "_w;
+  EXPECT_NE(m.body.find(total), std::string::npos);
   EXPECT_NE(m.body.find("naranja.gif"), std::string::npos);
   // The name and EXTRA4 searches list patients.
   Sql("UPDATE PACIENTE SET EXTRA4='T-77' WHERE PID='00000077'");
-  for (const std::string& campos : std::vector<std::string>{"NOMBRE=o%27donnell", "NOMBRE=" + cgi::Encode("O'Donnell Peña"_w), "EXTRA4=T-77"}) {
+  const std::string pena = "O'Donnell Peña"_w;
+  const std::vector<std::string> busquedas = {"NOMBRE=o%27donnell", "NOMBRE=" + cgi::Encode(pena), "EXTRA4=T-77"};
+  for (const std::string& campos : busquedas) {
     const Answer a = Lista("ADMIN", campos);
     EXPECT_EQ(Plantilla(), "LISTA2.HTM") << campos;
     EXPECT_EQ(Pids(a), std::set<std::string>{kPaciente}) << campos << a.body;

@@ -148,9 +148,9 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   EXPECT_EQ(ENACcentro, "LABDEMO");
   EXPECT_NE(n.FESTIVOS.find("domingo"), std::string::npos);
   EXPECT_EQ(n.DEMO[0], "Procedencia");
-  // 600 generated analyses, the 5 fixed ones of the model showcase and the 2
-  // earlier ones of its adult patient.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "607");
+  // 600 generated analyses, the 5 fixed ones of the model showcase, the 2
+  // earlier ones of its adult patient and the 6 of the lists' patient.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "613");
 
   const std::string log = s.Log();
   std::size_t at = 0;

@@ -23,7 +23,7 @@ std::string Etiqueta(TDMVEREDADU& dm, int n) {
 
 std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv) {
   std::string r = dm.cambiaidioma(
-      "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>E</TD>"
+      "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>E</TD>"_w
       "<TD>Análisis</TD><TD>Fecha</TD>"_w);
   if (csv) *csv = ValorCSV("Nº Historia"_w) + "," + ValorCSV("Nombre") + "," + ValorCSV("E") + "," +
                   ValorCSV("Análisis"_w) + "," + ValorCSV("Fecha");

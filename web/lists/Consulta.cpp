@@ -142,7 +142,7 @@ void TDMVEREDADU::PreparaListado() {
           try {
             ids.push_back(Format(l, g));
           } catch (const EConvertError&) {
-            RegLOG().Registra("PIDFMT no válido: " + l);
+            RegLOG().Registra("PIDFMT no válido: "_w + l);
           }
         }
       }

@@ -41,7 +41,7 @@ std::string TDMVEREDADU::HazListado2() {
   if (!ListaPreparada) return {};
   const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
   std::string r = cambiaidioma(
-      "<TR class=\"cablistado\" align=center><TD></TD><TD>Nº Historia</TD><TD>Nombre</TD><TD>Sexo</TD>"
+      "<TR class=\"cablistado\" align=center><TD></TD><TD>Nº Historia</TD><TD>Nombre</TD><TD>Sexo</TD>"_w
       "<TD>Fecha Nac.</TD></TR>\r\n"_w);
   const std::string alt = cambiaidioma("Análisis de "_w);
   std::size_t i = 0;
