@@ -10,7 +10,12 @@
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 
-TDMVEREDADU::TDMVEREDADU() { Nucleo = nullptr; }
+TDMVEREDADU::TDMVEREDADU() {
+  Nucleo = nullptr;
+  Listas.HazListado = [this] { return HazListado(); };
+  Listas.HazListado2 = [this] { return HazListado2(); };
+  Listas.HazMonitor = [this] { return HazMonitor(); };
+}
 
 TDMVEREDADU::~TDMVEREDADU() {
   Nucleus.reset();

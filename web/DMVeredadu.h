@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -138,6 +139,29 @@ class TDMVEREDADU {
   TListas Listas;
   // List mode of the analysis lists: "A" or "X" show the patient table.
   char ModoLista = ' ';
+  // The analysis lists: rows of "|"-separated fields left by PreparaListado,
+  // the page size (0: one page), the remote centre of a remote list, and
+  // whether a list was prepared in this request at all.
+  TStringList ListaFilas;
+  int TamPagina = 0;
+  std::string CentroRemoto;
+  bool ListaPreparada = false;
+  // The name in pdf/ of this request's CSV list: random, never the session id.
+  const std::string& FicheroCSV();
+  std::string HazListado();
+  std::string HazListado2();
+  std::string HazMonitor();
+  // The state letter of an analysis (N, P, C, I, or "-" for an unknown remote
+  // state) and its icon.
+  char CalculaEstado(std::int64_t sid, int fecha, const std::string& remoto, std::string& imagen);
+  bool EsPendiente(std::int64_t sid, int fecha);
+  void CalculaIncidencia(std::int64_t sid, int fecha, std::string& imagen);
+  void CalculaWeb(const std::string& valor, std::string& imagen) const;
+  void CalculaBloqueo(const std::string& valor, std::string& imagen) const;
+  void EnviaAviso();
+  // The requested tests of an analysis as labels with their descriptions.
+  std::string HazPruebas(const std::string& pruebas);
+  std::string LeeDescPRU(const std::string& clave);
   // A request field prepared for display; with a key, that key inside the field.
   std::string LeeCampo(const std::string& campo, const std::string& clave);
   // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
@@ -146,6 +170,13 @@ class TDMVEREDADU {
   bool EnCabeza = false;
 
  private:
+  std::string CSVNombre_;
+  // Descriptions of requested tests already read in this request.
+  std::map<std::string, std::string> DescPRU_;
+  // The list filter condition that the request chose, when it is one of the user's.
+  std::string FiltroAplicado_;
+  // Paging links of a list page: the previous or next page from row `desde`.
+  std::string EnlacePagina(int desde, bool siguiente) const;
   void Preparacion();
   void PruebaConexion();
   void Limpieza();

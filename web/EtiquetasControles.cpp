@@ -122,9 +122,13 @@ Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p) {
     return dm.Campos.Values("CONSULTA") == "S"
                ? dm.cambiaidioma(Imagen("consulta.gif", "Nueva Consulta", "return consulta()"))
                : std::string();
-  if (t == "BOTONCSV")
-    return " <a href=\"./pdf/" + Atributo(dm.Usuario.SesionID) +
-           ".csv\" border=0><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
+  // The CSV of the list shown on this page: fetched through the program,
+  // which checks the session, under a random name (never the session id).
+  if (t == "BOTONCSV") {
+    if (!dm.ListaPreparada || dm.ListaRemota || dm.ModoLista == 'A' || dm.ModoLista == 'X') return std::string();
+    return " <a href=\"#\" class=\"csv\" onclick=\"return csv('" + Atributo(dm.FicheroCSV()) +
+           "')\" border=0><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
+  }
   if (t == "BORRAR" || t == "BORRAR2") {
     if (dm.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
     const char* src = t == "BORRAR" ? "borrar.gif" : "Menos.png";

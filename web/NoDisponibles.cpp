@@ -1,9 +1,9 @@
 // Handlers of subsystems that this build does not provide yet: reports, the
-// analysis lists, the patient portal, the field lookups and the remote report
-// service. Each raises the notice naming what the user asked for; a page row
-// shows it on its page (or on the page the user came from, where the row's
-// own page would tell of work that was not done), a row that makes the whole
-// answer on the error page. Never an empty or wrong page.
+// remote analysis list, the patient portal, the field lookups and the remote
+// report service. Each raises the notice naming what the user asked for; a
+// page row shows it on its page (or on the page the user came from, where the
+// row's own page would tell of work that was not done), a row that makes the
+// whole answer on the error page. Never an empty or wrong page.
 #include <utility>
 
 #include "foundation/Log.h"
@@ -32,7 +32,6 @@ void TDMVEREDADU::HazInforme(std::int64_t, int, const std::string&, char) { NoDi
 void TDMVEREDADU::NewHazInforme(std::int64_t, int, const std::string&, char) {
   NoDisponible("informe en inglés"_w);
 }
-void TDMVEREDADU::PreparaListado() { NoDisponible("lista de análisis"_w); }
 std::string TDMVEREDADU::HazRegistro(const std::string&, const std::string&, const std::string&,
                                      const std::string&, const std::string&) {
   NoDisponible("registro del portal");

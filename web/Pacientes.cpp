@@ -116,6 +116,7 @@ std::string TDMVEREDADU::LoginPaciente() {
         TextoError = "No se ha podido abrir la sesión"_w;
         return "error.htm";
       }
+      Usuario.Codigo = ListaPID;  // the session's patient, as the session file names it
       SesionAceptada = true;
       {
         const TOcupado ocupado(*this);

@@ -11,6 +11,7 @@
 #include "platform/DateTime.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
+#include "platform/SysUtils.h"
 #include "platform/StringList.h"
 #include "web/DMVeredadu.h"
 
@@ -147,8 +148,14 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
       }
       if (dm->NombreDescarga.empty()) dm->NombreDescarga = files::ExtractFileName(fichero);
       RegLOG().Registra("nom : " + fichero + " - " + dm->NombreDescarga);
-      response.ContentDisposition = "filename=\"" + NombreEnCabecera(dm->NombreDescarga) + "\"";
-      response.ContentType = "application/pdf";
+      if (fichero.size() > 4 && SameText(fichero.substr(fichero.size() - 4), ".csv")) {
+        // A list for the spreadsheet, saved rather than shown.
+        response.ContentDisposition = "attachment; filename=\"analisis.csv\"";
+        response.ContentType = "text/csv; charset=windows-1252";
+      } else {
+        response.ContentDisposition = "filename=\"" + NombreEnCabecera(dm->NombreDescarga) + "\"";
+        response.ContentType = "application/pdf";
+      }
       response.ContentFile = fichero;
       RegLOG().Registra("Borra " + fichero);
       borrarTrasEnvio_ = fichero;

@@ -328,6 +328,7 @@ class Demo:
         yield from model_showcase(self.today)
         yield from report_variables_showcase(self.today)
         yield from report_showcase(self.today)
+        yield from lists_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -927,6 +928,87 @@ def report_showcase(today):
                          "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": earlier}
 
 
+# ----------------------------------------------------------------- analysis lists showcase
+# A patient of the first centre with one analysis in each list state: no
+# results, every result pending, some pending, validated only (also "h"),
+# every result reported, an incident result (INCI) and a locked analysis; a
+# patient id with leading zeros that the PIDFMT spelling finds; a name with a
+# quote and Windows-1252 letters. Only --today decides the rows.
+
+LISTS_PID = "00000077"
+LISTS_INCIDENT = "INCID"
+
+
+def lists_showcase(today):
+    yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "PIDFMT", "DESCRIPCION": "Formatos de historia",
+                     "LIBRE": crlf(["%.8d"])}
+    yield "PRUEBAS", {"CODIGO": LISTS_INCIDENT, "DESCRIPCION": "Incidencia de la muestra", "CLASE": "1",
+                      "MUESTRA": "-", "SELECCIONABLE": "N", "SECCION1": "-", "SECCION2": "-", "SECCION3": "-",
+                      "ITEMS": "", "IMPRESO": "0", "ORDEN": 0, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    yield "PACIENTE", {"PID": LISTS_PID, "APE1": "O'DONNELL", "APE2": "PEÑA", "NOMBRE": "ÁNGELES", "SEXO": "M",
+                       "FNAC": idate(today - datetime.timedelta(days=365 * 41 + 20)), "QUIEN": "ADMISION",
+                       "PWD": "DEMO77", "EXTRA0": "12345678Z", "EXTRAS": crlf(["0=DNI"]),
+                       "ALTA": ts(today - datetime.timedelta(days=400)), "BAJA": LIVE}
+    # (SID, days back, [(test, status, comment)], lock)
+    cases = [
+        (95001, 3, [], "0"),
+        (95002, 4, [("GLU", "P", ""), ("CREA", "D", "")], "0"),
+        (95003, 5, [("GLU", "P", ""), ("CREA", "I", "")], "0"),
+        (95004, 6, [("GLU", "V", ""), ("CREA", "h", "")], "0"),
+        (95005, 7, [("GLU", "I", ""), ("CREA", "Y", ""),
+                    (LISTS_INCIDENT, "I", "Muestra recibida fuera de plazo")], "0"),
+        (95006, 8, [("GLU", "I", "")], "1"),
+    ]
+    for sid, back, results, lock in cases:
+        day = today - datetime.timedelta(days=back)
+        fecha = idate(day)
+        alta = ts(day, 9, 0, 0)
+        reported = bool(results) and all(st in "HIYiy" for _, st, _ in results)
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": LISTS_PID, "PRUEBAS": "+GLU\\+CREA\\",
+                         "GLOBAL": "I" if reported else "A", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001",
+                         "DEMO2": "MI", "DEMO3": "N", "DEMO4": "PET%07d" % sid,
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "1=Dra. Núñez Ortega", "2=Medicina Interna",
+                                        "3=Normal"]),
+                         "FEXTRACCION": fecha, "BLOQUEADO": lock, "ALTA": alta, "BAJA": LIVE}
+        for orden, (code, status, comment) in enumerate(results):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
+                             "VALOR": "" if status in "PD" else "1", "COMENTARIO": comment, "STATUS": status,
+                             "ORDEN": (orden + 1) * 10, "TIPOBIN": "X", "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+
+
+def name_selector(text):
+    """The normalised name kept in SELECTOR: no accents, no particles."""
+    fold = {159: "Y", 221: "Y", 253: "Y", 255: "Y", 199: "Ç", 231: "Ç", 208: "D", 240: "D", 209: "Ñ", 241: "Ñ"}
+    for lo, hi, to in ((192, 198, "A"), (224, 230, "A"), (200, 203, "E"), (232, 235, "E"), (204, 207, "I"),
+                       (236, 239, "I"), (210, 214, "O"), (242, 246, "O"), (217, 220, "U"), (249, 252, "U")):
+        for b in range(lo, hi + 1):
+            fold[b] = to
+    r = " "
+    for ch in text:
+        b = ch.encode("cp1252", "replace")[0]
+        c = chr(b).upper() if b < 128 else fold.get(b, " ")
+        if not (c.isascii() and c.isalnum()) and c not in "ÇÑ":
+            c = " "
+        if c == " " and r[-1] == " ":
+            continue
+        r += c
+    r += " "
+    for p in (" DE ", " DEL ", " LA ", " LAS ", " LOS ", " SAN "):
+        while p in r:
+            r = r.replace(p, " ", 1)
+    return r.strip()[:50]
+
+
+def with_selectors(rows):
+    """Every patient row gets the search key of its surnames and name."""
+    for table, row in rows:
+        if table == "PACIENTE" and not row.get("SELECTOR"):
+            row = dict(row, SELECTOR=name_selector("%s %s %s" % (row.get("APE1") or "", row.get("APE2") or "",
+                                                                 row.get("NOMBRE") or "")))
+        yield table, row
+
+# ----------------------------------------------------------------- end of analysis lists showcase
+
 # ----------------------------------------------------------------- loaders
 
 def text_of(v):
@@ -1022,6 +1104,7 @@ def nucleus_ini(base):
         "version=2",
         "global=GLOBAL",
         "BLOQUEO=BLOQUEADO",
+        "INCI=INCID",
         "Labo_Nombre=Laboratorio de Análisis Clínicos",
         "DEMO0=Procedencia", "DEMO1=Médico", "DEMO2=Servicio", "DEMO3=Urgente", "DEMO4=Petición",
         "EXTRA0=DNI", "EXTRA1=Teléfono",
@@ -1068,7 +1151,7 @@ def main():
     columns = table_columns(statements)
     claves = read_claves(a.claves)
     demo = Demo(a.analyses, a.seed, datetime.date.fromisoformat(a.today), claves)
-    rows = list(demo.rows())
+    rows = list(with_selectors(demo.rows()))
     if a.sqlite:
         load_sqlite(a.sqlite, statements, columns, rows)
         base = "Driver=SQLite3;Database=%s;JournalMode=WAL;Timeout=10000" % os.path.abspath(a.sqlite)

@@ -68,6 +68,11 @@ CREATE TABLE ADATOS (
 );
 CREATE INDEX ADATOS_PID ON ADATOS (PID, FECHA);
 CREATE INDEX ADATOS_FECHA ON ADATOS (FECHA);
+-- The lists in their order (newest date first, then SID): by date, by
+-- demographic filter, and the monitor of recent admissions.
+CREATE INDEX ADATOS_LISTA ON ADATOS (FECHA DESC, SID);
+CREATE INDEX ADATOS_DEMO2 ON ADATOS (DEMO2, FECHA DESC, SID);
+CREATE INDEX ADATOS_ALTA ON ADATOS (ALTA);
 
 -- Numbered sequences of an analysis, each reported on its own (versioned).
 CREATE TABLE XDATOS (

@@ -48,6 +48,21 @@ function HazParametros(a, b, c) {
   return envia('INFORME', {XSID: a, XFECHA: b, TIPO: c || ''}, true);
 }
 
+/* Lists: the paging links carry the list's fields but not the session id,
+   which is posted with them; the CSV of the list shown is fetched the same way. */
+function paginaLista(a) {
+  var q = (a.getAttribute('href') || '').replace(/^[^?]*\?/, '').split('&');
+  var campos = {};
+  for (var i = 0; i < q.length; i++) {
+    var p = q[i].indexOf('=');
+    if (p < 0) continue;
+    var k = decodeURIComponent(q[i].slice(0, p)).toUpperCase();
+    if (k !== 'ACCION') campos[k] = decodeURIComponent(q[i].slice(p + 1).replace(/\+/g, ' '));
+  }
+  return envia('LISTA', campos);
+}
+function csv(fichero) { return envia('ft', {FILE: fichero}); }
+
 function peticion(localizador, fecha) {
   if (arguments.length < 2) return envia('PETICION', {XCITA: '', FECHA: localizador || ''});
   return envia('PETICION', {XCITA: localizador, XFCITA: fecha});

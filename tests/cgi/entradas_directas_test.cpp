@@ -126,8 +126,10 @@ TEST(EntradasDirectas, PatientLoginByPassword) {
   std::string lower = pwd;
   for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const Answer ok = site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + lower, kAhora);
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: lista de análisis"_w),
-            std::string::npos) << ok.body;
+  // The session lands on the patient's own list.
+  EXPECT_TRUE(Logged(site, "Plantilla:LISTA.HTM"));
+  EXPECT_NE(ok.body.find("<TR class=impar valign=\"top\"><TD>" + pid + "</TD>"), std::string::npos) << ok.body;
+  EXPECT_EQ(ok.body.find("Función no disponible"_w), std::string::npos);
   std::string ls;
   if (FILE* p = popen(("ls " + site.Path("sesion")).c_str(), "r")) {
     char buf[512];

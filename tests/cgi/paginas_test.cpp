@@ -66,7 +66,6 @@ TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
       {"ACCION=PETICIONLT&FECHA=20240101&HASTA=20240307", "búsqueda de solicitudes"_w,
        "Solicitudes encontradas", {}},
       {"ACCION=ESTADO", "estado de los envíos"_w, "Descarga de informes", {}},
-      {"ACCION=MONITOR", "lista de análisis"_w, "", {}},
   };
   for (const Caso& c : casos) {
     const Answer a = site.Get(c.query + "&SESIONID=" + med, kAhora);
@@ -137,7 +136,8 @@ TEST(Paginas, StartPageLogsAPatientIn) {
   ASSERT_FALSE(pwd.empty());
   const Answer a = site.Post("ACCION=PACIENTE&PID=900003&PWD=" + cgi::Encode(pwd), kAhora);
   EXPECT_TRUE(Tiene(a, "data-pagina=\"lista\"")) << a.body;
-  EXPECT_TRUE(Tiene(a, kNoDisponible + "lista de análisis"_w)) << a.body;
+  EXPECT_FALSE(Tiene(a, kNoDisponible)) << a.body;
+  EXPECT_TRUE(Tiene(a, "<TR class=impar")) << a.body;  // its analyses
   // The page carries the patient's new session.
   const std::size_t at = a.body.find("data-sesion=\"");
   ASSERT_NE(at, std::string::npos);

@@ -5,8 +5,9 @@
 // page. Every page reached must show a real result, say that nothing was
 // found, or carry the notice of a function that is not there yet; no page
 // shows a success text after that notice, a template placeholder, a path of
-// the server or an English library message. Screenshots of every step go to
-// the artefacts folder.
+// the server or an English library message. A web user also walks a list of
+// several pages and downloads its CSV. Screenshots of every step go to the
+// artefacts folder.
 //   node browser.mjs BASE-URL ARTEFACTS-DIR SITE-DIR PATIENT-ID:PASSWORD CODE:PASSWORD...
 import { createRequire } from 'node:module';
 import path from 'node:path';
@@ -52,7 +53,8 @@ watch(page);
 async function shot(name, p = page) {
   step += 1;
   const file = `${String(step).padStart(2, '0')}-${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`;
-  await p.screenshot({ path: path.join(artefacts, file), fullPage: true });
+  // A long list makes a tall page: give a loaded machine time to draw it.
+  await p.screenshot({ path: path.join(artefacts, file), fullPage: true, timeout: 60000 });
 }
 function check(cond, what, quiet = false) {
   if (!cond || !quiet) console.log(`${cond ? 'ok  ' : 'FAIL'} ${what}`);
@@ -202,6 +204,40 @@ async function walkMenu(who) {
   }
 }
 
+// From the menu: a list of several pages by service (no dates: the last 180
+// days), the next and previous page links (posted, no session id in the
+// address), and the CSV of the page, downloaded and read back.
+async function listWalk() {
+  await Promise.all([page.waitForNavigation(), page.click('input[onclick="return check(1)"]')]);
+  must(await pagina() === 'consulta', 'the consultation form');
+  await page.fill('input[name="AUXFECHA"]', '');
+  await page.fill('input[name="FECHA2"]', '');
+  await page.fill('input[name="DEMOS"]', 'MI');
+  await Promise.all([page.waitForNavigation(), page.click('#buscar')]);
+  must(await pagina() === 'lista', 'list by service');
+  const filas = async () => page.locator('table.listado tr.impar, table.listado tr.par').count();
+  check(await filas() === 20, 'first page holds 20 analyses');
+  must(await page.locator('a[title="Siguientes"]').count() === 1, 'next-page link');
+  check(await page.locator('a[title="Anteriores"]').count() === 0, 'no previous-page link on the first page');
+  await shot('lista-pagina1');
+  await Promise.all([page.waitForNavigation(), page.click('a[title="Siguientes"]')]);
+  must(await pagina() === 'lista', 'second page');
+  check(await filas() > 0 && await filas() <= 20, 'second page holds the next analyses');
+  check(await page.locator('a[title="Anteriores"]').count() === 1, 'previous-page link on the second page');
+  check(!page.url().includes('SESIONID') && !(await page.content()).includes('SESIONID=2'),
+    'no session id in the address or in a link');
+  await shot('lista-pagina2');
+  const [descarga] = await Promise.all([page.waitForEvent('download'), page.click('a.csv')]);
+  const fs = await import('node:fs');
+  const bytes = fs.readFileSync(await descarga.path());
+  const texto = bytes.toString('latin1');
+  check(texto.startsWith('"N\u00ba Historia","Nombre","E","An\u00e1lisis","Fecha"'), 'CSV header in Windows-1252');
+  const lineas = texto.split('\r\n').filter((l) => l);
+  check(lineas.length === 1 + await filas(), 'CSV holds the analyses of the page');
+  check(!texto.replace(/\r\n/g, '').includes('\n'), 'CSV lines end with CR LF');
+  check(descarga.suggestedFilename() === 'analisis.csv', 'CSV download name');
+}
+
 // An error page inside a session: its "Volver al inicio" leads to the menu.
 async function errorPageLeadsToMenu(what) {
   check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
@@ -235,6 +271,10 @@ try {
     check((await page.textContent('.cabecera')).includes(code), `${code}: page header names the user`);
     await shot(`menu-${code}`);
     await walkMenu(code);
+    if (code === 'MED1') {
+      await listWalk();
+      await backToMenu('list walk');
+    }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
   }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The site served by a real lighttpd on a free loopback port, read with curl:
 # the start page through the CGI program, the style sheet, and nothing of the
-# site's settings, templates, sessions or logs.
+# site's settings, templates, sessions, logs or generated files.
 set -euo pipefail
 src=$1
 build=$2
@@ -29,7 +29,7 @@ check "cgi-bin/yrweb" 200 'name="ACCION" value="ACCESO"'
 check "cgi-bin/yrweb?ACCION=" 200 'type="password"'
 check "public/estilo.css" 200 ".caja"
 check "" 301
-for p in cgi-bin/yrweb.ini cgi-bin/index.htm cgi-bin/sesion/ cgi-bin/log/ cgi-bin/pdf/x.pdf \
+for p in cgi-bin/yrweb.ini cgi-bin/index.htm cgi-bin/sesion/ cgi-bin/log/ cgi-bin/pdf/x.pdf cgi-bin/pdf/x.csv \
          cgi-bin/yrweb/extra "cgi-bin/pdf/../yrweb.ini"; do
   check "$p" 403
 done

@@ -38,10 +38,6 @@ TEST_P(Etiqueta, YieldsItsText) {
 
 void Campo(TDMVEREDADU& dm, const std::string& name, const std::string& value) { dm.Campos.SetValue(name, value); }
 
-const std::string kCsv =
-    " <a href=\"./pdf/20240614101500_MED1.csv\" border=0><img src=\"../public/images/csv.gif\" border=\"0\" "
-    "alt=\"CSV\"></a>";
-
 INSTANTIATE_TEST_SUITE_P(
     Valores, Etiqueta,
     testing::Values(
@@ -111,8 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
              "onclick=\"return consulta()\">"},
         Caso{"boton_consulta_needs_exactly_S", "BOTONCONSULTA", "", [](TDMVEREDADU& d) { Campo(d, "CONSULTA", "s"); },
              ""},
-        Caso{"boton_csv", "BOTONCSV", "", [](TDMVEREDADU& d) { d.Usuario.SesionID = "20240614101500_MED1"; },
-             kCsv},
+        // The list's CSV button: only with a list prepared, never naming the session.
+        Caso{"boton_csv_without_list", "BOTONCSV", "", [](TDMVEREDADU& d) { d.Usuario.SesionID = "20240614101500_MED1"; },
+             ""},
+        Caso{"boton_csv_patient_table", "BOTONCSV", "",
+             [](TDMVEREDADU& d) {
+               d.ListaPreparada = true;
+               d.ModoLista = 'A';
+             },
+             ""},
         Caso{"borrar", "BORRAR", "", [](TDMVEREDADU& d) { Campo(d, "MODO", "MODIFICAR"); },
              "<input type=\"image\" name=\"BORRAR\" src=\"../public/images/borrar.gif\" border=\"0\" "
              "alt=\"Eliminar\" onclick=\"return eliminar()\">"},
@@ -252,11 +255,11 @@ TEST(Etiquetas, PagesNameTheListsWhoseBuilderIsNotThere) {
   TDMVEREDADU dm;
   const std::string pagina =
       "<p><#AVISO></p><#lista>\r\n<#LISTACAT >x<#LISTACAT2><#_LISTAPET><#LISTAPET\r\n><#CABECERA>";
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina),
-            "lista de análisis, catálogo de pruebas, lista de solicitudes"_w);
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "catálogo de pruebas, lista de solicitudes"_w);
   // The builder the list mode calls decides.
-  dm.Listas.HazListado = [] { return std::string(); };
   dm.Listas.HazCatalogo = [](bool) { return std::string(); };
+  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de solicitudes");
+  dm.Listas.HazListado2 = nullptr;
   EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de solicitudes");
   dm.ModoLista = 'A';
   EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de análisis, lista de solicitudes"_w);

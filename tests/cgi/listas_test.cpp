@@ -1,0 +1,352 @@
+// The analysis lists through the CGI program: every list mode, the monitor,
+// the state icons, paging, the CSV file read back, who sees which rows, and
+// bad input that must neither fail nor widen a list.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+#include <set>
+
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+const std::string kPaciente = "00000077";
+
+// The program's clock for the whole test: the moment the test starts (the
+// demo generator's today, and no older than the lists' files it writes, which
+// housekeeping would remove after three minutes).
+const std::time_t kInicio = std::time(nullptr);
+
+std::string Hoy(const char* formato) {
+  std::time_t t = kInicio;
+  char buf[32];
+  std::strftime(buf, sizeof buf, formato, std::localtime(&t));
+  return buf;
+}
+
+// The integer date n days before today.
+std::string DiaAtras(int n) {
+  std::time_t t = kInicio - static_cast<std::time_t>(n) * 86400;
+  char buf[16];
+  std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
+  return buf;
+}
+
+std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> r;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    r.push_back((*it)[1]);
+  return r;
+}
+
+// The SIDs and patient ids of a list page's body rows.
+std::vector<std::string> Sids(const Answer& a) {
+  return Todos(a.body, "<TD align=\"?right\"?>([0-9]+)</TD><TD align=\"?right\"?>");
+}
+std::set<std::string> Pids(const Answer& a) {
+  std::set<std::string> r;
+  // Analysis rows start with the patient id; patient rows with a button, then the id.
+  for (const std::string& p : Todos(a.body, "<TR class=(?:impar|par) valign=\"top\"><TD>([^<]*)</TD>"))
+    if (p != "&nbsp;") r.insert(p);
+  for (const std::string& p :
+       Todos(a.body, "<TR class=(?:impar|par) valign=\"top\"><TD><input[^>]*>(?:<img[^>]*>)?</TD><TD>([^<]*)</TD>"))
+    r.insert(p);
+  return r;
+}
+
+class Listas : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
+    struct { const char* usr; int tusr; } sesiones[] = {
+        {"ADMIN", 1}, {"MED1", 0}, {"MED2", 0}, {"C01", 2}, {"00000077", -1}};
+    for (const auto& s : sesiones)
+      site->Write("sesion/" + Sesion(s.usr) + ".AUTH",
+                  std::string("USR=") + s.usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
+                      "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(s.tusr) + "\r\nVALIDA=S\r\n");
+  }
+  static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  Answer Lista(const std::string& usr, const std::string& campos, const std::string& accion = "LISTA") {
+    return site->Get("ACCION=" + accion + "&SESIONID=" + Sesion(usr) + (campos.empty() ? "" : "&" + campos), ahora);
+  }
+  std::string Sql(const std::string& sql) {
+    std::string r = site->Sql(sql);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::set<std::string> Filas(const std::string& sql) {
+    std::set<std::string> r;
+    std::string t = Sql(sql);
+    std::size_t b = 0;
+    while (b < t.size()) {
+      std::size_t e = t.find('\n', b);
+      if (e == std::string::npos) e = t.size();
+      if (e > b) r.insert(t.substr(b, e - b));
+      b = e + 1;
+    }
+    return r;
+  }
+  // The template the last request ended with.
+  std::string Plantilla() {
+    const std::string log = site->Logs();
+    const std::size_t p = log.rfind("Plantilla:");
+    return p == std::string::npos ? "?" : log.substr(p + 10, log.find('\r', p) - p - 10);
+  }
+  std::unique_ptr<Site> site;
+  std::map<std::string, std::string> ahora;
+};
+
+TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
+  // A patient id of digits also finds its PIDFMT spelling "00000077".
+  const Answer a = Lista("MED1", "PID=77");
+  EXPECT_EQ(Plantilla(), "LISTA.HTM");
+  EXPECT_EQ(Pids(a), std::set<std::string>{kPaciente}) << a.body;
+  // The locked analysis 95006 is never listed; the others newest first.
+  EXPECT_EQ(Sids(a), (std::vector<std::string>{"95001", "95002", "95003", "95004", "95005"}));
+  // No results or all pending: red; some pending: orange; validated (V, h): green; reported: blue.
+  const std::vector<std::string> iconos =
+      Todos(a.body, "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">");
+  EXPECT_EQ(iconos, (std::vector<std::string>{"rojo", "rojo", "naranja", "verde", "azul"}));
+  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra recibida fuera de plazo\""), std::string::npos);
+  // Locked analyses are never listed: the lock column shows its placeholder.
+  EXPECT_NE(a.body.find("border=\"0\"><img src=\"../public/images/nada.gif\" title=\"\">"), std::string::npos);
+  EXPECT_EQ(a.body.find("Candado.png"), std::string::npos);
+  EXPECT_NE(a.body.find("Total Análisis: 5"_w), std::string::npos);
+  EXPECT_NE(a.body.find("O'DONNELL PEÑA,ÁNGELES"_w), std::string::npos);
+  EXPECT_NE(a.body.find("title=\"Glucosa\">GLU</span>"), std::string::npos);
+  // The CSV: a random name (not the session id), fetched through the program.
+  const std::vector<std::string> nombres = Todos(a.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)");
+  ASSERT_EQ(nombres.size(), 1u) << a.body;
+  EXPECT_EQ(a.body.find(Sesion("MED1") + ".csv"), std::string::npos);
+  const std::string bytes = site->Read("pdf/" + nombres[0]);
+  EXPECT_EQ(bytes.substr(0, bytes.find("\r\n") + 2),
+            "\"Nº Historia\",\"Nombre\",\"E\",\"Análisis\",\"Fecha\",\"Médico\",\"Servicio\",\"Pruebas\"\r\n"_w);
+  EXPECT_NE(bytes.find("\r\n\"00000077\",\"O'DONNELL PEÑA,ÁNGELES\",\"N\",\"95001\","_w), std::string::npos);
+  EXPECT_NE(bytes.find("\r\n\"\",\"\",\"I\",\"95005\","), std::string::npos);
+  EXPECT_NE(bytes.find(",\"Dra. Núñez Ortega\",\"Medicina Interna\",\"GLU,CREA\"\r\n"_w), std::string::npos);
+  EXPECT_EQ(bytes.find('\n'), bytes.find("\r\n") + 1);
+  // Another session cannot take it without a session; the owner gets it once.
+  const Answer sin = site->Get("ACCION=ft&FILE=" + nombres[0], ahora);
+  EXPECT_NE(sin.Header("content-type"), "text/csv; charset=windows-1252");
+  const Answer csv = site->Get("ACCION=ft&FILE=" + nombres[0] + "&SESIONID=" + Sesion("MED1"), ahora);
+  EXPECT_EQ(csv.Header("content-type"), "text/csv; charset=windows-1252");
+  EXPECT_EQ(csv.Header("content-disposition"), "attachment; filename=\"analisis.csv\"");
+  EXPECT_EQ(csv.body, bytes);
+  EXPECT_FALSE(site->Exists("pdf/" + nombres[0]));
+  // Quotes inside values are doubled.
+  Sql("UPDATE ADATOS SET DEMOS='1=Dr. \"Pepe\" Gil' WHERE SID=95003");
+  const Answer b = Lista("MED1", "PID=00000077");
+  const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)").at(0));
+  EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
+}
+
+TEST_P(Listas, AnalysisModesAndTheMonitor) {
+  const std::string f95004 = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
+  struct Caso { std::string accion, campos, plantilla; std::vector<std::string> contiene, falta; } casos[] = {
+      {"LISTA", "SID=95003", "LISTA.HTM", {"95003"}, {"95004"}},
+      {"LISTA", "SID=95003&FECHA=" + f95004, "LISTA.HTM", {}, {"95003"}},
+      {"LISTA", "FECHA=" + f95004, "LISTA.HTM", {"95004"}, {"95003"}},
+      {"LISTA", "DEMOS=MI", "LISTA.HTM", {}, {}},
+      {"MONITOR", "DIAS=10&ESTADO=T", "MONITOR.HTM", {"95001", "95005"}, {"95006"}},
+      {"MONITOR", "DIAS=10", "MONITOR.HTM", {"95001", "95003"}, {"95005"}},
+      {"MONITOR", "", "MONITOR.HTM", {}, {"95001"}},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = Lista("ADMIN", c.campos, c.accion);
+    EXPECT_EQ(Plantilla(), c.plantilla) << c.campos;
+    const std::vector<std::string> s = Sids(a);
+    const std::set<std::string> sids(s.begin(), s.end());
+    for (const auto& x : c.contiene) EXPECT_TRUE(sids.count(x)) << c.accion << " " << c.campos << " " << x;
+    for (const auto& x : c.falta) EXPECT_FALSE(sids.count(x)) << c.accion << " " << c.campos << " " << x;
+  }
+  const Answer m = Lista("ADMIN", "DIAS=10&ESTADO=T", "MONITOR");
+  const std::string total = "<TR class=\"cablistado\" align=right><TD colspan=9>Total Análisis: "_w;
+  EXPECT_NE(m.body.find(total), std::string::npos);
+  EXPECT_NE(m.body.find("naranja.gif"), std::string::npos);
+  // The name and EXTRA4 searches list patients.
+  Sql("UPDATE PACIENTE SET EXTRA4='T-77' WHERE PID='00000077'");
+  const std::string pena = "O'Donnell Peña"_w;
+  const std::vector<std::string> busquedas = {"NOMBRE=o%27donnell", "NOMBRE=" + cgi::Encode(pena), "EXTRA4=T-77"};
+  for (const std::string& campos : busquedas) {
+    const Answer a = Lista("ADMIN", campos);
+    EXPECT_EQ(Plantilla(), "LISTA2.HTM") << campos;
+    EXPECT_EQ(Pids(a), std::set<std::string>{kPaciente}) << campos << a.body;
+    EXPECT_NE(a.body.find("HazParametros('00000077')"), std::string::npos);
+    EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
+  }
+}
+
+TEST_P(Listas, PagesOfTwentyReachEveryRow) {
+  const std::set<std::string> esperados = Filas(
+      "SELECT B.SID || '-' || B.FECHA FROM ADATOS B, PACIENTE A WHERE A.PID=B.PID AND A.BAJA='3000-01-01 00:00:00' AND "
+      "B.BAJA='3000-01-01 00:00:00' AND B.DEMO2='MI' AND B.BLOQUEADO<>'1' AND B.FECHA>=" +
+      DiaAtras(180));
+  ASSERT_GT(esperados.size(), 20u);
+  std::set<std::string> vistos;
+  int desdeFila = 0, paginas = 0;
+  while (paginas < 50) {
+    const Answer a = Lista("ADMIN", "DEMOS=MI&DESDE=" + std::to_string(desdeFila));
+    ++paginas;
+    // SIDs count per day: an analysis is its SID and its date.
+    for (const auto& s : Todos(a.body, "<TD align=\"right\">([0-9]+</TD><TD align=\"right\">[^<]*)</TD>"))
+      EXPECT_TRUE(vistos.insert(s).second) << "row shown twice: " << s;
+    EXPECT_LE(Sids(a).size(), 20u);
+    EXPECT_EQ(a.body.find("SESIONID=" + Sesion("ADMIN")), std::string::npos) << "session id in a link";
+    const std::vector<std::string> sig = Todos(a.body, "desde=([0-9]+)\" border=0 title=\"Siguientes\"");
+    if (desdeFila > 0) {
+      EXPECT_NE(a.body.find("desde=" + std::to_string(std::max(0, desdeFila - 20)) + "\" border=0 title=\"Anteriores\""),
+                std::string::npos);
+    }
+    if (sig.empty()) break;
+    EXPECT_EQ(sig[0], std::to_string(desdeFila + 20));
+    desdeFila = std::stoi(sig[0]);
+  }
+  // Within the 180 days every one of the group's rows is on exactly one page.
+  EXPECT_EQ(vistos.size(), esperados.size());
+  EXPECT_EQ(paginas, static_cast<int>((vistos.size() + 19) / 20));
+  // With 21 rows the 21st has a page of its own.
+  const int n = static_cast<int>(vistos.size());
+  const Answer ultima = Lista("ADMIN", "DEMOS=MI&DESDE=" + std::to_string(n - 1));
+  EXPECT_EQ(Sids(ultima).size(), 1u);
+  // Past the end, negative or not a number: the first page.
+  for (const std::string& d : std::vector<std::string>{std::to_string(n), "-5", "abc"}) {
+    const Answer a = Lista("ADMIN", "DEMOS=MI&DESDE=" + d);
+    EXPECT_EQ(Sids(a).size(), 20u) << d;
+    EXPECT_NE(a.body.find("title=\"Siguientes\""), std::string::npos) << d;
+  }
+}
+
+TEST_P(Listas, EachUserSeesOnlyItsOwnRowsInEveryMode) {
+  const std::string f95003 = Sql("SELECT FECHA FROM ADATOS WHERE SID=95003");
+  const std::string otro = Sql("SELECT PID FROM ADATOS WHERE DEMO0='C02' AND BLOQUEADO<>'1' ORDER BY SID LIMIT 1");
+  const std::set<std::string> deC02 = Filas("SELECT SID FROM ADATOS WHERE DEMO0='C02'");
+  const std::string modos[] = {"PID=00000077", "PID=" + otro, "SID=95003", "FECHA=" + f95003, "DEMOS=MI",
+                               "NOMBRE=" + cgi::Encode("O'DONNELL"), "MONITOR"};
+  struct Usuario { std::string usr; bool vePaciente; };
+  const Usuario usuarios[] = {{"ADMIN", true}, {"00000077", true}, {"MED2", false}};
+  for (const Usuario& u : usuarios) {
+    for (const std::string& modo : modos) {
+      const Answer a = modo == "MONITOR" ? Lista(u.usr, "DIAS=30&ESTADO=T", "MONITOR") : Lista(u.usr, modo);
+      const std::string what = u.usr + " " + modo;
+      if (modo == "MONITOR" && u.usr == kPaciente) {
+        // Patients have no monitor.
+        EXPECT_NE(a.body.find("Opción no permitida para este usuario"_w), std::string::npos) << what;
+        continue;
+      }
+      EXPECT_TRUE(Plantilla() == "LISTA.HTM" || Plantilla() == "LISTA2.HTM" || Plantilla() == "MONITOR.HTM") << what;
+      const std::set<std::string> pids = Pids(a);
+      if (u.usr == "00000077") {
+        for (const auto& p : pids) EXPECT_EQ(p, kPaciente) << what;
+        if (modo != "PID=" + otro) {
+          EXPECT_EQ(pids.count(kPaciente), 1u) << what << a.body;
+        }
+      } else if (u.usr == "MED2") {
+        EXPECT_EQ(pids.count(kPaciente), 0u) << what;
+        for (const auto& s : Sids(a)) EXPECT_TRUE(deC02.count(s)) << what << " " << s;
+      } else if (modo != "PID=" + otro) {
+        EXPECT_EQ(pids.count(kPaciente), 1u) << what;
+      }
+    }
+  }
+  // The patient's own login by password lands on its list.
+  const Answer login = site->Get("ACCION=PACIENTE&PID=00000077&PWD=demo77", ahora);
+  EXPECT_EQ(Plantilla(), "LISTA.HTM");
+  EXPECT_EQ(Pids(login), std::set<std::string>{kPaciente}) << login.body;
+  EXPECT_EQ(Sids(login).size(), 5u);
+}
+
+TEST_P(Listas, BadInputGivesAnEmptyOrConfinedListNeverAnError) {
+  // A hostile name and demographic text in the database come out as text.
+  Sql("UPDATE PACIENTE SET APE2='<script>alert(1)</script>' WHERE PID='00000077'");
+  Sql("UPDATE ADATOS SET DEMOS='2=\"><img src=x onerror=alert(2)>' WHERE SID=95003");
+  const std::string crlf = GetParam() == Base::SQLite ? "char(13,10)" : "chr(13)||chr(10)";
+  Sql("UPDATE WEBGRUPOS SET PARAMETROS=PARAMETROS || " + crlf +
+      " || 'FILTRO0=Urgencias\\DEMO2=''URG''' WHERE CODIGO='C01'");
+  const std::set<std::string> deC01 = Filas("SELECT SID FROM ADATOS WHERE DEMO0='C01'");
+  // What each request lists for MED1: nothing, analyses of its centre, or the showcase patient.
+  enum Espera { Nada, Filas, Paciente };
+  struct Caso { std::string campos; Espera espera; };
+  const Caso casos[] = {
+      {"SID=abc", Nada},  // no criterion: the empty demographic filter
+      {"SID=-4", Nada},
+      {"FECHA=abc", Nada},
+      {"AUXFECHA=" + cgi::Encode("31/02/20x4"), Nada},
+      {"FECHA=" + Hoy("%Y%m%d") + "&HASTA=20000101", Nada},
+      {"NOMBRE=" + cgi::Encode("O'DON%_"), Paciente},  // quote, percent and underscore are no wildcards
+      {"NOMBRE=" + cgi::Encode("%%__%%"), Nada},       // no letters: no key, no one
+      {"NOMBRE=" + cgi::Encode("de la"), Nada},
+      {"NOMBRE=" + cgi::Encode("ÑÁÇ"_w), Nada},
+      {"NOMBRE=" + cgi::Encode("o'donnell peña"_w), Paciente},
+      {"DEMOS=" + cgi::Encode("x' OR '1'='1"), Nada},
+      {"PID=" + cgi::Encode("1' OR '1'='1"), Nada},
+      {"EXTRA4=" + cgi::Encode("' OR 1=1 --"), Nada},
+      {"DEMOS=MI&DESDE=" + cgi::Encode("1e9"), Filas},
+      {"DEMOS=MI&FILTRO=" + cgi::Encode("1=1) OR (1=1"), Filas},
+      {"DEMOS=MI&FILTRO=" + cgi::Encode("DEMO0='C02'"), Filas},
+      {"DEMOS=URG&FILTRO=" + cgi::Encode("DEMO2='URG'"), Filas},
+      {"PID=00000077", Paciente},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = Lista("MED1", c.campos);
+    EXPECT_EQ(a.exitCode, 0) << c.campos;
+    EXPECT_TRUE(Plantilla() == "LISTA.HTM" || Plantilla() == "LISTA2.HTM") << c.campos << " " << Plantilla();
+    EXPECT_EQ(a.body.find("<script>alert"), std::string::npos) << c.campos;
+    EXPECT_EQ(a.body.find("<img src=x"), std::string::npos) << c.campos;
+    const std::vector<std::string> sids = Sids(a);
+    const std::set<std::string> pids = Pids(a);
+    if (c.espera == Nada) {
+      EXPECT_TRUE(sids.empty() && pids.empty()) << c.campos << a.body;
+    }
+    if (c.espera == Filas) {
+      EXPECT_FALSE(sids.empty()) << c.campos;
+    }
+    if (c.espera == Paciente) {
+      EXPECT_EQ(pids, std::set<std::string>{kPaciente}) << c.campos;
+    }
+    for (const auto& s : sids) EXPECT_TRUE(deC01.count(s)) << c.campos << " " << s;
+  }
+  // The user's own filter narrows the list; one that is not the user's is ignored.
+  const Answer todos = Lista("MED1", "DEMOS=MI");
+  const Answer ajeno = Lista("MED1", "DEMOS=MI&FILTRO=" + cgi::Encode("DEMO2='URG'") + "x");
+  EXPECT_EQ(Sids(todos), Sids(ajeno));
+  const Answer propio = Lista("MED1", "DEMOS=MI&FILTRO=" + cgi::Encode("DEMO2='URG'"));
+  EXPECT_TRUE(Sids(propio).empty());
+  const Answer p = Lista("MED1", "PID=00000077");
+  EXPECT_NE(p.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << p.body;
+}
+
+TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
+  // A site whose patients carry a web mark column, named by the setting WEB.
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "WEB=WEB\r\n");
+  Sql("ALTER TABLE PACIENTE ADD COLUMN WEB VARCHAR(1)");
+  Sql("UPDATE PACIENTE SET WEB='S' WHERE PID='00000077'");
+  const Answer p = Lista("MED1", "PID=00000077");
+  EXPECT_EQ(Sids(p).size(), 5u) << p.body;
+  EXPECT_NE(p.body.find("border=\"0\"><img src=\"../public/images/web.gif\" title=\"\">"), std::string::npos);
+  const Answer d = Lista("MED1", "SID=95004");
+  EXPECT_EQ(Sids(d), std::vector<std::string>{"95004"}) << d.body;
+  EXPECT_NE(d.body.find("verde.gif"), std::string::npos);
+  EXPECT_NE(d.body.find("<span title=\"Medicina Interna\">MI</span>"), std::string::npos) << d.body;
+  const Answer a = Lista("MED1", "NOMBRE=O%20DONNELL");
+  EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
+  // A setting that is not a column list is refused rather than put into the statement.
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "WEB1=1;DROP TABLE X\r\n");
+  const Answer malo = Lista("MED1", "PID=00000077");
+  EXPECT_EQ(Plantilla(), "error.htm");
+  EXPECT_NE(malo.body.find("no válidos"_w), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Listas, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return cgi::NombreBase(i.param); });
+
+}  // namespace

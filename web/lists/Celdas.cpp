@@ -1,0 +1,99 @@
+#include "web/lists/Celdas.h"
+
+#include "foundation/Fechas.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+
+namespace listas {
+
+std::string Html(const std::string& text) { return Tipos::TrataPRE(text); }
+
+namespace {
+
+std::string Etiqueta(TDMVEREDADU& dm, int n) {
+  if (n >= 0 && n <= 9) return dm.EtiquetasDemos[static_cast<std::size_t>(n)];
+  // DEMO10 to DEMO14: the data core's labels of the analysis columns.
+  return dm.Nucleus ? dm.Nucleus->DEMO[static_cast<std::size_t>(n)] : std::string();
+}
+
+}  // namespace
+
+std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv) {
+  std::string r = dm.cambiaidioma(
+      "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>E</TD>"_w
+      "<TD>Análisis</TD><TD>Fecha</TD>"_w);
+  if (csv) *csv = ValorCSV("Nº Historia"_w) + "," + ValorCSV("Nombre") + "," + ValorCSV("E") + "," +
+                  ValorCSV("Análisis"_w) + "," + ValorCSV("Fecha");
+  for (int d : demos) {
+    const std::string label = Etiqueta(dm, d);
+    r += "<TD>" + Html(label) + "</TD>";
+    if (csv) *csv += "," + ValorCSV(label);
+  }
+  if (csv) *csv += "," + ValorCSV("Pruebas") + "\r\n";
+  r += pruebas ? dm.cambiaidioma("<TD>Pruebas</TD><TD></TD><TD></TD><TD></TD></TR>\r\n")
+               : std::string("<TD>&nbsp;</TD><TD></TD><TD></TD><TD></TD></TR>\r\n");
+  return r;
+}
+
+std::string CeldaDemo(const std::string& campo, std::string& descripcion) {
+  const std::size_t p = campo.find('^');
+  std::string valor = campo.substr(0, p);
+  descripcion = p == std::string::npos ? std::string() : campo.substr(p + 1);
+  if (valor == "*") valor = descripcion;
+  return "<TD><span title=\"" + Html(descripcion) + "\">" + Html(valor) + "</span></TD>";
+}
+
+std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas) {
+  const std::string etiquetas = dm.HazPruebas(pruebas);
+  const bool noPruebas = dm.Nucleus && dm.Nucleus->TipoWeb == "NoPruebas";
+  return (noPruebas ? "<TD>" : "<TD width=\"40%\">") + etiquetas + "</TD>";
+}
+
+std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre) {
+  if (!dm.Usuario.VerInformes) return "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>";
+  const std::string texto = FechaToStr(fecha);
+  const std::string onclick = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "");
+  const std::string onclickE = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "E");
+  std::string r = dm.cambiaidioma(
+      "<TD align=center><input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"Informe ");
+  r += Html(Format("%d %s %s", sid, texto, nombre)) + "\" onclick=\"" + onclick + "\"></TD>";
+  r += dm.cambiaidioma(
+      "<TD align=center><input type=\"image\" src=\"../public/images/pdf2.gif\" border=\"0\" "
+      "alt=\"Informe de evolución "_w);
+  r += Html(Format("%d %s %s", sid, texto, nombre)) + "\" onclick=\"" + onclickE + "\"></TD>";
+  return r + "</TR>";
+}
+
+std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n) {
+  const std::string formato = dm.cambiaidioma("Total Análisis: %d"_w);
+  std::string texto;
+  try {
+    texto = Format(formato, static_cast<long long>(n));
+  } catch (const EConvertError&) {
+    texto = "Total Análisis: "_w + IntToStr(static_cast<long long>(n));
+  }
+  return std::string("<TR class=\"") + clase + "\" align=right><TD colspan=" +
+         IntToStr(static_cast<long long>(demos + 9)) + ">" + Html(texto) + "</TD></TR>\r\n";
+}
+
+std::string ValorCSV(const std::string& v) {
+  std::string r = "\"";
+  for (char c : v) {
+    if (c == '"') r += '"';
+    r += c;
+  }
+  return r + "\"";
+}
+
+}  // namespace listas
+
+std::string QuitaHtml(const std::string& text) {
+  std::string r = StringReplace(text, "\\+", ",", rfReplaceAll);
+  std::string out;
+  for (char c : r)
+    if (c != '\\' && c != '+') out += c;
+  return out;
+}

@@ -1,0 +1,36 @@
+// The cells that the analysis table and the monitor table share: the header,
+// the demographic and test cells, the report buttons and the total row.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TDMVEREDADU;
+
+namespace listas {
+
+// Text of the database or of a request inside an element or an attribute.
+std::string Html(const std::string& text);
+
+// The header row; `csv` gets the same labels as the CSV header line.
+std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv);
+// A demographic cell from "value^description"; `descripcion` gets the description.
+std::string CeldaDemo(const std::string& campo, std::string& descripcion);
+// The requested tests' cell.
+std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas);
+// The report and evolution buttons (or the three empty cells without the
+// report right), with the closing of the row.
+std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre);
+// The total row: "Total Análisis: n" over all the table's columns.
+std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n);
+// The class of the i-th body row (from 0): "impar", "par", "impar" ...
+inline const char* Clase(std::size_t i) { return i % 2 == 0 ? "impar" : "par"; }
+
+// One CSV value between double quotes, inner quotes doubled.
+std::string ValorCSV(const std::string& v);
+
+}  // namespace listas
+
+// A requested-test list as plain codes: "+GLU\+UREA@S\" gives "GLU,UREA@S".
+std::string QuitaHtml(const std::string& text);

@@ -1,0 +1,251 @@
+// The analysis list query: the list mode from the criteria, one statement over
+// the patients and their analyses, and one text row per patient or analysis.
+// Every value of the request enters the statement as a bound parameter; the
+// session user's access condition (confined to the patient for a patient
+// session) always applies.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Soundex.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Digest.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/lists/Listas.h"
+
+namespace {
+
+constexpr int kTope = 1000;
+constexpr int kDiasDemograficos = 180;
+
+// A value read from the database as one field of a list row.
+std::string Valor(const odbc::TQuery& q, const std::string& columna) {
+  const odbc::TField* f = q.FindField(columna);
+  std::string v = f && !f->IsNull() ? f->AsString() : std::string();
+  for (char& c : v)
+    if (c == '|') c = ' ';
+  return v;
+}
+
+// The last part of a column reference ("A.WEB" gives "WEB").
+std::string SinPrefijo(const std::string& c) {
+  const std::size_t p = c.rfind('.');
+  return Trim(p == std::string::npos ? c : c.substr(p + 1));
+}
+
+// The column list of a setting, each prefixed by the table alias.
+std::string Columnas(const std::string& lista, const char* alias) {
+  std::string r;
+  const int n = Tipos::NCampos(lista, ',');
+  for (int i = 1; i <= n; ++i) r += std::string(",") + alias + "." + SinPrefijo(Tipos::ExtraeCampo(lista, i, ','));
+  return r;
+}
+
+}  // namespace
+
+const std::string& TDMVEREDADU::FicheroCSV() {
+  // The list's file name is a capability of its own: random, so that neither
+  // the session id nor another user's list can be derived from it.
+  if (CSVNombre_.empty()) CSVNombre_ = "L" + RandomHex(16) + ".csv";
+  return CSVNombre_;
+}
+
+void TDMVEREDADU::PreparaListado() {
+  TNucleus& n = *Nucleus;
+  const listas::Posiciones pos = listas::PosicionesDe(n);
+  const bool web = listas::Presente(n.WEB) && listas::EsListaColumnas(n.WEB);
+  const bool web1 = listas::Presente(n.WEB1) && listas::EsListaColumnas(n.WEB1);
+  const bool bloqueo = pos.bloqueo && listas::EsListaColumnas(n.BLOQUEO);
+  if ((listas::Presente(n.WEB) && !web) || (listas::Presente(n.WEB1) && !web1) || (pos.bloqueo && !bloqueo))
+    throw EMensajeWeb("Ajustes WEB, WEB1 o BLOQUEO no válidos"_w);
+
+  // 1. The analysis condition.
+  std::string cond;
+  const std::string acceso = listas::CondicionListas(*this);
+  if (!Trim(acceso).empty()) cond += " AND (" + acceso + ")";
+  if (!Usuario.Valida) cond += " AND " + n.global + "<>'A'";
+  const std::string filtro = Campos.Values("FILTRO");
+  FiltroAplicado_.clear();
+  if (!filtro.empty() && filtro != "*") {
+    const int nf = Tipos::NCampos(Usuario.Filtros, '\\');
+    for (int i = 1; i <= nf; ++i) {
+      const std::string item = Tipos::ExtraeCampo(Usuario.Filtros, i, '\\');
+      const std::size_t eq = item.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string c = item.substr(eq + 1);
+      if (!Trim(c).empty() && c == filtro) {
+        cond += " AND (" + c + ")";
+        FiltroAplicado_ = c;
+        break;
+      }
+    }
+  }
+  RegLOG().Registra("cond: " + cond);
+
+  // 2. The mode.
+  char modo = 'M';
+  if (!ListaPID.empty()) modo = 'P';
+  else if (!ListaExtra4.empty()) modo = 'X';
+  else if (!ListaNombre.empty()) modo = 'A';
+  else if (SID >= 1) modo = 'N';
+  else if (Fecha >= 1) modo = 'F';
+  else if (!CondicionDemos.empty()) modo = 'D';
+  ModoLista = modo;
+  RegLOG().Registra("Fecha : " + IntToStr(Fecha) + " : " + std::string(1, modo));
+
+  // 3. The statement of the mode.
+  TamPagina = 0;
+  ListaFilas.Clear();
+  ListaPreparada = true;
+  const bool unido = modo == 'D' || modo == 'F' || modo == 'M' || modo == 'N';
+  const std::vector<int> demos = listas::Demograficos(Usuario.DemosL);
+  std::string columnas = "A.PID,A.APE1,A.APE2,A.NOMBRE";
+  if (modo == 'A' || modo == 'X') columnas += ",A.SEXO,A.FNAC";
+  if (web) columnas += Columnas(n.WEB, "A");
+  if (web1) columnas += Columnas(n.WEB1, "A");
+  if (unido) {
+    columnas += ",B.SID,B.FECHA,B.PRUEBAS,B.DEMOS";
+    if (bloqueo) columnas += ",B." + SinPrefijo(n.BLOQUEO) + " AS BLOQUEOLISTA";
+    for (int d : demos) columnas += ",B.DEMO" + IntToStr(d);
+  }
+  Parametros p;
+  std::string where;
+  std::string orden;
+  bool tope = false;
+  switch (modo) {
+    case 'A': {
+      const std::string clave = soundex::selector(ListaNombre);
+      if (clave.empty()) {
+        // A name without letters or digits has no key: it matches no one.
+        RegLOG().Registra("Nombre sin clave fonética"_w);
+        return;
+      }
+      where = "A.SELECTOR LIKE :CLAVE";
+      p.push_back(Param("CLAVE", clave + "%"));
+      orden = "A.APE1,A.APE2,A.NOMBRE";
+      tope = true;
+      break;
+    }
+    case 'P': {
+      std::vector<std::string> ids{ListaPID};
+      int g = 0;
+      if (TryStrToInt(ListaPID, g) && g > 0) {
+        const std::string libre =
+            n.LeeDato("SELECT LIBRE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='PIDFMT'");
+        const TStringList lineas(libre);
+        for (const std::string& l : lineas) {
+          if (Trim(l).empty()) continue;
+          try {
+            ids.push_back(Format(l, g));
+          } catch (const EConvertError&) {
+            RegLOG().Registra("PIDFMT no válido: "_w + l);
+          }
+        }
+      }
+      std::string lista;
+      for (std::size_t i = 0; i < ids.size(); ++i) {
+        const std::string nombre = "P" + IntToStr(static_cast<long long>(i));
+        lista += (i ? ",:" : ":") + nombre;
+        p.push_back(Param(nombre, ids[i]));
+      }
+      where = "A.PID IN (" + lista + ")";
+      orden = "A.PID";
+      break;
+    }
+    case 'X':
+      where = "A.EXTRA4=:EXTRA4";
+      p.push_back(Param("EXTRA4", ListaExtra4));
+      orden = "A.PID";
+      break;
+    case 'N':
+      where = "B.SID=:SID";
+      p.push_back(Param("SID", SID));
+      if (Fecha > 0) {
+        where += Hasta != 0 ? " AND B.FECHA BETWEEN :DESDE AND :HASTA" : " AND B.FECHA=:DESDE";
+        p.push_back(Param("DESDE", Fecha));
+        if (Hasta != 0) p.push_back(Param("HASTA", Hasta));
+      }
+      orden = "B.FECHA DESC,B.SID";
+      break;
+    case 'F':
+      where = Hasta != 0 ? "B.FECHA BETWEEN :DESDE AND :HASTA" : "B.FECHA=:DESDE";
+      p.push_back(Param("DESDE", Fecha));
+      if (Hasta != 0) p.push_back(Param("HASTA", Hasta));
+      orden = "B.FECHA DESC,B.SID";
+      tope = true;
+      break;
+    case 'D':
+      // The demographic filter compares DEMO2 with the text sent, bound.
+      where = "B.DEMO2=:DEMOS AND B.FECHA>=:DESDE";
+      p.push_back(Param("DEMOS", ListaDemos));
+      p.push_back(Param("DESDE", InstanteToFecha(Date() - kDiasDemograficos)));
+      orden = "B.FECHA DESC,B.SID";
+      TamPagina = 20;
+      break;
+    default: {
+      int dias = StrToIntDef(Trim(Campos.Values("DIAS")), 1);
+      if (dias < 0) dias = 0;
+      if (dias > 36500) dias = 36500;
+      odbc::TParameter alta;
+      alta.name = "ALTA";
+      alta.SetDateTime(Now() - dias);
+      alta.text = n.PasaFecha(Now() - dias);
+      where = "B.ALTA>:ALTA";
+      p.push_back(alta);
+      if (Campos.Values("ESTADO") != "T") where += " AND B." + n.global + "='A'";
+      orden = "B.FECHA DESC,B.SID";
+      tope = true;
+      break;
+    }
+  }
+
+  // 4. The live rows and the analysis condition.
+  std::string sql;
+  if (unido) {
+    // The analyses are a derived table of their own, so that the access
+    // condition's column names can only mean the analyses' columns.
+    sql = "SELECT " + columnas + " FROM PACIENTE A JOIN (SELECT * FROM ADATOS WHERE BAJA=" + n.T3000 + cond +
+          ") B ON A.PID=B.PID WHERE A.BAJA=" + n.T3000 + " AND B.BAJA=" + n.T3000 + " AND " + where + " " +
+          FiltroListasB;
+  } else {
+    sql = "SELECT " + columnas + " FROM PACIENTE A WHERE A.BAJA=" + n.T3000 + " AND " + where +
+          " AND EXISTS (SELECT 1 FROM ADATOS B WHERE B.PID=A.PID AND B.BAJA=" + n.T3000 + cond + " " +
+          FiltroListas + ")";
+  }
+  sql += " ORDER BY " + orden;
+  if (tope) sql = n.LimitaFilas(sql, kTope);
+  // A paged list needs its rows up to the end of the page asked for and one
+  // more (is there a next page?): the page, its links and its CSV are the
+  // same as with every row, without reading thousands that no page shows.
+  if (TamPagina > 0 && Desde >= 0 && Desde < 1000000) sql = n.LimitaFilas(sql, Desde + TamPagina + 1);
+
+  // 5. The rows.
+  RegLOG().Registra(sql);
+  odbc::TQuery q(*n.Conexion);
+  consulta::Prepara(q, sql, p);
+  consulta::Cierra cierra{q};
+  q.Open();
+  for (; !q.Eof(); q.Next()) {
+    const std::string pid = Valor(q, "PID");
+    if (pid == "-") continue;
+    RegLOG().Registra("Pid correcto " + pid);
+    std::string fila = pid + "|" + Valor(q, "APE1") + " " + Valor(q, "APE2") + "," + Valor(q, "NOMBRE");
+    if (web) fila += "|" + Valor(q, "WEB");
+    if (web1)
+      fila += "|" + n.LeeDato("SELECT INTENTOS FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", pid)});
+    if (unido) {
+      fila += "|" + Valor(q, "SID") + "|" + Valor(q, "FECHA") + "|" + Valor(q, "PRUEBAS");
+      if (bloqueo) fila += "|" + Valor(q, "BLOQUEOLISTA");
+      const TStringList memo(Valor(q, "DEMOS"));
+      for (int d : demos) fila += "|" + Valor(q, "DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d));
+    } else if (modo == 'A' || modo == 'X') {
+      fila += "|" + Valor(q, "SEXO") + "|" + Valor(q, "FNAC");
+    }
+    ListaFilas.Add(fila);
+  }
+  RegLOG().Registra(sql);
+}

@@ -1,0 +1,110 @@
+// The state of an analysis from the status letters of its results, the small
+// icons beside it (web mark, lock, incident) and the notice page.
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Files.h"
+#include "platform/PageProducer.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/lists/Celdas.h"
+#include "web/lists/Listas.h"
+
+namespace {
+
+const char kImagenes[] = "../public/images/";
+
+std::string Icono(const char* nombre) {
+  return std::string("<img src=\"") + kImagenes + nombre + "\" border=\"0\">";
+}
+std::string Marca(const char* nombre) {
+  return std::string("<img src=\"") + kImagenes + nombre + "\" title=\"\">";
+}
+
+bool Pendiente(char c) {
+  return c == 'D' || c == 'F' || c == 'P' || c == 'R' || c == 'd' || c == 'r';
+}
+bool Informado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || c == 'y'; }
+
+void ImagenDeEstado(char letra, std::string& imagen) {
+  switch (letra) {
+    case 'N': imagen = Icono("rojo.gif"); break;
+    case 'P': imagen = Icono("naranja.gif"); break;
+    case 'I': imagen = Icono("azul.gif"); break;
+    default: imagen = Icono("verde.gif"); break;
+  }
+}
+
+}  // namespace
+
+char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& remoto, std::string& imagen) {
+  char letra;
+  if (ListaRemota) {
+    RegLOG().Registra(" estado " + remoto);
+    letra = remoto == "1" ? 'N' : remoto == "2" ? 'P' : remoto == "3" ? 'C' : remoto == "4" ? 'I' : '-';
+  } else {
+    odbc::TQuery q(*Nucleus->Conexion);
+    consulta::Prepara(q,
+                      "SELECT SID,FECHA,STATUS FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
+                          Nucleus->T3000,
+                      {Param("SID", sid), Param("FECHA", fecha)});
+    consulta::Cierra cierra{q};
+    q.Open();
+    long total = 0, pendientes = 0, informados = 0;
+    for (; !q.Eof(); q.Next()) {
+      const std::string st = q.FieldByName("STATUS").AsString();
+      ++total;
+      const char c = st.empty() ? ' ' : st[0];
+      if (Pendiente(c)) ++pendientes;
+      if (Informado(c)) ++informados;
+    }
+    letra = pendientes == total ? 'N' : informados == total ? 'I' : pendientes > 0 ? 'P' : 'C';
+  }
+  ImagenDeEstado(letra, imagen);
+  return letra;
+}
+
+bool TDMVEREDADU::EsPendiente(std::int64_t sid, int fecha) {
+  return !Nucleus
+              ->LeeDato("SELECT SID,FECHA FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
+                            Nucleus->T3000 + "\r\nAND STATUS IN ('P','d','D','F','R','r')",
+                        {Param("SID", sid), Param("FECHA", fecha)})
+              .empty();
+}
+
+void TDMVEREDADU::CalculaIncidencia(std::int64_t sid, int fecha, std::string& imagen) {
+  imagen.clear();
+  if (Trim(Nucleus->INCI).empty()) return;
+  imagen = Marca("nada.gif");
+  odbc::TQuery q(*Nucleus->Conexion);
+  consulta::Prepara(q,
+                    "SELECT VALOR,COMENTARIO FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
+                        Nucleus->T3000 + " AND PRUEBA=:PRUEBA",
+                    {Param("SID", sid), Param("FECHA", fecha), Param("PRUEBA", Nucleus->INCI)});
+  consulta::Cierra cierra{q};
+  q.Open();
+  if (q.Eof()) return;
+  const odbc::TField* c = q.FindField("COMENTARIO");
+  const std::string comentario = c && !c->IsNull() ? c->AsString() : std::string();
+  imagen = std::string("<img src=\"") + kImagenes + "warning.png\" title=\"" +
+           listas::Html(cambiaidioma(comentario)) + "\">";
+}
+
+void TDMVEREDADU::CalculaWeb(const std::string& valor, std::string& imagen) const {
+  imagen.clear();
+  if (Trim(Nucleus->WEB).empty() && Trim(Nucleus->WEB1).empty()) return;
+  imagen = Marca(valor.empty() ? "nada.gif" : "web.gif");
+}
+
+void TDMVEREDADU::CalculaBloqueo(const std::string& valor, std::string& imagen) const {
+  imagen.clear();
+  if (Trim(Nucleus->BLOQUEO).empty()) return;
+  imagen = Marca(valor == "1" ? "Candado.png" : "nada.gif");
+}
+
+void TDMVEREDADU::EnviaAviso() {
+  const std::string documento = Tipos::StringFromFile(files::BesideProgram("aviso.htm"));
+  HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
+    return PageProducerHTMLTag(tag, p);
+  });
+}

@@ -1,0 +1,167 @@
+// The analysis table of the consultation pages: one row per analysis, or per
+// patient with that patient's analyses beneath, the paging links and the CSV
+// file of the rows shown.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/lists/Celdas.h"
+#include "web/lists/Listas.h"
+
+namespace {
+
+constexpr int kMaxAnalisis = 25000;
+
+// A request value inside a link's query string.
+std::string Codifica(const std::string& v) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string r;
+  for (char ch : v) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+        c == '.') {
+      r += ch;
+    } else {
+      r += '%';
+      r += kHex[c >> 4];
+      r += kHex[c & 15];
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+// The link carries the list's criteria but not the session id: the page's
+// script posts it with the session fields, so that the bearer credential
+// never lands in a URL (history, Referer, access logs).
+std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
+  std::string href = "?accion=lista&amp;Demos=" + Codifica(ListaDemos) + "&amp;desde=" + IntToStr(desde);
+  if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + Codifica(FiltroAplicado_);
+  return "<a href=\"" + href + "\" border=0 title=\"" + (siguiente ? "Siguientes" : "Anteriores") +
+         "\" class=\"pagina\" onclick=\"return paginaLista(this)\"><img src=\"../public/images/" +
+         (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16></a>";
+}
+
+std::string TDMVEREDADU::HazListado() {
+  EnlaceAnterior.clear();
+  EnlaceSiguiente.clear();
+  if (!ListaPreparada) return {};
+  TNucleus& n = *Nucleus;
+  listas::LeeDemosL(*this);
+  const std::vector<int> demos = listas::Demograficos(Usuario.DemosL);
+  const listas::Posiciones pos = listas::PosicionesDe(n);
+  const bool bloqueo = pos.bloqueo && listas::EsListaColumnas(n.BLOQUEO);
+
+  // The per-patient statement.
+  std::string columnas = "SID,FECHA,PRUEBAS,DEMOS";
+  if (bloqueo) columnas += "," + Trim(n.BLOQUEO) + " AS BLOQUEOLISTA";
+  for (int d : demos) columnas += ",DEMO" + IntToStr(d);
+  std::string where = "PID=:PID AND BAJA=" + n.T3000;
+  const std::string acceso = listas::CondicionListas(*this);
+  if (!Trim(acceso).empty()) where += " AND (" + acceso + ")";
+  if (listas::Presente(n.condicion)) where += " AND (" + n.condicion + ")";
+  if (!Usuario.Valida) where += " AND " + n.global + "<>'A'";
+  int maximo = StrToIntDef(Trim(Campos.Values("MAXANALISIS")), kMaxAnalisis);
+  if (maximo < 1) maximo = kMaxAnalisis;
+  const std::string sqlPID =
+      n.LimitaFilas("SELECT " + columnas + " FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC,SID", maximo);
+  RegLOG().Registra(sqlPID);
+
+  std::string csv;
+  std::string r = listas::Cabecera(*this, demos, n.TipoWeb != "NoPruebas", &csv);
+
+  const bool analisis = (SID > 0 || Fecha > 0 || CondicionDemos > " " || ListaRemota) && ModoLista != 'P';
+  const int total = static_cast<int>(ListaFilas.Count());
+  int primero = 0, ultimo = total - 1;
+  if (TamPagina > 0) {
+    // Any first row inside the list starts a page (the last row too).
+    primero = Desde > 0 && Desde < total ? Desde : 0;
+    ultimo = std::min(primero + TamPagina - 1, total - 1);
+    if (primero > 0) EnlaceAnterior = EnlacePagina(std::max(0, primero - TamPagina), false);
+    if (ultimo < total - 1) EnlaceSiguiente = EnlacePagina(primero + TamPagina, true);
+  }
+
+  std::size_t filas = 0;
+  odbc::TQuery q(*n.Conexion);
+  for (int i = primero; i <= ultimo; ++i) {
+    const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
+    const std::string pid = listas::Campo(fila, 1);
+    const std::string nombre = listas::Campo(fila, 2);
+    ListaPID = pid;
+    ListaNombre = nombre;
+    r += std::string("<TR class=") + listas::Clase(filas++) + " valign=\"top\"><TD>" + listas::Html(pid) +
+         "</TD><TD>" + listas::Html(nombre) + "</TD>";
+    std::string web;
+    if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
+    if (analisis) {
+      const std::int64_t sid = StrToInt64Def(listas::Campo(fila, pos.Sid()), 0);
+      const int fecha = StrToIntDef(listas::Campo(fila, pos.Fecha()), 0);
+      const std::string pruebas = listas::Campo(fila, pos.Pruebas());
+      RegLOG().Registra(IntToStr(sid) + "-" + IntToStr(fecha));
+      std::string estado;
+      const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
+      r += "<TD align=center>" + estado + "</TD><TD align=\"right\">" + IntToStr(sid) +
+           "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
+      csv += listas::ValorCSV(pid) + "," + listas::ValorCSV(nombre) + "," + listas::ValorCSV(std::string(1, letra)) +
+             "," + listas::ValorCSV(IntToStr(sid)) + "," + listas::ValorCSV(FechaToStr(fecha));
+      for (std::size_t d = 0; d < demos.size(); ++d) {
+        std::string descripcion;
+        r += listas::CeldaDemo(listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+        csv += "," + listas::ValorCSV(descripcion);
+      }
+      csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
+      r += listas::CeldaPruebas(*this, pruebas) + listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
+      continue;
+    }
+    // A patient with every analysis of it beneath.
+    consulta::Prepara(q, sqlPID, {Param("PID", pid)});
+    consulta::Cierra cierra{q};
+    q.Open();
+    std::size_t suyos = 0;
+    for (; !q.Eof(); q.Next()) {
+      auto valor = [&q](const std::string& c) {
+        const odbc::TField* f = q.FindField(c);
+        return f && !f->IsNull() ? f->AsString() : std::string();
+      };
+      const std::int64_t sid = StrToInt64Def(valor("SID"), 0);
+      const int fecha = StrToIntDef(valor("FECHA"), 0);
+      const std::string pruebas = valor("PRUEBAS");
+      std::string candado, estado, incidencia;
+      if (bloqueo) CalculaBloqueo(valor("BLOQUEOLISTA"), candado);
+      const char letra = CalculaEstado(sid, fecha, "", estado);
+      CalculaIncidencia(sid, fecha, incidencia);
+      if (suyos > 0) {
+        r += std::string("<TR class=") + listas::Clase(filas++) + " valign=\"top\"><TD>&nbsp;</TD><TD>&nbsp;</TD>";
+        csv += "\"\",\"\"";
+      } else {
+        csv += listas::ValorCSV(pid) + "," + listas::ValorCSV(nombre);
+      }
+      ++suyos;
+      r += "<TD align=center>" + estado + web + candado + incidencia + "</TD><TD align=right>" + IntToStr(sid) +
+           "</TD><TD align=right>" + FechaToStr(fecha) + "</TD>";
+      csv += "," + listas::ValorCSV(std::string(1, letra)) + "," + listas::ValorCSV(IntToStr(sid)) + "," +
+             listas::ValorCSV(FechaToStr(fecha));
+      const TStringList memo(valor("DEMOS"));
+      for (int d : demos) {
+        std::string descripcion;
+        r += listas::CeldaDemo(valor("DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d)), descripcion);
+        csv += "," + listas::ValorCSV(descripcion);
+      }
+      csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
+      r += listas::CeldaPruebas(*this, pruebas) + listas::CeldasInforme(*this, sid, fecha, nombre);
+    }
+    if (suyos == 0) r += "</TR>";
+    r += "\r\n" + listas::Total(*this, "info", demos.size(), suyos);
+  }
+  if (analisis || total == 0) r += listas::Total(*this, "info", demos.size(), filas);
+
+  const std::string path = DirPDF + FicheroCSV();
+  RegLOG().Registra("antes de grabar csv " + FicheroCSV());
+  files::WriteAtomic(path, csv);
+  RegLOG().Registra("despues de grabar csv " + FicheroCSV());
+  return r;
+}

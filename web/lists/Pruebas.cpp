@@ -1,0 +1,58 @@
+// The requested tests of an analysis as labels that open the catalogue entry
+// of each test, with its description as hint.
+#include <cctype>
+
+#include "foundation/Tipos.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/lists/Celdas.h"
+
+namespace {
+
+// A test code inside a script string: letters, digits and a few marks only.
+bool CodigoSimple(const std::string& c) {
+  if (c.empty()) return false;
+  for (char ch : c)
+    if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '-' && ch != '_' && ch != '.' && ch != '@')
+      return false;
+  return true;
+}
+
+}  // namespace
+
+std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) {
+  const auto hay = DescPRU_.find(clave);
+  if (hay != DescPRU_.end()) return hay->second;
+  const std::size_t arroba = clave.find('@');
+  const std::string prueba = clave.substr(0, arroba);
+  const std::string muestra = arroba == std::string::npos ? std::string() : clave.substr(arroba + 1);
+  const std::string sql = "SELECT CODIGO,DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000;
+  auto descripcion = [&](const std::string& codigo) {
+    const TStringList fila = Nucleus->LeeRegistro(sql, false, {Param("CODIGO", codigo)});
+    return fila.Values("DESCRIPCION");
+  };
+  std::string r = descripcion(prueba);
+  if (!muestra.empty()) r += " en " + descripcion(muestra);
+  if (Trim(r).empty() || Trim(r) == "en") r = clave + " no encontrado";
+  DescPRU_[clave] = r;
+  return r;
+}
+
+std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
+  if (Nucleus->TipoWeb == "NoPruebas") return "&nbsp;";
+  std::string r;
+  const int n = Tipos::NCampos(pruebas, '\\');
+  for (int i = 1; i <= n; ++i) {
+    const std::string item = Tipos::ExtraeCampo(pruebas, i, '\\');
+    if (item.empty()) break;
+    if (item[0] != '+') continue;
+    const std::string clave = item.substr(1);
+    const std::string codigo = clave.substr(0, clave.find('@'));
+    std::string span = "<span class=\"pruebas\" onmouseout=\"unresalta()\" onmouseover=\"resalta()\"";
+    if (CodigoSimple(codigo)) span += " onclick=\"VisualizaPrueba('" + codigo + "')\"";
+    span += " title=\"" + listas::Html(LeeDescPRU(clave)) + "\">" + listas::Html(clave) + "</span>";
+    if (!r.empty()) r += " , ";
+    r += span;
+  }
+  return r;
+}
