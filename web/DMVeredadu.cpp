@@ -10,7 +10,11 @@
 #include "platform/IniFile.h"
 #include "platform/SysUtils.h"
 
-TDMVEREDADU::TDMVEREDADU() { Nucleo = nullptr; }
+TDMVEREDADU::TDMVEREDADU() {
+  Nucleo = nullptr;
+  Listas.ListaGrupos = [this] { return ListaGrupos(); };
+  Listas.ListaUSR = [this] { return ListaUSR(); };
+}
 
 TDMVEREDADU::~TDMVEREDADU() {
   Nucleus.reset();

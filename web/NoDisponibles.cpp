@@ -57,5 +57,3 @@ std::string TDMVEREDADU::Evoluciona(const std::string&, int) { NoDisponible("evo
 bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w); }
 void TDMVEREDADU::CargaCita(const std::string&, int) { NoDisponible("peticiones"); }
 void TDMVEREDADU::HazHojaCita() { NoDisponible("hoja de petición"_w); }
-std::string TDMVEREDADU::ActualizaUSR() { NoDisponible("alta de usuarios"); }
-std::string TDMVEREDADU::ActualizaGRUPO() { NoDisponible("alta de grupos"); }
