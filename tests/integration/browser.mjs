@@ -4,6 +4,7 @@
 // every step go to the artefacts folder.
 //   node browser.mjs BASE-URL USER PASSWORD ARTEFACTS-DIR
 import { createRequire } from 'node:module';
+import fs from 'node:fs';
 import path from 'node:path';
 
 const require = createRequire(import.meta.url);
@@ -22,7 +23,7 @@ const browser = await chromium.launch({
          '--disable-extensions', '--disable-default-apps', '--metrics-recording-only'],
 });
 let step = 0;
-const page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
+let page = await browser.newPage({ viewport: { width: 1100, height: 800 } });
 page.setDefaultTimeout(10000);
 // Nothing but the site on loopback.
 await page.route('**/*', (route) =>
@@ -85,6 +86,98 @@ try {
   await shot('fallo').catch(() => {});
 } finally {
   await browser.close();
+}
+// User administration: the administrator (password in YR_ADMIN_PASSWORD)
+// creates a group with a condition in the formula language and a user in it;
+// that user's session carries the group's SQL condition (the site folder is
+// YR_SITE_DIR); the group lists its users without ADMIN; the user changes his
+// own password and logs in with it.
+async function entra(usr, pwd) {
+  await page.goto(start);
+  await page.fill('input[name="USR"]', usr);
+  await page.fill('input[name="PWD"]', pwd);
+  await Promise.all([page.waitForNavigation(), page.click('button[type="submit"]')]);
+  return (await pagina()) === 'menu';
+}
+async function pulsa(selector) {
+  await Promise.all([page.waitForNavigation(), page.click(selector)]);
+}
+async function administracion() {
+  const admin = process.env.YR_ADMIN_PASSWORD;
+  const dir = process.env.YR_SITE_DIR;
+  must(admin && dir, 'administrator password and site folder given');
+  must(await entra('ADMIN', admin), 'administrator reaches the menu');
+  await pulsa('input[onclick="return check(6)"]');
+  must(await pagina() === 'grupos', 'group page');
+  await pulsa('table.listado input[alt="Crear Grupo"]');
+  await page.fill('input[name="CODIGO"]', 'WEBG');
+  await page.fill('input[name="DESCRIPCION"]', 'Grupo de la prueba');
+  await page.fill('input[name="XCLAVE1"]', 'grupo1');
+  await page.fill('input[name="XCLAVE2"]', 'grupo1');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01" & FECHA>20000101');
+  await page.fill('textarea[name="FILTROS"]', 'Todos=*');
+  await page.check('input[name="CONSULTA"]');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.error')).trim() === '', 'group saved without error');
+  check(await page.locator('table.listado td', { hasText: /^WEBG$/ }).count() === 1, 'group list shows the new group');
+  await shot('grupo-creado');
+
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => menu())]);
+  await pulsa('input[onclick="return check(7)"]');
+  must(await pagina() === 'usuarios', 'user page');
+  await pulsa('table.listado input[alt="Crear Usuario"]');
+  await page.fill('input[name="CODIGO"]', 'WEBU');
+  await page.fill('input[name="DESCRIPCION"]', 'Usuario de la prueba');
+  await page.selectOption('select[name="GRUPO"]', 'WEBG');
+  await page.fill('input[name="XCLAVE1"]', 'clave1');
+  await page.fill('input[name="XCLAVE2"]', 'clave1');
+  await pulsa('input[name="MODIFICAR"]');
+  check((await page.textContent('p.error')).trim() === '', 'user saved without error');
+  check(await page.locator('table.listado td', { hasText: /^WEBU$/ }).count() === 1, 'user list shows the new user');
+  await shot('usuario-creado');
+
+  must(await entra('WEBU', 'clave1'), 'the new user logs in with his password');
+  const sesiones = fs.readdirSync(path.join(dir, 'sesion')).filter((f) => /_WEBU\./.test(f));
+  const texto = sesiones.map((f) => fs.readFileSync(path.join(dir, 'sesion', f), 'latin1')).join('\n');
+  check(texto.includes("CONDICION=(DEMO0='C01' AND FECHA>20000101) AND "), 'his session carries the group\'s SQL condition');
+
+  must(await entra('WEBG', 'grupo1'), 'the group logs in');
+  await pulsa('input[onclick="return check(7)"]');
+  check(await page.locator('table.listado td', { hasText: /^WEBU$/ }).count() === 1, 'the group lists its user');
+  check(await page.locator('table.listado td', { hasText: /^ADMIN$/ }).count() === 0, 'the group does not list ADMIN');
+  await shot('usuarios-del-grupo');
+
+  must(await entra('WEBU', 'clave1'), 'the user logs in again');
+  await pulsa('input[onclick="return check(8)"]');
+  must(await pagina() === 'usuarios', 'own user page');
+  await page.fill('input[name="XCLAVE1"]', 'nueva2');
+  await page.fill('input[name="XCLAVE2"]', 'nueva2');
+  await pulsa('input[name="MODIFICAR"]');
+  check(await pagina() === 'menu', 'own password saved, back to the menu');
+  check(!(await entra('WEBU', 'clave1')), 'the old password no longer opens');
+  check(await entra('WEBU', 'nueva2'), 'the new password opens');
+  await shot('clave-cambiada');
+}
+{
+  const again = await chromium.launch({
+    executablePath: process.env.YR_CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-dev-shm-usage', '--no-first-run'],
+  });
+  page = await again.newPage({ viewport: { width: 1100, height: 800 } });
+  page.setDefaultTimeout(10000);
+  await page.route('**/*', (route) =>
+    route.request().url().startsWith(base) ? route.continue() : route.abort());
+  page.on('pageerror', (e) => events.push(`script error: ${e.message}`));
+  page.on('response', (r) => { if (r.status() >= 400) events.push(`${r.status()} ${r.url()}`); });
+  try {
+    await administracion();
+  } catch (e) {
+    if (!e.message.startsWith('cannot go on')) events.push(`stopped: ${e.message.split('\n')[0]}`);
+    await shot('fallo-administracion').catch(() => {});
+  } finally {
+    await again.close();
+  }
 }
 for (const p of events) console.log(`FAIL ${p}`);
 process.exit(failed + events.length ? 1 : 0);
