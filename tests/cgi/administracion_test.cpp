@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Cp1252.h"
@@ -172,6 +174,30 @@ TEST_P(Administracion, UserFormsGiveTheirMessageAndWriteOnlyWhenValid) {
   EXPECT_NE(One("SELECT CLAVE FROM WEBUSR WHERE CODIGO='NUEVO'"), clave);
   EXPECT_TRUE(SesionDe(site->Post("ACCION=ACCESO&USR=NUEVO&PWD=cLaVe", kAhora)).empty());
   EXPECT_FALSE(SesionDe(site->Post("ACCION=ACCESO&USR=NUEVO&PWD=SEGUNDA", kAhora)).empty());
+}
+
+TEST_P(Administracion, ParallelCreationsGetDistinctIds) {
+  const int antes = std::stoi(One("SELECT COUNT(*) FROM WEBUSR"));
+  constexpr int kN = 6;
+  std::vector<Answer> answers(kN);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kN; ++i)
+    threads.emplace_back([&, i] {
+      answers[i] = Pide(kAdmin, "USRLIS",
+                        Usuario("CREAR", "PAR" + std::to_string(i), "Paralelo", "C01", "a", "a"));
+    });
+  for (auto& t : threads) t.join();
+  for (int i = 0; i < kN; ++i) EXPECT_EQ(Mensaje(answers[i]), "") << i;
+  EXPECT_EQ(std::stoi(One("SELECT COUNT(*) FROM WEBUSR")), antes + kN);
+  EXPECT_EQ(One("SELECT COUNT(DISTINCT ORDEN) FROM WEBUSR"), One("SELECT COUNT(*) FROM WEBUSR"));
+  EXPECT_EQ(One("SELECT COUNT(DISTINCT VALORN) FROM CONSTS WHERE BLOQUE='IDUSR'"),
+            One("SELECT COUNT(*) FROM CONSTS WHERE BLOQUE='IDUSR'"));
+  // Every user has his id row.
+  const std::string nueve =
+      GetParam() == Base::SQLite ? "printf('%09d', W.ORDEN)" : "lpad(W.ORDEN::text, 9, '0')";
+  EXPECT_EQ(One("SELECT COUNT(*) FROM WEBUSR W JOIN CONSTS C ON C.BLOQUE='IDUSR' AND C.ITEMS=" + nueve +
+                " AND C.DESCRIPCION='Paralelo' WHERE W.DESCRIPCION='Paralelo'"),
+            std::to_string(kN));
 }
 
 TEST_P(Administracion, AFailedSecondRowLeavesNoHalfUser) {
