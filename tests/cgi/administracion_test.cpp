@@ -322,6 +322,10 @@ TEST_P(Administracion, EachKindListsAndSavesOnlyWhatItAdministers) {
   EXPECT_NE(la.body.find("<TR class=\"errusr\"><TD><input type=\"image\" src=\"../public/images/modificar.gif\" "
                          "alt=\"Modificar\" border=\"0\" onclick=\"return check('ENF1')\"></TD><TD>ENF1</TD>"),
             std::string::npos);
+  EXPECT_NE(la.body.find("<tr class=\"cablistado\"><td><input type=\"image\" src=\"../public/images/crear.gif\" "
+                         "border=\"0\" alt=\"Crear Usuario\" onclick=\"return check('')\"></td>" +
+                         "<td>Código</td><td>Nombre</td><td>Grupo</td><td>Ultimo Acceso</td></tr>"_w),
+            std::string::npos);
   const std::string total = One("SELECT COUNT(*) FROM WEBUSR");
   EXPECT_NE(la.body.find("Total Usuarios: " + total + "</TD>"), std::string::npos);
   const Answer lg = Pide(kGrupo, "USRLIS", "");

@@ -78,11 +78,11 @@ std::string TDMVEREDADU::ListaUSR() {
     p.push_back(Param("GRUPO", Usuario.Codigo));
   }
   sql += " ORDER BY GRUPO, CODIGO";
-  std::string r = cambiaidioma(Format(
+  const std::string cabecera =
       "<tr class=\"%s\"><td><input type=\"image\" src=\"../public/images/crear.gif\" border=\"0\" "
-      "alt=\"Crear Usuario\" onclick=\"return check('')\"></td><td>Código</td><td>Nombre</td><td>Grupo</td>"
-      "<td>Ultimo Acceso</td></tr>"_w,
-      "cablistado"));
+      "alt=\"Crear Usuario\" onclick=\"return check('')\"></td>" +
+      "<td>Código</td><td>Nombre</td><td>Grupo</td><td>Ultimo Acceso</td></tr>"_w;
+  std::string r = cambiaidioma(Format(cabecera, "cablistado"));
   int n = 0;
   TFila f(*Nucleus, sql, p);
   for (; f.Existe(); f.Siguiente()) {
