@@ -15,6 +15,8 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.HazListado = [this] { return HazListado(); };
   Listas.HazListado2 = [this] { return HazListado2(); };
   Listas.HazMonitor = [this] { return HazMonitor(); };
+  Listas.ListaGrupos = [this] { return ListaGrupos(); };
+  Listas.ListaUSR = [this] { return ListaUSR(); };
 }
 
 TDMVEREDADU::~TDMVEREDADU() {

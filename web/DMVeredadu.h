@@ -207,7 +207,8 @@ class TDMVEREDADU {
   void BuscaPorDemograficos();
   void EntradaCatalogo(const std::string& codigo);
   void FilaACampos(const std::string& tabla, const std::string& codigo);
-  bool PuedeAdministrar(const std::string& codigo);
+  // The web user and group administration rows (17 to 20).
+  std::string FilaUsuarios(int fila, std::string plantilla);
 
   // Requests answered before the ordinary road.
   void CodigoVerificacion();
@@ -251,8 +252,14 @@ class TDMVEREDADU {
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();
+  // Web user and group administration: the two lists, the saves of the
+  // forms (an error text, empty on success) and the check of a condition
+  // written in the formula language, which it turns into SQL.
+  std::string ListaGrupos();
+  std::string ListaUSR();
   std::string ActualizaUSR();
   std::string ActualizaGRUPO();
+  bool CheckCond(std::string& condicion, std::string& mensaje);
   // The remote report service: the PDF of (centre, SID, date), or "" with its HTML answer in html.
   std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
                             std::string& html);

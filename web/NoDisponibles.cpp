@@ -64,8 +64,3 @@ void TDMVEREDADU::CargaCita(const std::string& id, int) {
   NoDisponible(Trim(id).empty() ? "nueva solicitud" : "ver la solicitud", kPeticiones);
 }
 void TDMVEREDADU::HazHojaCita() { NoDisponible("grabar la solicitud", kPeticiones); }
-std::string TDMVEREDADU::ActualizaUSR() {
-  // A web user edits only his own record: his password.
-  NoDisponible(Usuario.Tipo == 0 ? "cambio de contraseña"_w : std::string("grabar el usuario"));
-}
-std::string TDMVEREDADU::ActualizaGRUPO() { NoDisponible("grabar el grupo"); }

@@ -56,9 +56,6 @@ TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
       {"ACCION=PETICIONN&FECHA=20240301", "nueva solicitud", "Solicitudes de an&aacute;lisis", {}},
       {"ACCION=HISTORIA&PID=100001", "búsqueda de pacientes"_w, "Solicitudes de an&aacute;lisis",
        {"Nueva solicitud para este paciente"}},
-      // A web user's password change.
-      {"ACCION=USRLIS&CODIGO=MED1&MODIFICAR.X=3&XCLAVE1=a&XCLAVE2=a", "cambio de contraseña"_w,
-       "<h1>Usuario</h1>", {"alta de usuarios"}},
       // Lists whose builder is not there: the notice, not an empty table.
       {"ACCION=CATALOGOL&BUSCADOR=GLUCOSA", "catálogo de pruebas"_w, "Cat&aacute;logo del laboratorio", {}},
       {"ACCION=CATALOGOL&BUSCADOR=", "catálogo de pruebas"_w, "Cat&aacute;logo del laboratorio", {}},
@@ -74,12 +71,6 @@ TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
     for (const std::string& n : c.nunca) EXPECT_FALSE(Tiene(a, n)) << c.query << ": " << n;
     SinRestos(site, a, c.query);
   }
-  // An administrator saving a user is told what he asked for.
-  const std::string admin = Sesion(site, "ADMIN", 1);
-  const Answer a = site.Get("ACCION=USRLIS&CODIGO=MED2&MODIFICAR.X=3&SESIONID=" + admin, kAhora);
-  EXPECT_TRUE(Tiene(a, kNoDisponible + "grabar el usuario")) << a.body;
-  const Answer g = site.Get("ACCION=GRUPOLIS&CODIGO=C09&DESCRIPCION=X&SESIONID=" + admin, kAhora);
-  EXPECT_TRUE(Tiene(g, kNoDisponible + "grabar el grupo")) << g.body;
   // A page whose lists are all there says nothing of the kind.
   const Answer menu = site.Get("ACCION=MENU&SESIONID=" + med, kAhora);
   EXPECT_FALSE(Tiene(menu, kNoDisponible));

@@ -6,10 +6,13 @@
 // found, or carry the notice of a function that is not there yet; no page
 // shows a success text after that notice, a template placeholder, a path of
 // the server or an English library message. A web user also walks a list of
-// several pages and downloads its CSV. Screenshots of every step go to the
+// several pages and downloads its CSV, and the administrator creates a group
+// and a user that then log in (passwords in YR_ADMIN_PASSWORD, the site folder
+// in YR_SITE_DIR). Screenshots of every step go to the
 // artefacts folder.
 //   node browser.mjs BASE-URL ARTEFACTS-DIR SITE-DIR PATIENT-ID:PASSWORD CODE:PASSWORD...
 import { createRequire } from 'node:module';
+import fs from 'node:fs';
 import path from 'node:path';
 
 const require = createRequire(import.meta.url);
@@ -252,6 +255,77 @@ async function login(code, password) {
   await navigate(() => form.locator('button[type="submit"]').click());
 }
 
+// User administration: the administrator (password in YR_ADMIN_PASSWORD)
+// creates a group with a condition in the formula language and a user in it;
+// that user's session carries the group's SQL condition (the site folder is
+// YR_SITE_DIR); the group lists its users without ADMIN; the user changes his
+// own password and logs in with it.
+async function entra(usr, pwd) {
+  await page.goto(start);
+  await login(usr, pwd);
+  return (await pagina()) === 'menu';
+}
+async function pulsa(selector) {
+  await Promise.all([page.waitForNavigation(), page.click(selector)]);
+}
+async function administracion() {
+  const admin = process.env.YR_ADMIN_PASSWORD;
+  const dir = process.env.YR_SITE_DIR;
+  must(admin && dir, 'administrator password and site folder given');
+  must(await entra('ADMIN', admin), 'administrator reaches the menu');
+  await pulsa('input[onclick="return check(6)"]');
+  must(await pagina() === 'grupos', 'group page');
+  await pulsa('table.listado input[alt="Crear Grupo"]');
+  await page.fill('input[name="CODIGO"]', 'WEBG');
+  await page.fill('input[name="DESCRIPCION"]', 'Grupo de la prueba');
+  await page.fill('input[name="XCLAVE1"]', 'grupo1');
+  await page.fill('input[name="XCLAVE2"]', 'grupo1');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01" & FECHA>20000101');
+  await page.fill('textarea[name="FILTROS"]', 'Todos=*');
+  await page.check('input[name="CONSULTA"]');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.error')).trim() === '', 'group saved without error');
+  check(await page.locator('table.listado td', { hasText: /^WEBG$/ }).count() === 1, 'group list shows the new group');
+  await shot('grupo-creado');
+
+  await Promise.all([page.waitForNavigation(), page.evaluate(() => menu())]);
+  await pulsa('input[onclick="return check(7)"]');
+  must(await pagina() === 'usuarios', 'user page');
+  await pulsa('table.listado input[alt="Crear Usuario"]');
+  await page.fill('input[name="CODIGO"]', 'WEBU');
+  await page.fill('input[name="DESCRIPCION"]', 'Usuario de la prueba');
+  await page.selectOption('select[name="GRUPO"]', 'WEBG');
+  await page.fill('input[name="XCLAVE1"]', 'clave1');
+  await page.fill('input[name="XCLAVE2"]', 'clave1');
+  await pulsa('input[name="MODIFICAR"]');
+  check((await page.textContent('p.error')).trim() === '', 'user saved without error');
+  check(await page.locator('table.listado td', { hasText: /^WEBU$/ }).count() === 1, 'user list shows the new user');
+  await shot('usuario-creado');
+
+  must(await entra('WEBU', 'clave1'), 'the new user logs in with his password');
+  const sesiones = fs.readdirSync(path.join(dir, 'sesion')).filter((f) => /_WEBU\./.test(f));
+  const texto = sesiones.map((f) => fs.readFileSync(path.join(dir, 'sesion', f), 'latin1')).join('\n');
+  check(texto.includes("CONDICION=(DEMO0='C01' AND FECHA>20000101) AND "), 'his session carries the group\'s SQL condition');
+
+  must(await entra('WEBG', 'grupo1'), 'the group logs in');
+  await pulsa('input[onclick="return check(7)"]');
+  check(await page.locator('table.listado td', { hasText: /^WEBU$/ }).count() === 1, 'the group lists its user');
+  check(await page.locator('table.listado td', { hasText: /^ADMIN$/ }).count() === 0, 'the group does not list ADMIN');
+  await shot('usuarios-del-grupo');
+
+  must(await entra('WEBU', 'clave1'), 'the user logs in again');
+  await pulsa('input[onclick="return check(8)"]');
+  must(await pagina() === 'usuarios', 'own user page');
+  await page.fill('input[name="XCLAVE1"]', 'nueva2');
+  await page.fill('input[name="XCLAVE2"]', 'nueva2');
+  await pulsa('input[name="MODIFICAR"]');
+  check(await pagina() === 'menu', 'own password saved, back to the menu');
+  check(!(await entra('WEBU', 'clave1')), 'the old password no longer opens');
+  check(await entra('WEBU', 'nueva2'), 'the new password opens');
+  await shot('clave-cambiada');
+
+}
+
 try {
   await page.goto(start);
   check(await page.locator('form input[name="ACCION"][value="ACCESO"]').count() === 1, 'start page with the login form');
@@ -288,6 +362,8 @@ try {
   check(await pagina() === 'lista', `patient ${patientId} logs in from the start page to his list`);
   await assess(`patient ${patientId}`);
   await shot('paciente');
+
+  await administracion();
 } catch (e) {
   if (!e.message.startsWith('cannot go on')) events.push(`stopped: ${e.message.split('\n')[0]}`);
   await shot('fallo').catch(() => {});

@@ -32,7 +32,8 @@ patient=$(LC_ALL=C sed -n 's/^Paciente .*historia \([^,]*\), contrase.* \([^ ]*\
 out="$build/artefacts/browser"
 rm -rf "$out" && mkdir -p "$out"
 status=0
-YR_BROWSER_MODULES="$src/tools/browser/node_modules" \
+YR_BROWSER_MODULES="$src/tools/browser/node_modules" YR_SITE_DIR="$site" \
+  YR_ADMIN_PASSWORD=$(sed -n "s/^ADMIN=//p" "$site/demo-claves.txt" | head -1) \
   node "$src/tests/integration/browser.mjs" "http://127.0.0.1:$port" "$out" "$site" "$patient" "${accounts[@]}" || status=1
 echo "screenshots: $out"
 [ $status = 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
