@@ -212,3 +212,48 @@ TEST_P(DemoInforme, TokenExternalLaboratoryByTestCodeForLinesWithSample) {
   const std::string r = Linea(b, "[GLU@SUERO:RESULTADO]");
   EXPECT_NE(r.find("><B>132</B> <sup>(1)</sup></XR>"), std::string::npos) << r;
 }
+
+TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  auto posicion = [&](const std::string& clave) {
+    for (std::size_t i = 0; i < b.Orden.size(); ++i)
+      if (b.Orden[i].first == clave) b.Posicion = static_cast<int>(i) + 1;
+    return Linea(b, "[TITULO]");
+  };
+  const std::string plantilla = "[?VALREF=\"\":SIN:CON:MAL]-[#SIN]sin[!FIN][#CON]con[#FIN]";
+  EXPECT_EQ(posicion("GLU"), "<XT GLU>Glucosa</XT>");
+  EXPECT_EQ(Linea(b, plantilla), "<!--#CON?-->con");
+  EXPECT_EQ(Linea(b, "[RESULTADO] [UNIDADES] [PATOLOGICO] [TIMESTAMP2]"),
+            "<XR GLU=20240612123000><B>132</B></XR> <XU GLU>mg/dL</XU> <XF GLU>(+)</XF> 12-06-2024 12:30:00");
+  EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
+  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
+  // A line without reference definition takes the first label.
+  LineaDe(b, "HBSAG")->Items.clear();
+  EXPECT_EQ(Linea(b, plantilla), "<!--#SIN?-->sin<!--#FIN!-->");
+
+  // The patient's memo values are not written to the log.
+  EXPECT_EQ(Linea(b, "[EXTRA0]"), "DNI");
+  const std::string log = s_->Log();
+  EXPECT_NE(log.find("es extra: EXTRA0"), std::string::npos);
+  EXPECT_EQ(log.find("DNI"), std::string::npos);
+  // The formula error names the token in the log.
+  EXPECT_NE(log.find("¡¡error calculo =RESULTADO!!"_w), std::string::npos);
+}
+
+TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  const std::string doc = "<HTML><BODY>\r\n" +
+                          Linea(b, "<P>[GLU:DESCRIPCION] [GLU:RESULTADO] [GLU:UNIDADES] [GLU:PATOLOGICO] [GLU:VALREF]</P>") +
+                          "\r\n<P>" + b.TrataAlfa("[alfa]-amilasa, [beta]-HCG") + "</P>\r\n</BODY></HTML>\r\n";
+  const std::string dir = s_->folder + "tmp/";
+  files::ForceDirectories(dir);
+  files::WriteWhole(dir + "linea.htm", doc);
+  testdb::Ejecuta(std::string(YR_RENDER_MARKUP) + " " + dir + "linea.htm " + dir + "linea.pdf");
+  const std::string texto = testdb::Ejecuta("pdftotext -layout " + dir + "linea.pdf -");
+  EXPECT_NE(texto.find(cp1252::ToUtf8("Glucosa (^) 132 mg/dL (+) (70 - 110)")), std::string::npos) << texto;
+  // Greek letters reach the layout as letters in the Symbol font.
+  EXPECT_NE(doc.find("<font face=\"Symbol\">a</font>-amilasa, <font face=\"Symbol\">b</font>-HCG"),
+            std::string::npos);
+}
