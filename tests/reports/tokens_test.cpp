@@ -257,3 +257,20 @@ TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
   EXPECT_NE(doc.find("<font face=\"Symbol\">a</font>-amilasa, <font face=\"Symbol\">b</font>-HCG"),
             std::string::npos);
 }
+
+TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
+  TDMImprime& b = Carga("99103");
+  Prepara(b);
+  // Reported rows at one instant, validated live rows at another: two versions.
+  EXPECT_EQ(Linea(b, "[VERSION]"), "2");
+  // Logical formulas over patient and analysis fields.
+  for (const char* t : {"[?SEXO=\"M\":SI:NO:MAL]", "[?SID=\"99103\":SI:NO:MAL]", "[?DEMO0=\"C01\":SI:NO:MAL]",
+                        "[?EDAD>18:SI:NO:MAL]", "[?GLU>100:SI:NO:MAL]"}) {
+    SCOPED_TRACE(t);
+    b.Saltos = 0;
+    EXPECT_EQ(Linea(b, std::string(t) + "[#NO]no[#SI]si[#MAL]mal"), "<!--#SI?-->simal");
+  }
+  // A test of a result row that no line prints (no longer requested) is read
+  // from the live rows only: not there, so the formula fails.
+  EXPECT_EQ(Linea(b, "[=UREA+1]"), "<B>*****</B>");
+}
