@@ -42,6 +42,9 @@ void tItemPrueba::Asigna(const tItemPrueba& source) {
 TDMImprime::TDMImprime(TNucleus& nucleo) : Nucleo(nucleo) {
   PARSER.OnToken = [this](TParser& sender, std::string& token) { HazToken(sender, token); };
   ParserAux.OnToken = [this](TParser& sender, std::string& token) { ParserAuxToken(sender, token); };
+  FLA.OnVariable = [this](TFormula& sender, const std::string& name, bool& existe) {
+    return FLAVariable(sender, name, existe);
+  };
   for (const char* line : {"D\\P\\Prueba\\-\\0\\I\\0", "R\\P\\Resultado\\-\\0\\D\\0", "U\\P\\Unidades\\-\\0\\I\\0",
                            "P\\P\\\\N\\0\\C\\0", "V\\P\\Valores de referencia\\-\\-1\\C\\0"})
     IMP.Add(line);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "labcore/Nucleus.h"
+#include "languages/Formula.h"
 #include "languages/Parser.h"
 #include "platform/DateTime.h"
 #include "platform/Odbc.h"
@@ -113,6 +114,9 @@ class TDMImprime {
   // ---- form components
   TParser PARSER;
   TParser ParserAux;
+  // The formula of the formula and conditional-jump tokens; its variables
+  // are answered by FLAVariable.
+  TFormula FLA;
 
   // ---- members in their order
   int AnchoTabla = 0;
@@ -218,6 +222,32 @@ class TDMImprime {
   void MarcaImpresa(const std::string& key);
   std::string HazFactor(const std::string& valor, bool ui) const;
   std::string HazExterno();
+  std::string HazGermen();
+  // The formula's variable handler: report values, analysis and patient
+  // fields and the results of the analysis; Tag counts pending results.
+  std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe);
+  // The report line of a test code (with the sample of the context first).
+  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra) const;
+  // The host variable of per-test scripts: ResultadoScript for every name,
+  // writable only as RESULTADO.
+  std::string* Datos(const std::string& name, bool escritura);
+  // Registration, validation and report time of the current section as
+  // yyyymmdd (comoFecha) or hhmmss; -1 when unknown.
+  int FechaInicial(bool comoFecha);
+  int FechaFinal(bool comoFecha);
+  int FechaInforme(bool comoFecha);
+  // The number of distinct report instants of the analysis.
+  int Version();
+  // The tubes table of the analysis, or empty.
+  std::string HazMCT();
+  // The report state text ("Incompleto ..."), setting Modo.
+  std::string HazIncompleto();
+  // The reception time of the analysis's first tube, or 0 without tubes.
+  TDateTime RecibidoTubo();
+  // The answers of the formula token "=..." and of the conditional jump
+  // token "?cond:L1:L2:L3" (upper-cased token text).
+  std::string Formula(const std::string& t);
+  std::string SaltoCondicional(const std::string& t);
   std::string HazGenomicas();
   void HazMail();
   void HazPDF();
@@ -248,6 +278,21 @@ extern bool ValidaInforme;
 
 // Units with "^" and "_" turned into superscript and subscript.
 std::string TrataUnidades(const std::string& text);
+
+// True when every non-empty filter key ti equals the line's section key si.
+bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
+               const std::string& t2, const std::string& t3);
+
+// A barcode picture of a value and its image element; the barcode painter
+// is not part of this installation, so it raises the not-available error.
+std::string HazCBID(const std::string& value);
+// The bare file name of a value's barcode picture: letters, digits and '-'
+// as they are, any other byte as "_" and its two hex digits; ".bmp" appended.
+std::string NombreCBID(const std::string& value);
+
+// The pages of a text: lines beginning with ":" end a page; pages of 6
+// characters or fewer are dropped.
+void deglosapaginas(TStringList& list, const std::string& text);
 
 // Status letter sets of report production.
 namespace estados {

@@ -19,12 +19,29 @@ bool Digito(char c) { return c >= '0' && c <= '9'; }
 
 std::string Sello(TDateTime t, const char* formato) { return FormatDateTime(formato, t); }
 
+// A data text inside a marker tag: every character that could end the tag,
+// start another one or an entity is written as an entity; control
+// characters are dropped.
+std::string EscapaAtributo(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '\'': r += "&#39;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 32) r += c;
+    }
+  }
+  return r;
+}
+
 // The tokens of the token language that belong to blocks not built here.
-const char* const kNoDisponibles[] = {"VERSION", "HAZ@CONCLUSION", "MCT", "COMENTARIO_PACIENTE",
-                                      "COMENTARIO_PACIENTE.PRE", "COMENTARIO_ANALISIS", "COMENTARIO_ANALISIS.PRE",
-                                      "FECHA_TUBO", "HORA_TUBO", "FECHA_FINAL", "HORA_FINAL", "FECHA_INICIAL",
-                                      "HORA_INICIAL", "FECHA_INFORME", "HORA_INFORME", "FIRMA_NOMBRE",
-                                      "FIRMA_INICIALES", "FIRMA_RUBRICA", "EXTERNO", "INCOMPLETO"};
+const char* const kNoDisponibles[] = {"HAZ@CONCLUSION",  "COMENTARIO_PACIENTE", "COMENTARIO_PACIENTE.PRE",
+                                      "COMENTARIO_ANALISIS", "COMENTARIO_ANALISIS.PRE", "FIRMA_NOMBRE",
+                                      "FIRMA_INICIALES", "FIRMA_RUBRICA", "EXTERNO"};
 const char* const kCamposNoDisponibles[] = {"BMP", "CITA", "ANTICOAGULANTE", "RANGO-INR", "DIAGNOSTICO"};
 
 }  // namespace
@@ -84,9 +101,11 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     case '$':
       InformeNoDisponible("anagramas del informe");
     case '=':
-      InformeNoDisponible("fórmulas del informe"_w);
+      token = Formula(t);
+      return;
     case '?':
-      InformeNoDisponible("saltos condicionales del informe");
+      token = SaltoCondicional(t);
+      return;
     default:
       break;
   }
@@ -96,10 +115,42 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
   const Tadatos* a = Nucleo.Adatos.get();
   bool nombrado = true;
   if (primera == "CBID") {
-    InformeNoDisponible("códigos de barras del informe"_w);
+    const std::string nombre = Trim(t.substr(4));
+    std::string v = nombre.empty() ? "" : Nucleo.DevuelveToken(LowerCase(nombre.substr(0, nombre.find(' '))));
+    if (v == std::string(1, '\0')) v.clear();  // not a report variable
+    if (v > " ") {
+      crudo = true;
+      r = HazCBID(v);
+    } else {
+      r = v;
+    }
   } else if (t.size() == 8 && t.rfind("AUXCODE", 0) == 0) {
     token = Digito(t[7]) ? Nucleo.Variables[static_cast<std::size_t>(80 + (t[7] - '0'))] : t;
     return;
+  } else if (t == "VERSION") {
+    token = std::to_string(Version());
+    return;
+  } else if (t == "MCT") {
+    crudo = true;
+    r = HazMCT();
+  } else if (t == "INCOMPLETO") {
+    crudo = true;
+    r = HazIncompleto();
+  } else if (t == "FECHA_TUBO" || t == "HORA_TUBO") {
+    crudo = true;
+    const bool fecha = t[0] == 'F';
+    const TDateTime recibido = a ? RecibidoTubo() : 0;
+    if (recibido != 0)
+      r = fecha ? FechaToStrT(&Diccionario, InstanteToFecha(recibido)) : HoraToStr(InstanteToHora(recibido));
+    else if (const int v = FechaInicial(fecha); v >= 0)
+      r = fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
+  } else if (t == "FECHA_FINAL" || t == "HORA_FINAL" || t == "FECHA_INICIAL" || t == "HORA_INICIAL" ||
+             t == "FECHA_INFORME" || t == "HORA_INFORME") {
+    crudo = true;
+    const bool fecha = t[0] == 'F';
+    const std::string cual = t.substr(t.find('_') + 1);
+    const int v = cual == "FINAL" ? FechaFinal(fecha) : cual == "INICIAL" ? FechaInicial(fecha) : FechaInforme(fecha);
+    r = v < 0 ? "" : fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
   } else if (t.rfind("GRAFICO", 0) == 0) {
     InformeNoDisponible("gráficos especiales del informe"_w);
   } else if (std::find(std::begin(kNoDisponibles), std::end(kNoDisponibles), t) != std::end(kNoDisponibles)) {
@@ -166,7 +217,10 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       r = t;
     } else {
       origen = "XA " + t;
-      if (!a->demo[static_cast<std::size_t>(n)].empty()) origen += "=" + a->demo[static_cast<std::size_t>(n)];
+      // Requesting centres fill the demographic columns: the text goes
+      // into the marker tag escaped, so it cannot end the tag or add markup.
+      if (!a->demo[static_cast<std::size_t>(n)].empty())
+        origen += "=" + EscapaAtributo(a->demo[static_cast<std::size_t>(n)]);
       r = a->demos[static_cast<std::size_t>(n)];
     }
   } else if (t.size() == 7 && t.rfind("POLIZA", 0) == 0 && Digito(t[6])) {

@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Referencias.h"
+#include "languages/Traductor.h"
 #include "platform/Cp1252.h"
 #include "platform/Format.h"
 #include "reports/builder/Imprime.h"
@@ -134,12 +135,23 @@ std::string TDMImprime::HazResultado(bool ui, bool completo) {
     r = Tipos::LimpiaTexto(it->Comentario);
     --it->Comentarios;
   }
-  if (!BuscaParam(it->Clave + ".#").empty()) InformeNoDisponible("guiones por prueba del informe");
+  const std::string guion = BuscaParam(it->Clave + ".#");
+  if (!guion.empty()) {
+    xTraductor script;
+    script.LeeVariable.Code = [](void* data, const std::string& name, bool escritura) {
+      return static_cast<TDMImprime*>(data)->Datos(name, escritura);
+    };
+    script.LeeVariable.Data = this;
+    ResultadoScript = r;
+    if (script.Traduce(guion, false))
+      r = ResultadoScript;
+    else
+      RegLOG().Registra("guion de " + it->Clave + ": " + script.Error);
+  }
   const std::string traducido = Diccionario.Values(r);
   if (!r.empty() && !traducido.empty()) r = traducido;
   r = Tipos::TrataHTML(r);
-  if (it->Tipo == 'M' && StrToIntDef(BuscaParam("ANTIBIOGRAMA"), 0) == 3)
-    InformeNoDisponible("bloques de microbiología del informe"_w);
+  if (it->Tipo == 'M' && StrToIntDef(BuscaParam("ANTIBIOGRAMA"), 0) == 3) r += HazGermen();
   if (MarcaPatologicos) {
     const std::string patologicos = BuscaParam("PATOLOGICOS");
     if (!patologicos.empty()) {
@@ -147,7 +159,9 @@ std::string TDMImprime::HazResultado(bool ui, bool completo) {
       if (std::string_view("<>HLPR").find(flag) != std::string_view::npos)
         r = FormatoSeguro(patologicos, "<B>%s</B>", r);
       if (!it->Centro.empty() && !BuscaParam("EXTERNO").empty()) {
-        if (Externo* e = BuscaExterno(ExternoFijo ? it->Clave : it->Centro)) {
+        // With ExternoFijo the list names bare test codes: the line key
+        // without its sample.
+        if (Externo* e = BuscaExterno(ExternoFijo ? it->Clave.substr(0, it->Clave.find('@')) : it->Centro)) {
           const std::string formato = BuscaParam("FLAGEXTERNO");
           if (!formato.empty()) {
             if (e->nota == 0) {
@@ -284,7 +298,7 @@ std::string TDMImprime::HazTitulo(const std::string& titulo) {
   }
   std::string r = t;
   if (!t.empty() && !it->QMOD.empty() && !BuscaParam("EXTERNO").empty()) {
-    if (BuscaExterno(ExternoFijo ? it->Clave : it->QMOD) != nullptr) {
+    if (BuscaExterno(ExternoFijo ? it->Clave.substr(0, it->Clave.find('@')) : it->QMOD) != nullptr) {
       const std::string nom = BuscaParam("NOMEXTERNO");
       if (!nom.empty()) r = FormatoSeguro(nom, "%s", t);
     }

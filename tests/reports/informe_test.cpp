@@ -214,8 +214,7 @@ TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseTheNotAvailableError) {
     const char* cabecera;
     bool evolucion;
   };
-  const Caso casos[] = {{"99101", "[=1+1]", false},  {"99101", "[?SEXO=1:A:B:C]", false},
-                        {"99101", "[FIRMA_NOMBRE]", false}, {"99101", "[:BMP]", false},
+  const Caso casos[] = {{"99101", "[FIRMA_NOMBRE]", false}, {"99101", "[:BMP]", false},
                         {"99101", "[GRAFICO2 X]", false}, {"99101", "", true},
                         {"99002", "", false}};
   for (const Caso& c : casos) {

@@ -1,0 +1,200 @@
+// The variables of the report formulas: report values, analysis and patient
+// fields and the results of the analysis. A result that is not yet a value
+// counts as pending in FLA.Tag, so that the formula token prints the pending
+// text instead of a number computed from a missing value.
+#include "foundation/Log.h"
+#include "platform/Cp1252.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+
+namespace {
+
+// The line at the current position, without moving the current line.
+tItemPrueba* LineaEnPosicion(const TDMImprime& b) {
+  if (b.Posicion >= 1 && b.Posicion <= b.Total && b.Posicion <= static_cast<int>(b.Orden.size()))
+    return b.Orden[static_cast<std::size_t>(b.Posicion) - 1].second;
+  return nullptr;
+}
+
+}  // namespace
+
+tItemPrueba* TDMImprime::BuscaMod(const std::string& code, const std::string& muestra) const {
+  tItemPrueba* otra = nullptr;
+  for (const auto& [clave, it] : Orden) {
+    const std::string prueba = clave.substr(0, clave.find('@'));
+    if (!AnsiSameText(prueba, code)) continue;
+    if (AnsiSameText(it->Muestra, muestra)) return it;
+    if (otra == nullptr) otra = it;
+  }
+  return otra;
+}
+
+std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, bool& existe) {
+  existe = false;
+  const std::string v = UpperCase(name);
+  const TPaciente* p = Nucleo.Paciente.get();
+  const Tadatos* a = Nucleo.Adatos.get();
+  const bool numerica = sender.Tipo == tfNumerica;
+  auto pendiente = [&] { ++sender.Tag; };
+
+  if (v == "FECHA_FINAL") {
+    existe = true;
+    return std::to_string(FechaFinal(true));
+  }
+  if (v == "SID") {
+    existe = true;
+    return a ? a->SID : "";
+  }
+  const int dc = Tipos::DemoCampo(v);
+  if (dc >= 0 && dc <= 19) {
+    existe = true;
+    if (a == nullptr) return "";
+    const std::size_t n = static_cast<std::size_t>(dc);
+    if (a->demo[n].empty() && !a->demos[n].empty()) return "*";
+    return a->demo[n];
+  }
+  if (dc >= 20 && dc <= 29) {
+    existe = true;
+    if (p == nullptr) return "";
+    const std::size_t n = static_cast<std::size_t>(dc - 20);
+    if (p->extra[n].empty() && !p->extras[n].empty()) return "*";
+    return p->extra[n];
+  }
+  if (v.size() == 7 && v.rfind("POLIZA", 0) == 0 && v[6] >= '1' && v[6] <= '8') {
+    existe = true;
+    return a ? a->F[static_cast<std::size_t>(v[6] - '0')] : "";
+  }
+  if (v == "SEXO") {
+    const std::string s = p ? UpperCase(p->sexo) : "";
+    existe = s == "H" || s == "M";
+    return existe ? s : "";
+  }
+  if (v == "EDAD") {
+    if (p == nullptr || p->EdadAnos < 0) return "";
+    existe = true;
+    return Format("%.6g", p->EdadAnos);
+  }
+  if (v == "FIRMA_NOMBRE" || v == "FIRMA_INICIALES" || v == "FIRMA_RUBRICA")
+    InformeNoDisponible("firmas del informe");
+  if (v == "COMENTARIO_PACIENTE") InformeNoDisponible("comentario del paciente en el informe");
+  if (v == "COMENTARIO_ANALISIS") {
+    existe = true;
+    return a ? Tipos::LimpiaTexto(a->comana) : "";
+  }
+  if (v == "COMENTARIO_RESULTADO" || v == "MUESTRA" || v == "RESULTADO") {
+    tItemPrueba* it = LineaEnPosicion(*this);
+    if (it == nullptr) return "";
+    existe = true;
+    if (v == "MUESTRA") return it->Muestra;
+    if (v == "RESULTADO") return it->Valor;
+    if (!it->ConValor) {
+      pendiente();
+      return "";
+    }
+    if (numerica) MarcaImpresa(it->Clave + "@" + it->Muestra);
+    return Tipos::LimpiaTexto(it->Comentario);
+  }
+  if (v == "MODO_INFORME") {
+    std::string r;
+    switch (Modo) {
+      case 'C': r = "COMPLETO"; break;
+      case 'D': r = "DEFINITIVO"; break;
+      case 'P': r = "PARCIAL"; break;
+      case 'R': r = "COPIA"; break;
+      default: return "";
+    }
+    existe = true;
+    if (Tipos::FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= Tipos::FechaVal && a->Validador.empty())
+      r += "Informe Previo";
+    return r;
+  }
+  if (v == "PROVISIONAL") {
+    existe = true;
+    return HayProvisionales ? "PROVISIONAL" : "";
+  }
+  if (!Tipos::EsIdent(v)) return "";
+
+  // A test of the analysis: its report line first.
+  if (tItemPrueba* it = BuscaMod(v, sender.Contexto)) {
+    existe = true;
+    if (!it->ConValor) {
+      pendiente();
+      return "";
+    }
+    if (numerica) MarcaImpresa(it->Clave + "@" + it->Muestra);
+    return it->Valor;
+  }
+  if (a != nullptr) {
+    odbc::TQuery q(*Nucleo.Conexion);
+    consulta::Prepara(q,
+                      "SELECT VALOR, STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND PRUEBA=:PRUEBA "
+                      "AND MUESTRA=:MUESTRA AND BAJA=" +
+                          Nucleo.T3000,
+                      {Param("SID", StrToInt64Def(a->SID, 0)), Param("FECHA", StrToInt64Def(a->FECHA, 0)),
+                       Param("PRUEBA", v), Param("MUESTRA", Nucleo.SQLNULO)});
+    consulta::Cierra c{q};
+    q.Open();
+    if (!q.Eof()) {
+      existe = true;
+      const std::string status = Trim(q.Field(1).AsString());
+      const char s = status.empty() ? ' ' : status[0];
+      const bool valor = ValidaInforme ? estados::Valor(s, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(s);
+      if (!valor) {
+        pendiente();
+        return "";
+      }
+      return Trim(q.Field(0).AsString());
+    }
+    if (a->pruebas.find("+" + v + "\\") != std::string::npos) {
+      existe = true;
+      return "+";
+    }
+  }
+  if (std::string* dato = TNucleus::xDatos(&Nucleo, LowerCase(v), false)) {
+    existe = true;
+    return *dato;
+  }
+  return "";
+}
+
+std::string* TDMImprime::Datos(const std::string& name, bool escritura) {
+  if (escritura && UpperCase(name) != "RESULTADO") return nullptr;
+  return &ResultadoScript;
+}
+
+std::string TDMImprime::Formula(const std::string& t) {
+  FLA.Tipo = tfNumerica;
+  FLA.Formula = Trim(t.substr(1));
+  FLA.Tag = 0;
+  FLA.Contexto = ItemActual ? ItemActual->Muestra : "";
+  FLA.calcula();
+  if (FLA.Tag >= 1) return Tipos::TrataHTML(BuscaParam("PENDIENTE"));
+  if (FLA.Error >= 1) {
+    RegLOG().Registra("¡¡error calculo "_w + t + "!!");
+    return "<B>*****</B>";
+  }
+  return FLA.Resultado;
+}
+
+std::string TDMImprime::SaltoCondicional(const std::string& t) {
+  const std::string resto = t.substr(1);
+  const std::string cond = Trim(Tipos::ExtraeCampo(resto, 1, ':'));
+  std::string label;
+  if (UpperCase(cond) == "VALREF=\"\"") {
+    Busca("");
+    const std::string valref = ItemActual ? HazValRef(false) : "";
+    label = Trim(Tipos::ExtraeCampo(resto, valref.empty() ? 2 : 3, ':'));
+  } else {
+    FLA.Tipo = tfLogica;
+    FLA.Formula = cond;
+    FLA.Tag = 0;
+    FLA.calcula();
+    label = Trim(Tipos::ExtraeCampo(resto, FLA.Error >= 1 ? 4 : FLA.Logico ? 2 : 3, ':'));
+  }
+  if (label.empty() || Saltos > 299) return "";
+  PARSER.Salta("#" + label);
+  ++Saltos;
+  return "<!--#" + label + "?-->";
+}

@@ -1,0 +1,73 @@
+// Small text helpers of the report builder: the section filter, barcode
+// pictures, the pages of a text and the germ list of a microbiology result.
+#include "foundation/Tipos.h"
+#include "labcore/Antibiograma.h"
+#include "platform/Cp1252.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+
+bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
+               const std::string& t2, const std::string& t3) {
+  return (t1.empty() || t1 == s1) && (t2.empty() || t2 == s2) && (t3.empty() || t3 == s3);
+}
+
+std::string NombreCBID(const std::string& value) {
+  // The picture's file name comes from patient or analysis data: only
+  // letters, digits and '-' are kept as they are, every other byte is
+  // written as "_" and its hex code, so the name never leaves the
+  // temporary folder and never breaks the image element.
+  std::string r;
+  for (unsigned char c : value) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
+      r += static_cast<char>(c);
+    else
+      r += Format("_%.2X", static_cast<int>(c));
+  }
+  return r + ".bmp";
+}
+
+std::string HazCBID(const std::string& value) {
+  NombreCBID(value);
+  InformeNoDisponible("códigos de barras del informe"_w);
+}
+
+void deglosapaginas(TStringList& list, const std::string& text) {
+  list.Clear();
+  TStringList lineas;
+  lineas.SetText(text);
+  std::string pagina;
+  for (std::size_t i = 0; i < lineas.Count(); ++i) {
+    const std::string& l = lineas[i];
+    if (!l.empty() && l[0] == ':') {
+      if (pagina.size() > 6) list.Add(pagina);
+      pagina.clear();
+    } else {
+      pagina += l + "\r\n";
+    }
+  }
+  if (pagina.size() > 6) list.Add(pagina);
+}
+
+std::string TDMImprime::HazGermen() {
+  tItemPrueba* it = ItemActual;
+  if (it == nullptr || !it->ConValor) return "";
+  const int i = Nucleo.BuscaPrueba(it->Clave);
+  if (i <= 0) return "";
+  it->Indice = i;
+  if (!Nucleo.SeleccionaValor(i) || Nucleo.Actual == nullptr) return "";
+  tAntibiograma ab;
+  ab.LeeString(Nucleo.Actual->BINARIO);
+  const std::string ufc = BuscaParam("UFC");
+  std::string r;
+  for (int g = 1; g <= ab.getNG(); ++g) {
+    std::string texto = Tipos::TrataHTML(MiraIdiomas(ab.getDG(g)));
+    const std::string col = ab.getCOL(g);
+    if (!col.empty()) {
+      texto += " - " + Tipos::TrataHTML(col);
+      if (col.back() >= '0' && col.back() <= '9') texto += " " + ufc;
+    }
+    if (g > 1) r += "&nbsp;";
+    r += Format("<i>%s</i><BR>", texto);
+  }
+  return r;
+}

@@ -1,0 +1,276 @@
+// The token language in one-line templates against the demo analyses: each
+// template is expanded by the builder's own expander after the report was
+// made, so the lines, parameters and dictionary are the report's.
+#include <gtest/gtest.h>
+
+#include "platform/Cp1252.h"
+#include "tests/reports/DemoInforme.h"
+
+using informe::DemoInforme;
+
+namespace {
+
+// Expands one template line with the builder's expander and handler.
+std::string Linea(TDMImprime& b, const std::string& plantilla) {
+  b.PARSER.Inicializa();
+  b.PARSER.Plantilla().Clear();
+  b.PARSER.Plantilla().Add(plantilla);
+  b.PARSER.Parse();
+  std::string r = b.PARSER.Documento();
+  if (r.size() >= 2 && r.compare(r.size() - 2, 2, "\r\n") == 0) r.resize(r.size() - 2);
+  return r;
+}
+
+std::size_t Veces(const std::string& doc, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = doc.find(part); p != std::string::npos; p = doc.find(part, p + 1)) ++n;
+  return n;
+}
+
+// The builder as the report driver leaves it at the document head: lines
+// loaded and ordered, the root section's parameters, the first position.
+void Prepara(TDMImprime& b) {
+  b.MarcaPatologicos = true;
+  b.CargaIdioma();
+  b.Precarga(false, false, false);
+  b.Adicionales();
+  b.RevisaTextual();
+  b.PARSER.Inicializa();
+  b.Posicion = 1;
+  b.Total = static_cast<int>(b.Orden.size());
+  b.HazCabG();
+}
+
+tItemPrueba* LineaDe(TDMImprime& b, const std::string& clave) {
+  for (auto& it : b.Items)
+    if (it->Clave == clave) return it.get();
+  return nullptr;
+}
+
+}  // namespace
+
+TEST_P(DemoInforme, TokensInOneLineTemplates) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  b.Defectos.SetValue("DESVIAMOS", "50%");
+  struct Caso {
+    const char* plantilla;
+    std::string esperado;
+  };
+  const std::string valref = "<tt><table cellspacing=0 cellpadding=0><tr><td width=\"50%\">";
+  const Caso casos[] = {
+      {"[ < ]|[>]", "&lt;|&gt;"},
+      {"[NOMBRE] [apellido1]", "<XP NOMBRE>ROSA</XP> <XP APE1>MARÍN</XP>"_w},
+      {"[HISTORIA]", "<XP PID>900010</XP>"},
+      {"[SEXO]", "<XP SEXO=M>Mujer</XP>"},
+      {"[ANALISIS]", "<XA SID=99101>99101</XA>"},
+      {"[DEMO0]", "<XA DEMO0=C01>Centro de Salud Norte</XA>"},
+      {"[DEMO1]", "&nbsp;"},
+      {"[DEMO25]", "DEMO25"},
+      {"[EXTRA0]|[EXTRA1]|[EXTRAX]", "DNI|&nbsp;|EXTRAX"},
+      {"[Sin Token]", "[Sin Token]"},
+      {"[x<y]", "[x&lt;y]"},
+      // Result line fields by test code: value with its pathological mark,
+      // units after a number, reference values with the deviation mark.
+      {"[GLU:RESULTADO]", "<XR GLU=20240612123000><B>132</B></XR>"},
+      {"[GLU:UNIDADES]|[GLU:UI_UNIDADES]|[GLU:UI_RESULTADO]", "<XU GLU>mg/dL</XU>||"},
+      {"[GLU:PATOLOGICO]", "<XF GLU>(+)</XF>"},
+      {"[GLU:VALREF]", "<XV GLU>" + valref + "(70 - 110)</td><td valing=top>&nbsp; [ &nbsp;]*</td></tr></table></tt></XV>"},
+      {"[HBSAG:UNIDADES]", ""},
+      {"[PSA:RESULTADO]|[PSA:DESCRIPCION]", "|<XT PSA>PSA</XT>"},
+      // Formulas: a number, a syntax error, a test without a value.
+      {"[=GLU*2]", "264.00"},
+      {"[=GLU*]", "<B>*****</B>"},
+      {"[=NOEXISTE+1]", "<B>*****</B>"},
+      // Conditional jumps: true, false, error, and the empty reference values test.
+      {"[?GLU>100:SI:NO:MAL]a[#NO]no[#SI]si[#MAL]mal", "<!--#SI?-->simal"},
+      {"[?GLU<100:SI:NO:MAL]a[#SI]si[#NO]no[#MAL]mal", "<!--#NO?-->nomal"},
+      {"[?GLU<<:SI:NO:MAL]a[#SI]si[#NO]no[#MAL]mal", "<!--#MAL?-->mal"},
+      {"[?GLU>100:SI]a[#SI]si|[?GLU<100:SI]b", "<!--#SI?-->si|b"},
+      {"[!NINGUNA]x", "<!--#NINGUNA!-->x"},
+      {"[!]x", "x"},
+      // Report state.
+      {"[VERSION]", "1"},
+      {"[MCT]", ""},
+      {"[NINFORME]", "1"},
+      {"[HORA_INICIAL]", "08:00:00"},
+      {"[LABORATORIO]", "Laboratorio de Análisis Clínicos"_w},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.plantilla);
+    EXPECT_EQ(Linea(b, c.plantilla), c.esperado);
+  }
+}
+
+TEST_P(DemoInforme, TokenDemographicColumnEscapedInItsMarkerTag) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  n_->Adatos->demo[1] = "M\"><B>x";
+  EXPECT_EQ(Linea(b, "[DEMO1]"), "&nbsp;");
+  n_->Adatos->demos[1] = "Centro";
+  EXPECT_EQ(Linea(b, "[DEMO1]"), "<XA DEMO1=M&quot;&gt;&lt;B&gt;x>Centro</XA>");
+}
+
+TEST_P(DemoInforme, TokenJumpsStopAfterThreeHundred) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  b.Saltos = 0;
+  const std::string doc = Linea(b, "[#A]x[!A]");
+  EXPECT_EQ(Veces(doc, "<!--#A!-->"), 300u);
+  EXPECT_EQ(Veces(doc, "x"), 301u);
+  // Later jump tokens of the same report answer nothing.
+  EXPECT_EQ(Linea(b, "[!A]y[#A]"), "y");
+  EXPECT_EQ(Linea(b, "[?1=1:A]y[#A]"), "y");
+}
+
+TEST_P(DemoInforme, TokenFormulaPendingAndIncompleteReport) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  ASSERT_NE(LineaDe(b, "GLU"), nullptr);
+  // Nothing pending: the mode of the report stays.
+  const std::string modo = Linea(b, "[MODO_INFORME]");
+  EXPECT_NE(modo, "MODO_INFORME");
+  EXPECT_EQ(Linea(b, "[INCOMPLETO]|[MODO_INFORME]"), "|" + modo);
+  // A formula over a result that is not a value yet prints the pending text.
+  LineaDe(b, "GLU")->ConValor = false;
+  LineaDe(b, "GLU")->Valor.clear();
+  EXPECT_EQ(Linea(b, "[=GLU*2]"), "Pendiente");
+  EXPECT_EQ(Linea(b, "[=1+GLU]"), "Pendiente");
+
+  struct Restaura {
+    TNucleus& n;
+    ~Restaura() { n.EjecutaQuery("UPDATE AVALOR SET STATUS='V' WHERE SID=99101 AND PRUEBA='TSH'", false); }
+  } restaura{*n_};
+  n_->EjecutaQuery("UPDATE AVALOR SET STATUS='P' WHERE SID=99101 AND PRUEBA='TSH'", false);
+  const std::string inc = Linea(b, "[INCOMPLETO]");
+  EXPECT_EQ(inc.rfind("Incompleto", 0), 0u) << inc;
+  EXPECT_EQ(Linea(b, "[MODO_INFORME]"), "PARCIAL");
+}
+
+TEST_P(DemoInforme, TokenTubesTableAndTubeDates) {
+  struct Restaura {
+    TNucleus& n;
+    ~Restaura() {
+      n.EjecutaQuery("DELETE FROM MCT WHERE SID=99101", false);
+      n.EjecutaQuery("DELETE FROM TUBOS WHERE CODIGO IN ('T1','T2')", false);
+    }
+  } restaura{*n_};
+  const std::string fecha = informe::kFecha;
+  n_->EjecutaQuery("INSERT INTO TUBOS (CODIGO, DESCRIPCION) VALUES ('T1', 'Tubo <rojo> & gel')", false);
+  n_->EjecutaQuery("INSERT INTO MCT (SID, FECHA, TUBO, CUANDO, RECIBIDO) VALUES (99101, " + fecha +
+                       ", 'T1', '2024-06-12 09:15:00', '2024-06-12 10:20:30')",
+                   false);
+  n_->EjecutaQuery("INSERT INTO MCT (SID, FECHA, TUBO, CUANDO, RECIBIDO) VALUES (99101, " + fecha +
+                       ", 'T2', '2024-06-12 09:16:00', '2024-06-12 11:00:00')",
+                   false);
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  const std::string mct = Linea(b, "[MCT]");
+  EXPECT_EQ(mct.rfind("<table width=70%><tr><th>Tubo</th><th>Cuando</th></tr>\r\n<tr><td>Tubo &lt;rojo&gt; &amp; gel</td><td>", 0), 0u) << mct;
+  EXPECT_NE(mct.find("<tr><td>T2</td><td>"), std::string::npos) << mct;
+  EXPECT_EQ(mct.substr(mct.size() - 10), "</table>\r\n");
+  EXPECT_EQ(Linea(b, "[HORA_TUBO]"), "10:20:30");
+}
+
+TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseNotAvailable) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  for (const char* t : {"[CBID sid]", "[FIRMA_NOMBRE]", "[EXTERNO]", "[$ENAC:100]", "[GRAFICO1]",
+                        "[COMENTARIO_ANALISIS]", "[HAZ@CONCLUSION]", "[GLU:BMP]"}) {
+    SCOPED_TRACE(t);
+    EXPECT_THROW(Linea(b, t), EInformeNoDisponible);
+  }
+  // A report variable that is empty gives no barcode.
+  EXPECT_EQ(Linea(b, "[CBID nosuchvariable]"), "&nbsp;");
+}
+
+// With ExternoFijo the external laboratories are named by test code; lines
+// of a test with a sample still find theirs.
+TEST_P(DemoInforme, TokenExternalLaboratoryByTestCodeForLinesWithSample) {
+  struct Restaura {
+    TNucleus& n;
+    ~Restaura() {
+      ExternoFijo = false;
+      n.EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO=NULL WHERE CODIGO='GLU'", false);
+    }
+  } restaura{*n_};
+  n_->EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO='Lab. referencia' WHERE CODIGO='GLU'", false);
+  ExternoFijo = true;
+  TDMImprime& b = Carga("99101");
+  for (tResultado& r : n_->Resultados)
+    if (r.PRUEBA == "GLU") {
+      r.MUESTRA = "SUERO";
+      r.CENTRO = "LABDEMO";
+    }
+  b.ParametrosDestino = "EXTERNO=S";
+  Prepara(b);
+  ASSERT_NE(LineaDe(b, "GLU@SUERO"), nullptr);
+  ASSERT_EQ(b.Externos.size(), 1u);
+  EXPECT_EQ(b.Externos[0].nombre, "GLU");
+  EXPECT_EQ(LineaDe(b, "GLU@SUERO")->Centro, "LABDEMO");
+  EXPECT_EQ(b.BuscaParam("EXTERNO"), "S");
+  const std::string r = Linea(b, "[GLU@SUERO:RESULTADO]");
+  EXPECT_NE(r.find("><B>132</B> <sup>(1)</sup></XR>"), std::string::npos) << r;
+}
+
+TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  auto posicion = [&](const std::string& clave) {
+    for (std::size_t i = 0; i < b.Orden.size(); ++i)
+      if (b.Orden[i].first == clave) b.Posicion = static_cast<int>(i) + 1;
+    return Linea(b, "[TITULO]");
+  };
+  const std::string plantilla = "[?VALREF=\"\":SIN:CON:MAL]-[#SIN]sin[!FIN][#CON]con[#FIN]";
+  EXPECT_EQ(posicion("GLU"), "<XT GLU>Glucosa</XT>");
+  EXPECT_EQ(Linea(b, plantilla), "<!--#CON?-->con");
+  EXPECT_EQ(Linea(b, "[RESULTADO] [UNIDADES] [PATOLOGICO] [TIMESTAMP2]"),
+            "<XR GLU=20240612123000><B>132</B></XR> <XU GLU>mg/dL</XU> <XF GLU>(+)</XF> 12-06-2024 12:30:00");
+  EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
+  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
+  // A line without reference definition takes the first label.
+  LineaDe(b, "HBSAG")->Items.clear();
+  EXPECT_EQ(Linea(b, plantilla), "<!--#SIN?-->sin<!--#FIN!-->");
+
+  // The patient's memo values are not written to the log.
+  EXPECT_EQ(Linea(b, "[EXTRA0]"), "DNI");
+  const std::string log = s_->Log();
+  EXPECT_NE(log.find("es extra: EXTRA0"), std::string::npos);
+  EXPECT_EQ(log.find("DNI"), std::string::npos);
+  // The formula error names the token in the log.
+  EXPECT_NE(log.find("¡¡error calculo =RESULTADO!!"_w), std::string::npos);
+}
+
+TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  const std::string doc = "<HTML><BODY>\r\n" +
+                          Linea(b, "<P>[GLU:DESCRIPCION] [GLU:RESULTADO] [GLU:UNIDADES] [GLU:PATOLOGICO] [GLU:VALREF]</P>") +
+                          "\r\n<P>" + b.TrataAlfa("[alfa]-amilasa, [beta]-HCG") + "</P>\r\n</BODY></HTML>\r\n";
+  const std::string dir = s_->folder + "tmp/";
+  files::ForceDirectories(dir);
+  files::WriteWhole(dir + "linea.htm", doc);
+  testdb::Ejecuta(std::string(YR_RENDER_MARKUP) + " " + dir + "linea.htm " + dir + "linea.pdf");
+  const std::string texto = testdb::Ejecuta("pdftotext -layout " + dir + "linea.pdf -");
+  EXPECT_NE(texto.find(cp1252::ToUtf8("Glucosa (^) 132 mg/dL (+) (70 - 110)")), std::string::npos) << texto;
+  // Greek letters reach the layout as letters in the Symbol font.
+  EXPECT_NE(doc.find("<font face=\"Symbol\">a</font>-amilasa, <font face=\"Symbol\">b</font>-HCG"),
+            std::string::npos);
+}
+
+TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
+  TDMImprime& b = Carga("99103");
+  Prepara(b);
+  // Reported rows at one instant, validated live rows at another: two versions.
+  EXPECT_EQ(Linea(b, "[VERSION]"), "2");
+  // Logical formulas over patient and analysis fields.
+  for (const char* t : {"[?SEXO=\"M\":SI:NO:MAL]", "[?SID=\"99103\":SI:NO:MAL]", "[?DEMO0=\"C01\":SI:NO:MAL]",
+                        "[?EDAD>18:SI:NO:MAL]", "[?GLU>100:SI:NO:MAL]"}) {
+    SCOPED_TRACE(t);
+    b.Saltos = 0;
+    EXPECT_EQ(Linea(b, std::string(t) + "[#NO]no[#SI]si[#MAL]mal"), "<!--#SI?-->simal");
+  }
+  // A test of a result row that no line prints (no longer requested) is read
+  // from the live rows only: not there, so the formula fails.
+  EXPECT_EQ(Linea(b, "[=UREA+1]"), "<B>*****</B>");
+}
