@@ -65,8 +65,6 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
     return Incorrecto;
   }
   if (Hash(codigo, password) != clave) return Incorrecto;
-  const std::string donde = " WHERE CODIGO=:CODIGO";
-  parametros.push_back(Param("CODIGO", codigo));
   if (antes >= kDesactivado || antes > MaxIntentos) {
     try {
       Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
@@ -77,10 +75,11 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
     return antes >= kDesactivado ? Desactivado : Intentos;
   }
   parametros.push_back(Param("HECHOS", antes + 1));
+  parametros.push_back(Param("CODIGO", codigo));
   try {
     Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
                               " SET INTENTOS=CASE WHEN INTENTOS>:HECHOS THEN INTENTOS-:HECHOS ELSE 0 END" +
-                              alAceptar + donde,
+                              alAceptar + " WHERE CODIGO=:CODIGO",
                           false, parametros);
   } catch (const std::exception&) {
   }

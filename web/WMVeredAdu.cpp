@@ -1,5 +1,6 @@
 #include "web/WMVeredAdu.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -51,11 +52,8 @@ namespace {
 // A download name inside the quotes of its header: no quote, backslash or
 // control character.
 std::string NombreEnCabecera(const std::string& nombre) {
-  std::string r;
-  for (char c : nombre) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F && c != '"' && c != '\\') r += c;
-  }
+  std::string r = UnaLinea(nombre);
+  std::erase_if(r, [](char c) { return c == '"' || c == '\\'; });
   return r;
 }
 
