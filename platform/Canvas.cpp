@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Fonts.h"
 #include "platform/Picture.h"
+#include "platform/SymbolFont.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -79,15 +80,20 @@ void TCanvas::ApplyFont() {
       cairo_ft_scaled_font_unlock_face(sf);
     }
   }
+  symbol_ = symbolfont::EsSymbol(font_.Name);
   applied_ = font_;
   fontApplied_ = true;
   Check("fuente");
 }
 
+std::string TCanvas::Utf8(std::string_view text) const {
+  return symbol_ ? symbolfont::ToUtf8(text) : cp1252::ToUtf8(text);
+}
+
 double TCanvas::TextWidthF(std::string_view text) {
   Check("medir texto");
   ApplyFont();
-  const std::string utf8 = cp1252::ToUtf8(text);
+  const std::string utf8 = Utf8(text);
   cairo_text_extents_t te;
   cairo_text_extents(cr_, utf8.c_str(), &te);
   Check("medir texto");
@@ -110,7 +116,7 @@ int TCanvas::TextHeight(std::string_view) {
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   Check("escribir texto");
   ApplyFont();
-  const std::string utf8 = cp1252::ToUtf8(text);
+  const std::string utf8 = Utf8(text);
   cairo_font_extents_t fe;
   cairo_font_extents(cr_, &fe);
   cairo_text_extents_t te;

@@ -102,6 +102,8 @@ class TCanvas {
 
  private:
   void ApplyFont();
+  // The text of the applied font as cairo's UTF-8.
+  std::string Utf8(std::string_view text) const;
   void SetColour(TColor c);
 
   double unitsPerInch_;
@@ -109,6 +111,7 @@ class TCanvas {
   TFont font_;
   TFont applied_;
   bool fontApplied_ = false;
+  bool symbol_ = false;  // the applied face uses the Symbol byte code
   TBrush brush_;
   TPen pen_;
   std::unique_ptr<fonts::TCacheFuentes> fuentes_;

@@ -16,8 +16,9 @@ struct PatternDeleter {
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
-// The metric twins of the Windows fonts, and a monospaced stand-in for the
-// fixed-pitch font the report builder asks for.
+// The metric twins of the Windows fonts, a monospaced stand-in for the
+// fixed-pitch font the report builder asks for, and the face that draws the
+// Symbol font's letters.
 const char* Twin(const std::string& name) {
   static const struct {
     const char* windows;
@@ -27,6 +28,8 @@ const char* Twin(const std::string& name) {
       {"MS Sans Serif", "Liberation Sans"},  {"Times New Roman", "Liberation Serif"},
       {"Times", "Liberation Serif"},         {"Courier New", "Liberation Mono"},
       {"Courier", "Liberation Mono"},        {"Lucida Console", "Liberation Mono"},
+      // Symbol-coded text is drawn as Unicode Greek and signs (platform/SymbolFont.h).
+      {"Symbol", "Liberation Serif"},
   };
   for (const auto& t : kTwins)
     if (SameText(name, t.windows)) return t.twin;

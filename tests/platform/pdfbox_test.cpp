@@ -120,6 +120,41 @@ TEST(PdfBox, TextWithAccentsAndBulletExtracts) {
   EXPECT_NE(fonts.find("LiberationMono-BoldItalic"), std::string::npos) << fonts;
 }
 
+TEST(PdfBox, SymbolFontLettersComeOutAsGreekAndSigns) {
+  // Symbol-coded bytes: letters are Greek, 0xB1 plus-minus, 0xA3 less or
+  // equal, 0xB0 degree; a face change back to Arial reads bytes as usual.
+  const struct {
+    std::string symbol;
+    const char* utf8;
+  } kCasos[] = {
+      {"ab-g", "\u03B1\u03B2\u2212\u03B3"},
+      {"m\xB1\xA3\xB0", "\u03BC\u00B1\u2264\u00B0"},
+      {"WQ", "\u03A9\u0398"},
+  };
+  fixtures::TempDir dir;
+  TPdfBox box;
+  box.FileName = dir.path + "symbol.pdf";
+  box.BeginDoc();
+  int y = 200;
+  for (const auto& c : kCasos) {
+    box.Canvas().Font().Name = "Symbol";
+    box.Canvas().TextOut(200, y, c.symbol);
+    box.Canvas().Font().Name = "Arial";
+    box.Canvas().TextOut(1200, y, "ab");
+    y += 100;
+  }
+  box.EndDoc();
+  const std::string text = RunCommand("pdftotext -layout '" + box.FileName + "' -");
+  for (const auto& c : kCasos) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_NE(text.find(std::string(c.utf8) + " "), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("ab"), std::string::npos) << text;
+  // The Greek letters are drawn from a face that has them, not the fallback.
+  const std::string fonts = RunCommand("pdffonts '" + box.FileName + "'");
+  EXPECT_NE(fonts.find("LiberationSerif"), std::string::npos) << fonts;
+}
+
 TEST(PdfBox, UserPasswordAllowsPrintAndCopyOnly) {
   fixtures::TempDir dir;
   TPdfBox box;

@@ -253,9 +253,11 @@ TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
   testdb::Ejecuta(std::string(YR_RENDER_MARKUP) + " " + dir + "linea.htm " + dir + "linea.pdf");
   const std::string texto = testdb::Ejecuta("pdftotext -layout " + dir + "linea.pdf -");
   EXPECT_NE(texto.find(cp1252::ToUtf8("Glucosa (^) 132 mg/dL (+) (70 - 110)")), std::string::npos) << texto;
-  // Greek letters reach the layout as letters in the Symbol font.
+  // Greek letters reach the layout as letters in the Symbol font, and the
+  // PDF as the Greek letters they stand for.
   EXPECT_NE(doc.find("<font face=\"Symbol\">a</font>-amilasa, <font face=\"Symbol\">b</font>-HCG"),
             std::string::npos);
+  EXPECT_NE(texto.find("\u03B1-amilasa, \u03B2-HCG"), std::string::npos) << texto;
 }
 
 TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
