@@ -143,13 +143,14 @@ def main():
         tests = demo_tests()
         own = os.path.join(work, "yrweb.pdf")
         lines = 4
-        for _ in range(4):  # comment length for about `target` pages
+        for _ in range(8):  # comment length for about `target` pages
             site.analisis(tests, lines)
             site.peticion(own)
             n = pages_of(own)
             if abs(n - target) <= 1:
                 break
-            lines = max(1, round(lines * target / n))
+            nuevo = max(1, round(lines * target / n))
+            lines = nuevo if nuevo != lines else lines + (1 if n < target else -1)
         t_own, rss = best(lambda: site.peticion(own), runs)
         results = [("yrweb request", pages_of(own), t_own)]
         page = os.path.join(work, "informe.html")
@@ -176,7 +177,8 @@ def main():
         own_pps = results[0][1] / results[0][2]
         for name, pages, t in results:
             pps = pages / t
-            ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx (pages/s)" % (own_pps / pps)
+            ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx (pages/s), %.1fx (whole document)" % (
+                own_pps / pps, t / results[0][2])
             print("  %-14s %4d pages %8.3f s %8.1f pages/s%s" % (name, pages, t, pps, ratio))
         print("  peak resident memory of the yrweb request: %.1f MB" % (rss / 1024.0))
         return 0

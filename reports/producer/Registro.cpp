@@ -2,6 +2,7 @@
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
 #include "platform/DateTime.h"
 #include "platform/SysUtils.h"
 #include "reports/builder/Imprime.h"
@@ -39,7 +40,7 @@ void LOPD2(DatosInforme& d, std::int64_t sid, int fecha) {
     n.EjecutaQuery("INSERT INTO LOPD2 (CUANDO, QUIEN, FECHA, SID, MODULO) VALUES (:CUANDO, :QUIEN, :FECHA, :SID, 'W')",
                    false, {Ahora(n, "CUANDO"), Param("QUIEN", d.Usuario), Param("FECHA", fecha), Param("SID", sid)});
   } catch (const std::exception& e) {
-    RegLOG().RegistraFMT("Error (%s) registrando auditoría (%s %s %d - %s)", e.what(), d.Usuario,
+    RegLOG().RegistraFMT("Error (%s) registrando auditoría (%s %s %d - %s)"_w, e.what(), d.Usuario,
                          InstanteToSTRFH(Now()), static_cast<long long>(sid), FechaToStr(fecha));
   }
 }

@@ -98,7 +98,7 @@ TEST(PdfToolkit, BadInputRaisesWithTheLibrarysMessageAndWritesNothing) {
   struct Caso {
     const char* nombre;
     std::string bytes;
-  } casos[] = {{"vacío", ""}, {"texto", "esto no es un PDF"}, {"truncado", truncado},
+  } casos[] = {{"sin bytes", ""}, {"texto", "esto no es un PDF"}, {"truncado", truncado},
                {"cabecera sola", "%PDF-1.4\n%%EOF\n"}};
   for (const auto& c : casos) {
     TPdfToolkit kit;

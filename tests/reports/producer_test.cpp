@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Cp1252.h"
 #include "platform/Files.h"
 #include "reports/producer/PdfInforme.h"
 #include "tests/reports/DemoInforme.h"
@@ -75,7 +76,7 @@ TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
   ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
   const std::string f = s_->folder + "pdf/bloqueo.pdf";
   const std::string t = Ejecuta("pdftotext '" + f + "' -");
-  EXPECT_EQ(t.find("Proteínas totales"), std::string::npos) << t;
+  EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
   EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
   EXPECT_EQ(Estado(99203, "PROT"), "V");
   EXPECT_EQ(Estado(99203, "HCM"), "I");
