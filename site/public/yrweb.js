@@ -76,7 +76,7 @@ function VisualizaPrueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}
 function seccion(codigos) { return envia('CATALOGOL', {SECTOR: codigos}); }
 function maspruebas(n) { return envia(n === 2 ? 'MASMICRO' : 'MASPRUEBAS', {}, true); }
 function visualiza(grupo) {
-  var filas = document.querySelectorAll('tr.' + grupo);
+  var filas = document.querySelectorAll('tr[id="' + grupo + '"]');
   for (var i = 0; i < filas.length; i++) filas[i].style.display = filas[i].style.display === 'none' ? '' : 'none';
   return false;
 }

@@ -60,7 +60,7 @@ void TDMVEREDADU::HazHojaCita() {
     const std::string v = AnsiUpperCase(UnaLinea(Trim(Campos.Values("DEMO" + k))));
     std::string codigo;
     if (!v.empty()) {
-      TFila c(*Nucleus, "SELECT CODIGO FROM CODIGOS WHERE BLOQUE=:BLOQUE AND DESCRIPCION=:DESCRIPCION",
+      TFila c(*Nucleus, "SELECT CODIGO FROM CODIGOS WHERE BLOQUE=:BLOQUE AND UPPER(DESCRIPCION)=:DESCRIPCION",
               {Param("BLOQUE", "DEMO" + k), Param("DESCRIPCION", v)});
       codigo = c.Existe() ? c.Texto("CODIGO") : "*";
       demosMemo += k + "=" + v + "\r\n";
