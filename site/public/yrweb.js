@@ -75,6 +75,24 @@ function prueba(codigo) { return envia('CATALOGO', {CODIGO: codigo}); }
 function VisualizaPrueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
 function seccion(codigos) { return envia('CATALOGOL', {SECTOR: codigos}); }
 function maspruebas(n) { return envia(n === 2 ? 'MASMICRO' : 'MASPRUEBAS', {}, true); }
+/* The tests checked in the catalogue window go to the request sheet that opened it. */
+function anadePruebas() {
+  var hoja = window.opener && !window.opener.closed ? window.opener.document.querySelector('form#principal') : null;
+  if (!hoja) return false;
+  var marcadas = document.querySelectorAll('input[type="checkbox"][name^="PRU-"]');
+  for (var i = 0; i < marcadas.length; i++) {
+    if (!marcadas[i].checked) continue;
+    var igual = hoja.querySelector('input[name="' + marcadas[i].name.replace(/["\\]/g, '') + '"]');
+    if (igual) { igual.checked = true; continue; }
+    var e = window.opener.document.createElement('input');
+    e.type = 'hidden';
+    e.name = marcadas[i].name;
+    e.value = marcadas[i].name.slice(4);
+    hoja.appendChild(e);
+  }
+  window.close();
+  return false;
+}
 function visualiza(grupo) {
   var filas = document.querySelectorAll('tr[id="' + grupo + '"]');
   for (var i = 0; i < filas.length; i++) filas[i].style.display = filas[i].style.display === 'none' ? '' : 'none';

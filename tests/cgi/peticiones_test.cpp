@@ -367,15 +367,17 @@ TEST_P(Peticiones, MailboxLists) {
   // LISTAPET: requests per day of the group, newest first, then the total.
   site->Write("PETICIONL.HTM", "<#LISTAPET>");
   const Answer l = Pide("PETICIONL", "");
-  const std::string hoy = Hoy("%Y%m%d");
   EXPECT_NE(l.body.find("onclick=\"busqueda('20240106')\"></td><td>6/Ene/2024</td><td>1</td><td align=\"center\">"
                         "<input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"Crear Solicitud para "
                         "6/Ene/2024\" onclick=\"return peticion('20240106')\"></td></tr>"),
             std::string::npos)
       << l.body;
   EXPECT_NE(l.body.find("<td>5/Ene/2024</td><td>2</td>"), std::string::npos);
-  EXPECT_NE(l.body.find("<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>6</td><td></td></tr>"),
-            std::string::npos);  // three demo requests of today besides
+  // The demo's own requests of the group count as well.
+  const std::string total = Sql("SELECT COUNT(*) FROM BUZON WHERE QUIEN='C01'");
+  EXPECT_NE(l.body.find("<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>" + total +
+                        "</td><td></td></tr>"),
+            std::string::npos);
   Sql("DELETE FROM BUZON WHERE QUIEN='C03'");
   EXPECT_EQ(Pide("PETICIONL", "", "C03").body,
             "<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>0</td><td></td></tr>\r\n");
@@ -419,8 +421,8 @@ TEST_P(Peticiones, MailboxLists) {
   EXPECT_LT(z3, z1);
   EXPECT_EQ(o.body.find(">Z2</td>"), std::string::npos);
   EXPECT_EQ(o.body.find(">Z4</td>"), std::string::npos);
-  EXPECT_NE(o.body.find("Total Solicitudes</td><td>5</td>"), std::string::npos) << o.body;
-  (void)hoy;
+  const std::string abiertas = Sql("SELECT COUNT(*) FROM BUZON WHERE QUIEN='C01' AND ESTADO=1");
+  EXPECT_NE(o.body.find("Total Solicitudes</td><td>" + abiertas + "</td>"), std::string::npos) << o.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Peticiones, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -35,7 +35,9 @@ void TDMVEREDADU::HazHojaCita() {
     return;
   }
   const std::string aux = Campos.Values("AUXFECHA");
-  const int fecha = FechaDeCampo(aux.empty() ? Campos.Values("FECHA") : aux);
+  int fecha = FechaDeCampo(aux.empty() ? Campos.Values("FECHA") : aux);
+  // A sheet saved without a date is a request of today.
+  if (fecha <= 0) fecha = InstanteToFecha(Now());
   std::string localizador = UnaLinea(Trim(Campos.Values("XCITA")));
   std::int64_t sid = StrToInt64Def(Trim(Campos.Values("SID")), 0);
   if (localizador.empty()) {
