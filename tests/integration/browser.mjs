@@ -255,12 +255,16 @@ async function solicitud(who) {
   const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('input[alt="Añadir Pruebas"]')]);
   watch(popup);
   await popup.waitForLoadState();
-  await popup.fill('#BUSCADOR', 'CREA');
+  await popup.fill('#BUSCADOR', 'COL');
   await Promise.all([popup.waitForNavigation(), popup.click('form#principal button')]);
-  must(await popup.locator('input[name="PRU-CREA"]').count() === 1, `${who}: the catalogue window offers CREA`);
-  await popup.check('input[name="PRU-CREA"]');
+  must(await popup.locator('input[name="PRU-COL"]').count() === 1, `${who}: the catalogue window offers COL`);
+  await popup.check('input[name="PRU-COL"]');
   await shot(`${who} catalogue window`, popup);
-  await Promise.all([popup.waitForEvent('close'), popup.click('button:has-text("Añadir a la solicitud")')]);
+  await popup.click('button:has-text("Añadir a la solicitud")');
+  if (!popup.isClosed()) await popup.close();
+  await page.waitForSelector('form#principal input[name="PRU-COL"]', { state: 'attached' });
+  must(await page.locator('form#principal input[name="PRU-COL"]').count() === 1,
+       `${who}: the test chosen in the catalogue window is on the sheet`);
   await shot(`${who} request sheet filled`);
   await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
   check(await pagina() === 'peticiones', `${who}: the save leads to the request list`);
@@ -273,7 +277,7 @@ async function solicitud(who) {
   await navigate(() => fila.locator('input[type="image"]').click());
   check(await page.inputValue('input[name="APE1"]') === apellido, `${who}: the reopened request shows its patient`);
   check(await page.locator('input[id="COD-GLU"]:checked').count() === 1 &&
-        await page.locator('input[id="COD-CREA"]:checked').count() === 1,
+        await page.locator('input[id="COD-COL"]:checked').count() === 1,
         `${who}: the reopened request shows the test of the sheet and the one from the catalogue`);
   await shot(`${who} request reopened`);
 }

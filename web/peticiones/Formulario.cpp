@@ -111,6 +111,8 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
 
   if (valores.Values("FECHA").empty()) valores.SetValue("FECHA", FormatDateTime("yyyymmdd", Now()));
   valores.SetValue("FECHA", FechaGuiones(valores.Values("FECHA")));
+  // A birth date of 0 is an unknown one.
+  if (valores.Values("FNAC") == "0") valores.SetValue("FNAC", "");
   if (!valores.Values("FNAC").empty()) valores.SetValue("FNAC", FechaGuiones(valores.Values("FNAC")));
 
   form = Rellena(form, [&](const std::string& nombre) {

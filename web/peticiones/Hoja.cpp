@@ -169,8 +169,10 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
         r += "&nbsp;</td></tr></table>\r\n";
       }
     } else if (tipo == "G") {
+      // The picture's file name as written: the web server finds files by their exact name.
+      const std::string imagen = Trim(e[2]);
       r += "<table style=\"" + Posicion(k) + "\" border=\"0\"><tr><td><img src=\"../public/images/" +
-           Html(nombre.empty() ? std::string("logo") : nombre) +
+           Html(imagen.empty() ? std::string("logo") : imagen) +
            ".gif\" width=\"100%\" height=\"100%\"></td></tr></table>\r\n";
     } else if (tipo == "M") {
       const std::string etiqueta = e[8];
