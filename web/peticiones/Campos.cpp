@@ -76,7 +76,10 @@ std::string Opcion(const std::string& codigo, const std::string& descripcion, bo
 }  // namespace
 
 std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
-  const std::string t3000 = Nucleus->T3000;
+  const bool base = nombre == "SECCION" || nombre == "TUBO" || nombre == "MUESTRA" || nombre.compare(0, 5, "COMPO") == 0;
+  // Without the database (a page of the set-up errors) those fields have no text.
+  if (base && !Nucleus) return {};
+  const std::string t3000 = Nucleus ? Nucleus->T3000 : std::string();
   if (nombre == "SECCION")
     return Html(Descripcion(*Nucleus,
                             "SELECT DESCRIPCION FROM SECCION WHERE SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3 "
