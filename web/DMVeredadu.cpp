@@ -17,6 +17,15 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.HazMonitor = [this] { return HazMonitor(); };
   Listas.ListaGrupos = [this] { return ListaGrupos(); };
   Listas.ListaUSR = [this] { return ListaUSR(); };
+  // Test catalogue and test requests.
+  Listas.HazCatalogo = [this](bool publicado) { return HazCatalogo(publicado); };
+  Listas.HazCatalogoM = [this] { return HazCatalogoM(); };
+  Listas.CamposEspeciales = [this](const std::string& nombre) { return CamposEspeciales(nombre); };
+  Listas.PintaHoja = [this](int desplaza) { return PintaHoja(desplaza); };
+  Listas.ListaCitas = [this] { return ListaCitas(); };
+  Listas.ListaUltimos = [this] { return ListaUltimos(); };
+  Listas.ListaPet = [this] { return ListaPet(); };
+  Listas.ListaPetLT = [this] { return ListaPetLT(); };
 }
 
 TDMVEREDADU::~TDMVEREDADU() {

@@ -252,6 +252,20 @@ class TDMVEREDADU {
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();
+  // The test catalogue: the section tree or a test list (published form or
+  // the full one), and the microbiology list.
+  std::string HazCatalogo(bool publicado);
+  std::string HazCatalogoM();
+  // The request pages: computed special fields, the input element of a
+  // field on the request sheet, the sheet itself and the mailbox lists.
+  std::string CamposEspeciales(const std::string& nombre);
+  std::string TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos, int ancho);
+  bool ActualizaCita();
+  std::string PintaHoja(int desplaza);
+  std::string ListaCitas();
+  std::string ListaUltimos();
+  std::string ListaPet();
+  std::string ListaPetLT();
   // Web user and group administration: the two lists, the saves of the
   // forms (an error text, empty on success) and the check of a condition
   // written in the formula language, which it turns into SQL.

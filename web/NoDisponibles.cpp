@@ -18,8 +18,6 @@ namespace {
   RegLOG().Registra("No disponible: " + que);
   throw ENoDisponible(que, pagina);
 }
-// The request pages: where the user stays when a request road is missing.
-constexpr const char* kPeticiones = "PETICIONL.HTM";
 }  // namespace
 
 bool TDMVEREDADU::EsperaLibre() {
@@ -55,8 +53,3 @@ void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
 void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
 void TDMVEREDADU::HazPDF(std::int64_t, int, const std::string&) { NoDisponible("documentos guardados"); }
 std::string TDMVEREDADU::Evoluciona(const std::string&, int) { NoDisponible("evolución"_w); }
-bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w, kPeticiones); }
-void TDMVEREDADU::CargaCita(const std::string& id, int) {
-  NoDisponible(Trim(id).empty() ? "nueva solicitud" : "ver la solicitud", kPeticiones);
-}
-void TDMVEREDADU::HazHojaCita() { NoDisponible("grabar la solicitud", kPeticiones); }

@@ -330,6 +330,7 @@ class Demo:
         yield from report_showcase(self.today)
         yield from lists_showcase(self.today)
         yield from pdf_report_showcase(self.today)
+        yield from request_forms_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -378,7 +379,7 @@ class Demo:
         yield "CABECERAS", {"CODIGO": "GENERAL", "CABECERA": "<center><b>Laboratorio de Análisis Clínicos</b></center>",
                             "PIE": "<center><small>Informe generado por el laboratorio</small></center>",
                             "PARAMETROS": "FONDOPDF=NO"}
-        yield "SCANDEF", {"CODIGO": "HOJA1", "DESCRIPCION": "Volante general", "DEFINICION": ""}
+        yield "SCANDEF", {"CODIGO": "HOJA1", "DESCRIPCION": "Volante general", "DEFINICION": REQUEST_SHEET}
 
     # -- catalogue
     def catalogue(self):
@@ -1073,6 +1074,53 @@ def pdf_report_showcase(today):
                          "CENTRO": "C01", "ESTADO": "V", "ALTA": alta, "BAJA": LIVE}
 
 # ----------------------------------------------------------------- end of pdf report showcase
+
+# ----------------------------------------------------------------- request forms showcase
+# The request sheet of the centres (every element kind, both ADICIONAL
+# cells), a tube drawn through its aliquot, and requests of C01 with
+# demographic and extra memos.
+
+def _sheet_line(*fields):
+    return "|".join(str(f) for f in fields)
+
+_TEXTS = ["", "", "", "", "", "", "", "", "", ""]  # fields 9..18 of a cell
+REQUEST_SHEET = crlf([
+    _sheet_line("G", "logo", 10, 200, 10, 80),
+    _sheet_line("B", "HOJA1", 700, 1100, 10, 80),
+    _sheet_line("C", "TITULO", 220, 680, 10, 60, "", 18, "Volante de petición de análisis", *_TEXTS[1:], 0, "", "",
+                "$F0E0D0"),
+    _sheet_line("T", "PID", 10, 300, 120, 160, 0, "Nº de historia", 12, 10, ""),
+    _sheet_line("T", "APE1", 320, 700, 120, 160, 0, "Primer apellido", 12, 16, ""),
+    _sheet_line("T", "NOMBRE", 720, 1100, 120, 160, 0, "Nombre", 12, 16, ""),
+    _sheet_line("T", "FNAC", 10, 300, 180, 220, 0, "Fecha de nacimiento", 12, 4, ""),
+    _sheet_line("T", "HOMBRE", 320, 500, 180, 220, 1, "Hombre", 12, 1, ""),
+    _sheet_line("T", "MUJER", 520, 700, 180, 220, 1, "Mujer", 12, 1, ""),
+    _sheet_line("T", "DEMO3", 720, 1100, 180, 220, 2, "Prioridad", 12, 6, "*"),
+    _sheet_line("M", "GLU", 10, 300, 260, 290, "", "Glucosa", 12, 0, 0),
+    _sheet_line("M", "CREA", 10, 300, 300, 330, "", "Creatinina", 12, 0, 0),
+    _sheet_line("M", "HEMOGRAMA", 10, 300, 340, 370, "", "Hemograma", 12, 1, 0),
+    _sheet_line("M", "S", 320, 600, 260, 290, "", "Urgente", 12, 0, 4),
+    _sheet_line("C", "ADICIONAL1", 620, 1100, 260, 300, "", 12, "Otras pruebas", *_TEXTS[1:], 1),
+    _sheet_line("C", "ADICIONAL2", 620, 1100, 310, 420, "", 12, "", *_TEXTS[1:], 1),
+    _sheet_line("C", "OBSERVA", 10, 1100, 440, 520, "", 12, "", *_TEXTS[1:], 1, "", 2),
+])
+
+
+def request_forms_showcase(today):
+    yield "TUBOS", {"CODIGO": "EDTA2", "DESCRIPCION": "Tubo EDTA pediátrico",
+                    "PARAMETROS": crlf(["ALICUOTA=EDTA", "EXTERNA="])}
+    day = idate(today)
+    for j, (loc, pid, ape1, nombre, sexo, tests, idioma) in enumerate([
+            ("%d_9101" % day, "00000077", "O'DONNELL", "ÁNGELES", "M", "+GLU\\+CREA\\", "INGLES"),
+            ("%d_9102" % day, "00000077", "O'DONNELL", "ÁNGELES", "M", "+HEMOGRAMA\\", "")]):
+        yield "BUZON", {"LOCALIZADOR": loc, "ESTADO": 1, "TIPO": 1, "FECHA": day, "SID": 9101 + j,
+                        "ALTA": ts(today, 9, j), "QUIEN": "C01", "DEMO0": "C01", "DEMO3": "S",
+                        "DEMOS": crlf(["0=CENTRO DE SALUD NORTE", "3=URGENTE"] + (["IDIOMA=" + idioma] if idioma else [])),
+                        "PID": pid, "APE1": ape1, "APE2": "PEÑA", "NOMBRE": nombre, "SEXO": sexo,
+                        "FNAC": idate(today - datetime.timedelta(days=365 * 41 + 20)), "XPID": "",
+                        "EXTRA0": "*", "EXTRAS": crlf(["0=12345678Z ampliado"]), "PRUEBAS": tests, "LOC": "*%d" % (9101 + j)}
+
+# ----------------------------------------------------------------- end of request forms showcase
 
 # ----------------------------------------------------------------- loaders
 

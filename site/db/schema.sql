@@ -296,7 +296,9 @@ CREATE TABLE BUZON (
   SOUNDEX VARCHAR(40),
   SELECTOR VARCHAR(40),
   PRUEBAS MEMO,
-  LOC VARCHAR(20)
+  LOC VARCHAR(20),
+  -- The access conditions of the request lists end with the lock clause.
+  BLOQUEADO VARCHAR(1)
 );
 
 -- Request-sheet definitions.

@@ -75,8 +75,35 @@ function prueba(codigo) { return envia('CATALOGO', {CODIGO: codigo}); }
 function VisualizaPrueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
 function seccion(codigos) { return envia('CATALOGOL', {SECTOR: codigos}); }
 function maspruebas(n) { return envia(n === 2 ? 'MASMICRO' : 'MASPRUEBAS', {}, true); }
+/* The tests checked in the catalogue window go to the request sheet (the
+   window has no opener: the sheet hears of them through the site's storage). */
+function anadePruebas() {
+  var codigos = [];
+  var marcadas = document.querySelectorAll('input[type="checkbox"][name^="PRU-"]');
+  for (var i = 0; i < marcadas.length; i++) if (marcadas[i].checked) codigos.push(marcadas[i].name.slice(4));
+  try { window.localStorage.setItem('yrwebPruebas', JSON.stringify({t: Date.now(), codigos: codigos})); } catch (e) {}
+  window.close();
+  return false;
+}
+window.addEventListener('storage', function (ev) {
+  var hoja = document.querySelector('.hoja') ? document.querySelector('form#principal') : null;
+  if (!hoja || ev.key !== 'yrwebPruebas' || !ev.newValue) return;
+  var codigos = [];
+  try { codigos = JSON.parse(ev.newValue).codigos || []; } catch (e) { return; }
+  for (var i = 0; i < codigos.length; i++) {
+    var nombre = 'PRU-' + codigos[i];
+    var igual = null;
+    for (var j = 0; j < hoja.elements.length; j++) if (hoja.elements[j].name === nombre) igual = hoja.elements[j];
+    if (igual) { igual.checked = true; continue; }
+    var e = document.createElement('input');
+    e.type = 'hidden';
+    e.name = nombre;
+    e.value = codigos[i];
+    hoja.appendChild(e);
+  }
+});
 function visualiza(grupo) {
-  var filas = document.querySelectorAll('tr.' + grupo);
+  var filas = document.querySelectorAll('tr[id="' + grupo + '"]');
   for (var i = 0; i < filas.length; i++) filas[i].style.display = filas[i].style.display === 'none' ? '' : 'none';
   return false;
 }

@@ -45,10 +45,10 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
       {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
-      // The patient lookup, the request form and the saving of a request are
-      // not in this build: their notice shows on the request page.
-      {"HISTORIA", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
-      {"PETICION", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      // The patient lookup finds no patient without an id (the request form
+      // template); the request form is the handler's own answer.
+      {"HISTORIA", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
+      {"PETICION", {"NO", "*", "*", "*", "NO"}},
       {"PETICIONV", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"CATALOGOL", {"NO", "CATALOGOL.HTM", "CATALOGOL.HTM", "CATALOGOL.HTM", "NO"}},
       {"CATALOGO", {"NO", "CATALOGO.HTM", "CATALOGO.HTM", "CATALOGO.HTM", "NO"}},
@@ -67,7 +67,7 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"DIR", {"NO", "NO", "DIR.HTM", "NO", "NO"}},
       {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
-      {"PETICIONN", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+      {"PETICIONN", {"NO", "*", "*", "*", "NO"}},
       {"BORRABUZON", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
   };

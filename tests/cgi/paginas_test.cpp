@@ -47,21 +47,6 @@ TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
     std::string query, falta, pagina;
     std::vector<std::string> nunca;
   } casos[] = {
-      // "Grabar la solicitud" saves nothing: no success page.
-      {"ACCION=PETICIONV&PID=100001", "grabar la solicitud", "Solicitudes de an&aacute;lisis",
-       {"La solicitud se ha grabado", "Solicitud grabada"}},
-      // The request form is not filled: not shown with its placeholders.
-      {"ACCION=PETICION&XCITA=", "nueva solicitud", "Solicitudes de an&aacute;lisis", {}},
-      {"ACCION=PETICION&XCITA=L1&XFCITA=20240301", "ver la solicitud", "Solicitudes de an&aacute;lisis", {}},
-      {"ACCION=PETICIONN&FECHA=20240301", "nueva solicitud", "Solicitudes de an&aacute;lisis", {}},
-      {"ACCION=HISTORIA&PID=100001", "búsqueda de pacientes"_w, "Solicitudes de an&aacute;lisis",
-       {"Nueva solicitud para este paciente"}},
-      // Lists whose builder is not there: the notice, not an empty table.
-      {"ACCION=CATALOGOL&BUSCADOR=GLUCOSA", "catálogo de pruebas"_w, "Cat&aacute;logo del laboratorio", {}},
-      {"ACCION=CATALOGOL&BUSCADOR=", "catálogo de pruebas"_w, "Cat&aacute;logo del laboratorio", {}},
-      {"ACCION=PETICIONL&DIAS=7", "lista de solicitudes", "Solicitudes de an&aacute;lisis", {}},
-      {"ACCION=PETICIONLT&FECHA=20240101&HASTA=20240307", "búsqueda de solicitudes"_w,
-       "Solicitudes encontradas", {}},
       {"ACCION=ESTADO", "estado de los envíos"_w, "Descarga de informes", {}},
   };
   for (const Caso& c : casos) {
@@ -70,6 +55,16 @@ TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
     EXPECT_TRUE(Tiene(a, c.pagina)) << c.query;
     for (const std::string& n : c.nunca) EXPECT_FALSE(Tiene(a, n)) << c.query << ": " << n;
     SinRestos(site, a, c.query);
+  }
+  // The request and catalogue roads are there: no notice, no leftovers, no success text.
+  for (const char* q : {"ACCION=PETICIONV&PID=100001", "ACCION=PETICION&XCITA=", "ACCION=PETICION&XCITA=L1&XFCITA=20240301",
+                        "ACCION=PETICIONN&FECHA=20240301", "ACCION=HISTORIA&PID=100001",
+                        "ACCION=CATALOGOL&BUSCADOR=GLUCOSA", "ACCION=CATALOGOL&BUSCADOR=", "ACCION=PETICIONL&DIAS=7",
+                        "ACCION=PETICIONLT&FECHA=20240101&HASTA=20240307"}) {
+    const Answer a = site.Get(std::string(q) + "&SESIONID=" + med, kAhora);
+    EXPECT_FALSE(Tiene(a, kNoDisponible)) << q << "\n" << a.body;
+    EXPECT_FALSE(Tiene(a, "La solicitud se ha grabado")) << q;
+    SinRestos(site, a, q);
   }
   // A page whose lists are all there says nothing of the kind.
   const Answer menu = site.Get("ACCION=MENU&SESIONID=" + med, kAhora);

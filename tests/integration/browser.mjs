@@ -242,6 +242,46 @@ async function listWalk() {
 }
 
 // An error page inside a session: its "Volver al inicio" leads to the menu.
+// A user of a group fills the request sheet, adds a test from the catalogue window,
+// saves, finds the request in the lists and reopens it.
+async function solicitud(who) {
+  await navigate(() => page.evaluate(() => envia('HOJACITAV')));
+  must(await page.locator('form#principal input[name="APE1"]').count() === 1, `${who}: the request sheet has its fields`);
+  const apellido = `PRUEBA${Date.now() % 100000}`;
+  await page.fill('form#principal input[name="PID"]', '100001');
+  await page.fill('form#principal input[name="APE1"]', apellido);
+  await page.fill('form#principal input[name="NOMBRE"]', 'NAVEGADOR');
+  await page.check('form#principal input[name="PRU-GLU"]');
+  const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('input[alt="Añadir Pruebas"]')]);
+  watch(popup);
+  await popup.waitForLoadState();
+  await popup.fill('#BUSCADOR', 'COL');
+  await Promise.all([popup.waitForNavigation(), popup.click('form#principal button')]);
+  must(await popup.locator('input[name="PRU-COL"]').count() === 1, `${who}: the catalogue window offers COL`);
+  await popup.check('input[name="PRU-COL"]');
+  await shot(`${who} catalogue window`, popup);
+  await popup.click('button:has-text("Añadir a la solicitud")');
+  if (!popup.isClosed()) await popup.close();
+  await page.waitForSelector('form#principal input[name="PRU-COL"]', { state: 'attached' });
+  must(await page.locator('form#principal input[name="PRU-COL"]').count() === 1,
+       `${who}: the test chosen in the catalogue window is on the sheet`);
+  await shot(`${who} request sheet filled`);
+  await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
+  check(await pagina() === 'peticiones', `${who}: the save leads to the request list`);
+  check((await page.textContent('p.error')).trim() === '', `${who}: the save reports no error`);
+  await assess(`${who} request saved`);
+  await navigate(() => page.locator('input[alt^="Consulta Solicitudes"]').first().click());
+  const fila = page.locator(`tr:has(td:has-text("${apellido}"))`);
+  must(await fila.count() === 1, `${who}: the saved request is in the request search`);
+  await shot(`${who} request found`);
+  await navigate(() => fila.locator('input[type="image"]').click());
+  check(await page.inputValue('input[name="APE1"]') === apellido, `${who}: the reopened request shows its patient`);
+  check(await page.locator('input[id="COD-GLU"]:checked').count() === 1 &&
+        await page.locator('input[id="COD-COL"]:checked').count() === 1,
+        `${who}: the reopened request shows the test of the sheet and the one from the catalogue`);
+  await shot(`${who} request reopened`);
+}
+
 async function errorPageLeadsToMenu(what) {
   check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
   await navigate(() => page.click('a:has-text("Volver al inicio")'));
@@ -348,6 +388,10 @@ try {
     if (code === 'MED1') {
       await listWalk();
       await backToMenu('list walk');
+    }
+    if (code === 'MED1') {
+      await solicitud(code);
+      await backToMenu('request sheet');
     }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);

@@ -108,8 +108,9 @@ TEST_F(EtiquetasBase, CatalogueBodyShowsTheFieldsEscaped) {
   dm_.Campos.SetValue("DESCRIPCION", "<script>alert(1)</script>");
   dm_.Campos.SetValue("MUESTRA", "SUERO");
   dm_.Campos.SetValue("PARAMETROS", "PLAZO=2 días"_w);
-  // The nested CUERPOCAT of the body yields nothing.
-  EXPECT_EQ(Tag("CUERPOCAT"), "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3><p>SUERO 2 días</p>"_w);
+  // The nested CUERPOCAT of the body yields nothing; the sample field shows
+  // the sample's description (a special request field).
+  EXPECT_EQ(Tag("CUERPOCAT"), "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3><p>Suero 2 días</p>"_w);
   dm_.Campos.SetValue("CLASE", "#PERFIL");
   dm_.Campos.SetValue("CODIGO", "LIPIDOS");
   EXPECT_EQ(Tag("CUERPOCAT"), "<h3>Perfil LIPIDOS</h3>");

@@ -253,6 +253,9 @@ TEST(Etiquetas, ListsComeFromTheirBuilders) {
 
 TEST(Etiquetas, PagesNameTheListsWhoseBuilderIsNotThere) {
   TDMVEREDADU dm;
+  // The mechanism with two builders taken away.
+  dm.Listas.HazCatalogo = nullptr;
+  dm.Listas.ListaPet = nullptr;
   const std::string pagina =
       "<p><#AVISO></p><#lista>\r\n<#LISTACAT >x<#LISTACAT2><#_LISTAPET><#LISTAPET\r\n><#CABECERA>";
   EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "catálogo de pruebas, lista de solicitudes"_w);

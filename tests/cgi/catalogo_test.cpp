@@ -1,0 +1,210 @@
+// The test catalogue pages through the CGI program: the section tree, the
+// test lists of a section and of the three searches, the published and full
+// forms with the public catalogue on and off, and the requested-test labels.
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <regex>
+
+#include "foundation/Soundex.h"
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+const std::time_t kInicio = std::time(nullptr);
+
+std::string Hoy(const char* formato) {
+  char buf[32];
+  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
+  return buf;
+}
+
+std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
+  std::vector<std::string> r;
+  const std::regex re(pattern);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
+    r.push_back((*it)[1]);
+  return r;
+}
+
+const char kLive[] = "'3000-01-01 00:00:00'";
+
+class Catalogo : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
+    for (const auto& [usr, tusr] : std::vector<std::pair<std::string, int>>{{"ADMIN", 1}, {"C01", 2}})
+      site->Write("sesion/" + Sesion(usr) + ".AUTH",
+                  "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") + "\r\nHORA=" + Hoy("%H%M%S") +
+                      "\r\nTUSR=" + std::to_string(tusr) + "\r\nVALIDA=S\r\n");
+    // A section tree of three levels and tests of every kind in its leaf.
+    const std::string seccion = "INSERT INTO SECCION (SECCION1,SECCION2,SECCION3,DESCRIPCION,GRUPO,BAJA) VALUES ";
+    site->Sql(seccion + "('ZQ','','','Zeta uno',901," + kLive + ")");
+    site->Sql(seccion + "('ZQ','A','','Zeta dos',902," + kLive + ")");
+    site->Sql(seccion + "('ZQ','A','B','Zeta <tres>',903," + kLive + ")");
+    struct {
+      const char *codigo, *descripcion, *opcional, *clase, *muestra, *selec;
+      bool publicada;
+    } pruebas[] = {
+        {"ZQT1", "Zeta alfa", "OPZ", "1", "S", "S", true},
+        {"ZQT2", "Zeta beta", "", "#", "S", "R", false},
+        {"ZQT3", "Zeta gamma", "", "@", "*", "N", true},
+        {"ZQ_5", "Zeta delta", "", "1", "S", "S", false},
+        {"ZQT6", "Zeta zeta 'q'", "", "1", "*", "S", false},
+    };
+    for (const auto& p : pruebas) {
+      site->Sql(std::string("INSERT INTO PRUEBAS (CODIGO,DESCRIPCION,OPCIONAL,CLASE,MUESTRA,SELECCIONABLE,SECCION1,"
+                            "SECCION2,SECCION3,SOUNDEX,ALTA,BAJA) VALUES ('") +
+                p.codigo + "','" + (std::string(p.descripcion) == "Zeta zeta 'q'" ? "Zeta zeta ''q''" : p.descripcion) +
+                "','" + p.opcional + "','" + p.clase + "','" + p.muestra + "','" + p.selec + "','ZQ','A','B','" +
+                (p.codigo == std::string("ZQT3") ? soundex::sndx("XILOFONO") : std::string()) +
+                "','2020-01-01 00:00:00'," + kLive + ")");
+      if (p.publicada) site->Sql(std::string("INSERT INTO CATALOGO (CODIGO,ESTADO) VALUES ('") + p.codigo + "','S')");
+    }
+  }
+  static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  Answer Pide(const std::string& accion, const std::string& campos, const std::string& usr = "ADMIN") {
+    return site->Get("ACCION=" + accion + "&SESIONID=" + Sesion(usr) + (campos.empty() ? "" : "&" + campos), ahora);
+  }
+  // The codes of a test table, in order.
+  static std::vector<std::string> Codigos(const Answer& a) {
+    return Todos(a.body, "<TR class=\"(?:impar|par)\"><TD>[^\\n]*?</TD><TD><input type=\"image\"[^>]*></TD><TD>([^<]*)</TD>");
+  }
+  void Publico(bool on) {
+    std::string ini = site->Read("yrweb.ini");
+    const std::size_t at = ini.find("CATALOGO=");
+    ini.replace(at, 10, on ? "CATALOGO=S" : "CATALOGO=N");
+    site->Write("yrweb.ini", ini);
+  }
+  std::unique_ptr<Site> site;
+  std::map<std::string, std::string> ahora;
+};
+
+TEST_P(Catalogo, SectionTreeOpensLevelByLevel) {
+  const Answer a = Pide("CATALOGOL", "");
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_NE(a.body.find("<TABLE class=\"seccion\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\">"), std::string::npos)
+      << a.body;
+  std::string n8;
+  for (int i = 0; i < 8; ++i) n8 += "&nbsp;";
+  // Level 1 opens its group; level 2 is hidden in group ZQ and opens ZQ_A; level 3 hidden in ZQ_A.
+  EXPECT_NE(a.body.find("<tr><td>" + n8 + " <img src=\"../public/images/uno.gif\" border=\"0\" "
+                        "onclick=\"visualiza('ZQ')\" onmouseover=\"over()\"> <input type=\"image\" "
+                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta uno\" "
+                        "onclick=\"seccion('ZQ\\x2D\\x2D')\"> Zeta uno </td></tr>\r\n"_w),
+            std::string::npos)
+      << a.body;
+  EXPECT_NE(a.body.find("<tr ID=\"ZQ\" style=\"display:none\"><td>" + n8 + n8 +
+                        " <img src=\"../public/images/dos.gif\" border=\"0\" onclick=\"visualiza('ZQ\\x5FA')\""),
+            std::string::npos);
+  // The description is text, in the cell and in the hint.
+  EXPECT_NE(a.body.find("<tr ID=\"ZQ_A\" style=\"display:none\"><td>" + n8 + n8 + n8 +
+                        " <img src=\"../public/images/tres.gif\" border=\"0\"> <input type=\"image\" "
+                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta &lt;tres&gt;\" "
+                        "onclick=\"seccion('ZQ\\x2DA\\x2DB')\"> Zeta &lt;tres&gt; </td></tr>"_w),
+            std::string::npos);
+}
+
+TEST_P(Catalogo, TestListsOfASectionAndOfTheSearches) {
+  struct {
+    const char* campos;
+    std::vector<std::string> codigos;
+  } casos[] = {
+      // Section path: every selectable test of the leaf, by description.
+      {"SECTOR=zq-a-b", {"ZQT1", "ZQT2", "ZQ_5", "ZQT6"}},
+      // Fewer than three parts compare the missing codes with empty texts; a fourth is ignored.
+      {"SECTOR=ZQ-A", {}},
+      {"SECTOR=ZQ-A-B-X", {"ZQT1", "ZQT2", "ZQ_5", "ZQT6"}},
+      {"SECTOR=0", {}},
+      // Code contained, OPCIONAL equal (not contained), phonetic key.
+      {"BUSCADOR=qt", {"ZQT1", "ZQT2", "ZQT6"}},
+      {"BUSCADOR=opz", {"ZQT1"}},
+      {"BUSCADOR=OP", {}},
+      // "_" and "%" are searched as typed, not as wildcards.
+      {"BUSCADOR=ZQ_", {"ZQ_5"}},
+      {"BUSCADOR=%25", {}},
+      {"BUSCADOR=%27%3Cb%3E", {}},
+  };
+  for (const auto& c : casos) {
+    const Answer a = Pide("MASPRUEBAS", c.campos);
+    ASSERT_EQ(a.status, 200) << a.body;
+    EXPECT_EQ(Codigos(a), c.codigos) << c.campos << "\n" << a.body;
+    EXPECT_NE(a.body.find("<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"
+                          "<TD>Opcional</TD><TD>Sección</TD></TR>"_w),
+              std::string::npos);
+  }
+  // The phonetic search finds a test whose key matches the text's.
+  EXPECT_EQ(Codigos(Pide("CATALOGOL", "BUSCADOR=XILOFONO")), std::vector<std::string>{"ZQT3"});
+  // Checkboxes in the add-tests list, except for microbiology tests; icons by class; script arguments escaped.
+  const Answer a = Pide("MASPRUEBAS", "SECTOR=ZQ-A-B");
+  EXPECT_NE(a.body.find("<TR class=\"impar\"><TD><input type=\"checkbox\" name=\"PRU-ZQT1\" id=\"ZQT1\" "
+                        "value=\"Zeta alfa\"></TD><TD><input type=\"image\" src=\"../public/images/prueba.gif\" "
+                        "border=\"0\" onclick=\"return prueba('ZQT1')\"></TD><TD>ZQT1</TD><TD>Zeta alfa</TD>"
+                        "<TD align=\"right\">OPZ</TD><TD>Zeta &lt;tres&gt;</TD></TR>\r\n"),
+            std::string::npos)
+      << a.body;
+  EXPECT_NE(a.body.find("src=\"../public/images/perfil.gif\" border=\"0\" onclick=\"return prueba('ZQT2')\""),
+            std::string::npos);
+  EXPECT_NE(a.body.find("<TD></TD><TD><input type=\"image\" src=\"../public/images/prueba.gif\" border=\"0\" "
+                        "onclick=\"return prueba('ZQT6')\"></TD><TD>ZQT6</TD><TD>Zeta zeta 'q'</TD>"),
+            std::string::npos);
+  EXPECT_NE(a.body.find("onclick=\"return prueba('ZQ\\x5F5')\""), std::string::npos);
+}
+
+TEST_P(Catalogo, PublishedAndFullFormsWithTheSwitch) {
+  // CATALOGOL shows the published form, MASPRUEBAS (LISTACAT2) the selectable tests.
+  EXPECT_EQ(Codigos(Pide("CATALOGOL", "SECTOR=ZQ-A-B")), (std::vector<std::string>{"ZQT1", "ZQT3"}));
+  EXPECT_EQ(Codigos(Pide("MASPRUEBAS", "SECTOR=ZQ-A-B")), (std::vector<std::string>{"ZQT1", "ZQT2", "ZQ_5", "ZQT6"}));
+  Publico(false);
+  EXPECT_EQ(Codigos(Pide("CATALOGOL", "SECTOR=ZQ-A-B")), (std::vector<std::string>{"ZQT1", "ZQT2", "ZQ_5", "ZQT6"}));
+  EXPECT_EQ(Codigos(Pide("MASPRUEBAS", "SECTOR=ZQ-A-B")), (std::vector<std::string>{"ZQT1", "ZQT2", "ZQ_5", "ZQT6"}));
+  // Without the add-tests action no row has a checkbox.
+  EXPECT_EQ(Pide("CATALOGOL", "SECTOR=ZQ-A-B").body.find("type=\"checkbox\""), std::string::npos);
+}
+
+TEST_P(Catalogo, MicrobiologyListHasABoxInEveryRow) {
+  site->Sql("UPDATE PRUEBAS SET SELECCIONABLE='S' WHERE CODIGO='ZQT3'");
+  const Answer a = Pide("MASMICRO", "");
+  const std::vector<std::string> codigos = Codigos(a);
+  EXPECT_NE(std::find(codigos.begin(), codigos.end(), "ZQT3"), codigos.end()) << a.body;
+  EXPECT_NE(std::find(codigos.begin(), codigos.end(), "ZQT6"), codigos.end());
+  EXPECT_EQ(std::find(codigos.begin(), codigos.end(), "ZQT1"), codigos.end());
+  EXPECT_NE(a.body.find("name=\"PRU-ZQT3\" id=\"ZQT3\" value=\"Zeta gamma\""), std::string::npos);
+}
+
+TEST_P(Catalogo, RequestedTestLabelsInThePatientRequests) {
+  site->Sql("INSERT INTO PACIENTE (PID,APE1,BAJA) VALUES ('ZP1','ZETA'," + std::string(kLive) + ")");
+  const std::string buzon = "INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,DEMO0,PID,PRUEBAS) VALUES ";
+  site->Sql(buzon + "('X00000017',1,20240105,'C01','C01','ZP1','+ZQT1\\X\\+ZQT2@ZQT3\\')");
+  site->Sql(buzon + "('X00000018',1,20240104,'C01','C01','ZP1','+ZQT6\\\\+ZQT1\\')");
+  site->Sql(buzon + "('X00000019',1,20240103,'C01','C01','ZP1','+NOHAY\\')");
+  const Answer a = Pide("HISTORIA", "PID=ZP1", "C01");
+  ASSERT_EQ(a.status, 200) << a.body;
+  const std::string span = "<span class=\"pruebas\" onmouseout=\"unresalta()\" onmouseover=\"resalta()\"";
+  // +A, X, +B: the labels of A and B only.
+  EXPECT_NE(a.body.find(span + " onclick=\"VisualizaPrueba('ZQT1')\" title=\"Zeta alfa\">ZQT1</span> , " + span +
+                        " onclick=\"VisualizaPrueba('ZQT2')\" title=\"Zeta beta en Zeta gamma\">ZQT2@ZQT3</span>"),
+            std::string::npos)
+      << a.body;
+  // An empty second item ends the list.
+  EXPECT_NE(a.body.find("title=\"Zeta zeta 'q'\">ZQT6</span></td>"), std::string::npos);
+  EXPECT_NE(a.body.find("title=\"NOHAY no encontrado\">NOHAY</span>"), std::string::npos);
+  // With TipoWeb NoPruebas every tests cell reads "&nbsp;".
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "\r\nTipoWeb=NoPruebas\r\n");
+  const Answer b = Pide("HISTORIA", "PID=ZP1", "C01");
+  EXPECT_EQ(b.body.find("class=\"pruebas\""), std::string::npos);
+  EXPECT_EQ(Todos(b.body, "<td align=\"left\">(&nbsp;)</td>").size(), 3u) << b.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Catalogo, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+}  // namespace

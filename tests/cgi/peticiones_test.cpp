@@ -1,0 +1,431 @@
+// Test requests through the CGI program: the request form (new and stored,
+// only the group's own), the patient lookup against a patient host written
+// here on loopback, the request sheet, its save into BUZON and the request
+// mailbox lists.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <regex>
+#include <thread>
+
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+const std::time_t kInicio = std::time(nullptr);
+const char kLive[] = "'3000-01-01 00:00:00'";
+
+std::string Hoy(const char* formato) {
+  char buf[32];
+  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
+  return buf;
+}
+
+// A patient host on loopback: accepts one connection, keeps the line it was
+// sent, answers with `respuesta` and closes; with `mudo` it never answers.
+class THost {
+ public:
+  THost(std::string respuesta, bool mudo = false) : respuesta_(std::move(respuesta)), mudo_(mudo) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+    puerto_ = ntohs(a.sin_port);
+    ::listen(fd_, 4);
+    hilo_ = std::thread([this] { Atiende(); });
+  }
+  ~THost() {
+    fin_ = true;
+    hilo_.join();
+    ::close(fd_);
+  }
+  int Puerto() const { return puerto_; }
+  std::string Recibido() const { return recibido_; }
+
+ private:
+  void Atiende() {
+    pollfd p{fd_, POLLIN, 0};
+    while (!fin_ && ::poll(&p, 1, 100) == 0) {
+    }
+    if (fin_) return;
+    const int c = ::accept(fd_, nullptr, nullptr);
+    char buf[512];
+    std::string linea;
+    while (linea.find('\n') == std::string::npos) {
+      const ssize_t n = ::recv(c, buf, sizeof buf, 0);
+      if (n <= 0) break;
+      linea.append(buf, static_cast<std::size_t>(n));
+    }
+    recibido_ = linea;
+    if (mudo_) {
+      pollfd q{c, POLLIN, 0};
+      while (!fin_ && ::poll(&q, 1, 100) == 0) {
+      }
+    } else {
+      ::send(c, respuesta_.data(), respuesta_.size(), MSG_NOSIGNAL);
+    }
+    ::close(c);
+  }
+  std::string respuesta_;
+  bool mudo_;
+  int fd_ = -1, puerto_ = 0;
+  std::atomic<bool> fin_{false};
+  std::string recibido_;
+  std::thread hilo_;
+};
+
+std::string StringReplaceAll(std::string s, const std::string& a, const std::string& b) {
+  for (std::size_t p = s.find(a); p != std::string::npos; p = s.find(a, p + b.size())) s.replace(p, a.size(), b);
+  return s;
+}
+
+class Peticiones : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
+    for (const auto& [usr, tusr] :
+         std::vector<std::pair<std::string, int>>{{"ADMIN", 1}, {"C01", 2}, {"C02", 2}, {"C03", 2}})
+      Sesion(usr, tusr, "");
+    Sql("UPDATE WEBGRUPOS SET PARAMETROS='SQLWHERE=DEMO0=''C01''\nCONDICION=DEMO0=\"C01\"\nPETICIONES=S\n"
+        "CATALOGO=S\nMODELO1=ZHOJA\nMODELO2=ZHOJA\nDEMO0=C01\nPRUEBAS=ZQA,ZQB' WHERE CODIGO='C01'");
+    const std::string prueba = "INSERT INTO PRUEBAS (CODIGO,DESCRIPCION,CLASE,MUESTRA,SELECCIONABLE,SECCION1,SECCION2,"
+                               "SECCION3,ITEMS,ALTA,BAJA) VALUES ";
+    Sql(prueba + "('ZQA','Zeta A','1','S','S','-','-','-','','2020-01-01 00:00:00'," + kLive + ")");
+    Sql(prueba + "('ZQB','Zeta <B>','1','S','S','-','-','-','','2020-01-01 00:00:00'," + kLive + ")");
+    Sql(prueba + "('ZQM','Muestra zeta','@','S','S','-','-','-','','2020-01-01 00:00:00'," + kLive + ")");
+    Sql(prueba + "('ZQP','Perfil zeta','#','S','S','-','-','-','ZQA\nZQB@ZQM','2020-01-01 00:00:00'," + kLive + ")");
+    Sql("INSERT INTO PACIENTE (PID,APE1,NOMBRE,SEXO,PWD,EXTRA1,BAJA) VALUES ('ZP1','ZETA','ANA','M','SECRETO1','*'," +
+        std::string(kLive) + ")");
+  }
+  void Sesion(const std::string& usr, int tusr, const std::string& accionid) {
+    site->Write("sesion/" + Id(usr) + ".AUTH", "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
+                                                   "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(tusr) +
+                                                   "\r\nVALIDA=S\r\nMODELO1=ZHOJA\r\nACCIONID=" + accionid + "\r\n");
+  }
+  static std::string Id(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  Answer Pide(const std::string& accion, const std::string& campos, const std::string& usr = "C01") {
+    return site->Post("ACCION=" + accion + "&SESIONID=" + Id(usr) + (campos.empty() ? "" : "&" + campos), ahora);
+  }
+  std::string Sql(const std::string& sql) {
+    std::string r = site->Sql(sql);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::string Plantilla() {
+    const std::string log = site->Logs();
+    const std::size_t p = log.rfind("Plantilla:");
+    return p == std::string::npos ? "?" : log.substr(p + 10, log.find('\r', p) - p - 10);
+  }
+  void Host(int puerto) {
+    Sql("DELETE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='HOST'");
+    Sql("INSERT INTO CONSTS (BLOQUE,ITEMS,LIBRE) VALUES ('SISTEMA','HOST','HOSTADDR=127.0.0.1\nHOSTPORT=" +
+        std::to_string(puerto) + "')");
+  }
+  void Hoja(const std::vector<std::string>& lineas, int desplaza = 0) {
+    std::string d;
+    for (const auto& l : lineas) d += l + "\n";
+    Sql("DELETE FROM SCANDEF WHERE CODIGO='ZHOJA'");
+    Sql("INSERT INTO SCANDEF (CODIGO,DESCRIPCION,DEFINICION) VALUES ('ZHOJA','Hoja zeta','" + d + "')");
+    std::string t = site->Read("HOJACITA2.HTM");
+    const std::size_t at = t.find("DESPLAZA=");
+    t.replace(at, t.find('>', at) - at, "DESPLAZA=" + std::to_string(desplaza));
+    site->Write("HOJACITA2.HTM", t);
+  }
+  static bool Tiene(const Answer& a, const std::string& s) { return a.body.find(s) != std::string::npos; }
+  std::unique_ptr<Site> site;
+  std::map<std::string, std::string> ahora;
+};
+
+TEST_P(Peticiones, NewRequestFormTakesTheGroupDefaults) {
+  const Answer a = Pide("PETICION", "XCITA=&XFCITA=20240105");
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_EQ(Plantilla(), "*");
+  // PRUEBAS "ZQA,ZQB": slots L0 and L1 with unchecked boxes named L1 and L2.
+  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\">Zeta A</b>"))
+      << a.body;
+  EXPECT_TRUE(Tiene(a, "<b id=\"L1\"><input type=\"checkbox\" name=\"L2\" id=\"COD-ZQB\" value=\"ZQB\">Zeta &lt;B&gt;</b>"));
+  EXPECT_TRUE(Tiene(a, "<b id=\"L2\">&nbsp;</b>"));
+  // The date given; the group's default centre, read-only; the template's own readonly removed.
+  EXPECT_TRUE(Tiene(a, "name=\"FECHA\" maxlength=\"10\" value=\"05-01-2024\"")) << a.body;
+  EXPECT_TRUE(Tiene(a, "name=\"DEMO0\" readonly value=\"Centro de Salud Norte\""));
+  EXPECT_TRUE(Tiene(a, "name=\"PID\" maxlength=\"20\" value=\"\" >")) << a.body;
+  EXPECT_FALSE(Tiene(a, "[_"));
+}
+
+TEST_P(Peticiones, StoredRequestOnlyForItsOwnGroup) {
+  const std::string buzon = "INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID,APE1,SEXO,FNAC,DEMOS,EXTRAS,PRUEBAS) VALUES ";
+  Sql(buzon + "('ZL1',1,20240105,'C01','ZP1','O''BRIEN \"<b>','M',19800102,'IDIOMA=INGLES','2=Extra dos','+ZQA\\X\\')");
+  Sql(buzon + "('ZL2',1,20240105,'C02','ZP9','AJENO','H',0,'IDIOMA=FRANCES','','+ZQB\\')");
+  const Answer a = Pide("PETICION", "XCITA=ZL1");
+  EXPECT_TRUE(Tiene(a, "value=\"O'BRIEN &quot;&lt;b&gt;\"")) << a.body;
+  EXPECT_TRUE(Tiene(a, "<option selected>Mujer</option>"));
+  EXPECT_TRUE(Tiene(a, "<option value=\"INGLES\" selected>Ingl&eacute;s</option>"));
+  EXPECT_TRUE(Tiene(a, "value=\"02-01-1980\""));
+  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\" checked>Zeta A</b>"));
+  EXPECT_TRUE(Tiene(a, "name=\"PID\" maxlength=\"20\" value=\"ZP1\" readonly>"));
+  // Another group's request and an unknown locator load nothing; the administrator reads any.
+  for (const char* loc : {"ZL2", "NOHAY", "%27%20OR%20%271%27%3D%271"}) {
+    const Answer b = Pide("PETICION", std::string("XCITA=") + loc);
+    EXPECT_FALSE(Tiene(b, "AJENO")) << loc;
+    EXPECT_FALSE(Tiene(b, "<option value=\"FRANCES\" selected>")) << loc;
+    EXPECT_TRUE(Tiene(b, "Solicitud no encontrada")) << loc;
+  }
+  EXPECT_TRUE(Tiene(Pide("PETICION", "XCITA=ZL2", "ADMIN"), "value=\"AJENO\""));
+}
+
+TEST_P(Peticiones, PatientLookupAgainstTheHost) {
+  site->Write("HISTORIA.HTM", "[<#_APE1>][<#_NOMBRE>][<#_PWD>][<#_EXTRA1>][<#SESIONID>][<#_ACCION>]");
+  {
+    // Found: the answer fills the request, but not the session's own fields.
+    THost h("PID=zp1\r\nAPE1=DESDE EL HOST\r\nSESIONID=robada\r\nACCION=MENU\r\n");
+    Host(h.Puerto());
+    const Answer a = Pide("HISTORIA", "PID=ZP1%0D%0AX%3D1");
+    EXPECT_EQ(h.Recibido(), "PID=ZP1X=1\r\n");
+    EXPECT_EQ(Plantilla(), "PETICION.HTM");  // the id sent was not the one answered
+  }
+  {
+    THost h("PID=zp1\r\nAPE1=DESDE EL HOST\r\nSESIONID=robada\r\nACCION=MENU\r\n");
+    Host(h.Puerto());
+    const Answer a = Pide("HISTORIA", "PID=ZP1");
+    EXPECT_EQ(h.Recibido(), "PID=ZP1\r\n");
+    EXPECT_EQ(Plantilla(), "HISTORIA.HTM");
+    EXPECT_EQ(a.body, "[DESDE EL HOST][][][][" + Id("C01") + "][HISTORIA]");
+  }
+  {
+    // A different id (a leading zero added): not found, and PACIENTE is not read.
+    THost h("PID=0ZP1\r\nAPE1=OTRO\r\n");
+    Host(h.Puerto());
+    const Answer a = Pide("HISTORIA", "PID=ZP1");
+    EXPECT_EQ(Plantilla(), "PETICION.HTM");
+    EXPECT_FALSE(Tiene(a, "ZETA"));
+    EXPECT_FALSE(Tiene(a, "OTRO"));
+  }
+  int cerrado;
+  {
+    THost h("");
+    cerrado = h.Puerto();
+  }
+  // Host down, answers empty, binary or without "=": the lookup falls back to PACIENTE,
+  // whose password is never copied and whose "*" values are empty.
+  Host(cerrado);
+  Answer a = Pide("HISTORIA", "PID=ZP1");
+  EXPECT_EQ(a.body, "[ZETA][ANA][][][" + Id("C01") + "][HISTORIA]");
+  EXPECT_NE(site->Logs().find("Host de pacientes: "), std::string::npos);
+  for (const std::string& r : {std::string(), std::string("\x01\xff\0\x02", 4), std::string("sin igual\r\n")}) {
+    THost h(r);
+    Host(h.Puerto());
+    EXPECT_EQ(Pide("HISTORIA", "PID=ZP1").body.find("[ZETA]"), std::string::npos);
+    EXPECT_EQ(Plantilla(), "PETICION.HTM");
+  }
+  {
+    // A host that never answers: the request ends within the read time-out and falls back.
+    THost h("", true);
+    Host(h.Puerto());
+    const auto t0 = std::chrono::steady_clock::now();
+    a = Pide("HISTORIA", "PID=ZP1");
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(s, 9);
+    EXPECT_EQ(a.body, "[ZETA][ANA][][][" + Id("C01") + "][HISTORIA]");
+  }
+  // An endless answer is cut at the size limit: fallback as well.
+  {
+    THost h(std::string(200000, 'A'));
+    Host(h.Puerto());
+    EXPECT_EQ(Pide("HISTORIA", "PID=ZP1").body, "[ZETA][ANA][][][" + Id("C01") + "][HISTORIA]");
+  }
+}
+
+TEST_P(Peticiones, SheetGeometryAndElements) {
+  const std::string c22 = "|||||||||";  // fields 10..18 empty
+  Hoja({
+      "C|ZCELDA|10|60|100|140|||linea <1>" + c22 + "|1|||$0000FF",
+      "C|ZIN|10|60|100|140|||" + c22 + "||||",
+      "C|ZIN|10|60|100|140|||x" + c22 + "|||2|",
+      "C|ZAREA|10|60|100|160|||x" + c22 + "|||2|",
+      "M|ZQA|0|50|0|10||Zeta A|12",
+      "M|s|0|50|0|10||Urgente||0|4",
+      "T|DEMO3|0|50|0|10|2|Prioridad|14|4|*",
+      "T|DEMO3|0|50|0|10|1|Prioridad|14|4|S,N",
+      "T|FNAC|0|50|0|10|9|Nac.|x|4|",
+      "G||0|10|0|10",
+      "X|nada",
+      "B|ZHOJA|5|5|5|5",
+      "C|ADICIONAL2|0|10|0|10|||" + c22 + "|2||2|",
+      "C|ADICIONAL1|0|10|0|10|||A" + c22 + "|||",
+      "T|ROTA|abc|-5|99999999999999|1e3|0|",
+      "M|ZMAL|1|2|3|4||m||1|99",
+  });
+  const Answer a = Pide("HOJACITAV", "PRUEBAS=%2BZQA%5C%2BZQB%5C&DEMO3=S|Urgente&FNAC=19800102&ZAREA=texto%3C%2Ftextarea%3E");
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_TRUE(Tiene(a, "<table id=\"ZCELDA\" bgcolor=\"#FF0000\" style=\"position:absolute;left:1.6ex;top:15.0ex;"
+                       "width:8.0ex;height:6.0ex\" border=\"1\" cellpadding=\"0\" cellspacing=\"0\"><tr valign=\"top\" "
+                       "align=\"left\"><td style=\"font-size:1.54ex\">&nbsp;linea &lt;1&gt;&nbsp;</td></tr></table>"))
+      << a.body;
+  // Height units 30: an input of width 40 units; 45: a textarea (its text escaped).
+  EXPECT_TRUE(Tiene(a, "<span style=\"font-size:1.54ex\"><input type=\"text\" style=\"font-size:100%;width:6.4ex\" "
+                       "name=\"ZIN\" value=\"\"></span>"));
+  EXPECT_TRUE(Tiene(a, "<textarea name=\"ZAREA\" style=\"width:6.4ex;height:7.0ex\">texto&lt;/textarea&gt;</textarea>"));
+  // A chosen test's mark is checked; the other chosen test goes to ADICIONAL2.
+  EXPECT_TRUE(Tiene(a, "<input type=\"checkbox\" name=\"PRU-ZQA\" value=\"ZQA\" checked>&nbsp;<span "
+                       "style=\"font-size:1.32ex\">Zeta A</span>"));
+  EXPECT_TRUE(Tiene(a, "<input type=\"radio\" name=\"DEMO3\" value=\"S|Urgente\" checked>"));
+  EXPECT_TRUE(Tiene(a, "align=\"left\"><td style=\"font-size:1.54ex\">&nbsp;<BR><input type=\"checkbox\" "
+                       "name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta &lt;B&gt;&nbsp;</td>"));
+  EXPECT_TRUE(Tiene(a, "alt=\"Añadir Pruebas de Microbiología\""_w));
+  // TipoCampo: every code of DEMO3; the allowed codes in order; the birth date as a date.
+  EXPECT_TRUE(Tiene(a, "Prioridad&nbsp;<select name=\"DEMO3\"><option></option><option value=\"N-Normal\">Normal</option>"
+                       "<option value=\"S-Urgente\" selected>Urgente</option></select>"));
+  EXPECT_TRUE(Tiene(a, "<select name=\"DEMO3\"><option value=\"S-Urgente\" selected>Urgente</option><option "
+                       "value=\"N-Normal\">Normal</option></select>\r\n<BR>Prioridad"));
+  EXPECT_TRUE(Tiene(a, "<input type=\"text\" style=\"font-size:100%;width:14.7ex\" name=\"FNAC\" "
+                       "value=\"02/01/1980\" class=\"numero\" maxlength=\"10\">"));
+  EXPECT_TRUE(Tiene(a, "<img src=\"../public/images/logo.gif\" width=\"100%\" height=\"100%\">"));
+  EXPECT_TRUE(Tiene(a, "class=\"panel\" style=\"position:absolute;left:0.8ex;top:0.6ex\""));
+  EXPECT_TRUE(Tiene(a, "<input type=\"hidden\" name=\"CITA\" value=\"\">"));
+  // Shift 20: top 19.0ex; a sheet without ADICIONAL2 puts the unplaced tests first.
+  Hoja({"C|ZCELDA|10|60|100|140|||t"}, 20);
+  const Answer b = Pide("HOJACITAV", "PRUEBAS=%2BZQB%5C");
+  EXPECT_TRUE(Tiene(b, "style=\"position:absolute;left:1.6ex;top:19.0ex;width:8.0ex;height:6.0ex\""));
+  const std::size_t suelta = b.body.find("<BR><input type=\"checkbox\" name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta");
+  ASSERT_NE(suelta, std::string::npos) << b.body;
+  EXPECT_LT(suelta, b.body.find("<table id=\"ZCELDA\""));
+}
+
+TEST_P(Peticiones, SaveWritesBuzonOnlyWhenItMay) {
+  const std::string campos =
+      "AUXFECHA=05/03/2014&SID=123&PID=ZP2&APE1=NUEVO&NOMBRE=EVA&SEXO=Mujer&FNAC=02/01/1980&DEMO0=Centro%20de%20Salud%20Norte"
+      "&DEMO5=algo&IDIOMA=INGLES&L1=ZQA&PRU-ZQB=ZQB&L3=ZQA&EXTRA0=12345678901&EXTRA1=corto&ACCIONID=5";
+  const Answer a = Pide("PETICIONV", campos);
+  EXPECT_EQ(Plantilla(), "PETICIONL.HTM");
+  EXPECT_FALSE(Tiene(a, "No se ha podido")) << a.body;
+  EXPECT_EQ(Sql("SELECT LOCALIZADOR,ESTADO,TIPO,FECHA,SID,QUIEN,PID,SEXO,FNAC,DEMO0,DEMO5,EXTRA0,EXTRA1,PRUEBAS "
+                "FROM BUZON WHERE LOCALIZADOR='20140305_123'"),
+            "20140305_123|1|1|20140305|123|C01|ZP2|M|19800102|C01|*|*|corto|+ZQA\\+ZQB\\");
+  const std::string demos = Sql("SELECT DEMOS FROM BUZON WHERE LOCALIZADOR='20140305_123'");
+  EXPECT_NE(demos.find("0=CENTRO DE SALUD NORTE"), std::string::npos) << demos;
+  EXPECT_NE(demos.find("IDIOMA=INGLES"), std::string::npos);
+  EXPECT_NE(Sql("SELECT EXTRAS FROM BUZON WHERE LOCALIZADOR='20140305_123'").find("0=12345678901"), std::string::npos);
+  // Reopened, it shows its tests checked and its language.
+  const Answer r = Pide("PETICION", "XCITA=20140305_123");
+  EXPECT_TRUE(Tiene(r, "<option value=\"INGLES\" selected>"));
+  EXPECT_TRUE(Tiene(r, "id=\"COD-ZQB\" value=\"ZQB\" checked>"));
+  // The patient's request list shows 0 for a locator that is a date and a SID, and opens it by its locator.
+  site->Write("HISTORIA.HTM", "<#CITAS>");
+  Sql("INSERT INTO PACIENTE (PID,APE1,BAJA) VALUES ('ZP2','NUEVO'," + std::string(kLive) + ")");
+  const Answer c = Pide("HISTORIA", "PID=ZP2");
+  EXPECT_TRUE(Tiene(c, "<tr class=\"cablistado\" align=\"center\"><td>Solicitud</td><td>Fecha</td><td>Pruebas</td><td></td></tr>"));
+  EXPECT_TRUE(Tiene(c, "<tr class=\"impar\" align=\"right\" valign=\"top\"><td>0</td><td>5/Mar/2014</td>")) << c.body;
+  EXPECT_TRUE(Tiene(c, "alt=\"Modificar Solicitud 0 5/Mar/2014\" onclick=\"return peticion('20140305\\x5F123','20140305')\""));
+
+  // The same page sent again (its action token already used) writes nothing.
+  Sql("DELETE FROM BUZON WHERE LOCALIZADOR='20140305_123'");
+  Sesion("C01", 2, "417");
+  Pide("PETICIONV", StringReplaceAll(campos, "ACCIONID=5", "ACCIONID=417"));
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_123'"), "0");
+  // Another group's request is neither overwritten nor taken over.
+  Sql("INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID) VALUES ('ZL2',1,20240105,'C02','ZP9')");
+  const Answer d = Pide("PETICIONV", "XCITA=ZL2&" + campos);
+  EXPECT_EQ(Sql("SELECT QUIEN,PID FROM BUZON WHERE LOCALIZADOR='ZL2'"), "C02|ZP9");
+  EXPECT_TRUE(Tiene(d, "no es de su centro")) << d.body;
+}
+
+TEST_P(Peticiones, FailedSaveIsNotReportedAsDone) {
+  if (GetParam() == Base::SQLite) {
+    Sql("CREATE TRIGGER ZNO BEFORE INSERT ON BUZON BEGIN SELECT RAISE(ABORT,'no'); END");
+  } else {
+    Sql("CREATE FUNCTION zno() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no'; END $$ LANGUAGE plpgsql");
+    Sql("CREATE TRIGGER zno BEFORE INSERT ON buzon FOR EACH ROW EXECUTE FUNCTION zno()");
+  }
+  const Answer a = Pide("PETICIONV", "AUXFECHA=05/03/2014&SID=124&PID=ZP2&L1=ZQA");
+  EXPECT_TRUE(Tiene(a, "No se ha podido grabar la solicitud 20140305_124")) << a.body;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_124'"), "0");
+}
+
+TEST_P(Peticiones, MailboxLists) {
+  const std::string buzon = "INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID,APE1,APE2,NOMBRE,SELECTOR,LOC) VALUES ";
+  Sql(buzon + "('Z1',1,20240105,'C01','ZP1','ZETA','<X>','ANA','ZETA%','*555')");
+  Sql(buzon + "('Z2',2,20240105,'C01','ZP2','OTRA','B','EVA','OTRA','*556')");
+  Sql(buzon + "('Z3',1,20240106,'C01','ZP3','TERCERA','C','LUZ','TERC','*557')");
+  Sql(buzon + "('Z4',1,20240106,'C02','ZP1','ZETA','D','ANA','ZETA','*558')");
+  // LISTAPET: requests per day of the group, newest first, then the total.
+  site->Write("PETICIONL.HTM", "<#LISTAPET>");
+  const Answer l = Pide("PETICIONL", "");
+  EXPECT_NE(l.body.find("onclick=\"busqueda('20240106')\"></td><td>6/Ene/2024</td><td>1</td><td align=\"center\">"
+                        "<input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"Crear Solicitud para "
+                        "6/Ene/2024\" onclick=\"return peticion('20240106')\"></td></tr>"),
+            std::string::npos)
+      << l.body;
+  EXPECT_NE(l.body.find("<td>5/Ene/2024</td><td>2</td>"), std::string::npos);
+  // The demo's own requests of the group count as well.
+  const std::string total = Sql("SELECT COUNT(*) FROM BUZON WHERE QUIEN='C01'");
+  EXPECT_NE(l.body.find("<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>" + total +
+                        "</td><td></td></tr>"),
+            std::string::npos);
+  Sql("DELETE FROM BUZON WHERE QUIEN='C03'");
+  EXPECT_EQ(Pide("PETICIONL", "", "C03").body,
+            "<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>0</td><td></td></tr>\r\n");
+
+  // LISTAPETLT: by patient id (the name is then ignored), by name, by SID, by date, else the open requests.
+  site->Write("PETICIONLT.HTM", "<#LISTAPETLT>[<#INFORMES>]");
+  struct {
+    const char* campos;
+    std::vector<std::string> locs;
+  } casos[] = {
+      {"PID=ZP1&NOMBRE=OTRA", {"Z1"}},
+      {"NOMBRE=ZETA", {"Z1"}},
+      {"SID=556", {"Z2"}},
+      {"SID=556&FECHA=20240106", {}},
+      {"FECHA=20240106", {"Z3"}},
+      {"PID=%27%20OR%201%3D1--", {}},
+  };
+  const std::regex fila("<td align=\"right\">([^<]*)</td><td align=\"right\">[^<]*</td><td align=\"right\"><input");
+  for (const auto& c : casos) {
+    const Answer a = Pide("PETICIONLT", c.campos);
+    std::vector<std::string> locs;
+    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it)
+      locs.push_back((*it)[1]);
+    EXPECT_EQ(locs, c.locs) << c.campos << "\n" << a.body;
+    EXPECT_NE(a.body.find("Total Solicitudes</td><td>" + std::to_string(c.locs.size()) + "</td></tr>"), std::string::npos);
+  }
+  const Answer z = Pide("PETICIONLT", "PID=ZP1");
+  EXPECT_NE(z.body.find("<tr class=\"impar\"><td>ZP1</td><td>ZETA &lt;X&gt;, ANA</td><td align=\"right\">Z1</td>"
+                        "<td align=\"right\">5/Ene/2024</td><td align=\"right\"><input type=\"image\" "
+                        "src=\"../public/images/peticiones.gif\" alt=\"Solicitud Z1 del 5/Ene/2024\" "
+                        "onclick=\"return peticion('Z1','20240105')\"></td></tr>"),
+            std::string::npos)
+      << z.body;
+  // INFORMES with PID "-" is empty, not even a header.
+  EXPECT_NE(z.body.find("[<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td>"), std::string::npos);
+  EXPECT_NE(Pide("PETICIONLT", "PID=-").body.find("[]"), std::string::npos);
+  // Open requests of the group, newest first: today's demo ones, Z3, Z1 (Z2 is not open, Z4 is C02's).
+  const Answer o = Pide("PETICIONLT", "");
+  const std::size_t z3 = o.body.find(">Z3</td>"), z1 = o.body.find(">Z1</td>");
+  EXPECT_NE(z3, std::string::npos);
+  EXPECT_LT(z3, z1);
+  EXPECT_EQ(o.body.find(">Z2</td>"), std::string::npos);
+  EXPECT_EQ(o.body.find(">Z4</td>"), std::string::npos);
+  const std::string abiertas = Sql("SELECT COUNT(*) FROM BUZON WHERE QUIEN='C01' AND ESTADO=1");
+  EXPECT_NE(o.body.find("Total Solicitudes</td><td>" + abiertas + "</td>"), std::string::npos) << o.body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Peticiones, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+}  // namespace
