@@ -119,4 +119,16 @@ inline std::string LeeQR(const std::string& pdf, int n, const std::string& dir, 
   return out;
 }
 
+// A self-signed certificate in a PKCS#12 file made by the openssl command;
+// `opciones` chooses the file's ciphers.
+inline std::string Certificado(const std::string& dir, const std::string& nombre, const std::string& opciones,
+                               const std::string& clave) {
+  const std::string key = dir + nombre + ".key", crt = dir + nombre + ".crt", pfx = dir + nombre + ".pfx";
+  Run("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/CN=Laboratorio de prueba' -keyout '" + key +
+      "' -out '" + crt + "' 2>/dev/null");
+  Run("openssl pkcs12 -export " + opciones + " -inkey '" + key + "' -in '" + crt + "' -out '" + pfx +
+      "' -passout pass:" + clave + " 2>/dev/null");
+  return pfx;
+}
+
 }  // namespace fixtures

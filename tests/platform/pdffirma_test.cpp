@@ -16,15 +16,8 @@ namespace {
 // Certificates are made for each run; their password lives only here.
 const char kClave[] = "prueba-firma";
 
-// A self-signed certificate in a PKCS#12 file made by the openssl command;
-// `opciones` chooses the file's ciphers.
 std::string Certificado(const std::string& dir, const std::string& nombre, const std::string& opciones) {
-  const std::string key = dir + nombre + ".key", crt = dir + nombre + ".crt", pfx = dir + nombre + ".pfx";
-  fixtures::Run("openssl req -x509 -newkey rsa:2048 -nodes -days 30 -subj '/CN=Laboratorio de prueba' -keyout '" +
-                key + "' -out '" + crt + "' 2>/dev/null");
-  fixtures::Run("openssl pkcs12 -export " + opciones + " -inkey '" + key + "' -in '" + crt + "' -out '" + pfx +
-                "' -passout pass:" + kClave + " 2>/dev/null");
-  return pfx;
+  return fixtures::Certificado(dir, nombre, opciones, kClave);
 }
 
 // A certificate whose validity ended yesterday (the openssl command cannot
