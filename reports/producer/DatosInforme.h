@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/StringList.h"
 
@@ -78,6 +79,23 @@ struct DatosInforme {
   std::string TextoQR;
   bool HayPatologicos = false;
   std::string ClavesImpresas;
+  // The report markup and the background markup the layouts read.
+  std::string Documento, DocumentoFondo;
+  // The analysis last drawn has its access-log row and printed marks.
+  bool Registrado = false;
+  // The prints of this report, recorded (access log, printed marks) only
+  // once its file is complete: each analysis drawn with the new status
+  // letters of its printed results (test, sample, letter).
+  struct Marca {
+    std::string prueba, muestra;
+    char status = ' ';
+  };
+  struct Impresion {
+    std::int64_t sid = 0;
+    int fecha = 0;
+    std::vector<Marca> marcas;
+  };
+  std::vector<Impresion> Impresiones;
   // The output file made absolute, with the pathological mark applied.
   std::string FicheroPDF;
 };

@@ -5,7 +5,16 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SysUtils.h"
 #include "reports/producer/DatosInforme.h"
+
+// A report that cannot be made for a reason its user must know (the
+// analysis is not there, a stored document of it is not a readable PDF):
+// the message is written for the user.
+class EAvisoInforme : public Exception {
+ public:
+  using Exception::Exception;
+};
 
 // Writes the report file of the analysis: one report per live sequence of
 // the analysis (when the data core uses sequences) merged in text order,
