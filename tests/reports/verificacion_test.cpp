@@ -32,6 +32,9 @@ class Verificacion : public informe::DemoInforme {
     n_->ACREDITADA.clear();
     for (int i = 0; i < 10; ++i) n_->Variables[80 + static_cast<std::size_t>(i)].clear();
     ASSERT_TRUE(n_->CargaAnalisis(kSid, informe::kFecha));
+    // The demo's own script and records are left aside.
+    n_->EjecutaQuery("DELETE FROM CheckInfo", false);
+    n_->EjecutaQuery("DELETE FROM XPROCESOS WHERE PROCESO='CHECK2'", false);
     d_.ConCheck = true;
     d_.FicheroPDF = s_->folder + "informe.pdf";
     dir_ = s_->folder;
