@@ -88,7 +88,7 @@ void Sella(TNucleus& n, DatosInforme& d, const std::string& fichero, const std::
 
 void CalculaCheck(DatosInforme& d) {
   RegLOG().Registra("check?");
-  if (!d.ConCheck) return;
+  if (!d.ConCheck || !Nucleo || !Nucleo->Adatos) return;
   TNucleus& n = *Nucleo;
   d.TextoQR.clear();
   RegLOG().Registra("si check");

@@ -342,7 +342,7 @@ class Demo:
         # whose answer is the page written here.
         yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
-            "html.add('<html><head><title>Verificación de informe</title></head><body>');",
+            "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title></head><body>');",
             "html.add('<h2>Informe verificado</h2>');",
             "html.add('<p>El laboratorio emitió el informe del análisis ' + SID + ' del ' + SFECHA + '.</p>');",
             "html.add('</body></html>');"])}
