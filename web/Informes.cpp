@@ -67,8 +67,11 @@ void ProduceInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, char modo, con
     PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
                      Usuario.ImprimePDF, "", "", otras, resultado);
   } catch (const EInformeNoDisponible& e) {
-    // Their messages are written for the user of the page.
-    throw EMensajeWeb(e.what());
+    // A part of report production this build does not have: the notice of
+    // the web front end, naming what is missing.
+    const std::string prefijo = ENoDisponible("").what();
+    const std::string m = e.what();
+    throw ENoDisponible(m.rfind(prefijo, 0) == 0 ? m.substr(prefijo.size()) : m);
   } catch (const EAvisoInforme& e) {
     throw EMensajeWeb(e.what());
   }

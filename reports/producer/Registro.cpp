@@ -48,15 +48,14 @@ void ActualizaImpreso(DatosInforme& d) {
   TNucleus& n = Nucleo_();
   TDMImprime& b = *d.Imprime;
   for (const std::string& clave : b.ListaImpresos) {
-    const int indice = n.BuscaPrueba(clave);
-    if (indice <= 0 || !n.Actual) continue;
+    if (n.BuscaPrueba(clave) <= 0 || !n.Actual) continue;
     tResultado& r = *n.Actual;
     // A result of a blocked section was not printed: it stays unreported.
-    bool bloqueado = false;
-    for (const auto& item : b.Items)
-      if (item && item->Indice == indice && b.EstaBloqueado(item->Seccion1, item->Seccion2, item->Seccion3))
-        bloqueado = true;
-    if (bloqueado) continue;
+    if (!b.SeccionesBloqueadas.empty()) {
+      const FichaPrueba f = b.LeeFicha(r.PRUEBA);
+      auto seccion = [&](const std::string& x) { return x == n.SQLNULO ? std::string() : x; };
+      if (f.Existe && b.EstaBloqueado(seccion(f.SECCION1), seccion(f.SECCION2), seccion(f.SECCION3))) continue;
+    }
     r.STATUS = Impreso(r.STATUS);
     if (r.STATUS == r.statusLeido) continue;
     if (d.Impresiones.empty()) d.Impresiones.push_back({d.SID, d.Fecha, {}});

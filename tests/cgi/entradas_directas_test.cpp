@@ -64,10 +64,11 @@ TEST(EntradasDirectas, VerificationCode) {
   EXPECT_EQ(n, 2u) << log;
   // No housekeeping on this road.
   EXPECT_TRUE(site.Exists("pdf/viejo.pdf"));
-  // An answer that asks for the report: the report road is not in this build.
+  // An answer that asks for the report: the report road checks the access
+  // to the analysis first, and this road has no validated user.
   site.Sql("UPDATE CheckInfo SET respuesta='informe' WHERE sid=40001");
   const Answer informe = site.Get("K=" + cgi::Encode(k) + "&ID=G-1", kAhora);
-  EXPECT_NE(informe.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
+  EXPECT_NE(informe.body.find("Acceso denegado al análisis"_w), std::string::npos)
       << informe.body;
 }
 
@@ -170,10 +171,11 @@ TEST(EntradasDirectas, ReportByAnalysisNumber) {
   // A non-numeric analysis number: the error page.
   site.Get("ACCION=UNO&USR=" + pid + "&PWD=abc", kAhora);
   EXPECT_TRUE(Logged(site, "Error Procesa Acceso no válido"_w));
-  // The right pair finds the analysis; the report itself is not in this build.
+  // The right pair finds the analysis; its report asks for a verification
+  // code, which this build does not make.
   const Answer ok = site.Get("ACCION=UNO&USR=" + pid + "&PWD=" + sid, kAhora);
   EXPECT_TRUE(Logged(site, "sfecha; " + fecha));
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos);
+  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos);
   // A key with leading zeros that names no patient is tried without them.
   site.Remove("log/YRWEB_4.LOG");
   site.Get("ACCION=INGLES&USR=00" + pid + "&PWD=" + sid, kAhora);
@@ -197,7 +199,7 @@ TEST(EntradasDirectas, PortalReportLinkOfAnotherPatientIsRefused) {
   const std::string own =
       esconde::Cifra(Claves().kode, std::stoll(Campo(mine, 0)), std::stoll(Campo(mine, 1)));
   const Answer b = site.Get("ACCION=INFORMEWEB&SESSION=" + id + "&KODE=" + own, kAhora);
-  EXPECT_NE(b.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
+  EXPECT_NE(b.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos)
       << b.body;
 }
 
@@ -214,8 +216,9 @@ TEST(EntradasDirectas, PatientLoginByAccessCode) {
   site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=GGGGGGGG", kAhora);
   site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=", kAhora);
   EXPECT_TRUE(Logged(site, "Plantilla:errorno.htm"));
-  // The right code in any case reaches the report of that analysis (not in this build).
+  // The right code in any case reaches the report of that analysis (whose
+  // verification code this build does not make).
   const Answer ok = site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + code, kAhora);
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
+  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos)
       << ok.body;
 }

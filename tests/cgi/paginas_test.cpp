@@ -81,7 +81,7 @@ TEST(Paginas, ErrorPagesCarryTheHeaderAndLeadBackToTheSessionsMenu) {
   const std::string med = Sesion(site, "MED1", 0);
   const Answer a = site.Get("ACCION=INFORME&XSID=1&XFECHA=20240301&SESIONID=" + med, kAhora);
   EXPECT_TRUE(Tiene(a, "No se pudo atender la petici&oacute;n")) << a.body;
-  EXPECT_TRUE(Tiene(a, kNoDisponible + "informe")) << a.body;
+  EXPECT_TRUE(Tiene(a, "Acceso denegado al an")) << a.body;
   EXPECT_TRUE(Tiene(a, "class=\"cabecera\"")) << a.body;
   EXPECT_TRUE(Tiene(a, "<span class=\"codigo\">MED1</span>")) << a.body;
   EXPECT_TRUE(Tiene(a, "name=\"SESIONID\" value=\"" + med + "\"")) << a.body;

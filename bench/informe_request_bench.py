@@ -1,0 +1,188 @@
+#!/usr/bin/env python3
+"""Whole-process time and peak memory of one PDF report request through
+yrweb (CGI process, database, site script, report builder, layout, PDF file
+sent back) for a demo analysis of about 20 pages, against WeasyPrint and
+wkhtmltopdf rendering the same results as an HTML document, in the same run.
+
+  bench/informe_request_bench.py BUILD_DIR [--runs N] [--pages P]
+
+It lays out a demo site (scripts/make-site) in a temporary folder, adds one
+analysis whose results carry long comments until its report has about P
+pages (default 20), and asks for its report as the web user MED1 does. The
+demo's root section asks for a verification code, which this build does not
+make: the bench turns that request off on its own copy of the site.
+"""
+import datetime
+import html
+import importlib.util
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.dirname(HERE)
+LIVE = "3000-01-01 00:00:00"
+SID = 99299
+AZAR = ".0123456789abcdef0123456789abcdef"
+
+
+def pages_of(pdf):
+    out = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True, check=True).stdout
+    for line in out.splitlines():
+        if line.startswith("Pages:"):
+            return int(line.split()[1])
+    raise RuntimeError("no page count for " + pdf)
+
+
+def demo_tests():
+    spec = importlib.util.spec_from_file_location("demo", os.path.join(SOURCE, "site", "db", "demo.py"))
+    demo = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(demo)
+    return [(t[0], t[1], t[5]) for t in demo.TESTS]
+
+
+class Sitio:
+    def __init__(self, build, work):
+        self.dir = os.path.join(work, "site") + "/"
+        subprocess.run([os.path.join(SOURCE, "scripts", "make-site"), self.dir, build], check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.db = sqlite3.connect(self.dir + "db/lab.db")
+        self.db.text_factory = bytes
+        self.db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
+                        "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
+        self.fecha = int(self.db.execute("SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201").fetchone()[0])
+        self.db.commit()
+
+    def analisis(self, tests, comment_lines):
+        """The big analysis: every demo test, each with a comment of that many lines."""
+        c = self.db
+        c.execute("DELETE FROM ADATOS WHERE SID=?", (SID,))
+        c.execute("DELETE FROM AVALOR WHERE SID=?", (SID,))
+        c.execute("INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, QUIEN, DEMO0, DEMO1, DEMO2, DEMO3, DEMOS, "
+                  "CENTRO, FEXTRACCION, BLOQUEADO, ESTADO, PREVISTA, ALTA, BAJA) VALUES "
+                  "(?, ?, '900020', ?, 'A', 'ADMISION', 'C01', 'M002', 'AP', 'N', ?, 'C01', ?, '0', 'V', ?, ?, ?)",
+                  (SID, self.fecha, "".join("+%s\\" % t[0] for t in tests),
+                   "0=Centro de Salud Norte\r\nIDIOMA=", self.fecha, self.fecha, "2020-01-01 08:00:00", LIVE))
+        self.comentarios = {}
+        for k, (code, desc, units) in enumerate(tests):
+            lines = ["Comentario %d de %s: valor revisado y confirmado por el laboratorio." % (i + 1, desc)
+                     for i in range(comment_lines)]
+            self.comentarios[code] = lines
+            c.execute("INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, TIPOBIN, "
+                      "BINARIO, QVAL, CENTRO, ALTA, BAJA) VALUES (?, ?, ?, '-', ?, ?, 'V', ?, 'X', '', 0, 'LABDEMO', "
+                      "?, ?)",
+                      (SID, self.fecha, code, "%.1f" % (5 + k % 7), "\r\n".join(lines), (k + 1) * 10,
+                       "2020-01-01 08:00:00", LIVE))
+        c.commit()
+
+    def peticion(self, out_pdf):
+        """One report request; (seconds, peak resident kB of the CGI process)."""
+        now = datetime.datetime.now()
+        sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
+        with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
+            f.write("USR=MED1\r\nIP=127.0.0.1\r\nFECHA=%s\r\nHORA=%s\r\nTUSR=0\r\n"
+                    % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
+        env = {"GATEWAY_INTERFACE": "CGI/1.1", "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/yrweb",
+               "PATH": "/usr/bin:/bin", "REQUEST_METHOD": "GET", "REMOTE_ADDR": "127.0.0.1",
+               "QUERY_STRING": "ACCION=INFORME&XSID=%d&XFECHA=%d&SESIONID=%s" % (SID, self.fecha, sesion)}
+        t0 = time.perf_counter()
+        with open(out_pdf + ".cgi", "wb") as out:
+            p = subprocess.Popen([self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
+                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
+            _, status, usage = os.wait4(p.pid, 0)
+        dt = time.perf_counter() - t0
+        p.returncode = status
+        data = open(out_pdf + ".cgi", "rb").read()
+        at = data.find(b"%PDF-")
+        if at < 0:
+            raise RuntimeError("no PDF in the answer: " + data[:400].decode("latin-1"))
+        with open(out_pdf, "wb") as f:
+            f.write(data[at:])
+        return dt, usage.ru_maxrss
+
+    def html(self, tests, path):
+        """The same results as one HTML document (header, one table, comments)."""
+        rows = []
+        for k, (code, desc, units) in enumerate(tests):
+            rows.append("<tr><td>%s</td><td>%.1f</td><td>%s</td></tr>" % (html.escape(desc), 5 + k % 7,
+                                                                           html.escape(units)))
+            rows.append("<tr><td colspan=3>%s</td></tr>" % "<br>".join(html.escape(x) for x in self.comentarios[code]))
+        doc = ("<!DOCTYPE html><html><head><meta charset='utf-8'><style>@page{size:A4;margin:15mm}"
+               "body{font-family:Arial;font-size:10pt}td{padding:1mm}</style></head><body>"
+               "<h2 style='text-align:center'>Laboratorio de Análisis Clínicos</h2>"
+               "<p>Paciente: ORTEGA VIDAL, JULIÁN — Análisis %d</p><table width='100%%'>"
+               "<tr><th>Prueba</th><th>Resultado</th><th>Unidades</th></tr>%s</table></body></html>"
+               % (SID, "".join(rows)))
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(doc)
+
+
+def best(fn, runs):
+    r = None
+    for _ in range(runs):
+        x = fn()
+        r = x if r is None or x[0] < r[0] else r
+    return r
+
+
+def main():
+    args = sys.argv[1:]
+    if not args:
+        print(__doc__)
+        return 2
+    build = os.path.abspath(args[0])
+    runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 5
+    target = int(args[args.index("--pages") + 1]) if "--pages" in args else 20
+    work = tempfile.mkdtemp(prefix="informe_bench_")
+    try:
+        site = Sitio(build, work)
+        tests = demo_tests()
+        own = os.path.join(work, "yrweb.pdf")
+        lines = 4
+        for _ in range(4):  # comment length for about `target` pages
+            site.analisis(tests, lines)
+            site.peticion(own)
+            n = pages_of(own)
+            if abs(n - target) <= 1:
+                break
+            lines = max(1, round(lines * target / n))
+        t_own, rss = best(lambda: site.peticion(own), runs)
+        results = [("yrweb request", pages_of(own), t_own)]
+        page = os.path.join(work, "informe.html")
+        site.html(tests, page)
+
+        def timed(cmd, env=None):
+            def run():
+                t0 = time.perf_counter()
+                subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                return (time.perf_counter() - t0, 0)
+            return best(run, runs)[0]
+
+        if shutil.which("weasyprint"):
+            pdf = os.path.join(work, "weasy.pdf")
+            results.append(("WeasyPrint", None, timed(["weasyprint", "-q", page, pdf])))
+            results[-1] = (results[-1][0], pages_of(pdf), results[-1][2])
+        if shutil.which("wkhtmltopdf"):
+            pdf = os.path.join(work, "wk.pdf")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+            t = timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf], env)
+            results.append(("wkhtmltopdf", pages_of(pdf), t))
+        print("report of %d results, comments of %d lines (best of %d runs, whole processes)"
+              % (len(tests), lines, runs))
+        own_pps = results[0][1] / results[0][2]
+        for name, pages, t in results:
+            pps = pages / t
+            ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx (pages/s)" % (own_pps / pps)
+            print("  %-14s %4d pages %8.3f s %8.1f pages/s%s" % (name, pages, t, pps, ratio))
+        print("  peak resident memory of the yrweb request: %.1f MB" % (rss / 1024.0))
+        return 0
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
