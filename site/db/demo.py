@@ -339,6 +339,15 @@ class Demo:
                         "LIBRE": crlf(["VERSION=2", "VERSIONFECHA=20000101", "ENACcentro=LABDEMO"])}
         yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "WEBDNI", "LIBRE": crlf(["FILTRO=", "CAMPOS=0,2"])}
         yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "NOIMPRIMIR", "LIBRE": ""}
+        # The verification step of the reports: the QR code leads to the demo's
+        # own verification link (scripts/demo puts in the port it serves on),
+        # whose answer is the page written here.
+        yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
+            "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
+            "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title></head><body>');",
+            "html.add('<h2>Informe verificado</h2>');",
+            "html.add('<p>El laboratorio emitió el informe del análisis ' + SID + ' del ' + SFECHA + '.</p>');",
+            "html.add('</body></html>');"])}
         yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "BLOQUEO",
                         "LIBRE": "<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio."
                                  "</p></body></html>"}

@@ -171,11 +171,10 @@ TEST(EntradasDirectas, ReportByAnalysisNumber) {
   // A non-numeric analysis number: the error page.
   site.Get("ACCION=UNO&USR=" + pid + "&PWD=abc", kAhora);
   EXPECT_TRUE(Logged(site, "Error Procesa Acceso no válido"_w));
-  // The right pair finds the analysis; its report asks for a verification
-  // code, which this build does not make.
+  // The right pair finds the analysis and answers its report.
   const Answer ok = site.Get("ACCION=UNO&USR=" + pid + "&PWD=" + sid, kAhora);
   EXPECT_TRUE(Logged(site, "sfecha; " + fecha));
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos);
+  EXPECT_EQ(ok.Header("content-type"), "application/pdf") << ok.body.substr(0, 2000);
   // A key with leading zeros that names no patient is tried without them.
   site.Remove("log/YRWEB_4.LOG");
   site.Get("ACCION=INGLES&USR=00" + pid + "&PWD=" + sid, kAhora);
@@ -199,8 +198,9 @@ TEST(EntradasDirectas, PortalReportLinkOfAnotherPatientIsRefused) {
   const std::string own =
       esconde::Cifra(Claves().kode, std::stoll(Campo(mine, 0)), std::stoll(Campo(mine, 1)));
   const Answer b = site.Get("ACCION=INFORMEWEB&SESSION=" + id + "&KODE=" + own, kAhora);
-  EXPECT_NE(b.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos)
-      << b.body;
+  // The report is made; recording the view is not in this build.
+  EXPECT_NE(b.body.find("Función no disponible en esta instalación: registro de visitas del portal"_w),
+            std::string::npos) << b.body;
 }
 
 TEST(EntradasDirectas, PatientLoginByAccessCode) {
@@ -216,9 +216,7 @@ TEST(EntradasDirectas, PatientLoginByAccessCode) {
   site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=GGGGGGGG", kAhora);
   site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=", kAhora);
   EXPECT_TRUE(Logged(site, "Plantilla:errorno.htm"));
-  // The right code in any case reaches the report of that analysis (whose
-  // verification code this build does not make).
+  // The right code in any case answers the report of that analysis.
   const Answer ok = site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + code, kAhora);
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: código de verificación del informe"_w), std::string::npos)
-      << ok.body;
+  EXPECT_EQ(ok.Header("content-type"), "application/pdf") << ok.body.substr(0, 2000);
 }

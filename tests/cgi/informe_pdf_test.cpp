@@ -205,16 +205,9 @@ TEST_P(InformePdf, SequencesSecondLanguageAndFurtherDatesInOneFile) {
 
 TEST_P(InformePdf, FailuresEndTheReportWithAMessageAndLeaveNothingBehind) {
   const std::string vacio = Vacio();
-  const std::string check = "UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') WHERE SECCION1='-' AND "
-                            "SECCION2='-' AND SECCION3='-'";
   struct Caso {
     std::string sql, deshace, texto;
   } casos[] = {
-      // The report asks for a verification code, which this build cannot make.
-      {check,
-       "UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND SECCION2='-' AND "
-       "SECCION3='-'",
-       "Función no disponible en esta instalación: código de verificación del informe"_w},
       {"UPDATE DOCUMENTOS SET DATOS='esto no es un PDF' WHERE SID=99201 AND PRUEBA='GOT'", "",
        "El documento GOT del análisis no es un PDF válido"_w},
       {"UPDATE DOCUMENTOS SET DATOS='B64%%%%' WHERE SID=99201 AND PRUEBA='GOT'", "",

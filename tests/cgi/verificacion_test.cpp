@@ -1,0 +1,152 @@
+// A demo report downloaded through the program carries its verification QR
+// code and page stamps; the link the QR code holds answers the verification
+// page; a report for which the site names a certificate comes out signed.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "foundation/Tokens.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "tests/cgi/CgiHarness.h"
+#include "tests/platform/PdfFixtures.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+// Field n (from 0) of a "|"-separated row.
+std::string Campo(const std::string& row, int n) {
+  std::size_t b = 0;
+  for (int i = 0; i < n; ++i) b = row.find('|', b) + 1;
+  std::string v = row.substr(b, row.find('|', b) - b);
+  while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+  return v;
+}
+
+class VerificacionWeb : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    // The newest analysis of SID 10001 of its patient: what the UNO login reports.
+    const std::string row = site->Sql(
+        "SELECT PID, FECHA FROM ADATOS WHERE SID=10001 AND BAJA='3000-01-01 00:00:00' ORDER BY FECHA DESC LIMIT 1");
+    pid = Campo(row, 0);
+    fecha = Campo(row, 1);
+    ASSERT_FALSE(pid.empty()) << row;
+  }
+  // The report of the analysis as the patient downloads it with its number.
+  std::string Informe(const std::string& nombre) {
+    const Answer a = site->Get("ACCION=UNO&USR=" + pid + "&PWD=10001");
+    EXPECT_EQ(a.Header("content-type"), "application/pdf") << a.body.substr(0, 2000);
+    const std::string file = site->Path(nombre);
+    files::WriteWhole(file, a.body);
+    return file;
+  }
+  std::string Filas() { return site->Sql("SELECT sid, fecha, guid FROM CheckInfo WHERE sid=10001 AND fecha=" + fecha); }
+  std::string QrEsperado(const std::string& guid) const {
+    return "http://127.0.0.1:8080/cgi-bin/yrweb?ID=" + guid + "&K=\"" +
+           SIDFECHACHECK(10001, std::stoi(fecha)) + "\"";
+  }
+
+  std::unique_ptr<Site> site;
+  std::string pid, fecha;
+};
+
+}  // namespace
+
+TEST_P(VerificacionWeb, ReportCarriesQrAndStampsAndItsLinkVerifies) {
+  const std::string file = Informe("informe.pdf");
+  const std::string filas = Filas();
+  ASSERT_EQ(std::count(filas.begin(), filas.end(), '\n'), 1) << filas;
+  const std::string guid = Campo(filas, 2);
+  ASSERT_EQ(guid.size(), 38u) << guid;
+  const std::string qr = fixtures::LeeQR(file, 1, site->Path(""));
+  EXPECT_EQ(qr, QrEsperado(guid));
+  const int pages = std::stoi(fixtures::Run("pdfinfo '" + file + "' | sed -n 's/^Pages: *//p'"));
+  ASSERT_GE(pages, 1);
+  EXPECT_EQ(fixtures::LeeQR(file, pages, site->Path("")), qr);
+  std::vector<int> stamped;
+  for (const fixtures::Palabra& w : fixtures::Palabras(file))
+    if (w.texto == cp1252::ToUtf8("Pág."_w)) {
+      stamped.push_back(w.pagina);
+      EXPECT_NEAR(w.xMin, 528, 1);
+      EXPECT_LT(w.yMin, w.alto - 785);
+      EXPECT_GT(w.yMax, w.alto - 785);
+    }
+  EXPECT_EQ(stamped.size(), static_cast<std::size_t>(pages));
+  const std::string text = fixtures::Run("pdftotext -layout '" + file + "' -");
+  const std::string last = "Pág. "_w + std::to_string(pages) + " de " + std::to_string(pages);
+  EXPECT_NE(text.find(cp1252::ToUtf8(last)), std::string::npos) << text;
+
+  // The link as the QR code holds it.
+  const std::string query = qr.substr(qr.find('?') + 1);
+  const Answer ok = site->Get(query);
+  EXPECT_NE(ok.body.find("<h2>Informe verificado</h2>"), std::string::npos) << ok.body;
+  EXPECT_NE(ok.body.find("10001"), std::string::npos);
+  // A tampered token or guid: the page for wrong codes.
+  std::string k = query;
+  const std::size_t at = k.find("&K=\"") + 5;
+  k[at] = k[at] == 'A' ? 'B' : 'A';
+  std::string id = query;
+  id[5] = id[5] == 'A' ? 'B' : 'A';
+  for (const std::string& bad : {k, id}) {
+    const Answer wrong = site->Get(bad);
+    EXPECT_EQ(wrong.body.find("Informe verificado"), std::string::npos) << bad;
+  }
+  const std::string log = site->Logs();
+  std::size_t n = 0;
+  for (std::size_t p = 0; (p = log.find("Plantilla:wrong.htm", p)) != std::string::npos; ++p) ++n;
+  EXPECT_EQ(n, 2u);
+
+  // A second print: the same record.
+  Informe("segundo.pdf");
+  EXPECT_EQ(Filas(), filas);
+}
+
+TEST_P(VerificacionWeb, FirstPrintsInParallelShareOneRecord) {
+  std::string files[2];
+  std::thread a([&] { files[0] = Informe("a.pdf"); });
+  std::thread b([&] { files[1] = Informe("b.pdf"); });
+  a.join();
+  b.join();
+  const std::string filas = Filas();
+  ASSERT_EQ(std::count(filas.begin(), filas.end(), '\n'), 1) << filas;
+  for (const std::string& f : files) EXPECT_EQ(fixtures::LeeQR(f, 1, site->Path("")), QrEsperado(Campo(filas, 2)));
+}
+
+TEST_P(VerificacionWeb, ReportSignedWithTheCertificateTheWebScriptNames) {
+  const std::string clave = "clave-web-de-prueba";
+  const std::string pfx = fixtures::Certificado(site->Path(""), "laboratorio", "", clave);
+  const auto script = [&](const std::string& password) {
+    site->Sql("DELETE FROM XPROCESOS WHERE PROCESO='WEB'");
+    site->Sql("INSERT INTO XPROCESOS (PROCESO, PROGRAMA1) VALUES ('WEB', 'PFX = ''" + pfx +
+              "''; PFXPASSWORD = ''" + password + "'';')");
+  };
+  script(clave);
+  const std::string file = Informe("firmado.pdf");
+  const std::string sig = fixtures::Run("pdfsig -nocert '" + file + "' 2>&1");
+  EXPECT_NE(sig.find("Signature Field Name: First Name"), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Signature is Valid."), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
+  const std::string check = fixtures::Run("qpdf --check '" + file + "' 2>&1");
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  // The stamps are under the signature.
+  EXPECT_NE(fixtures::Run("pdftotext '" + file + "' -").find(cp1252::ToUtf8("Pág. 1 de"_w)), std::string::npos);
+  EXPECT_EQ(site->Logs().find(clave), std::string::npos);
+
+  // A wrong password: the report goes out unsigned.
+  script("otra");
+  const std::string unsigned_ = Informe("sin-firma.pdf");
+  EXPECT_NE(fixtures::Run("pdftotext '" + unsigned_ + "' -").find(cp1252::ToUtf8("Pág. 1 de"_w)), std::string::npos);
+  EXPECT_EQ(fixtures::Run("pdfsig -nocert '" + unsigned_ + "' 2>&1").find("Signature is Valid."), std::string::npos);
+  EXPECT_NE(site->Logs().find("Error 3 en fichero "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, VerificacionWeb, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return cgi::NombreBase(i.param); });
+
