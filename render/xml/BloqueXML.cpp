@@ -5,6 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
 #include "platform/Files.h"
 #include "platform/Picture.h"
 #include "platform/SysUtils.h"
@@ -144,7 +145,7 @@ struct Destino {
 
 TPicture LeeImagen(const std::string& fuente, const std::string& dir) {
   if (!fuente.empty() && fuente[0] == '#') {
-    if (!OnLeeGrafico) throw Exception("sin lector de imágenes");
+    if (!OnLeeGrafico) throw Exception("sin lector de imágenes"_w);
     std::string bytes;
     OnLeeGrafico(fuente, bytes);
     if (bytes.empty()) throw Exception("la consulta no da imagen");

@@ -181,8 +181,8 @@ TEST_F(XmlPdf, BoldFontsBulletsAndTabColumns) {
   for (const auto& p : ps) {
     if (p.texto == "Nombre") xNombre = p.x0;
     if (p.texto == "Valor") xValor = p.x0;
-    if (p.texto == "º") yBala = p.y0;
-    if (p.texto == "Viñeta") yVineta = p.y0;
+    if (p.texto == cp1252::ToUtf8("º"_w)) yBala = p.y0;
+    if (p.texto == cp1252::ToUtf8("Viñeta"_w)) yVineta = p.y0;
   }
   // Columns: the second starts at the first's x + W (scaled) + the gap 8.
   EXPECT_NEAR(xNombre, 100 * kPt, 1.0);

@@ -137,9 +137,10 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
   EXPECT_GE(paginas, 3);  // the report lines, the molecular page, the further page
   EXPECT_EQ(testdb::Ejecuta("qpdf --check '" + pdf + "' >/dev/null 2>&1; echo $?"), "0\n");
   const std::string texto = testdb::Ejecuta("pdftotext -layout '" + pdf + "' -");
-  for (const char* s : {"Detección de SARS-CoV-2 por RT-PCR", "Muestra: Exudado nasofaríngeo", "NEGATIVO",
-                        "Gen E: no detectado", "Control interno ñ válido", "Facultativo: Dra. Núñez", "Anexo"})
-    EXPECT_TRUE(Contiene(texto, s)) << s << "\n" << texto;
+  for (const std::string& s : {"Detección de SARS-CoV-2 por RT-PCR"_w, "Muestra: Exudado nasofaríngeo"_w,
+                               std::string("NEGATIVO"), std::string("Gen E: no detectado"),
+                               "Control interno ñ válido"_w, "Facultativo: Dra. Núñez"_w, std::string("Anexo")})
+    EXPECT_TRUE(Contiene(texto, cp1252::ToUtf8(s))) << cp1252::ToUtf8(s) << "\n" << texto;
   // The query picture of the header: one JPEG image.
   const std::string imgs = testdb::Ejecuta("pdfimages -list '" + pdf + "' | grep -c jpeg");
   EXPECT_EQ(Trim(imgs), "1") << imgs;
