@@ -2,13 +2,16 @@
 // thirty-result analysis (sections, catalogue rows, templates, the results
 // table), markup only, from the demo database on SQLite and, when YR_PG_CONN
 // names a server, on PostgreSQL. The analysis is loaded once; each document
-// gets a fresh builder, as the report producer makes one per report.
+// gets a fresh builder, as the report producer makes one per report. The
+// molecular analysis is also built and laid out to PDF pages.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
 #include "bench/DemoSitio.h"
 #include "labcore/Nucleus.h"
+#include "platform/PdfBox.h"
+#include "render/VelorHTML.h"
 #include "reports/builder/Imprime.h"
 
 namespace {
@@ -55,5 +58,52 @@ BENCHMARK(BM_InformeSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_InformePostgres(benchmark::State& state) { Informe(state, true); }
 BENCHMARK(BM_InformePostgres)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The demo's molecular analysis: its report document built and laid out to
+// PDF pages (report lines, the XML page of the molecular result with its
+// query picture and barcodes, the further page), written to a file.
+void BM_InformeMolecularSqlite(benchmark::State& state) {
+  std::unique_ptr<Sitio> sitio;
+  std::unique_ptr<TNucleus> nucleo;
+  try {
+    sitio = std::make_unique<Sitio>(false, "SQLTOP=LIMIT %d\r\nSQLNULO=-\r\n");
+    nucleo = std::make_unique<TNucleus>("nucleus.ini");
+    if (!nucleo->CargaAnalisis("99201", kFecha)) throw std::runtime_error("the molecular analysis did not load");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  int paginas = 0;
+  for (auto _ : state) {
+    TDMImprime b(*nucleo);
+    b.GeneraHTML(false, false, false, false, true);
+    const std::string doc = b.GetHTML();
+    TPdfBox box;
+    box.FileName = DirectorioTemporal() + "molecular.pdf";
+    TVelorHTML h;
+    h.LienzoPDF = &box.Canvas();
+    h.Escala = 21;
+    h.Divisor = 8;
+    h.Margenes = {150, 100, 1950, 2850};
+    h.Documento = doc.c_str();
+    OnLeeGrafico = [&](const std::string& f, std::string& bytes) { nucleo->CargaGrafico(f, bytes); };
+    h.Procesa();
+    box.BeginDoc();
+    for (int p = 1; p <= h.Paginas; ++p) {
+      if (p > 1) box.NewPage();
+      h.Visualiza(p, 0);
+    }
+    box.EndDoc();
+    paginas = h.Paginas;
+    if (doc.find("<xml>") == std::string::npos || paginas < 3) {
+      state.SkipWithError("the molecular report has no molecular pages");
+      return;
+    }
+  }
+  OnLeeGrafico = nullptr;
+  state.counters["reports/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["pages"] = paginas;
+}
+BENCHMARK(BM_InformeMolecularSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -43,11 +43,21 @@ std::optional<std::string> LeeBytesImagen(const TFuenteImagen& f) {
     if (!bytes) return std::nullopt;
     return *bytes;
   }
-  // Names in the markup are upper-cased; find the file whatever its case.
+  // Names in the markup are upper-cased; find the file whatever its case,
+  // its folders too (the temporary folder of generated pictures).
   std::string path = f.fichero;
   if (!files::FileExists(path)) {
-    const std::string folder = files::ExtractFilePath(path);
-    path = files::FindIgnoreCase(folder.empty() ? "./" : folder, files::ExtractFileName(path));
+    std::string hecho = !path.empty() && path[0] == '/' ? "/" : "./";
+    std::size_t i = path.find_first_not_of('/');
+    while (i != std::string::npos && i < path.size()) {
+      const std::size_t fin = path.find('/', i);
+      const std::string parte = path.substr(i, fin == std::string::npos ? std::string::npos : fin - i);
+      hecho = files::FindIgnoreCase(hecho, parte);
+      if (fin == std::string::npos) break;
+      hecho += "/";
+      i = path.find_first_not_of('/', fin);
+    }
+    path = hecho;
   }
   if (!files::FileExists(path)) return std::nullopt;
   try {

@@ -9,6 +9,7 @@
 #include "platform/SysUtils.h"
 #include "render/LecturaHTML.h"
 #include "render/Maquetado.h"
+#include "render/xml/BloqueXML.h"
 
 TLeeGrafico OnLeeGrafico;
 
@@ -16,7 +17,7 @@ namespace {
 int gEscalaNum = 120, gEscalaDen = 120;
 }  // namespace
 
-TVelorHTML::TVelorHTML() { OnLeeGrafico = nullptr; }
+TVelorHTML::TVelorHTML() : DibujaXML(DibujaBloqueXML) { OnLeeGrafico = nullptr; }
 
 TVelorHTML::~TVelorHTML() {
   Finaliza();

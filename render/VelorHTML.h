@@ -79,8 +79,9 @@ class TVelorHTML {
   std::map<std::string, TPicture> Imagenes;
   std::vector<TEnlace> Enlaces;
 
-  // Draws XML page blocks (TextoXML lines) at the vertical offset given;
-  // while no drawer is set the blocks take their page and draw nothing.
+  // Draws XML page blocks (TextoXML lines) at the vertical offset given
+  // (DibujaBloqueXML to start with); without a drawer the blocks take their
+  // page and draw nothing.
   std::function<void(TVelorHTML& html, TCanvas& canvas, const tHTMLParrafo& bloque, int desplazaY)>
       DibujaXML;
 

@@ -1,9 +1,13 @@
 // Small text helpers of the report builder: the section filter, barcode
-// pictures, the pages of a text and the germ list of a microbiology result.
+// pictures (Code 39), the pages of a text and the germ list of a microbiology result.
 #include "foundation/Tipos.h"
 #include "labcore/Antibiograma.h"
 #include "platform/Cp1252.h"
+#include "platform/Canvas.h"
+#include "platform/Files.h"
 #include "platform/Format.h"
+#include "platform/Picture.h"
+#include "render/barcode/Barcode.h"
 #include "reports/builder/Imprime.h"
 
 bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
@@ -27,8 +31,21 @@ std::string NombreCBID(const std::string& value) {
 }
 
 std::string HazCBID(const std::string& value) {
-  NombreCBID(value);
-  InformeNoDisponible("códigos de barras del informe"_w);
+  TBarcode cb;
+  cb.SetAlto(50);
+  cb.Tipo = cbCODE39;
+  cb.SetTexto(value);
+  const int ancho = cb.GetAncho();
+  TRasterCanvas lienzo(ancho, cb.Altura());
+  cb.Draw(lienzo, 0, 0);
+  TPicture bmp(ancho, cb.Altura());
+  for (int y = 0; y < cb.Altura(); ++y)
+    for (int x = 0; x < ancho; ++x) bmp.SetPixel(x, y, lienzo.Pixel(x, y));
+  const std::string dir = DirectorioTemporal();
+  if (dir.empty()) throw Exception("No se puede crear la carpeta temporal");
+  const std::string fichero = dir + NombreCBID(value);
+  files::WriteAtomic(fichero, bmp.SaveToBMP());
+  return "&nbsp;<IMG SRC=\"" + fichero + "\" width=\"" + IntToStr(ancho) + "\" >&nbsp;";
 }
 
 void deglosapaginas(TStringList& list, const std::string& text) {

@@ -324,18 +324,6 @@ std::string TDMImprime::HazExterno() {
   return "";
 }
 
-std::string TDMImprime::HazGenomicas() {
-  Nucleo.GenReciente = false;
-  if (!GENVALORACTIVO || Nucleo.Adatos == nullptr) return "";
-  // The molecular page blocks are not built in this installation: an
-  // analysis that holds shown molecular results cannot be reported.
-  const std::string hay = Nucleo.LeeDato(
-      "SELECT prueba FROM GENVALOR WHERE sid=:SID AND fecha=:FECHA AND estado=1 AND baja=" + Nucleo.T3000,
-      {Param("SID", StrToInt64Def(Nucleo.Adatos->SID, 0)), Param("FECHA", StrToInt64Def(Nucleo.Adatos->FECHA, 0))});
-  if (!hay.empty()) InformeNoDisponible("resultados moleculares del informe");
-  return "";
-}
-
 // A parameter expanded by a short-lived expander whose tokens this builder answers.
 std::string TDMImprime::ExpandeParametro(const std::string& param) {
   const std::string v = BuscaParam(param);

@@ -16,6 +16,7 @@
 Text is written as Windows-1252 bytes, as the program keeps it.
 """
 import argparse
+import base64
 import datetime
 import os
 import random
@@ -331,6 +332,7 @@ class Demo:
         yield from lists_showcase(self.today)
         yield from pdf_report_showcase(self.today)
         yield from request_forms_showcase(self.today)
+        yield from molecular_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -937,6 +939,97 @@ def report_showcase(today):
         yield "AVALOR", {"SID": 99103, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
                          "COMENTARIO": "", "STATUS": "I", "ORDEN": 90, "TIPOBIN": "X", "BINARIO": "", "QVAL": 0,
                          "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": earlier}
+
+
+# ----------------------------------------------------------------- molecular and barcode showcase
+# A patient with one analysis whose PCR result is a stored molecular page
+# (GENVALOR): a header with the sample placeholder, a result body with tab
+# cells (<t 150>, width from <doc tab=150>), a CODABAR run and bullets, a
+# footer that names the method, a further page, and a picture read by a
+# query from ANAGRAMAS. English models of the method (GENMODELO 90, code 186
+# for a positive result, a signature block), the translation map of LOCAL
+# QUORVEN/INGLES, the common header and footer heights (GENMODELO -1), and a
+# test printed with the template [CBID sid] (a Code 39 barcode of the SID).
+# Registered at 09:00 of the analysis day; only --today decides the rows.
+
+MOL_LOGO = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/"
+    "2wBDARESEhgVGC8aGi9jQjhCY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2P/wAARCAAQACADASIAAhEBAxEB/8QAHwAA"
+    "AQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRol"
+    "JicoKSo0NTY3ODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp6ipqrKztLW2t7i5usLDxMXGx8jJytLT1NXW"
+    "19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/8QAHwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAECAxEEBSExBhJBUQdh"
+    "cRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVmZ2hpanN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJma"
+    "oqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk5ebn6Onq8vP09fb3+Pn6/9oADAMBAAIRAxEAPwDCiq5FVOKrkVerM8qoW4quRVTiq5FXFM4K"
+    "h//Z")
+
+MOL_HEADER = crlf([
+    "logo=G|60,0,80,40|#SELECT ANAGRAMA FROM ANAGRAMAS WHERE CODIGO='MOLLOGO' AND TIPO='JPG'",
+    "mt=*|160,5,600,20||0|#<doc><p><b>Detección de SARS-CoV-2 por RT-PCR</b></p></doc>",
+    "mm=*|160,25,600,20||0|#<doc><p>Muestra: [MUESTRA]</p></doc>",
+    "rl=r,|60,46,700,4|"])
+MOL_BODY = crlf([
+    "res=*|60,10,700,60||0|#<doc tab=150><p><t 150>Resultado</t><b>NEGATIVO</b></p>"
+    "<p><t 150>Muestra nº</t><name name=CODABAR>99201</name></p></doc>",
+    "nota=*|60,90,700,120||0|#<doc><p>No se detecta ARN del virus SARS-CoV-2 en la muestra remitida. Un resultado "
+    "negativo no excluye la infección cuando la muestra se tomó en los primeros días tras el contagio o fue "
+    "insuficiente.</p><bullet>Gen E: no detectado</bullet><br/><bullet>Gen RdRp: no detectado</bullet><br/>"
+    "<center>Control interno &ntilde; válido</center></doc>"])
+MOL_FOOTER = crlf([
+    "met=*|60,0,700,20||0|#<doc><p>Método: RT-PCR en tiempo real (AMPLIDIAG)</p></doc>",
+    "fir=*|400,25,360,20||0|#<doc><right>Facultativo: Dra. Núñez</right></doc>"])
+MOL_PAGE = crlf([
+    "an=*|60,20,700,40||0|#<doc><p><b>Anexo</b>: interpretación del resultado de la PCR</p></doc>",
+    "an2=*|60,70,700,40||0|#<doc><p>Los genes E y RdRp se amplifican en la misma reacción.</p></doc>"])
+
+
+def molecular_showcase(today):
+    """The fixed rows of the molecular and barcode showcase (see above)."""
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    fecha = idate(day)
+    alta = ts(day, 8, 0)
+    yield "PACIENTE", {"PID": "900020", "APE1": "ROMERO", "APE2": "GIL", "NOMBRE": "TOMÁS", "SEXO": "H",
+                       "FNAC": 19850704, "QUIEN": "ADMISION", "PWD": "DEMO20", "EXTRA0": "",
+                       "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                       "ALTA": ts(day - datetime.timedelta(days=5), 8), "BAJA": LIVE}
+    yield "PRUEBAS", {"CODIGO": "MOLCB", "DESCRIPCION": "Identificación del análisis", "CLASE": "1",
+                      "MUESTRA": "", "SELECCIONABLE": "N", "SECCION1": "-", "SECCION2": "-", "SECCION3": "-",
+                      "ITEMS": "", "UNIDADES": "", "TITULO": "Identificación del análisis", "DECIMALES": 0,
+                      "IMPRESO": "1", "IMPRESION": "<P>[DESCRIPCION]: [CBID sid]</P>", "GRUPO": 210,
+                      "ORDEN": 2100, "ACREDITADA": "", "RESPUESTA": 1, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    yield "ANAGRAMAS", {"CODIGO": "MOLLOGO", "TIPO": "JPG", "DESCRIPCION": "Logotipo de biología molecular",
+                        "ANAGRAMA": MOL_LOGO, "ANCHO": 32, "ALTO": 16, "ESCALA": 100}
+    yield "ADATOS", {"SID": 99201, "FECHA": fecha, "PID": "900020", "PRUEBAS": "+COV2PCR\\+MOLCB\\",
+                     "GLOBAL": "A", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M002", "DEMO2": "AP",
+                     "DEMO3": "N", "DEMO4": "PET0099201", "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA="]),
+                     "CENTRO": "C01", "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "",
+                     "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta, "BAJA": LIVE}
+    for k, (code, value) in enumerate((("COV2PCR", "NEGATIVO"), ("MOLCB", "99201"))):
+        yield "AVALOR", {"SID": 99201, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                         "COMENTARIO": "", "STATUS": "V", "ORDEN": (k + 1) * 10, "TIPOBIN": "X", "BINARIO": "",
+                         "QVAL": 0, "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": LIVE}
+        yield "BVALOR", {"SID": 99201, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
+                         "QVAL": "JNUNEZ", "QINF": "", "FHMOD": alta, "FHVAL": ts(day, 12, 0), "FHINF": LIVE,
+                         "ALTA": alta, "BAJA": LIVE}
+    yield "GENVALOR", {"sid": 99201, "fecha": fecha, "prueba": "COV2PCR", "alta": ts(day, 9, 0), "estado": 1,
+                       "cabeza": MOL_HEADER, "pie": MOL_FOOTER, "valor": MOL_BODY,
+                       "paginas": MOL_PAGE + "\r\n:\r\n", "MUESTRA": "Exudado nasofaríngeo", "baja": LIVE}
+    yield "GENMODELO", {"idmod": -1, "cabeza": crlf(["c=*|60,0,700,60||0|#<doc><p>cabecera común</p></doc>"]),
+                        "pie": crlf(["p=*|60,0,700,40||0|#<doc><p>pie común</p></doc>"]), "modelo": ""}
+    yield "GENMODELO", {"idmod": 90,
+                        "cabeza": crlf(["mt=*|160,5,600,20||0|#<doc><p><b>SARS-CoV-2 detection by RT-PCR</b></p></doc>",
+                                        "mm=*|160,25,600,20||0|#<doc><p>Sample: [MUESTRA]</p></doc>"]),
+                        "pie": crlf(["firma=*|60,0,700,10||0|#[FIRMA]",
+                                     "met=*|60,20,700,20||0|#<doc><p>Method: real-time RT-PCR (AMPLIDIAG)</p></doc>"]),
+                        "modelo": crlf(["res=*|60,10,700,40||0|#<doc><p>Result: <b>NEGATIVE</b> ([COV2PCR])</p></doc>"])}
+    yield "GENCODIGOS", {"idcod": 186, "descripcion": "AMPLIDIAG POSITIVO", "pruebas": ",COV2PCR,",
+                         "modelo": crlf(["res=*|60,10,700,40||0|#<doc><p>Result: <b>POSITIVE</b> ([COV2PCR])</p></doc>"])}
+    yield "GENCODIGOS", {"idcod": 900, "descripcion": "BRESMOL INGLES", "pruebas": ",FIRMA,",
+                         "modelo": crlf(["sig=*|400,0,360,30||0|#<doc><right>Signed: Dr. Nunez</right></doc>"])}
+    yield "LOCAL", {"BLOQUE": "QUORVEN", "ITEMS": "INGLES", "DESCRIPCION": "Modelos moleculares en inglés",
+                    "LIBRE": crlf(["m.90=90", "c.186=186", "sitio1=HOSPITAL NORTE", "sitio2=HOSPITAL SUR",
+                                   "sitio3=CENTRO ESTE"])}
 
 
 # ----------------------------------------------------------------- analysis lists showcase

@@ -3,7 +3,11 @@
 // made, so the lines, parameters and dictionary are the report's.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "platform/Cp1252.h"
+#include "platform/Picture.h"
+#include "render/barcode/Barcode.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;
@@ -175,13 +179,34 @@ TEST_P(DemoInforme, TokenTubesTableAndTubeDates) {
 TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseNotAvailable) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  for (const char* t : {"[CBID sid]", "[FIRMA_NOMBRE]", "[EXTERNO]", "[$ENAC:100]", "[GRAFICO1]",
+  for (const char* t : {"[FIRMA_NOMBRE]", "[EXTERNO]", "[$ENAC:100]", "[GRAFICO1]",
                         "[COMENTARIO_ANALISIS]", "[HAZ@CONCLUSION]", "[GLU:BMP]"}) {
     SCOPED_TRACE(t);
     EXPECT_THROW(Linea(b, t), EInformeNoDisponible);
   }
   // A report variable that is empty gives no barcode.
   EXPECT_EQ(Linea(b, "[CBID nosuchvariable]"), "&nbsp;");
+}
+
+// [CBID name]: a Code 39 picture of the variable's value in the temporary
+// folder, 50 high and as wide as the symbol, that a reader decodes.
+TEST_P(DemoInforme, TokenBarcodePictureOfAReportVariable) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  const std::string img = Linea(b, "[CBID sid]");
+  const std::string fichero = DirectorioTemporal() + "99101.bmp";
+  TBarcode cb;
+  cb.Tipo = cbCODE39;
+  cb.SetTexto("99101");
+  EXPECT_EQ(img, "&nbsp;<IMG SRC=\"" + fichero + "\" width=\"" + std::to_string(cb.GetAncho()) + "\" >&nbsp;");
+  int w = 0, h = 0;
+  ASSERT_TRUE(PictureSize(files::ReadWhole(fichero), TPictureKind::BMP, w, h));
+  EXPECT_EQ(w, cb.GetAncho());
+  EXPECT_EQ(h, 50);
+  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(("zbarimg -q --raw '" + fichero + "' 2>/dev/null").c_str(), "r"), pclose);
+  char buf[64] = {};
+  ASSERT_TRUE(p && fgets(buf, sizeof buf, p.get()));
+  EXPECT_STREQ(buf, "99101\n");
 }
 
 // With ExternoFijo the external laboratories are named by test code; lines

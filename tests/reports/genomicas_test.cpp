@@ -1,0 +1,155 @@
+// Molecular pages of the demo analysis 99201: the blocks the builder writes
+// (sample filled and escaped, tab cells, the further page), the delay rule,
+// the English models, and the report laid out to PDF and read back: its
+// words, its query picture, its CODABAR run and its [CBID] barcode.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/PdfBox.h"
+#include "render/VelorHTML.h"
+#include "tests/reports/DemoInforme.h"
+
+using informe::DemoInforme;
+
+namespace {
+
+bool Contiene(const std::string& doc, const std::string& part) { return doc.find(part) != std::string::npos; }
+
+struct Reloj {
+  explicit Reloj(TDateTime t) {
+    SetClock([t] { return t; });
+  }
+  ~Reloj() { ResetClock(); }
+};
+
+TDateTime Alta() { return EncodeDate(2024, 6, 12) + EncodeTime(9, 0, 0, 0); }
+
+}  // namespace
+
+TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
+  TDMImprime& b = Carga("99201");
+  const std::string xml = b.HazGenomicas();
+  EXPECT_FALSE(n_->GenReciente);
+  // Two blocks: the result page and the further page.
+  ASSERT_EQ(xml.rfind("<xml>pie=40\r\nmode=\r\ncbt=logo=G|60,60,80,40|", 0), 0u) << xml.substr(0, 200);
+  std::size_t bloques = 0;
+  for (std::size_t p = xml.find("<xml>"); p != std::string::npos; p = xml.find("<xml>", p + 1)) ++bloques;
+  EXPECT_EQ(bloques, 2u);
+  EXPECT_TRUE(Contiene(xml, "Muestra: Exudado nasofaríngeo</p>"_w));
+  // Items separated by the byte 254, no line ends inside a key line.
+  EXPECT_TRUE(Contiene(xml, "TIPO='JPG'\xFEmt=*|160,65,600,20|"));
+  // The body under the common header (60) and the result header (50).
+  EXPECT_TRUE(Contiene(xml, "resulta=res=*|60,120,700,60||0|#<doc tab=150><p><t w=150>Resultado</t>"));
+  EXPECT_TRUE(Contiene(xml, "\r\nresulta=Man=*|60,80,700,40|"));
+  EXPECT_EQ(xml.substr(xml.size() - 17), "\xFE\r\n</xml>&nbsp;\r\n");
+
+  // Off: nothing, and nothing held back.
+  GENVALORACTIVO = false;
+  EXPECT_EQ(b.HazGenomicas(), "");
+  GENVALORACTIVO = true;
+}
+
+TEST_P(DemoInforme, MolecularResultsRegisteredTooRecentlyAreHeldBack) {
+  Abre("RETRASO=30\r\n");
+  TDMImprime& b = Carga("99201");
+  {
+    Reloj r(Alta() + 20.0 / 1440);
+    EXPECT_EQ(b.HazGenomicas(), "");
+    EXPECT_TRUE(n_->GenReciente);
+    EXPECT_EQ(Trim(b.HazIncompleto()).rfind("Incompleto", 0), 0u);
+  }
+  {
+    Reloj r(Alta() + 31.0 / 1440);
+    EXPECT_NE(b.HazGenomicas(), "");
+    EXPECT_FALSE(n_->GenReciente);
+  }
+  {
+    Reloj r(Alta() + 3);  // days later: shown
+    EXPECT_NE(b.HazGenomicas(), "");
+  }
+}
+
+TEST_P(DemoInforme, MolecularEnglishModelsFollowTheResult) {
+  struct Restaura {
+    TNucleus& n;
+    std::string valor;
+    ~Restaura() {
+      n.EjecutaQuery("UPDATE GENVALOR SET valor=:V, MUESTRA=:M WHERE sid=99201",
+                     false, {Param("V", valor), Param("M", "Exudado nasofaríngeo"_w)});
+    }
+  } restaura{*n_, n_->Leetexto("SELECT valor FROM GENVALOR WHERE sid=99201")};
+  TDMImprime& b = Carga("99201");
+  b.Ingles = true;
+  std::string xml = b.HazGenomicas();
+  EXPECT_TRUE(Contiene(xml, "SARS-CoV-2 detection by RT-PCR")) << xml;
+  EXPECT_TRUE(Contiene(xml, "Sample: Nasopharyngeal swab"));
+  EXPECT_TRUE(Contiene(xml, "Result: <b>NEGATIVE</b> (NEGATIVO)"));
+  // The signature block in place of the [FIRMA] line, the rest below it.
+  EXPECT_TRUE(Contiene(xml, "piet=sig=*|400,0,360,30||0|#<doc><right>Signed: Dr. Nunez</right></doc>\xFEmet=*|60,40,700,20|"))
+      << xml;
+  // A positive text selects the code's model; values and samples that
+  // hold markup characters are escaped.
+  n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99201", false,
+                   {Param("V", "res=*|60,10,700,60||0|#<doc><p>POSITIVO</p></doc>")});
+  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='<35 & Ct' WHERE SID=99201 AND PRUEBA='COV2PCR'", false);
+  Carga("99201").Ingles = true;
+  xml = b_->HazGenomicas();
+  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='NEGATIVO' WHERE SID=99201 AND PRUEBA='COV2PCR'", false);
+  EXPECT_TRUE(Contiene(xml, "Result: <b>POSITIVE</b> (&lt;35 &amp; Ct)")) << xml;
+  // Without English the stored Spanish page, its sample escaped.
+  n_->EjecutaQuery("UPDATE GENVALOR SET MUESTRA='Sangre <EDTA>' WHERE sid=99201", false);
+  xml = Carga("99201").HazGenomicas();
+  EXPECT_TRUE(Contiene(xml, "<doc><p>POSITIVO</p></doc>"));
+  EXPECT_TRUE(Contiene(xml, "Muestra: Sangre &lt;EDTA&gt;</p>"));
+}
+
+TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
+  const std::string doc = Informe("99201");
+  ASSERT_TRUE(Contiene(doc, "<xml>pie=40")) << doc;
+  EXPECT_TRUE(Contiene(doc, "99201.bmp\" width=")) << doc;
+  const std::string dir = s_->folder + "tmp/";
+  files::ForceDirectories(dir);
+  const std::string pdf = dir + "molecular.pdf";
+  int paginas = 0;
+  {
+    TPdfBox box;
+    box.FileName = pdf;
+    TVelorHTML h;
+    h.LienzoPDF = &box.Canvas();
+    h.Margenes = {150, 100, 1950, 2850};
+    h.Escala = 21;
+    h.Divisor = 8;
+    h.Documento = doc.c_str();
+    OnLeeGrafico = [this](const std::string& f, std::string& bytes) { n_->CargaGrafico(f, bytes); };
+    h.Procesa();
+    box.BeginDoc();
+    for (int p = 1; p <= h.Paginas; ++p) {
+      if (p > 1) box.NewPage();
+      h.Visualiza(p, 0);
+    }
+    box.EndDoc();
+    paginas = h.Paginas;
+    OnLeeGrafico = nullptr;
+  }
+  EXPECT_GE(paginas, 3);  // the report lines, the molecular page, the further page
+  EXPECT_EQ(testdb::Ejecuta("qpdf --check '" + pdf + "' >/dev/null 2>&1; echo $?"), "0\n");
+  const std::string texto = testdb::Ejecuta("pdftotext -layout '" + pdf + "' -");
+  for (const std::string& s : {"Detección de SARS-CoV-2 por RT-PCR"_w, "Muestra: Exudado nasofaríngeo"_w,
+                               std::string("NEGATIVO"), std::string("Gen E: no detectado"),
+                               "Control interno ñ válido"_w, "Facultativo: Dra. Núñez"_w, std::string("Anexo")})
+    EXPECT_TRUE(Contiene(texto, cp1252::ToUtf8(s))) << cp1252::ToUtf8(s) << "\n" << texto;
+  // The query picture of the header: one JPEG image.
+  const std::string imgs = testdb::Ejecuta("pdfimages -list '" + pdf + "' | grep -c jpeg");
+  EXPECT_EQ(Trim(imgs), "1") << imgs;
+  // The CODABAR run and the [CBID sid] barcode decode.
+  const std::string ppm = dir + "mol";
+  testdb::Ejecuta("pdftoppm -r 300 -gray '" + pdf + "' '" + ppm + "'");
+  std::string leido;
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().extension() == ".pgm") leido += testdb::Ejecuta("zbarimg -q '" + e.path().string() + "' 2>/dev/null; true");
+  EXPECT_TRUE(Contiene(leido, "Codabar:A99201B\n")) << leido;
+  EXPECT_TRUE(Contiene(leido, "CODE-39:99201\n")) << leido << s_->Log();
+}
