@@ -1,8 +1,9 @@
 // Handlers of subsystems that this build does not provide yet: reports, the
-// field lookups, day batches, stored documents and request forms. Each raises the notice naming what the user asked for; a
-// page row shows it on its page (or on the page the user came from, where the
-// row's own page would tell of work that was not done), a row that makes the
-// whole answer on the error page. Never an empty or wrong page.
+// field lookups, day batches, stored documents and request forms. Each
+// raises the notice naming what the user asked for; a page row shows it on
+// its page (or on the page the user came from, where the row's own page
+// would tell of work that was not done), a row that makes the whole answer
+// on the error page. Never an empty or wrong page.
 #include <utility>
 
 #include "foundation/Log.h"
