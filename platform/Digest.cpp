@@ -29,3 +29,14 @@ std::string RandomHex(int bytes) {
   }
   return r;
 }
+
+std::string ClaveDerivada(std::string_view clave, std::string_view sal, int vueltas, int bytes) {
+  std::vector<unsigned char> out(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
+  if (PKCS5_PBKDF2_HMAC(clave.data(), static_cast<int>(clave.size()),
+                        reinterpret_cast<const unsigned char*>(sal.data()), static_cast<int>(sal.size()),
+                        vueltas, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
+    throw Exception("PBKDF2 no disponible");
+  std::string r;
+  for (unsigned char b : out) r += IntToHex(b, 2);
+  return LowerCase(r);
+}

@@ -11,3 +11,7 @@ std::string MD5Hex(std::string_view bytes);
 // hexadecimal digits (for unguessable names and tokens). Raises when the
 // source fails.
 std::string RandomHex(int bytes);
+
+// PBKDF2 with HMAC-SHA-256 of the password and salt over `vueltas` rounds:
+// `bytes` bytes as lower-case hexadecimal digits.
+std::string ClaveDerivada(std::string_view clave, std::string_view sal, int vueltas, int bytes);

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "labcore/Nucleus.h"
 #include "languages/Formula.h"
@@ -277,6 +279,27 @@ class TDMVEREDADU {
   // The remote report service: the PDF of (centre, SID, date), or "" with its HTML answer in html.
   std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
                             std::string& html);
+  // The patient portal: one mail from a mail description (true when it names
+  // no recipient or was sent), the portal event log with the count of failed
+  // logins, and the state letter of one analysis (N, P, C or I).
+  bool EnvioEmail(const std::string& descripcion);
+  void registraintentoerrorneo(const std::string& dni, const std::string& evento);
+  char CalculaEstado2(std::int64_t sid, int fecha);
+  // A portal page file of the program's folder with its placeholders
+  // replaced (the values HTML-escaped).
+  std::string PaginaPortal(const std::string& fichero,
+                           const std::vector<std::pair<std::string, std::string>>& valores) const;
+  // The portal's mail after a registration or a new password.
+  void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma);
+  // The rows of the portal's list page of a local or remote account.
+  std::string FilasPortalLocal(const std::string& dni, const std::string& sesion);
+  std::string FilasPortalRemoto(const std::string& dni, const std::string& centro, const std::string& sesion,
+                                std::string& nombre);
+  // Whether the session may open the remote report (REFERENCIA, FINGRESO)
+  // in `centro`: a portal session its own analyses in its own centre, a web
+  // user those of his remote profile in its centre. An empty centre becomes
+  // the session's.
+  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha);
   // The busy flag around reports and lists; always free within one process.
   bool EsperaLibre();
   bool Ocupado = false;

@@ -1,9 +1,9 @@
 // Handlers of subsystems that this build does not provide yet: reports, the
-// remote analysis list, the patient portal, the field lookups and the remote
-// report service. Each raises the notice naming what the user asked for; a
-// page row shows it on its page (or on the page the user came from, where the
-// row's own page would tell of work that was not done), a row that makes the
-// whole answer on the error page. Never an empty or wrong page.
+// field lookups, day batches, stored documents and request forms. Each
+// raises the notice naming what the user asked for; a page row shows it on
+// its page (or on the page the user came from, where the row's own page
+// would tell of work that was not done), a row that makes the whole answer
+// on the error page. Never an empty or wrong page.
 #include <utility>
 
 #include "foundation/Log.h"
@@ -26,29 +26,7 @@ bool TDMVEREDADU::EsperaLibre() {
   return true;
 }
 
-std::string TDMVEREDADU::HazRegistro(const std::string&, const std::string&, const std::string&,
-                                     const std::string&, const std::string&) {
-  NoDisponible("registro del portal");
-}
-std::string TDMVEREDADU::HazNuevaClave(const std::string&, const std::string&, const std::string&) {
-  NoDisponible("nueva clave del portal");
-}
-std::string TDMVEREDADU::HazEntradaWEB(const std::string&, const std::string&) {
-  NoDisponible("entrada del portal");
-}
-std::string TDMVEREDADU::HazConfirmaDNI(const std::string&, const std::string&) {
-  NoDisponible("confirmación del portal"_w);
-}
-void TDMVEREDADU::registraintento(const std::string&, const std::string&, const std::string&,
-                                  const std::string&) {
-  NoDisponible("registro de visitas del portal");
-}
 std::string TDMVEREDADU::TrataRTabla() { NoDisponible("búsqueda de campos"_w); }
-std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, const std::string&,
-                                       std::string&) {
-  NoDisponible("servicio remoto de informes");
-}
-void TDMVEREDADU::PreparaListado2() { NoDisponible("lista del servicio remoto"); }
 void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
 void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
 void TDMVEREDADU::HazPDF(std::int64_t, int, const std::string&) { NoDisponible("documentos guardados"); }

@@ -44,7 +44,7 @@ EServicioNoDisponible::EServicioNoDisponible()
 
 bool EsCampoSecreto(const std::string& name) {
   static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
-                                          "SESIONID", "SESSION", "K", "KODE"};
+                                          "SESIONID", "SESSION", "K", "KODE", "CONFIRMA", "CODE"};
   for (const char* s : kSecretos)
     if (SameText(name, s)) return true;
   return false;

@@ -18,6 +18,7 @@ Text is written as Windows-1252 bytes, as the program keeps it.
 import argparse
 import base64
 import datetime
+import hashlib
 import os
 import random
 import re
@@ -333,6 +334,7 @@ class Demo:
         yield from pdf_report_showcase(self.today)
         yield from request_forms_showcase(self.today)
         yield from molecular_showcase(self.today)
+        yield from portal_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -1078,6 +1080,39 @@ def lists_showcase(today):
             yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
                              "VALOR": "" if status in "PD" else "1", "COMENTARIO": comment, "STATUS": status,
                              "ORDEN": (orden + 1) * 10, "TIPOBIN": "X", "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+
+
+# ----------------------------------------------------------------- patient portal showcase
+# Portal accounts: the lists showcase patient with an active account, the
+# model showcase patient waiting for the confirmation of her registration,
+# and two patients known only to the remote report service (one active, one
+# that has not registered yet, with the access code the laboratory gave him).
+# Passwords are kept derived as the portal keeps them.
+PORTAL_ACCOUNTS = [
+    # (table, dni, password, email, active, access code, centre)
+    ("WEBDniAcceso", LISTS_PID, "PORTAL77", "angeles@example.org", True, None, None),
+    ("WEBDniAcceso", "900003", "PORTAL03", "elena@example.org", False, None, None),
+    ("WEBDniAccesoB", "R1000001X", "REMOTO1", "remoto1@example.org", True, "K1001", "C01"),
+    ("WEBDniAccesoB", "R1000002Y", None, None, False, "K1002", "C01"),
+]
+
+
+def portal_password(password, salt):
+    """The stored form of a portal password: "$", salt, "$", PBKDF2-SHA-256 of the lower-case password."""
+    key = hashlib.pbkdf2_hmac("sha256", password.lower().encode("cp1252"), salt.encode("ascii"), 20000, 15)
+    return "$%s$%s" % (salt, key.hex())
+
+
+def portal_showcase(today):
+    for n, (table, dni, password, email, active, code, centre) in enumerate(PORTAL_ACCOUNTS):
+        row = {"dni": dni, "alta": ts(today - datetime.timedelta(days=30 - n)),
+               "pwd": portal_password(password, "%08x" % (0x5eed0000 + n)) if password else None,
+               "email": email, "confirmante": None if active else "20000101000000:GGGGGGGG.0000000000000000",
+               "intentos": 0 if active else None}
+        if table == "WEBDniAccesoB":
+            row.update({"numero": code, "HOST": centre})
+        yield table, row
+    yield "WEBDNILOG", {"dni": LISTS_PID, "alta": ts(today - datetime.timedelta(days=2), 18, 30), "tipo": "Entrada"}
 
 
 def name_selector(text):

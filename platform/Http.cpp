@@ -1,0 +1,88 @@
+#include "platform/Http.h"
+
+#include <curl/curl.h>
+
+#include <cctype>
+
+namespace http {
+namespace {
+
+struct Recepcion {
+  Respuesta* r;
+  std::size_t max;
+  bool excedido = false;
+};
+
+std::size_t Recibe(char* datos, std::size_t size, std::size_t n, void* usuario) {
+  auto* rc = static_cast<Recepcion*>(usuario);
+  const std::size_t k = size * n;
+  if (rc->r->cuerpo.size() + k > rc->max) {
+    rc->excedido = true;
+    return 0;
+  }
+  rc->r->cuerpo.append(datos, k);
+  ++rc->r->piezas;
+  return k;
+}
+
+bool CabeceraValida(const std::string& linea) {
+  for (char c : linea)
+    if (c == '\r' || c == '\n' || c == '\0') return false;
+  return true;
+}
+
+}  // namespace
+
+bool EsNombreDeHost(const std::string& host) {
+  if (host.empty() || host.size() > 253) return false;
+  for (char c : host) {
+    const auto b = static_cast<unsigned char>(c);
+    if (!(std::isalnum(b) || c == '.' || c == '-' || c == '_')) return false;
+  }
+  return true;
+}
+
+Respuesta Post(const std::string& host, int puerto, const std::string& ruta,
+               const std::vector<std::string>& cabeceras, const std::string& cuerpo, const Limites& limites) {
+  Respuesta r;
+  if (!EsNombreDeHost(host) || puerto <= 0 || puerto > 65535 || ruta.empty() || ruta[0] != '/') {
+    r.error = "Dirección del servicio no válida";
+    return r;
+  }
+  CURL* h = curl_easy_init();
+  if (!h) {
+    r.error = "No se pudo preparar la conexión";
+    return r;
+  }
+  curl_slist* lista = nullptr;
+  for (const std::string& c : cabeceras)
+    if (CabeceraValida(c)) lista = curl_slist_append(lista, c.c_str());
+  // No "100 Continue" round trip: the body follows the headers at once.
+  lista = curl_slist_append(lista, "Expect:");
+  char error[CURL_ERROR_SIZE] = {0};
+  Recepcion rc{&r, limites.maxBytes};
+  const std::string url = "http://" + host + ":" + std::to_string(puerto) + ruta;
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limites.esperaConexion);
+  curl_easy_setopt(h, CURLOPT_TIMEOUT, limites.esperaTotal);
+  curl_easy_setopt(h, CURLOPT_POST, 1L);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, lista);
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Recibe);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &rc);
+  const CURLcode e = curl_easy_perform(h);
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
+  if (rc.excedido) r.error = "Respuesta mayor que el límite";
+  else if (e != CURLE_OK) r.error = error[0] ? error : curl_easy_strerror(e);
+  curl_slist_free_all(lista);
+  curl_easy_cleanup(h);
+  return r;
+}
+
+}  // namespace http

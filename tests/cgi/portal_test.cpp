@@ -1,0 +1,456 @@
+// The patient portal through yrweb: registration, the confirmation mail (an
+// SMTP sink on loopback), confirmation, login and the list page, new
+// passwords, the limits on failures, the mail's TLS, and the remote report
+// service (a SOAP service on loopback) for remote accounts, report links and
+// the analysis lists of remote profiles.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <thread>
+
+#include "foundation/Base64.h"
+#include "foundation/Claves.h"
+#include "foundation/Crc32.h"
+#include "foundation/Tokens.h"
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const std::string kScripts = std::string(YRWEB_SOURCE_DIR) + "/tests/cgi/portal/";
+const char kLocal[] = "00000077";  // the lists showcase patient, access code DEMO77
+
+std::string LeeFichero(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool Espera(const std::string& path, int ms = 8000) {
+  for (int i = 0; i < ms / 20; ++i) {
+    if (access(path.c_str(), F_OK) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+// A helper server run by /usr/bin/python3 for the length of a test.
+class Servidor {
+ public:
+  Servidor(const std::string& script, std::vector<std::string> args) {
+    char plantilla[] = "/tmp/yrweb-portal-XXXXXX";
+    dir_ = mkdtemp(plantilla);
+    dir_ += "/";
+    args.insert(args.begin(), {dir_, dir_ + "port"});
+    pid_ = fork();
+    if (pid_ == 0) {
+      std::vector<char*> argv{const_cast<char*>("/usr/bin/python3"), const_cast<char*>(script.c_str())};
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv("/usr/bin/python3", argv.data());
+      _exit(127);
+    }
+    if (Espera(dir_ + "port")) puerto_ = std::stoi(LeeFichero(dir_ + "port"));
+  }
+  ~Servidor() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    (void)!std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  Servidor(const Servidor&) = delete;
+  Servidor& operator=(const Servidor&) = delete;
+  int Puerto() const { return puerto_; }
+  const std::string& Dir() const { return dir_; }
+  // The n-th file of its kind (mail1.eml, req1.txt ...), waiting for it.
+  std::string Fichero(const std::string& nombre, int ms = 8000) const {
+    return Espera(dir_ + nombre, ms) ? LeeFichero(dir_ + nombre) : std::string();
+  }
+
+ private:
+  std::string dir_;
+  pid_t pid_ = -1;
+  int puerto_ = 0;
+};
+
+std::string WebMail(int puerto, const std::string& extra = "") {
+  return "a=[EMAIL]\r\ncorreo=laboratorio@example.org\r\nasunto=Confirme su cuenta\r\nSMTPSRV=127.0.0.1\r\nPORT=" +
+         std::to_string(puerto) + "\r\n" + extra +
+         "texto:\r\n<p>Cuenta [DNI]</p>\r\n<a href=\"http://x/yrweb?ACCION=CONFIRMADNI&amp;DNI=[DNI]&amp;"
+         "CONFIRMA=[CONF]\">Confirmar</a>\r\n";
+}
+
+// The HTML body of a mail of the sink, decoded.
+std::string Cuerpo(const std::string& eml) {
+  const std::size_t p = eml.find("\r\n\r\n", eml.find("Content-Transfer-Encoding"));
+  if (p == std::string::npos) return {};
+  std::string b64 = eml.substr(p + 4);
+  return cp1252::Utf8To1252(rebase64c(b64));
+}
+
+std::string Confirma(const std::string& cuerpo) {
+  std::smatch m;
+  return std::regex_search(cuerpo, m, std::regex("CONFIRMA=([0-9]{14}:[0-9A-FGH]{8}\\.[0-9a-f]{16})")) ? m[1].str()
+                                                                                                       : std::string();
+}
+
+std::string Sin(std::string r) {
+  while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+  return r;
+}
+
+
+class Portal : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+  }
+  Answer Post(const std::string& body, const std::string& ahora = "2024-03-07 10:00:00") {
+    return site->Post(body, {{"YRWEB_NOW", ahora}});
+  }
+  Answer Registra(const std::string& dni, const std::string& pwd, const std::string& email, const std::string& code,
+                  const std::string& ahora = "2024-03-07 10:00:00") {
+    return Post("ACCION=REGISTROWEB&USR=" + cgi::Encode(dni) + "&PWD=" + cgi::Encode(pwd) +
+                    "&EMAIL=" + cgi::Encode(email) + "&CODE=" + cgi::Encode(code),
+                ahora);
+  }
+  Answer Entra(const std::string& dni, const std::string& pwd, const std::string& ahora = "2024-03-07 17:00:00") {
+    return Post("ACCION=ACCESOWEB&USR=" + cgi::Encode(dni) + "&PWD=" + cgi::Encode(pwd), ahora);
+  }
+  Answer ConfirmaDNI(const std::string& dni, const std::string& c, const std::string& ahora) {
+    return Post("ACCION=CONFIRMADNI&DNI=" + cgi::Encode(dni) + "&CONFIRMA=" + cgi::Encode(c), ahora);
+  }
+  std::string Sql(const std::string& s) { return Sin(site->Sql(s)); }
+  static bool Tiene(const Answer& a, const std::string& t) { return a.body.find(t) != std::string::npos; }
+  std::unique_ptr<Site> site;
+};
+
+// Registration to list page: the mail, its link, the account's states, the
+// list rows and the session of the patient.
+TEST_P(Portal, RegistrationMailConfirmationAndList) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  ASSERT_GT(smtp.Puerto(), 0);
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  const Answer r = Registra(kLocal, "Secreto1", "angeles.nueva@example.org", "DEMO77");
+  EXPECT_TRUE(Tiene(r, "angeles.nueva@example.org")) << r.body;
+  EXPECT_TRUE(Tiene(r, "Correo enviado")) << r.body;
+  const std::string eml = smtp.Fichero("mail1.eml");
+  ASSERT_FALSE(eml.empty()) << site->Logs();
+  EXPECT_NE(eml.find("RCPT: angeles.nueva@example.org"), std::string::npos) << eml;
+  EXPECT_NE(eml.find("Subject: Confirme su cuenta"), std::string::npos) << eml;
+  EXPECT_NE(eml.find("Content-Type: text/html"), std::string::npos) << eml;
+  const std::string cuerpo = Cuerpo(eml);
+  EXPECT_NE(cuerpo.find("Cuenta 00000077"), std::string::npos) << cuerpo;
+  const std::string conf = Confirma(cuerpo);
+  ASSERT_FALSE(conf.empty()) << cuerpo;
+  EXPECT_EQ(conf.substr(0, 15), "20240307100000:");
+  // Only the mail carries the confirmation text; the row keeps the password
+  // derived, the account waits.
+  EXPECT_FALSE(Tiene(r, conf.substr(15))) << r.body;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL AND confirmante='" +
+                conf + "'"),
+            "1");
+  const std::string pwd = Sql("SELECT pwd FROM WEBDniAcceso WHERE dni='00000077'");
+  EXPECT_EQ(pwd.size(), 40u);
+  EXPECT_EQ(pwd.find("Secreto1"), std::string::npos);
+  EXPECT_EQ(site->Logs().find("Secreto1"), std::string::npos);
+  EXPECT_EQ(site->Logs().find(conf.substr(24)), std::string::npos);
+  // Not confirmed yet: the login says so and counts nothing.
+  EXPECT_TRUE(Tiene(Entra(kLocal, "Secreto1"), "no est&aacute; confirmada"));
+  Entra(kLocal, "otra");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "1");
+  // The web password hash of the time alone is not the confirmation.
+  std::string hash = "20240307100000";
+  Scramble(kLocal, hash);
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, "20240307100000:" + hash, "2024-03-07 11:00:00"), "no es v&aacute;lido"));
+  // 5 h 59 min later: activated.
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-07 15:59:00"), "activada"));
+  EXPECT_EQ(Sql("SELECT intentos FROM WEBDniAcceso WHERE dni='00000077'"), "0");
+  // A wrong password counts; the right one in other letter case opens the list.
+  EXPECT_TRUE(Tiene(Entra(kLocal, "mala"), "no es correcta"));
+  EXPECT_EQ(Sql("SELECT intentos FROM WEBDniAcceso WHERE dni='00000077'"), "1");
+  const Answer l = Entra(kLocal, "SECRETO1");
+  EXPECT_EQ(Sql("SELECT intentos FROM WEBDniAcceso WHERE dni='00000077'"), "0");
+  ASSERT_TRUE(Tiene(l, "Sus an&aacute;lisis")) << l.body;
+  EXPECT_TRUE(Tiene(l, "O&#39;DONNELL PE\xD1" "A, \xC1NGELES")) << l.body;
+  EXPECT_TRUE(Tiene(l, "07/03/2024 17:00")) << l.body;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([0-9]{14}_00000077\\.[0-9a-f]{32})\"")));
+  const std::string id = m[1];
+  const std::string sesion = site->Read("sesion/" + id + ".AUTH");
+  EXPECT_NE(sesion.find("TUSR=-1"), std::string::npos) << sesion;
+  // The rows: newest first, state pictures, links only for complete and
+  // reported analyses, the padlock without link, the CAMPOS columns.
+  auto fila = [&](int sid) {
+    std::smatch f;
+    const std::regex e("<tr class=\"[a-z]*\" valign=\"top\"><td align=\"center\">([^<]*<img src=\"[^\"]*\">)</td>"
+                       "<td align=\"right\">" + std::to_string(sid) +
+                       "</td><td align=\"right\">[^<]*</td><td>&nbsp;</td>(.*?)</tr>");
+    return std::regex_search(l.body, f, e) ? f[1].str() + "|" + f[2].str() : std::string();
+  };
+  const std::string campos = "<td>Centro de Salud Norte</td><td>Medicina Interna</td>";
+  EXPECT_EQ(fila(95001), "<img src=\"ko.png\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95002), "<img src=\"ko.png\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95003), "<img src=\"kok.png\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95006), "<img src=\"Candado.png\">|" + campos + "<td>&nbsp;</td>");
+  const std::string f4 = fila(95004), f5 = fila(95005);
+  EXPECT_EQ(f4.rfind("<img src=\"ok.png\">|" + campos + "<td><a href=\"yrweb?ACCION=INFORMEWEB&KODE=", 0), 0u) << f4;
+  EXPECT_EQ(f5.rfind("<img src=\"printer.png\">|" + campos, 0), 0u) << f5;
+  EXPECT_LT(l.body.find(">95001<"), l.body.find(">95006<"));
+  EXPECT_NE(l.body.find("<tr class=\"par\""), std::string::npos);
+  EXPECT_NE(l.body.find("<tr class=\"impar\""), std::string::npos);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='Entrada'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='Clave Incorrecta'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='No Activado'"), "1");
+  // The report link of the reported analysis: the report entry answers it.
+  std::smatch k;
+  ASSERT_TRUE(std::regex_search(f5, k, std::regex("KODE=([0-9A-F]+)&SESSION=")));
+  const Answer pdf = Post("ACCION=INFORMEWEB&KODE=" + k[1].str() + "&SESSION=" + id, "2024-03-07 17:01:00");
+  if (pdf.body.find("Función no disponible en esta instalación: informe"_w) == std::string::npos) {
+    EXPECT_EQ(pdf.body.rfind("%PDF", 0), 0u) << pdf.body.substr(0, 300);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='Visualiza informe' AND sid=95005"),
+              "1");
+  }
+  // The portal session reaches no other patient's analysis, list or link.
+  const std::string otro = Sql("SELECT SID || '|' || FECHA FROM ADATOS WHERE PID='900003' ORDER BY SID LIMIT 1");
+  const std::string kodeOtro = esconde::Cifra(Claves().kode, std::stoll(otro.substr(0, otro.find('|'))),
+                                              std::stoll(otro.substr(otro.find('|') + 1)));
+  const Answer ajeno = Post("ACCION=INFORMEWEB&KODE=" + kodeOtro + "&SESSION=" + id, "2024-03-07 17:01:00");
+  EXPECT_TRUE(Tiene(ajeno, "Acceso no válido"_w)) << ajeno.body.substr(0, 500);
+  const Answer lista = Post("ACCION=LISTA&PID=900003&SESIONID=" + id, "2024-03-07 17:01:00");
+  EXPECT_EQ(lista.body.find("900003"), std::string::npos) << lista.body.substr(0, 500);
+  const Answer kepla = Post("ACCION=INFORMEKEPLA&KODE=" + kodeOtro + "&CENTRO=C01&SESSION=" + id, "2024-03-07 17:01:00");
+  EXPECT_EQ(kepla.body.rfind("%PDF", 0), std::string::npos);
+  EXPECT_TRUE(Tiene(kepla, "Acceso no válido"_w)) << kepla.body.substr(0, 500);
+  // A session id made of the time and the DNI alone opens nothing.
+  const Answer adivinada =
+      Post("ACCION=LISTA&SESIONID=" + id.substr(0, id.find('.')), "2024-03-07 17:01:00");
+  EXPECT_FALSE(Tiene(adivinada, "95004")) << adivinada.body.substr(0, 300);
+}
+
+TEST_P(Portal, ConfirmationTimesAndBadTexts) {
+  site->Write("WEBMAIL.txt", "correo=x@example.org\r\ntexto:\r\n[CONF]\r\n");  // no recipient: no mail
+  const Answer r = Registra(kLocal, "clave", "a@example.org", "DEMO77");
+  EXPECT_TRUE(Tiene(r, "Correo enviado"));
+  const std::string conf = Sql("SELECT confirmante FROM WEBDniAcceso WHERE dni='00000077'");
+  ASSERT_TRUE(std::regex_match(conf, std::regex("20240307100000:[0-9A-FGH]{8}\\.[0-9a-f]{16}"))) << conf;
+  struct Caso {
+    std::string confirma, ahora, texto;
+  } casos[] = {
+      {"", "2024-03-07 10:00:01", "no es v&aacute;lido"},
+      {"2024", "2024-03-07 10:00:01", "no es v&aacute;lido"},
+      {conf + "x", "2024-03-07 10:00:01", "no es v&aacute;lido"},
+      {conf, "2024-03-07 16:00:01", "caducado"},
+      {conf, "2024-03-09 10:00:00", "caducado"},
+      {conf, "2024-03-07 09:59:00", "caducado"},  // before the request
+  };
+  for (const Caso& c : casos)
+    EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, c.confirma, c.ahora), c.texto)) << c.confirma << " " << c.ahora;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "1");
+  // An unknown DNI with an empty text is no date error.
+  EXPECT_TRUE(Tiene(ConfirmaDNI("999", "", "2024-03-07 10:00:01"), "no es v&aacute;lido"));
+  // Exactly 6 hours: still in time.
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-07 16:00:00"), "activada"));
+}
+
+TEST_P(Portal, RegistrationRefusesBadInput) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  struct Caso {
+    std::string dni, email, code, texto;
+  } casos[] = {
+      {kLocal, "@example.org", "DEMO77", "Email &quot;@example.org&quot; err\xF3neo"},
+      {kLocal, "sinarroba", "DEMO77", "err\xF3neo"},
+      {kLocal, "a@example.org\r\nSMTPSRV=10.0.0.1", "DEMO77", "err\xF3neo"},
+      {kLocal, "a@example.org,b@example.org", "DEMO77", "err\xF3neo"},
+      {kLocal, "a@example.org", "demo77", "no corresponde"},
+      {"<b>X\"</b>", "a@example.org", "DEMO77", "El DNI &lt;B&gt;X&quot;&lt;/B&gt; no figura"},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = Registra(c.dni, "p", c.email, c.code);
+    EXPECT_TRUE(Tiene(a, c.texto)) << c.email << "\n" << a.body;
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "0");
+  // Wrong access codes are limited: after 15 the right one is refused too.
+  for (int i = 0; i < 14; ++i) Registra(kLocal, "p", "a@example.org", "MAL" + std::to_string(i));
+  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "a@example.org", "DEMO77"), "no corresponde"));
+  EXPECT_EQ(smtp.Fichero("mail1.eml", 500), "");
+  // A remote account registers with its access code; PACIENTE wins over it.
+  site->Sql("INSERT INTO WEBDniAccesoB (dni, numero, HOST) VALUES ('900003', 'K9', 'C01')");
+  EXPECT_TRUE(Tiene(Registra("900003", "p", "a@example.org", "K9"), "no corresponde"));
+  const Answer b = Registra("R1000002Y", "Nueva2", "luis@example.org", "K1002");
+  EXPECT_TRUE(Tiene(b, "Correo enviado")) << b.body;
+  EXPECT_EQ(Sql("SELECT email FROM WEBDniAccesoB WHERE dni='R1000002Y' AND intentos IS NULL"), "luis@example.org");
+  EXPECT_NE(smtp.Fichero("mail1.eml").find("RCPT: luis@example.org"), std::string::npos);
+}
+
+TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  // The demo's active account (password PORTAL77).
+  EXPECT_TRUE(Tiene(Entra(kLocal, "portal77"), "Sus an&aacute;lisis"));
+  EXPECT_TRUE(Tiene(Entra("NADIE", "x"), "no tiene cuenta"));
+  for (int i = 0; i < 15; ++i) Entra(kLocal, "mal");
+  EXPECT_EQ(Sql("SELECT intentos FROM WEBDniAcceso WHERE dni='00000077'"), "15");
+  EXPECT_TRUE(Tiene(Entra(kLocal, "PORTAL77"), "Acceso bloqueado"));
+  // New password: the e-mail must match (ignoring case).
+  EXPECT_TRUE(Tiene(Post("ACCION=WEBNUEVACLAVE&USR=NADIE&PWD=x&EMAIL=a@example.org"), "no tiene cuenta"));
+  const Answer no = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=x&EMAIL=" + cgi::Encode("<i>@example.org"));
+  EXPECT_TRUE(Tiene(no, "&lt;i&gt;@example.org no es el de la cuenta")) << no.body;
+  const Answer si = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=Otra9&EMAIL=ANGELES@example.org", "2024-03-08 09:00:00");
+  EXPECT_TRUE(Tiene(si, "Correo enviado"));
+  const std::string conf = Confirma(Cuerpo(smtp.Fichero("mail1.eml")));
+  ASSERT_FALSE(conf.empty());
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "1");
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-08 09:30:00"), "activada"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "otra9", "2024-03-08 09:31:00"), "Acceso bloqueado"));
+}
+
+TEST_P(Portal, MailOverStartTlsWithAVerifiedCertificate) {
+  if (geteuid() != 0) GTEST_SKIP() << "port 587 needs root";
+  // Port 587 on a loopback address of this test's own.
+  const std::string host = "127.0." + std::to_string(1 + getpid() % 250) + "." + std::to_string(2 + (GetParam() == Base::PostgreSQL));
+  char plantilla[] = "/tmp/yrweb-cert-XXXXXX";
+  const std::string d = std::string(mkdtemp(plantilla)) + "/";
+  ASSERT_EQ(std::system(("openssl req -x509 -newkey rsa:2048 -nodes -keyout " + d + "k.pem -out " + d +
+                         "c.pem -days 2 -subj /CN=" + host + " -addext subjectAltName=IP:" + host + " 2>/dev/null")
+                            .c_str()),
+            0);
+  Servidor smtp(kScripts + "smtp_sink.py", {host, "587", d + "c.pem", d + "k.pem"});
+  ASSERT_EQ(smtp.Puerto(), 587);
+  site->Write("ca.pem", LeeFichero(d + "c.pem"));
+  (void)!std::system(("rm -rf '" + d + "'").c_str());
+  auto mail = [&](const std::string& extra) {
+    return "a=[EMAIL]\r\ncorreo=laboratorio@example.org\r\nasunto=Cuenta\r\nSMTPSRV=" + host +
+           "\r\nPORT=587\r\nSMTPUSR=user\r\nSMTPPWD=s3cret\r\n" + extra + "texto:\r\n<p>[CONF]</p>\r\n";
+  };
+  // 587 forces TLS 1 with STARTTLS whatever SSL says; the certificate is
+  // trusted by the setting and verified.
+  site->Write("WEBMAIL.txt", mail("SSL=SSL3\r\nCERTIFICADOS=ca.pem\r\n"));
+  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "a@example.org", "DEMO77"), "Correo enviado"));
+  const std::string eml = smtp.Fichero("mail1.eml");
+  EXPECT_NE(eml.find("TLS: 1"), std::string::npos) << eml << site->Logs();
+  EXPECT_NE(eml.find("LOGIN: user"), std::string::npos) << eml;
+  EXPECT_NE(eml.find("RCPT: a@example.org"), std::string::npos) << eml;
+  // Not trusted: the mail fails, the page stays.
+  site->Write("WEBMAIL.txt", mail(""));
+  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "b@example.org", "DEMO77"), "Correo enviado"));
+  EXPECT_EQ(smtp.Fichero("mail2.eml", 1500), "");
+  // A server that is not there: the page stays too.
+  site->Write("WEBMAIL.txt", "a=[EMAIL]\r\ncorreo=l@example.org\r\nSMTPSRV=127.0.0.1\r\nPORT=1\r\nSSL=nada\r\ntexto:\r\n");
+  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "c@example.org", "DEMO77"), "Correo enviado"));
+  const std::string logs = site->Logs();
+  EXPECT_NE(logs.find("Metodo SSL \"nada\" no encontrado"), std::string::npos);
+  EXPECT_NE(logs.find("Error enviando correo"), std::string::npos);
+  EXPECT_NE(logs.find("Puerto: 587"), std::string::npos);
+  EXPECT_EQ(logs.find("s3cret"), std::string::npos);
+}
+
+// The remote report service: a remote account's list, its report links,
+// the service's answers and failures, and a web user's remote profile.
+TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
+  char plantilla[] = "/tmp/yrweb-pdf-XXXXXX";
+  const std::string d = std::string(mkdtemp(plantilla)) + "/";
+  std::string pdf = "%PDF-1.4\n";
+  for (int i = 0; i < 6000; ++i) pdf += static_cast<char>((i * 7919) % 256);
+  { std::ofstream(d + "r.pdf", std::ios::binary) << pdf; }
+  Servidor soap(kScripts + "soap_server.py", {d + "r.pdf"});
+  ASSERT_GT(soap.Puerto(), 0);
+  site->Write("kepla.txt", "IP=127.0.0.1\r\nPORT=" + std::to_string(soap.Puerto()) + "\r\nCENTRO=C01\r\nESPERA=2\r\n");
+  const Answer l = Entra("R1000001X", "remoto1");
+  ASSERT_TRUE(Tiene(l, "Sus an&aacute;lisis")) << l.body;
+  EXPECT_TRUE(Tiene(l, "REMOTO ALONSO, LUIS")) << l.body;
+  const std::string req = soap.Fichero("req1.txt");
+  EXPECT_NE(req.find("SOAPACTION_OK=True"), std::string::npos) << req;
+  EXPECT_NE(req.find("LENGTH_OK=True"), std::string::npos) << req;
+  EXPECT_NE(req.find("ENDS_CRLFCRLF=True"), std::string::npos) << req;
+  EXPECT_NE(req.find("HOST=127.0.0.1\n"), std::string::npos) << req;
+  EXPECT_NE(req.find("<Parametros>R1000001X</Parametros><Centro>C01</Centro>"), std::string::npos) << req;
+  // Newest first; pictures by the service's state; every row links to the report.
+  const std::size_t a = l.body.find(">7003<"), b = l.body.find(">7002<"), c = l.body.find(">7001<");
+  ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos) << l.body;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      l.body, m,
+      std::regex("<img src=\"ok.png\"></td><td align=\"right\">7001</td><td align=\"right\">1/Mar/2024</td><td>&nbsp;"
+                 "</td><td>REMOTO ALONSO, LUIS</td><td></td><td><a href=\"yrweb\\?ACCION=INFORMEKEPLA&KODE=([0-9A-F]+)"
+                 "&CENTRO=C01&SESSION=([^\"]+)\" target=_BLANK>")))
+      << l.body;
+  const std::string kode = m[1], id = m[2];
+  auto informe = [&](const std::string& k, const std::string& centro) {
+    return Post("ACCION=INFORMEKEPLA&KODE=" + k + "&CENTRO=" + centro + "&SESSION=" + id, "2024-03-07 17:01:00");
+  };
+  const Answer r = informe(kode, "C01");
+  EXPECT_TRUE(r.body == pdf) << r.body.substr(0, 300) << site->Logs().substr(site->Logs().size() > 3000 ? site->Logs().size() - 3000 : 0);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='R1000001X' AND tipo='Visualiza informe' AND sid=7001"), "1");
+  const std::string pedido = soap.Fichero("req3.txt");
+  EXPECT_NE(pedido.find("SOAPACTION_OK=True"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("LENGTH_OK=True"), std::string::npos) << pedido;
+  EXPECT_NE(pedido.find("<Parametros>7001|20240301</Parametros>"), std::string::npos) << pedido;
+  // An unknown analysis (ERRORANALISIS in mixed case), an answer that is not Base64.
+  const std::string k2 = esconde::Cifra(Claves().kode, 7002, 20240303), k3 = esconde::Cifra(Claves().kode, 7003, 20240305);
+  EXPECT_TRUE(Tiene(informe(k2, "C01"), "\xA1" "An\xE1lisis no encontrado!"));
+  EXPECT_TRUE(Tiene(informe(k3, "C01"), "no est\xE1 disponible"));
+  // Another centre, an analysis that is not the DNI's: refused.
+  EXPECT_TRUE(Tiene(informe(kode, "C02"), "Acceso no v\xE1lido"));
+  EXPECT_TRUE(Tiene(informe(esconde::Cifra(Claves().kode, 7999, 20240301), "C01"), "Acceso no v\xE1lido"));
+  // A web user whose condition points to the service lists its rows.
+  site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
+            "'SQLWHERE=DEMO0=''#PERF/C01''\nCONSULTA=S', 0)");
+  site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
+  site->Write("sesion/20240307100000_MED1.0123456789abcdef0123456789abcdef.AUTH",
+              "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\nCONDICION=DEMO0='#PERF/C01'\r\n");
+  const Answer lista = Post("ACCION=LISTA&FECHA=20240301&NOMBRE=uno|Perfil=X&SESIONID=20240307100000_MED1."
+                            "0123456789abcdef0123456789abcdef",
+                            "2024-03-07 10:01:00");
+  EXPECT_TRUE(Tiene(lista, "7101") && Tiene(lista, "7201")) << lista.body.substr(0, 3000);
+  EXPECT_TRUE(Tiene(lista, "UNO, ANA")) << lista.body.substr(0, 3000);
+  std::string listado;
+  for (int i = 1; i <= 12; ++i) {
+    const std::string t = soap.Fichero("req" + std::to_string(i) + ".txt", 50);
+    if (t.find("Perfil=PERF") != std::string::npos) listado = t;
+  }
+  EXPECT_NE(listado.find("<Parametros>Perfil=PERF|FechaInicio=20240301|FechaFin=20240301|Apellidos=UNOPERFIL=X"
+                         "</Parametros><Centro>C01</Centro>"),
+            std::string::npos)
+      << listado;
+  // The web user opens a report of his profile's list; not one outside it.
+  site->Sql("UPDATE WEBDniAccesoB SET HOST='C01' WHERE dni='R1000001X'");
+  const Answer propio = Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, 7101, 20240301) +
+                                 "&SESSION=20240307100000_MED1.0123456789abcdef0123456789abcdef",
+                             "2024-03-07 10:02:00");
+  EXPECT_TRUE(propio.body == pdf) << propio.body.substr(0, 300);
+  // Service failures: no answer within the limit, an answer that is not
+  // well-formed, a closed connection: an empty list, in time.
+  for (const char* dni : {"NUNCA", "NOXML", "CIERRA"}) {
+    site->Sql(std::string("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('") + dni + "', 'x', 0, 'C01')");
+    const auto t0 = std::chrono::steady_clock::now();
+    const Answer f = Entra(dni, "x");
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_TRUE(Tiene(f, "Sus an&aacute;lisis")) << dni << f.body;
+    EXPECT_FALSE(Tiene(f, "INFORMEKEPLA")) << dni;
+    EXPECT_LT(s, 8) << dni;
+  }
+  (void)!std::system(("rm -rf '" + d + "'").c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Portal, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The portal's mail: a mail description (name=value lines, then "texto:"
+// and the HTML body) sent through the mail layer.
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/Mail.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/portal/Portal.h"
+
+namespace {
+
+void Reemplaza(std::string& texto, const std::string& marca, const std::string& valor) {
+  std::size_t p = 0;
+  while ((p = texto.find(marca, p)) != std::string::npos) {
+    texto.replace(p, marca.size(), valor);
+    p += valor.size();
+  }
+}
+
+// A path of the description: as written when absolute, else beside the program.
+std::string Ruta(const std::string& dir, const std::string& nombre) {
+  if (nombre.empty() || nombre[0] == '/') return nombre;
+  return dir + nombre;
+}
+
+}  // namespace
+
+bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
+  const TStringList lineas(descripcion);
+  TStringList claves;
+  std::string cuerpo;
+  bool enTexto = false;
+  for (std::size_t i = 0; i < lineas.Count(); ++i) {
+    if (enTexto) cuerpo += lineas[i] + "\r\n";
+    else if (lineas[i] == "texto:") enTexto = true;
+    else claves.Add(lineas[i]);
+  }
+  const std::string a = Trim(claves.Values("a"));
+  if (a.empty()) return true;
+  mail::Mensaje m;
+  m.remitente = Trim(claves.Values("correo"));
+  m.destinatario = a;
+  m.nombreDestino = "Automático"_w;
+  m.asunto = Trim(claves.Values("asunto"));
+  m.cuerpoHtml = cuerpo;
+  m.adjunto = Ruta(DirPrograma, Trim(claves.Values("insertar")));
+  mail::Servidor s;
+  s.host = Trim(claves.Values("SMTPSRV"));
+  s.usuario = claves.Values("SMTPUSR");
+  s.clave = claves.Values("SMTPPWD");
+  s.certificados = Ruta(DirPrograma, Trim(claves.Values("CERTIFICADOS")));
+  s.puerto = StrToIntDef(Trim(claves.Values("PORT")), 25);
+  const std::string dado = Trim(claves.Values("SSL"));
+  std::string ssl = UpperCase(dado);
+  if (s.puerto == 587) ssl = "TLSV1";
+  if (ssl == "SSL" || ssl == "SSL23" || ssl == "SSL3") {
+    // SSL 2 and 3 are gone from the TLS library: the connection is
+    // encrypted from its start with TLS.
+    s.seguridad = mail::Seguridad::TlsDirecto;
+  } else if (ssl == "TLSV1") {
+    s.seguridad = s.puerto == 587 ? mail::Seguridad::StartTls : mail::Seguridad::Ninguna;
+  } else {
+    RegLOG().Registra("Metodo SSL \"" + dado + "\" no encontrado");
+  }
+  RegLOG().Registra("Puerto: " + IntToStr(s.puerto));
+  RegLOG().Registra("a: " + a + " " + m.asunto);
+  try {
+    mail::Envia(s, m);
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Error enviando correo: ") + e.what());
+    return false;
+  }
+  RegLOG().Registra("envio ok");
+  return true;
+}
+
+void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma) {
+  std::string descripcion;
+  try {
+    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, "WEBMAIL.txt"));
+  } catch (const std::exception&) {
+    descripcion.clear();
+  }
+  if (descripcion.empty()) {
+    try {
+      descripcion = Nucleus->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='WEBMAIL'");
+    } catch (const std::exception& e) {
+      RegLOG().Registra(e.what());
+    }
+  }
+  // The request's values stay on their line: in the name=value part as they
+  // are, in the body (HTML) escaped.
+  const std::string d = portal::SinSaltos(dni), e = portal::SinSaltos(email), c = portal::SinSaltos(confirma);
+  const std::size_t texto = descripcion.find("\ntexto:");
+  std::string cabeza = texto == std::string::npos ? descripcion : descripcion.substr(0, texto + 1);
+  std::string cuerpo = texto == std::string::npos ? std::string() : descripcion.substr(texto + 1);
+  Reemplaza(cabeza, "[DNI]", d);
+  Reemplaza(cabeza, "[EMAIL]", e);
+  Reemplaza(cabeza, "[CONF]", c);
+  Reemplaza(cuerpo, "[DNI]", portal::Escapa(d));
+  Reemplaza(cuerpo, "[EMAIL]", portal::Escapa(e));
+  Reemplaza(cuerpo, "[CONF]", portal::Escapa(c));
+  EnvioEmail(cabeza + cuerpo);
+}

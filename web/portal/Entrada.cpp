@@ -1,0 +1,263 @@
+// The patient portal's login and its list page: the session of the patient
+// and the rows of the analyses of the laboratory (local accounts) or of the
+// remote report service (remote accounts).
+#include <vector>
+
+#include "foundation/Claves.h"
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "foundation/Tokens.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/portal/Portal.h"
+#include "web/remoto/Eventos.h"
+
+namespace {
+
+// Failed portal logins of one DNI before its logins are refused.
+const char kFallosEntrada[] = "ACCESOWEB:";
+
+const char kFilaA[] = "<tr class=\"";
+std::string Fila(const std::string& clase, const std::string& imagen, const std::string& sid,
+                 const std::string& fecha, const std::string& celdas) {
+  return kFilaA + clase + "\" valign=\"top\"><td align=\"center\">" + imagen + "</td><td align=\"right\">" + sid +
+         "</td><td align=\"right\">" + fecha + "</td><td>&nbsp;</td>" + celdas + "</tr>\r\n";
+}
+
+std::string Imagen(char estado) {
+  switch (estado) {
+    case 'B': return "<img src=\"Candado.png\">";
+    case 'C': return "<img src=\"ok.png\">";
+    case 'I': return "<img src=\"printer.png\">";
+    case 'N': return "<img src=\"ko.png\">";
+    case 'P': return "<img src=\"kok.png\">";
+    default: return {};
+  }
+}
+
+bool EsNatural(const std::string& s) {
+  int n = 0;
+  return !s.empty() && TryStrToInt(s, n) && n >= 0 && s.find_first_not_of("0123456789") == std::string::npos;
+}
+
+std::vector<std::string> Lista(const std::string& campos) {
+  std::vector<std::string> r;
+  std::size_t b = 0;
+  for (;;) {
+    const std::size_t c = campos.find(',', b);
+    const std::string e = Trim(campos.substr(b, c == std::string::npos ? std::string::npos : c - b));
+    if (e.empty()) break;  // up to the first empty entry
+    r.push_back(e);
+    if (c == std::string::npos) break;
+    b = c + 1;
+  }
+  return r;
+}
+
+struct Analisis {
+  std::int64_t sid = 0;
+  int fecha = 0;
+  bool bloqueado = false;
+  std::string demos;
+};
+
+}  // namespace
+
+char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
+  long total = 0, pendientes = 0, informados = 0;
+  TFila f(*Nucleus, "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + Nucleus->T3000,
+          {Param("SID", sid), Param("FECHA", fecha)});
+  for (; f.Existe(); f.Siguiente()) {
+    const std::string st = f.Texto("STATUS");
+    const char c = st.empty() ? ' ' : st[0];
+    ++total;
+    if (std::string("DFPRdr").find(c) != std::string::npos) ++pendientes;
+    if (std::string("HIYiy").find(c) != std::string::npos) ++informados;
+  }
+  if (pendientes == total) return 'N';
+  if (informados == total) return 'I';
+  return pendientes > 0 ? 'P' : 'C';
+}
+
+std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
+  if (DemasiadosFallos(kFallosEntrada + dni))
+    return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+  bool remoto = false, existe = false;
+  std::string pwd, intentos, centro;
+  {
+    TFila f(*Nucleus, "SELECT * FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
+    if (f.Existe()) {
+      existe = true;
+      pwd = f.Texto("pwd");
+      intentos = f.Texto("intentos");
+    }
+  }
+  if (!existe) {
+    TFila f(*Nucleus, "SELECT * FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+    if (f.Existe()) {
+      existe = remoto = true;
+      pwd = f.Texto("pwd");
+      intentos = f.Texto("intentos");
+      centro = Trim(f.Texto("HOST"));
+      RegLOG().Registra("es kepla");
+    }
+  }
+  if (!existe) {
+    AnotaFallo(kFallosEntrada + dni);
+    return PaginaPortal("NoRegistrado.htm", {{"[DNI]", dni}});
+  }
+  if (!portal::ClaveCorrecta(clave, pwd)) {
+    AnotaFallo(kFallosEntrada + dni);
+    registraintentoerrorneo(dni, "Clave Incorrecta");
+    return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
+  }
+  if (Trim(intentos).empty()) {
+    registraintentoerrorneo(dni, "No Activado");
+    return PaginaPortal("NoDNIActivado.htm", {{"[DNI]", dni}});
+  }
+  BorraFallos(kFallosEntrada + dni);
+  registraintentoerrorneo(dni, "Entrada");
+  std::string nombre;
+  {
+    TFila f(*Nucleus, "SELECT APE1, APE2, NOMBRE FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000,
+            {Param("PID", dni)});
+    if (f.Existe()) nombre = f.Texto("APE1") + " " + f.Texto("APE2") + ", " + f.Texto("NOMBRE");
+  }
+  TEventos eventos;
+  if (remoto) {
+    eventos.CargaDatos(DirPrograma);
+    if (centro.empty()) centro = eventos.CENTRO;
+  }
+  // The session: a patient's, confined to this DNI, with an unguessable id.
+  Usuario.Tipo = -1;
+  Usuario.Codigo = dni;
+  Usuario.SesionID = NuevaSesionID(dni);
+  TStringList s = ClavesDeSesion(dni, nombre, IPCliente);
+  s.SetValue("IMPRESO", "S");
+  s.SetValue("VERINFORMES", "S");
+  s.SetValue("VALIDA", "S");
+  s.SetValue("CONLOGO", "S");
+  if (!EsSesionValida(Usuario.SesionID) || !EscribeSesion(s)) {
+    Usuario.SesionID.clear();
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "No se ha podido abrir la sesión"_w}});
+  }
+  SesionAceptada = true;
+  std::string filas;
+  if (!remoto) {
+    filas = FilasPortalLocal(dni, Usuario.SesionID);
+  } else if (eventos.IP > " ") {
+    filas = FilasPortalRemoto(dni, centro, Usuario.SesionID, nombre);
+  }
+  return PaginaPortal("DNILista.htm", {{"[NOMBRE]", nombre},
+                                       {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
+                                       {"[LISTA]", filas}});
+}
+
+namespace {
+void AjustesWebDNI(TNucleus& n, std::string& filtro, std::string& campos) {
+  try {
+    TStringList a(n.LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='WEBDNI'"));
+    filtro = Trim(a.Values("FILTRO"));
+    campos = a.Values("CAMPOS");
+  } catch (const std::exception&) {
+    RegLOG().Registra("No es dos!");
+  }
+}
+}  // namespace
+
+std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::string& sesion) {
+  std::string filtro, campos;
+  AjustesWebDNI(*Nucleus, filtro, campos);
+  // FILTRO is an installation setting: a condition joined to the patient's own.
+  std::string sql = "SELECT sid, fecha, pruebas, bloqueado, demos FROM ADATOS WHERE pid=:PID AND BAJA=" + Nucleus->T3000;
+  if (!filtro.empty()) sql += StartsText("AND ", filtro) ? " " + filtro : " AND (" + filtro + ")";
+  sql += " ORDER BY fecha DESC, sid DESC";
+  RegLOG().Registra(sql);
+  std::vector<Analisis> lista;
+  {
+    TFila f(*Nucleus, sql, {Param("PID", dni)});
+    for (; f.Existe(); f.Siguiente()) {
+      Analisis a;
+      a.sid = f.Numero("sid");
+      a.fecha = static_cast<int>(f.Numero("fecha"));
+      a.bloqueado = Trim(f.Texto("bloqueado")) == "1";
+      a.demos = f.Texto("demos");
+      lista.push_back(std::move(a));
+    }
+  }
+  RegLOG().Registra(IntToStr(static_cast<long long>(lista.size())));
+  const std::vector<std::string> numeros = Lista(campos);
+  std::string filas;
+  for (std::size_t i = 0; i < lista.size(); ++i) {
+    const Analisis& a = lista[i];
+    const char estado = a.bloqueado ? 'B' : CalculaEstado2(a.sid, a.fecha);
+    std::string enlace;
+    if (estado == 'N' || estado == 'P') {
+      enlace = "<td>-</td>";
+    } else if (estado == 'B') {
+      enlace = "<td>&nbsp;</td>";
+    } else {
+      enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
+               portal::Escapa(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + portal::Escapa(sesion) +
+               "\" target=_BLANK><img src=\"pdf.png\"></a></td>";
+    }
+    std::string celdas;
+    const TStringList demos(a.demos);
+    for (const std::string& n : numeros)
+      if (EsNatural(n)) celdas += "<td>" + portal::Escapa(demos.Values(n)) + "</td>";
+    filas += Fila(i % 2 ? "impar" : "par", Imagen(estado), IntToStr(a.sid), FechaToStr(a.fecha), celdas + enlace);
+  }
+  return filas;
+}
+
+std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::string& centro,
+                                           const std::string& sesion, std::string& nombre) {
+  std::string filtro, campos;
+  AjustesWebDNI(*Nucleus, filtro, campos);
+  TEventos e;
+  e.CargaDatos(DirPrograma);
+  e.Conecta(dni, centro);
+  if (nombre.size() < 5 && !(e.APELLIDOS + e.NOMBRE).empty()) nombre = e.APELLIDOS + ", " + e.NOMBRE;
+  const std::vector<std::string> numeros = Lista(campos);
+  std::string filas;
+  for (std::size_t k = e.Resultados.Count(); k-- > 0;) {
+    const std::string& r = e.Resultados[k];
+    auto campo = [&r](int n) {
+      std::size_t b = 0;
+      for (int i = 0; i < n; ++i) {
+        b = r.find('|', b);
+        if (b == std::string::npos) return std::string();
+        ++b;
+      }
+      const std::size_t c = r.find('|', b);
+      return r.substr(b, c == std::string::npos ? std::string::npos : c - b);
+    };
+    const std::string fingreso = campo(0).substr(0, 8), referencia = campo(1), estado = campo(3);
+    const char* imagen = estado == "1" ? "<img src=\"ko.png\">"
+                         : estado == "2" ? "<img src=\"kok.png\">"
+                         : estado == "3" ? "<img src=\"ok.png\">"
+                         : estado == "4" ? "<img src=\"printer.png\">"
+                                         : "";
+    std::int64_t ref = 0, ingreso = 0;
+    const bool numerico = TryStrToInt64(referencia, ref) && TryStrToInt64(fingreso, ingreso);
+    std::string enlace = "<td>-</td>";
+    if (numerico)
+      enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
+               portal::Escapa(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + portal::Escapa(centro) +
+               "&SESSION=" + portal::Escapa(sesion) + "\" target=_BLANK><img src=\"pdf.png\"></a></td>";
+    std::string celdas;
+    bool primero = true;
+    for (const std::string& n : numeros) {
+      if (!EsNatural(n)) continue;
+      celdas += primero ? "<td>" + portal::Escapa(nombre) + "</td>" : "<td></td>";
+      primero = false;
+    }
+    filas += Fila("", imagen, portal::Escapa(referencia), FechaToStr(static_cast<int>(ingreso)), celdas + enlace);
+  }
+  return filas;
+}

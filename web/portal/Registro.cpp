@@ -1,0 +1,206 @@
+// The patient portal's registration, confirmation and new password, and its
+// event log: accounts of the laboratory's patients (WEBDniAcceso) and of
+// patients known to the remote report service (WEBDniAccesoB).
+#include <cmath>
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/portal/Portal.h"
+
+namespace {
+
+// Failed access codes at registration, by DNI, before registration is refused.
+const char kFallosRegistro[] = "REGISTROWEB:";
+
+int Numero(const std::string& s, std::size_t desde, std::size_t n) {
+  if (s.size() < desde + n) return 0;
+  int v = 0;
+  return TryStrToInt(s.substr(desde, n), v) ? v : 0;
+}
+
+}  // namespace
+
+std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
+                                      const std::vector<std::pair<std::string, std::string>>& valores) const {
+  std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
+  for (const auto& [marca, valor] : valores) {
+    const std::string v = marca == "[LISTA]" ? valor : portal::Escapa(valor);
+    std::size_t p = 0;
+    while ((p = pagina.find(marca, p)) != std::string::npos) {
+      pagina.replace(p, marca.size(), v);
+      p += v.size();
+    }
+  }
+  return pagina;
+}
+
+std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
+                                     const std::string& code, const std::string& publi) {
+  if (!portal::EmailAceptable(email))
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Email \"" + email + "\" erróneo"_w}});
+  if (DemasiadosFallos(kFallosRegistro + dni))
+    return PaginaPortal("NoCodigoAcceso.htm", {{"[DNI]", dni}});
+  bool remoto = false;
+  std::string guardado;
+  bool existe = false;
+  {
+    TFila f(*Nucleus, "SELECT pwd FROM PACIENTE WHERE pid=:PID AND BAJA=" + Nucleus->T3000, {Param("PID", dni)});
+    if (f.Existe()) {
+      existe = true;
+      guardado = f.Texto("pwd");
+    }
+  }
+  if (!existe) {
+    TFila f(*Nucleus, "SELECT numero FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+    if (f.Existe()) {
+      existe = remoto = true;
+      guardado = f.Texto("numero");
+    }
+  }
+  if (!existe) return PaginaPortal("NoDNI.htm", {{"[DNI]", dni}});
+  RegLOG().Registra("K1: ");
+  if (guardado.empty() || guardado != code) {
+    AnotaFallo(kFallosRegistro + dni);
+    return PaginaPortal("NoCodigoAcceso.htm", {{"[DNI]", dni}});
+  }
+  BorraFallos(kFallosRegistro + dni);
+  const std::string confirma = portal::NuevaConfirmacion(dni);
+  // The confirmation text reaches the mail only: shown on the page, it
+  // would confirm the account without the mail.
+  const std::string pagina =
+      PaginaPortal("EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}});
+  const bool publicidad = publi == "X";
+  Nucleus->EjecutaQuery("DELETE FROM WEBDniAcceso WHERE dni=:DNI", true, {Param("DNI", dni)});
+  const std::string pwd = portal::GuardaClave(clave);
+  if (!remoto) {
+    try {
+      Nucleus->EjecutaQuery(
+          "INSERT INTO WEBDniAcceso (dni, alta, pwd, email, confirmante) VALUES (:DNI, :ALTA, :PWD, :EMAIL, :CONF)",
+          false,
+          {Param("DNI", dni), ParamFecha("ALTA", Now()), Param("PWD", pwd), Param("EMAIL", email),
+           Param("CONF", confirma)});
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("Error: ") + e.what());
+      return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al intentar registrarse"}});
+    }
+  } else {
+    Nucleus->EjecutaQuery(std::string("UPDATE WEBDniAccesoB SET pwd=:PWD, email=:EMAIL, intentos=NULL, "
+                                      "confirmante=:CONF, ") +
+                              (publicidad ? "publicidad='X', " : "") + "alta=:ALTA WHERE dni=:DNI",
+                          true,
+                          {Param("PWD", pwd), Param("EMAIL", email), Param("CONF", confirma),
+                           ParamFecha("ALTA", Now()), Param("DNI", dni)});
+  }
+  CorreoPortal(dni, email, confirma);
+  return pagina;
+}
+
+std::string TDMVEREDADU::HazConfirmaDNI(const std::string& dni, const std::string& confirma) {
+  bool remoto = false;
+  std::string guardado = Nucleus->LeeDato("SELECT confirmante FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
+  if (guardado.empty()) {
+    guardado = Nucleus->LeeDato("SELECT confirmante FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+    remoto = true;
+  }
+  // No stored text matches nothing, an empty one included.
+  if (guardado.empty() || guardado != confirma) return PaginaPortal("NoCoincideDNI.htm", {{"[DNI]", dni}});
+  TDateTime dia = 0, hora = 0;
+  bool tarde = !TryEncodeDate(Numero(confirma, 0, 4), Numero(confirma, 4, 2), Numero(confirma, 6, 2), dia) ||
+               !TryEncodeTime(Numero(confirma, 8, 2), Numero(confirma, 10, 2), Numero(confirma, 12, 2), 0, hora);
+  if (!tarde) {
+    const long long segundos = std::llround((Now() - (dia + hora)) * 86400.0);
+    // A time after now cannot come from this server's clock: not accepted.
+    if (segundos < 0 || segundos >= 86400) {
+      tarde = true;
+    } else {
+      const long long hhnnss = (segundos / 3600) * 10000 + (segundos / 60 % 60) * 100 + segundos % 60;
+      std::string texto = IntToStr(hhnnss);
+      texto.insert(0, 6 - texto.size(), '0');
+      RegLOG().Registra("tiempo " + texto);
+      tarde = hhnnss > 60000;
+    }
+  }
+  if (tarde) return PaginaPortal("Mas30DNI.htm", {{"[DNI]", dni}});
+  Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
+                            " SET intentos=0 WHERE dni=:DNI",
+                        true, {Param("DNI", dni)});
+  return PaginaPortal("ActivadoDNI.htm", {{"[DNI]", dni}});
+}
+
+std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
+  bool remoto = false, existe = false;
+  std::string guardado;
+  {
+    TFila f(*Nucleus, "SELECT email FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
+    if (f.Existe()) {
+      existe = true;
+      guardado = f.Texto("email");
+    }
+  }
+  if (!existe) {
+    TFila f(*Nucleus, "SELECT email FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+    if (f.Existe()) {
+      existe = remoto = true;
+      guardado = f.Texto("email");
+    }
+  }
+  if (!existe) return PaginaPortal("NuevaClaveNoDni.htm", {{"[DNI]", dni}});
+  if (guardado.empty() || !SameText(Trim(guardado), Trim(email)) || !portal::EmailAceptable(Trim(email)))
+    return PaginaPortal("NuevaClaveNoEmail.htm", {{"[DNI]", dni}, {"[EMAIL]", email}});
+  const std::string confirma = portal::NuevaConfirmacion(dni);
+  Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
+                            " SET pwd=:PWD, intentos=NULL, confirmante=:CONF WHERE dni=:DNI",
+                        true, {Param("PWD", portal::GuardaClave(clave)), Param("CONF", confirma), Param("DNI", dni)});
+  const std::string pagina =
+      PaginaPortal("EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}});
+  CorreoPortal(dni, Trim(email), confirma);
+  return pagina;
+}
+
+void TDMVEREDADU::registraintentoerrorneo(const std::string& dni, const std::string& evento) {
+  const std::string sql = "INSERT INTO WEBDNILOG (dni, alta, tipo) VALUES (:DNI, :ALTA, :TIPO)";
+  RegLOG().Registra(sql);
+  Nucleus->EjecutaQuery(sql, true, {Param("DNI", dni), ParamFecha("ALTA", Now()), Param("TIPO", evento)});
+  std::string cuenta;
+  bool existe = false;
+  try {
+    {
+      TFila f(*Nucleus, "SELECT intentos FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
+      if (f.Existe()) {
+        existe = true;
+        cuenta = f.Texto("intentos");
+      }
+    }
+    if (!existe) cuenta = Nucleus->LeeDato("SELECT intentos FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+    return;
+  }
+  if (Trim(cuenta).empty()) return;  // not confirmed: nothing is counted
+  const std::int64_t nueva = evento == "Entrada" ? 0 : StrToInt64Def(Trim(cuenta), 0) + 1;
+  for (const char* tabla : {"WEBDniAcceso", "WEBDniAccesoB"})
+    Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla + " SET intentos=:N WHERE dni=:DNI", true,
+                          {Param("N", nueva), Param("DNI", dni)});
+}
+
+void TDMVEREDADU::registraintento(const std::string& dni, const std::string& evento, const std::string& sid,
+                                  const std::string& fecha) {
+  std::int64_t s = 0, f = 0;
+  const bool conAnalisis = TryStrToInt64(Trim(sid), s) && TryStrToInt64(Trim(fecha), f);
+  const std::string sql = conAnalisis
+                              ? "INSERT INTO WEBDNILOG (dni, alta, tipo, sid, fecha) VALUES (:DNI, :ALTA, :TIPO, :SID, :FECHA)"
+                              : "INSERT INTO WEBDNILOG (dni, alta, tipo) VALUES (:DNI, :ALTA, :TIPO)";
+  RegLOG().Registra(sql);
+  Parametros p{Param("DNI", dni), ParamFecha("ALTA", Now()), Param("TIPO", evento)};
+  if (conAnalisis) {
+    p.push_back(Param("SID", s));
+    p.push_back(Param("FECHA", f));
+  }
+  Nucleus->EjecutaQuery(sql, true, p);
+}
