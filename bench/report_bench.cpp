@@ -68,7 +68,7 @@ void BM_InformeMolecularSqlite(benchmark::State& state) {
   try {
     sitio = std::make_unique<Sitio>(false, "SQLTOP=LIMIT %d\r\nSQLNULO=-\r\n");
     nucleo = std::make_unique<TNucleus>("nucleus.ini");
-    if (!nucleo->CargaAnalisis("99201", kFecha)) throw std::runtime_error("the molecular analysis did not load");
+    if (!nucleo->CargaAnalisis("99301", kFecha)) throw std::runtime_error("the molecular analysis did not load");
   } catch (const std::exception& e) {
     state.SkipWithError(e.what());
     return;

@@ -971,7 +971,7 @@ MOL_HEADER = crlf([
     "rl=r,|60,46,700,4|"])
 MOL_BODY = crlf([
     "res=*|60,10,700,60||0|#<doc tab=150><p><t 150>Resultado</t><b>NEGATIVO</b></p>"
-    "<p><t 150>Muestra nº</t><name name=CODABAR>99201</name></p></doc>",
+    "<p><t 150>Muestra nº</t><name name=CODABAR>99301</name></p></doc>",
     "nota=*|60,90,700,120||0|#<doc><p>No se detecta ARN del virus SARS-CoV-2 en la muestra remitida. Un resultado "
     "negativo no excluye la infección cuando la muestra se tomó en los primeros días tras el contagio o fue "
     "insuficiente.</p><bullet>Gen E: no detectado</bullet><br/><bullet>Gen RdRp: no detectado</bullet><br/>"
@@ -991,7 +991,7 @@ def molecular_showcase(today):
         day -= datetime.timedelta(days=1)
     fecha = idate(day)
     alta = ts(day, 8, 0)
-    yield "PACIENTE", {"PID": "900020", "APE1": "ROMERO", "APE2": "GIL", "NOMBRE": "TOMÁS", "SEXO": "H",
+    yield "PACIENTE", {"PID": "900030", "APE1": "ROMERO", "APE2": "GIL", "NOMBRE": "TOMÁS", "SEXO": "H",
                        "FNAC": 19850704, "QUIEN": "ADMISION", "PWD": "DEMO20", "EXTRA0": "",
                        "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
                        "ALTA": ts(day - datetime.timedelta(days=5), 8), "BAJA": LIVE}
@@ -1002,19 +1002,19 @@ def molecular_showcase(today):
                       "ORDEN": 2100, "ACREDITADA": "", "RESPUESTA": 1, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
     yield "ANAGRAMAS", {"CODIGO": "MOLLOGO", "TIPO": "JPG", "DESCRIPCION": "Logotipo de biología molecular",
                         "ANAGRAMA": MOL_LOGO, "ANCHO": 32, "ALTO": 16, "ESCALA": 100}
-    yield "ADATOS", {"SID": 99201, "FECHA": fecha, "PID": "900020", "PRUEBAS": "+COV2PCR\\+MOLCB\\",
+    yield "ADATOS", {"SID": 99301, "FECHA": fecha, "PID": "900030", "PRUEBAS": "+COV2PCR\\+MOLCB\\",
                      "GLOBAL": "A", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M002", "DEMO2": "AP",
-                     "DEMO3": "N", "DEMO4": "PET0099201", "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA="]),
+                     "DEMO3": "N", "DEMO4": "PET0099301", "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA="]),
                      "CENTRO": "C01", "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "",
                      "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta, "BAJA": LIVE}
-    for k, (code, value) in enumerate((("COV2PCR", "NEGATIVO"), ("MOLCB", "99201"))):
-        yield "AVALOR", {"SID": 99201, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+    for k, (code, value) in enumerate((("COV2PCR", "NEGATIVO"), ("MOLCB", "99301"))):
+        yield "AVALOR", {"SID": 99301, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
                          "COMENTARIO": "", "STATUS": "V", "ORDEN": (k + 1) * 10, "TIPOBIN": "X", "BINARIO": "",
                          "QVAL": 0, "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "", "ALTA": alta, "BAJA": LIVE}
-        yield "BVALOR", {"SID": 99201, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
+        yield "BVALOR", {"SID": 99301, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
                          "QVAL": "JNUNEZ", "QINF": "", "FHMOD": alta, "FHVAL": ts(day, 12, 0), "FHINF": LIVE,
                          "ALTA": alta, "BAJA": LIVE}
-    yield "GENVALOR", {"sid": 99201, "fecha": fecha, "prueba": "COV2PCR", "alta": ts(day, 9, 0), "estado": 1,
+    yield "GENVALOR", {"sid": 99301, "fecha": fecha, "prueba": "COV2PCR", "alta": ts(day, 9, 0), "estado": 1,
                        "cabeza": MOL_HEADER, "pie": MOL_FOOTER, "valor": MOL_BODY,
                        "paginas": MOL_PAGE + "\r\n:\r\n", "MUESTRA": "Exudado nasofaríngeo", "baja": LIVE}
     yield "GENMODELO", {"idmod": -1, "cabeza": crlf(["c=*|60,0,700,60||0|#<doc><p>cabecera común</p></doc>"]),

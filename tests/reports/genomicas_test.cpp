@@ -1,4 +1,4 @@
-// Molecular pages of the demo analysis 99201: the blocks the builder writes
+// Molecular pages of the demo analysis 99301: the blocks the builder writes
 // (sample filled and escaped, tab cells, the further page), the delay rule,
 // the English models, and the report laid out to PDF and read back: its
 // words, its query picture, its CODABAR run and its [CBID] barcode.
@@ -30,7 +30,7 @@ TDateTime Alta() { return EncodeDate(2024, 6, 12) + EncodeTime(9, 0, 0, 0); }
 }  // namespace
 
 TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
-  TDMImprime& b = Carga("99201");
+  TDMImprime& b = Carga("99301");
   const std::string xml = b.HazGenomicas();
   EXPECT_FALSE(n_->GenReciente);
   // Two blocks: the result page and the further page.
@@ -54,7 +54,7 @@ TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
 
 TEST_P(DemoInforme, MolecularResultsRegisteredTooRecentlyAreHeldBack) {
   Abre("RETRASO=30\r\n");
-  TDMImprime& b = Carga("99201");
+  TDMImprime& b = Carga("99301");
   {
     Reloj r(Alta() + 20.0 / 1440);
     EXPECT_EQ(b.HazGenomicas(), "");
@@ -77,11 +77,11 @@ TEST_P(DemoInforme, MolecularEnglishModelsFollowTheResult) {
     TNucleus& n;
     std::string valor;
     ~Restaura() {
-      n.EjecutaQuery("UPDATE GENVALOR SET valor=:V, MUESTRA=:M WHERE sid=99201",
+      n.EjecutaQuery("UPDATE GENVALOR SET valor=:V, MUESTRA=:M WHERE sid=99301",
                      false, {Param("V", valor), Param("M", "Exudado nasofaríngeo"_w)});
     }
-  } restaura{*n_, n_->Leetexto("SELECT valor FROM GENVALOR WHERE sid=99201")};
-  TDMImprime& b = Carga("99201");
+  } restaura{*n_, n_->Leetexto("SELECT valor FROM GENVALOR WHERE sid=99301")};
+  TDMImprime& b = Carga("99301");
   b.Ingles = true;
   std::string xml = b.HazGenomicas();
   EXPECT_TRUE(Contiene(xml, "SARS-CoV-2 detection by RT-PCR")) << xml;
@@ -92,24 +92,24 @@ TEST_P(DemoInforme, MolecularEnglishModelsFollowTheResult) {
       << xml;
   // A positive text selects the code's model; values and samples that
   // hold markup characters are escaped.
-  n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99201", false,
+  n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99301", false,
                    {Param("V", "res=*|60,10,700,60||0|#<doc><p>POSITIVO</p></doc>")});
-  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='<35 & Ct' WHERE SID=99201 AND PRUEBA='COV2PCR'", false);
-  Carga("99201").Ingles = true;
+  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='<35 & Ct' WHERE SID=99301 AND PRUEBA='COV2PCR'", false);
+  Carga("99301").Ingles = true;
   xml = b_->HazGenomicas();
-  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='NEGATIVO' WHERE SID=99201 AND PRUEBA='COV2PCR'", false);
+  n_->EjecutaQuery("UPDATE AVALOR SET VALOR='NEGATIVO' WHERE SID=99301 AND PRUEBA='COV2PCR'", false);
   EXPECT_TRUE(Contiene(xml, "Result: <b>POSITIVE</b> (&lt;35 &amp; Ct)")) << xml;
   // Without English the stored Spanish page, its sample escaped.
-  n_->EjecutaQuery("UPDATE GENVALOR SET MUESTRA='Sangre <EDTA>' WHERE sid=99201", false);
-  xml = Carga("99201").HazGenomicas();
+  n_->EjecutaQuery("UPDATE GENVALOR SET MUESTRA='Sangre <EDTA>' WHERE sid=99301", false);
+  xml = Carga("99301").HazGenomicas();
   EXPECT_TRUE(Contiene(xml, "<doc><p>POSITIVO</p></doc>"));
   EXPECT_TRUE(Contiene(xml, "Muestra: Sangre &lt;EDTA&gt;</p>"));
 }
 
 TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
-  const std::string doc = Informe("99201");
+  const std::string doc = Informe("99301");
   ASSERT_TRUE(Contiene(doc, "<xml>pie=40")) << doc;
-  EXPECT_TRUE(Contiene(doc, "99201.bmp\" width=")) << doc;
+  EXPECT_TRUE(Contiene(doc, "99301.bmp\" width=")) << doc;
   const std::string dir = s_->folder + "tmp/";
   files::ForceDirectories(dir);
   const std::string pdf = dir + "molecular.pdf";
@@ -150,6 +150,6 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
   std::string leido;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".pgm") leido += testdb::Ejecuta("zbarimg -q '" + e.path().string() + "' 2>/dev/null; true");
-  EXPECT_TRUE(Contiene(leido, "Codabar:A99201B\n")) << leido;
-  EXPECT_TRUE(Contiene(leido, "CODE-39:99201\n")) << leido << s_->Log();
+  EXPECT_TRUE(Contiene(leido, "Codabar:A99301B\n")) << leido;
+  EXPECT_TRUE(Contiene(leido, "CODE-39:99301\n")) << leido << s_->Log();
 }
