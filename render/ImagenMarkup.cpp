@@ -1,5 +1,7 @@
 #include "render/ImagenMarkup.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "render/ImagenesMemoria.h"
@@ -43,11 +45,22 @@ std::optional<std::string> LeeBytesImagen(const TFuenteImagen& f) {
     if (!bytes) return std::nullopt;
     return *bytes;
   }
-  // Names in the markup are upper-cased; find the file whatever its case.
+  // Names in the markup are upper-cased; find the file whatever the case of
+  // its name and of each of its folders.
   std::string path = f.fichero;
   if (!files::FileExists(path)) {
-    const std::string folder = files::ExtractFilePath(path);
-    path = files::FindIgnoreCase(folder.empty() ? "./" : folder, files::ExtractFileName(path));
+    std::string hecho = !path.empty() && path[0] == '/' ? "/" : "./";
+    std::size_t i = hecho == "/" ? 1 : 0;
+    while (i <= path.size()) {
+      const std::size_t fin = std::min(path.find('/', i), path.size());
+      const std::string parte = path.substr(i, fin - i);
+      if (!parte.empty()) {
+        hecho = files::FindIgnoreCase(hecho, parte);
+        if (fin < path.size()) hecho += "/";
+      }
+      i = fin + 1;
+    }
+    path = hecho;
   }
   if (!files::FileExists(path)) return std::nullopt;
   try {
