@@ -50,7 +50,7 @@ TEST_P(DemoInforme, ReportBlocksLaidOutToPdfReadBack) {
     EXPECT_NE(testdb::Ejecuta("qpdf --check " + pdf).find("No syntax or stream encoding errors found"),
               std::string::npos);
   }
-  for (const std::string& s1252 : std::vector<std::string>{
+  const std::string esperados[] = {
            // Germs, sensitivity texts and MIC columns.
            "Germen aislado 1:", "Staphylococcus aureus - 10000 ufc/ml", "Escherichia coli - Escaso",
            "Comprobar sensibilidad a meticilina", "Sensible", "Resistente", "Intermedio", "CMI",
@@ -63,7 +63,8 @@ TEST_P(DemoInforme, ReportBlocksLaidOutToPdfReadBack) {
            "(2) Determinación realizada por Laboratorio de Referencia Norte"_w,
            "Glucemia: glucemia de 132 mg/dL, compatible con diabetes.",
            "colesterol HDL bajo (38 mg/dL).", "Valorar el riesgo cardiovascular.",
-           "Dra. Lucía Suárez Gil, Dr. Ramón Jiménez Ferrer (LSG, RJF)"_w, "Alergia a penicilina"}) {
+           "Dra. Lucía Suárez Gil, Dr. Ramón Jiménez Ferrer (LSG, RJF)"_w, "Alergia a penicilina"};
+  for (const std::string& s1252 : esperados) {
     EXPECT_NE(texto.find(cp1252::ToUtf8(s1252)), std::string::npos) << cp1252::ToUtf8(s1252);
   }
   EXPECT_EQ(texto.find("<X"), std::string::npos);

@@ -161,7 +161,7 @@ TEST_P(DemoInforme, ExternalLaboratoryFootnotesInListOrderThenReset) {
   EXPECT_EQ(Linea(b, "[VITD:RESULTADO]|[FERR:RESULTADO]"),
             "<XR VITD=20240612121000><B>8.5</B> <sup>(2)</sup></XR>|<XR FERR=20240612121000>35 <sup>(2)</sup></XR>");
   EXPECT_EQ(Linea(b, "[EXTERNO]"),
-            "<SMALL>(2) Determinación realizada por Laboratorio de Referencia Norte</SMALL><BR>"
+            "<SMALL>(2) Determinación realizada por Laboratorio de Referencia Norte</SMALL><BR>"_w
             "<SMALL>(1) Determinación realizada por Laboratorio Genético Sur</SMALL><BR>"_w);
   EXPECT_EQ(Linea(b, "[EXTERNO]"), "");
   // A format the formatter refuses: the built-in footnote.
@@ -216,7 +216,7 @@ TEST_P(DemoInforme, ConclusionsOfTheDemoAnalysis) {
   TDMImprime& b = Carga("99201");
   Prepara(b);
   const std::string lipidos =
-      "<br><b>Lípidos:</b> colesterol total elevado (245 mg/dL); colesterol HDL bajo (38 mg/dL). "
+      "<br><b>Lípidos:</b> colesterol total elevado (245 mg/dL); colesterol HDL bajo (38 mg/dL). "_w
       "<i>Valorar el riesgo cardiovascular.</i>"_w;
   // The thyroid group's only test is pending: it prints nothing.
   EXPECT_EQ(Linea(b, "[HAZ@CONCLUSION]"),
