@@ -1066,8 +1066,10 @@ def report_blocks_showcase(today):
         pic = gif(160, 40, lambda x, y, i=i: 1 if abs(y - 20 - ((x * (i + 2)) % 17 - 8)) < 2 else 0,
                   [WHITE, BLUE, BLACK, RED])
         yield "USUARIOS", {"CODIGO": code, "NOMBRE": name, "INICIALES": initials, "FIRMA": pic, "JERARQUIA": rank}
-    for code, name in (("LABREF1", "Laboratorio de Referencia Norte"), ("LABREF2", "Laboratorio Genético Sur")):
-        yield "CONSTS", {"BLOQUE": "IDUSR", "ITEMS": code, "DESCRIPCION": name, "VALORT": "EXTERNO", "VALORN": 0}
+    # Numbered below the web users' ids, which count from 1.
+    for n, (code, name) in enumerate((("LABREF1", "Laboratorio de Referencia Norte"),
+                                      ("LABREF2", "Laboratorio Genético Sur"))):
+        yield "CONSTS", {"BLOQUE": "IDUSR", "ITEMS": code, "DESCRIPCION": name, "VALORT": "EXTERNO", "VALORN": -1 - n}
     yield "CONSTS", {"BLOQUE": "SINTROM", "ITEMS": "ACENO", "DESCRIPCION": "Acenocumarol (Sintrom) ", "VALORT": ""}
     for code, family, desc in (("SAUR", "GRAMPOS", "Staphylococcus aureus"), ("ECOLI", "ENTERO", "Escherichia coli"),
                                ("PAER", "NOFERM", "Pseudomonas aeruginosa"),
