@@ -183,12 +183,23 @@ void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
   cairo_translate(cr_, r.Left, r.Top);
   cairo_scale(cr_, static_cast<double>(w) / picture.Width(),
               static_cast<double>(h) / picture.Height());
-  cairo_set_source_surface(cr_, picture.Surface(), 0, 0);
+  // A GIF or BMP picture gets a surface of its own for each drawing: cairo
+  // 1.16 lists a surface drawn twice on one PDF page twice in the page's
+  // resources, which PDF checkers report as a damaged dictionary. A JPEG
+  // keeps its one surface, which carries its original bytes into the PDF.
+  const unsigned char* jpeg = nullptr;
+  unsigned long largo = 0;
+  cairo_surface_get_mime_data(picture.Surface(), CAIRO_MIME_TYPE_JPEG, &jpeg, &largo);
+  cairo_surface_t* una =
+      jpeg != nullptr ? cairo_surface_reference(picture.Surface())
+                      : cairo_surface_create_for_rectangle(picture.Surface(), 0, 0, picture.Width(), picture.Height());
+  cairo_set_source_surface(cr_, una, 0, 0);
   // Enlarged pictures keep sharp pixels (bar codes, charts), as the platform's stretch does.
   const bool enlarged = w > picture.Width() || h > picture.Height();
   cairo_pattern_set_filter(cairo_get_source(cr_), enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
   cairo_paint(cr_);
   cairo_restore(cr_);
+  cairo_surface_destroy(una);
   Check("dibujar imagen");
 }
 

@@ -1,5 +1,7 @@
 #include "render/ImagenMarkup.h"
 
+#include <algorithm>
+
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "render/ImagenesMemoria.h"

@@ -14,7 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "labcore/Antibiograma.h"
+#include "labcore/Curva.h"
 #include "labcore/Nucleus.h"
+#include "labcore/Planilla.h"
 #include "languages/Formula.h"
 #include "languages/Parser.h"
 #include "platform/DateTime.h"
@@ -254,6 +257,33 @@ class TDMImprime {
   void HazHistorial();
   void HazCalendario();
 
+  // ---- signatures, footnotes, pictures, comments and anticoagulation
+  std::string HazAnagrama(const std::string& code, int escala);
+  std::string HazComentario(const std::string& text, bool preformateado);
+  std::string HazFirma(char clase);
+  std::string HazSintrom(char campo);
+  // ---- microbiology, curve, checklist and graph blocks
+  tAntibiograma Antibiograma;
+  tCurva Curva;
+  tPlanilla Planilla;
+  std::string ComentarioGermen;
+  std::string PonGermen(int i);
+  std::string PonAnti1(int i);
+  std::string PonAnti2(const std::vector<bool>& marcas);
+  void HazMicro0(bool listaGermenes, bool columnasCMI);
+  void HazMicro1(bool dosPorFila);
+  void HazMicro2();
+  void HazCurva();
+  void HazPlana();
+  void HazGrafo();
+  void HazGrafoJPG();
+  // Writes a picture of the report into the temporary folder and answers
+  // its path: the name holds this builder's own random prefix and the given
+  // text reduced to letters, digits and escapes, so parallel reports never
+  // share a file and no database text shapes the path. Empty on failure.
+  std::string GuardaImagen(const std::string& clase, const std::string& nombre, const std::string& extension,
+                           const std::string& bytes);
+
   // The data core this builder works on.
   TNucleus& Nucleo;
 
@@ -270,6 +300,12 @@ class TDMImprime {
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
   std::unique_ptr<tItemPrueba> temporal_;
+  // Blocks: the current line's result made current with its payload read.
+  const tResultado* ResultadoDeLinea();
+  bool LeeAntibiograma();
+  std::string TextoGermen(int i) const;
+  void HazGrafico(const std::string& extension, bool anchoDeGif);
+  std::string prefijoImagenes_;
 };
 
 // The report-production process-wide flag: when false only results already
@@ -289,6 +325,15 @@ std::string HazCBID(const std::string& value);
 // The bare file name of a value's barcode picture: letters, digits and '-'
 // as they are, any other byte as "_" and its two hex digits; ".bmp" appended.
 std::string NombreCBID(const std::string& value);
+// A data text as a bare file name: letters, digits and '-' as they are, any
+// other byte as "_" and its two hex digits.
+std::string NombreSeguro(const std::string& value);
+// A data text inside a marker tag: what could end the tag, open another or
+// start an entity becomes an entity; control characters are dropped.
+std::string EscapaMarca(const std::string& text);
+// A data text placed into a template that the expander reads: its brackets
+// as entities, so that no data text is taken for a token.
+std::string SinTokens(const std::string& text);
 
 // The pages of a text: lines beginning with ":" end a page; pages of 6
 // characters or fewer are dropped.

@@ -124,15 +124,20 @@ void TDMImprime::HazTextual(int estado, bool tabular) {
   Busca("");
   if (ItemActual == nullptr) return;
   switch (ItemActual->Tipo) {
-    case 'C':
-      InformeNoDisponible("curvas del informe");
-    case 'G':
-    case 'J':
-      InformeNoDisponible("gráficos del informe"_w);
-    case 'P':
-      InformeNoDisponible("planillas del informe");
+    case 'C': HazCurva(); break;
+    case 'G': HazGrafo(); break;
+    case 'J': HazGrafoJPG(); break;
+    case 'P': HazPlana(); break;
     case 'M':
-      InformeNoDisponible("bloques de microbiología del informe"_w);
+      switch (StrToIntDef(BuscaParam("ANTIBIOGRAMA"), 0)) {
+        case 1: HazMicro1(false); break;
+        case 2: HazMicro1(true); break;
+        case 3: HazMicro0(false, false); break;
+        case 4: HazMicro2(); break;
+        case 5: HazMicro0(true, true); break;
+        default: HazMicro0(true, false); break;
+      }
+      break;
     default:
       break;
   }

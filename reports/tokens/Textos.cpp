@@ -1,7 +1,7 @@
 // Small text helpers of the report builder: the section filter, barcode
-// pictures (Code 39), the pages of a text and the germ list of a microbiology result.
+// pictures (Code 39), safe names and texts for files and templates, and
+// the pages of a text.
 #include "foundation/Tipos.h"
-#include "labcore/Antibiograma.h"
 #include "platform/Cp1252.h"
 #include "platform/Canvas.h"
 #include "platform/Files.h"
@@ -15,11 +15,11 @@ bool pertenece(const std::string& s1, const std::string& s2, const std::string& 
   return (t1.empty() || t1 == s1) && (t2.empty() || t2 == s2) && (t3.empty() || t3 == s3);
 }
 
-std::string NombreCBID(const std::string& value) {
-  // The picture's file name comes from patient or analysis data: only
-  // letters, digits and '-' are kept as they are, every other byte is
-  // written as "_" and its hex code, so the name never leaves the
-  // temporary folder and never breaks the image element.
+std::string NombreSeguro(const std::string& value) {
+  // File names made from patient, analysis or catalogue data: only letters,
+  // digits and '-' are kept as they are, every other byte is written as "_"
+  // and its hex code, so the name never leaves its folder and never breaks
+  // the image element.
   std::string r;
   for (unsigned char c : value) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')
@@ -27,7 +27,37 @@ std::string NombreCBID(const std::string& value) {
     else
       r += Format("_%.2X", static_cast<int>(c));
   }
-  return r + ".bmp";
+  return r;
+}
+
+std::string NombreCBID(const std::string& value) { return NombreSeguro(value) + ".bmp"; }
+
+std::string EscapaMarca(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    switch (c) {
+      case '&': r += "&amp;"; break;
+      case '<': r += "&lt;"; break;
+      case '>': r += "&gt;"; break;
+      case '"': r += "&quot;"; break;
+      case '\'': r += "&#39;"; break;
+      case '[': r += "&#91;"; break;
+      case ']': r += "&#93;"; break;
+      default:
+        if (static_cast<unsigned char>(c) >= 32) r += c;
+    }
+  }
+  return r;
+}
+
+std::string SinTokens(const std::string& text) {
+  std::string r;
+  for (char c : text) {
+    if (c == '[') r += "&#91;";
+    else if (c == ']') r += "&#93;";
+    else r += c;
+  }
+  return r;
 }
 
 std::string HazCBID(const std::string& value) {
@@ -63,28 +93,4 @@ void deglosapaginas(TStringList& list, const std::string& text) {
     }
   }
   if (pagina.size() > 6) list.Add(pagina);
-}
-
-std::string TDMImprime::HazGermen() {
-  tItemPrueba* it = ItemActual;
-  if (it == nullptr || !it->ConValor) return "";
-  const int i = Nucleo.BuscaPrueba(it->Clave);
-  if (i <= 0) return "";
-  it->Indice = i;
-  if (!Nucleo.SeleccionaValor(i) || Nucleo.Actual == nullptr) return "";
-  tAntibiograma ab;
-  ab.LeeString(Nucleo.Actual->BINARIO);
-  const std::string ufc = BuscaParam("UFC");
-  std::string r;
-  for (int g = 1; g <= ab.getNG(); ++g) {
-    std::string texto = Tipos::TrataHTML(MiraIdiomas(ab.getDG(g)));
-    const std::string col = ab.getCOL(g);
-    if (!col.empty()) {
-      texto += " - " + Tipos::TrataHTML(col);
-      if (col.back() >= '0' && col.back() <= '9') texto += " " + ufc;
-    }
-    if (g > 1) r += "&nbsp;";
-    r += Format("<i>%s</i><BR>", texto);
-  }
-  return r;
 }

@@ -9,6 +9,7 @@
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "labcore/Conclusion.h"
 #include "platform/Cp1252.h"
 #include "platform/Format.h"
 #include "reports/builder/Imprime.h"
@@ -19,30 +20,18 @@ bool Digito(char c) { return c >= '0' && c <= '9'; }
 
 std::string Sello(TDateTime t, const char* formato) { return FormatDateTime(formato, t); }
 
-// A data text inside a marker tag: every character that could end the tag,
-// start another one or an entity is written as an entity; control
-// characters are dropped.
-std::string EscapaAtributo(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 32) r += c;
-    }
-  }
-  return r;
-}
+// The line fields whose blocks this installation lacks.
+const char* const kCamposNoDisponibles[] = {"BMP"};
 
-// The tokens of the token language that belong to blocks not built here.
-const char* const kNoDisponibles[] = {"HAZ@CONCLUSION",  "COMENTARIO_PACIENTE", "COMENTARIO_PACIENTE.PRE",
-                                      "COMENTARIO_ANALISIS", "COMENTARIO_ANALISIS.PRE", "FIRMA_NOMBRE",
-                                      "FIRMA_INICIALES", "FIRMA_RUBRICA", "EXTERNO"};
-const char* const kCamposNoDisponibles[] = {"BMP", "CITA", "ANTICOAGULANTE", "RANGO-INR", "DIAGNOSTICO"};
+// The picture token "$NAME:scale": the trimmed name and the scale (0 when
+// it is not a number).
+std::pair<std::string, int> Anagrama(const std::string& t) {
+  const std::string resto = t.substr(1);
+  const std::size_t dos = resto.find(':');
+  const std::string nombre = Trim(resto.substr(0, dos));
+  const int escala = dos == std::string::npos ? 0 : StrToIntDef(Trim(resto.substr(dos + 1)), 0);
+  return {nombre, escala};
+}
 
 }  // namespace
 
@@ -98,8 +87,11 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       }
       return;
     }
-    case '$':
-      InformeNoDisponible("anagramas del informe");
+    case '$': {
+      const auto [nombre, escala] = Anagrama(t);
+      token = HazAnagrama(nombre, escala);
+      return;
+    }
     case '=':
       token = Formula(t);
       return;
@@ -153,8 +145,34 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     r = v < 0 ? "" : fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
   } else if (t.rfind("GRAFICO", 0) == 0) {
     InformeNoDisponible("gráficos especiales del informe"_w);
-  } else if (std::find(std::begin(kNoDisponibles), std::end(kNoDisponibles), t) != std::end(kNoDisponibles)) {
-    InformeNoDisponible("token " + t + " del informe");
+  } else if (t == "HAZ@CONCLUSION") {
+    // The conclusions are report markup by design (stored rule texts, a
+    // header that starts with "<br>"); the values they quote are escaped
+    // where they are put in.
+    crudo = true;
+    r = ConclusionToken(Nucleo);
+  } else if (t == "COMENTARIO_PACIENTE" || t == "COMENTARIO_PACIENTE.PRE") {
+    crudo = true;
+    origen = "XP COMENTARIO";
+    r = p ? HazComentario(p->compac, t.size() > 19) : "";
+  } else if (t == "COMENTARIO_ANALISIS" || t == "COMENTARIO_ANALISIS.PRE") {
+    crudo = true;
+    origen = "XA COMENTARIO";
+    r = a ? HazComentario(a->comana, t.size() > 19) : "";
+  } else if (t == "FIRMA_NOMBRE") {
+    crudo = true;
+    origen = "XZ";
+    r = HazFirma('N');
+  } else if (t == "FIRMA_INICIALES") {
+    crudo = true;
+    origen = "xz";
+    r = HazFirma('I');
+  } else if (t == "FIRMA_RUBRICA") {
+    crudo = true;
+    r = HazFirma('R');
+  } else if (t == "EXTERNO") {
+    crudo = true;
+    r = HazExterno();
   } else if (t == "LABORATORIO") {
     r = Nucleo.Labo_Nombre;
   } else if (t == "CIF" || t == "DIRECCION" || t == "TELEFONOS" || t == "FAX" || t == "MAIL") {
@@ -220,7 +238,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       // Requesting centres fill the demographic columns: the text goes
       // into the marker tag escaped, so it cannot end the tag or add markup.
       if (!a->demo[static_cast<std::size_t>(n)].empty())
-        origen += "=" + EscapaAtributo(a->demo[static_cast<std::size_t>(n)]);
+        origen += "=" + EscapaMarca(a->demo[static_cast<std::size_t>(n)]);
       r = a->demos[static_cast<std::size_t>(n)];
     }
   } else if (t.size() == 7 && t.rfind("POLIZA", 0) == 0 && Digito(t[6])) {
@@ -370,6 +388,9 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
           MarcaImpresa(it->Clave + "@" + it->Muestra);
         }
       }
+    } else if (campo == "CITA" || campo == "ANTICOAGULANTE" || campo == "RANGO-INR" || campo == "DIAGNOSTICO") {
+      crudo = false;
+      r = HazSintrom(campo == "CITA" ? 'C' : campo == "ANTICOAGULANTE" ? 'A' : campo == "RANGO-INR" ? 'R' : 'D');
     } else {
       crudo = false;
       r = "[" + dado + "]";

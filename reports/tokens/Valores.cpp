@@ -317,13 +317,6 @@ std::string TDMImprime::HazTitulo(const std::string& titulo) {
   return r;
 }
 
-std::string TDMImprime::HazExterno() {
-  // The footnotes themselves belong to the signature blocks; here only the
-  // footnote numbers start again.
-  for (Externo& e : Externos) e.nota = 0;
-  return "";
-}
-
 // A parameter expanded by a short-lived expander whose tokens this builder answers.
 std::string TDMImprime::ExpandeParametro(const std::string& param) {
   const std::string v = BuscaParam(param);

@@ -24,6 +24,7 @@ import random
 import re
 import secrets
 import sqlite3
+import struct
 import subprocess
 import sys
 import zlib
@@ -330,6 +331,7 @@ class Demo:
         yield from model_showcase(self.today)
         yield from report_variables_showcase(self.today)
         yield from report_showcase(self.today)
+        yield from report_blocks_showcase(self.today)
         yield from lists_showcase(self.today)
         yield from pdf_report_showcase(self.today)
         yield from request_forms_showcase(self.today)
@@ -1034,6 +1036,233 @@ def molecular_showcase(today):
                                    "sitio3=CENTRO ESTE"])}
 
 
+# ----------------------------------------------------------------- report blocks showcase
+# What the report's own blocks print: pictures of table ANAGRAMAS (CIERTO,
+# FALSO and a logo), signers of three ranks with signature pictures, external
+# laboratories with their footnotes, an anticoagulation control, antibiograms
+# of two germs (shared antibiotics with MIC, numeric and worded counts; and
+# antibiotics not shared), curves of 8 and 9 times (one time with only "-"),
+# a checklist, GIF and JPEG graphs and automatic conclusions. Pictures are
+# drawn here (no picture library needed). Only --today decides the rows.
+
+def gif(w, h, paint, palette):
+    """A GIF picture of w x h pixels of four colours; paint(x, y) -> 0..3."""
+    bits, nbits, out = 0, 0, bytearray()
+
+    def emit(code):
+        nonlocal bits, nbits
+        bits |= code << nbits
+        nbits += 3
+        while nbits >= 8:
+            out.append(bits & 0xFF)
+            bits >>= 8
+            nbits -= 8
+    # Codes of three bits: a clear code before every second pixel keeps the
+    # decoder's code size from growing, so no string table is needed.
+    n = 0
+    for y in range(h):
+        for x in range(w):
+            if n % 2 == 0:
+                emit(4)
+            emit(paint(x, y))
+            n += 1
+    emit(5)
+    if nbits:
+        out.append(bits & 0xFF)
+    data = bytearray()
+    for i in range(0, len(out), 255):
+        chunk = out[i:i + 255]
+        data += bytes([len(chunk)]) + chunk
+    head = b"GIF89a" + struct.pack("<HHBBB", w, h, 0x81, 0, 0) + b"".join(bytes(c) for c in palette)
+    return bytes(head + b"," + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x02" + data + b"\x00;")
+
+
+def jpeg_grey(w, h):
+    """A baseline JPEG of w x h grey pixels (w, h multiples of 8)."""
+    def seg(marker, body):
+        return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
+    # One Huffman code per table: DC difference 0 and end of block, "0" each.
+    dht = bytes([0x00]) + bytes([1] + [0] * 15) + b"\x00" + bytes([0x10]) + bytes([1] + [0] * 15) + b"\x00"
+    nblocks = (w // 8) * (h // 8)
+    nbytes, rest = divmod(nblocks * 2, 8)
+    scan = b"\x00" * nbytes + (bytes([(0xFF >> rest) & 0xFF]) if rest else b"")
+    return (b"\xff\xd8" + seg(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
+            + seg(0xDB, b"\x00" + b"\x01" * 64)
+            + seg(0xC0, b"\x08" + struct.pack(">HH", h, w) + b"\x01\x01\x11\x00")
+            + seg(0xC4, dht) + seg(0xDA, b"\x01\x01\x00\x00\x3f\x00") + scan + b"\xff\xd9")
+
+
+WHITE, BLACK, BLUE, RED = (255, 255, 255), (0, 0, 0), (30, 60, 170), (200, 30, 30)
+
+BLOCKS_SECTIONS = [
+    # (S1, S2, description, order, params, header, footer)
+    ("BLQ", "-", "Bloques del informe", 95,
+     ["PAGINA=1", "RESPONSABLE=RJEFE", "EXTERNO=<SMALL>(%d) Determinación realizada por %s</SMALL><BR>"],
+     "<H3>[$LOGOLAB:50] Bloques del informe</H3><P>Observaciones: [COMENTARIO_PACIENTE]</P>"
+     "<P>Análisis: [COMENTARIO_ANALISIS]</P>",
+     "<P>[EXTERNO]</P><P><B>Conclusiones</B>[HAZ@CONCLUSION]</P>"
+     "<P>Validado por: [FIRMA_NOMBRE] ([FIRMA_INICIALES])</P>[FIRMA_RUBRICA]"),
+    ("BLQ", "MIC", "Microbiología con CMI", 96, ["PAGINA=0", "ANTIBIOGRAMA=5"], "", ""),
+    ("BLQ", "MIA", "Microbiología por germen", 97, ["PAGINA=0", "ANTIBIOGRAMA=4"], "", ""),
+    ("BLQ", "CUR", "Curvas", 98, ["PAGINA=0"], "", ""),
+    ("BLQ", "GRA", "Gráficos", 99, ["PAGINA=0"], "", ""),
+    ("BLQ", "TAO", "Anticoagulación", 100, ["PAGINA=0", "MODOTABLA=1", "AUTOCOM=-"], "", ""),
+]
+
+# (code, description, S2, kind, units, template)
+BLOCKS_TESTS = [
+    ("ZINC", "Zinc", "-", "X", "µg/dL", ""),
+    ("VITD", "Vitamina D (25-OH)", "-", "X", "ng/mL", ""),
+    ("FERR", "Ferritina", "-", "X", "ng/mL", ""),
+    ("CHKPRE", "Comprobación preanalítica", "-", "P", "", ""),
+    ("HEMOC", "Hemocultivo", "MIC", "M", "", ""),
+    ("EXUDA", "Exudado de herida", "MIA", "M", "", ""),
+    ("SOG8", "Curva de glucemia", "CUR", "C", "", ""),
+    ("SOG9", "Curva de glucemia ampliada", "CUR", "C", "", ""),
+    ("ECG", "Electrocardiograma", "GRA", "G", "", ""),
+    ("ESPIRO", "Espirometría", "GRA", "G", "", ""),
+    ("ECOG", "Ecografía", "GRA", "J", "", ""),
+    ("TAO", "Control de anticoagulación oral", "TAO", "X", "",
+     "<P><B>[DESCRIPCION]</B>: INR [RESULTADO]. Fármaco: [ANTICOAGULANTE]. Rango: [RANGO-INR]. "
+     "Diagnóstico: [DIAGNOSTICO]. Próximo control: [CITA]</P>"),
+]
+
+HEMOC_BINARIO = "\r\n".join([
+    "2\\SAUR\\Staphylococcus aureus\\ECOLI\\Escherichia coli\\10000\\Escaso\\\\\\\\",
+    "4\\OXA\\Oxacilina\\GEN\\Gentamicina\\CIP\\Ciprofloxacino\\VAN\\Vancomicina",
+    "S-", "SR", "IS", "S-",
+    "<0.25\\", "<0.5\\>8", "1\\<0.25", "1\\"])
+EXUDA_BINARIO = "\r\n".join([
+    "2\\PAER\\Pseudomonas aeruginosa\\SPYO\\Streptococcus pyogenes\\>100000\\Abundante\\\\\\\\",
+    "3\\CAZ\\Ceftazidima\\PEN\\Penicilina\\ERI\\Eritromicina",
+    "S-", "-S", "-R"])
+SOG8_BINARIO = "\r\n".join(["@=GLU,INS,-15,0,30,60,90,120,150,180", "GLU-15=86", "GLU=88", "GLU+30=140",
+                            "GLU+60=165", "GLU+90=150", "GLU+120=132", "GLU+150=110", "GLU+180=92",
+                            "INS=6.2", "INS+60=48", "INS+120=35"])
+SOG9_BINARIO = "\r\n".join(["@=GLU,INS,0,15,30,45,60,90,120,150,180,240", "GLU=90", "GLU+15=118", "GLU+30=142",
+                            "GLU+45=160", "GLU+60=171", "GLU+90=158", "GLU+120=131", "GLU+150=104",
+                            "GLU+180=95", "GLU+240=-", "INS+240= - ", "INS=5.9", "INS+60=51"])
+CHKPRE_BINARIO = "\r\n".join(["Ayuno de 8 horas=1", "Muestra hemolizada=2", "Medicación previa=0",
+                              "Etiquetado correcto=1"])
+
+
+def report_blocks_showcase(today):
+    """The fixed rows of the report blocks showcase (see above)."""
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    fecha = idate(day)
+    alta = ts(day, 7, 45)
+    validated = ts(day, 12, 10)
+
+    def tick(x, y):
+        return 1 if x % 10 == 0 or y == 30 else 0
+
+    logo = gif(200, 101, lambda x, y: 2 if (x // 20 + y // 20) % 2 else 0, [WHITE, BLACK, BLUE, RED])
+    cierto = gif(16, 16, lambda x, y: 2 if abs(x - y) < 2 or abs(x + y - 15) < 2 else 0, [WHITE, BLACK, BLUE, RED])
+    falso = gif(16, 16, lambda x, y: 3 if 4 <= x <= 11 and 4 <= y <= 11 else 0, [WHITE, BLACK, BLUE, RED])
+    for code, desc, pic, w, h, scale in (("LOGOLAB", "Logotipo del laboratorio", logo, 200, 101, 100),
+                                         ("CIERTO", "Sí", cierto, 16, 16, 100),
+                                         ("FALSO", "No", falso, 16, 16, 100)):
+        yield "ANAGRAMAS", {"CODIGO": code, "TIPO": "GIF", "DESCRIPCION": desc, "ANAGRAMA": pic, "ANCHO": w,
+                            "ALTO": h, "ESCALA": scale}
+    signers = [("RJEFE", "Dr. Ramón Jiménez Ferrer", "RJF", 5), ("LSUAREZ", "Dra. Lucía Suárez Gil", "LSG", 5),
+               ("PBECARIO", "Pablo Benítez Cano", "PBC", 3)]
+    for i, (code, name, initials, rank) in enumerate(signers):
+        pic = gif(160, 40, lambda x, y, i=i: 1 if abs(y - 20 - ((x * (i + 2)) % 17 - 8)) < 2 else 0,
+                  [WHITE, BLUE, BLACK, RED])
+        yield "USUARIOS", {"CODIGO": code, "NOMBRE": name, "INICIALES": initials, "FIRMA": pic, "JERARQUIA": rank}
+    # Numbered below the web users' ids, which count from 1.
+    for n, (code, name) in enumerate((("LABREF1", "Laboratorio de Referencia Norte"),
+                                      ("LABREF2", "Laboratorio Genético Sur"))):
+        yield "CONSTS", {"BLOQUE": "IDUSR", "ITEMS": code, "DESCRIPCION": name, "VALORT": "EXTERNO", "VALORN": -1 - n}
+    yield "CONSTS", {"BLOQUE": "SINTROM", "ITEMS": "ACENO", "DESCRIPCION": "Acenocumarol (Sintrom) ", "VALORT": ""}
+    for code, family, desc in (("SAUR", "GRAMPOS", "Staphylococcus aureus"), ("ECOLI", "ENTERO", "Escherichia coli"),
+                               ("PAER", "NOFERM", "Pseudomonas aeruginosa"),
+                               ("SPYO", "GRAMPOS", "Streptococcus pyogenes")):
+        yield "BACTERIA", {"CODIGO": code, "FAMILIA": family, "DESCRIPCION": desc, "CLASE": "G",
+                           "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    yield "XBACTERIA", {"descriptor": "Staphylococcus aureus", "comenta": "Comprobar sensibilidad a meticilina"}
+    for s1, s2, desc, order, params, head, foot in BLOCKS_SECTIONS:
+        yield "SECCION", {"SECCION1": s1, "SECCION2": s2, "SECCION3": "-", "DESCRIPCION": desc, "GRUPO": order,
+                          "PARAMS": crlf(params + ["TITATB-GRAMPOS=<B>Antibiograma de grampositivos</B>",
+                                                   "GERMEN-ENTERO=Enterobacteria aislada"]),
+                          "CABECERA": head or None, "PIE": foot or None,
+                          "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    for i, (code, desc, s2, kind, units, template) in enumerate(BLOCKS_TESTS):
+        yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "1", "MUESTRA": "", "SELECCIONABLE": "S",
+                          "SECCION1": "BLQ", "SECCION2": s2, "SECCION3": "-",
+                          "ITEMS": crlf(["\\\\\\10\\50\\\\N\\"] if code in ("ZINC", "VITD", "FERR") else []),
+                          "UNIDADES": units, "TITULO": desc, "DECIMALES": 1, "IMPRESO": "0" if template else "1",
+                          "IMPRESION": template or None, "GRUPO": 300 + i, "ORDEN": (300 + i) * 10,
+                          "ACREDITADA": "", "RESPUESTA": 2, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    control = lambda d: "%d/%d/%d" % (d.day, d.month, d.year)
+    tao = crlf(["ANTICOAGULANTE=ACENO", "DIAGNOSTICO=Fibrilación auricular", "RANGO-INR=2,0 - 3,0",
+                "%s=1 mg" % control(day - datetime.timedelta(days=7)), "%s=1,5 mg" % control(day)])
+    results = [
+        # (code, value, status, comment, kind, payload, centre, validator)
+        ("ZINC", "62", "V", "", "X", "", "LABREF2", "LSUAREZ"),
+        ("VITD", "8.5", "V", "", "X", "", "LABREF1", "RJEFE"),
+        ("FERR", "35", "V", "", "X", "", "LABREF1", "PBECARIO"),
+        ("CHKPRE", "", "V", "", "P", CHKPRE_BINARIO, "LABDEMO", "RJEFE"),
+        ("HEMOC", "Positivo", "V", "", "M", HEMOC_BINARIO, "LABDEMO", "RJEFE"),
+        ("EXUDA", "Positivo", "V", "", "M", EXUDA_BINARIO, "LABDEMO", "RJEFE"),
+        ("SOG8", "", "V", "", "C", SOG8_BINARIO, "LABDEMO", "RJEFE"),
+        ("SOG9", "", "V", "", "C", SOG9_BINARIO, "LABDEMO", "RJEFE"),
+        ("ECG", "", "V", "", "G", gif(800, 60, tick, [WHITE, RED, BLACK, BLUE]), "LABDEMO", "RJEFE"),
+        ("ESPIRO", "", "V", "", "G", gif(600, 60, tick, [WHITE, BLUE, BLACK, RED]), "LABDEMO", "RJEFE"),
+        ("ECOG", "", "V", "", "J", jpeg_grey(320, 240), "LABDEMO", "RJEFE"),
+        ("TAO", "2.6", "V", tao, "X", "", "LABDEMO", "RJEFE"),
+        ("GLU", "132", "V", "", "X", "", "LABDEMO", "JNUNEZ"),
+        ("COL", "245", "V", "", "X", "", "LABDEMO", "JNUNEZ"),
+        ("HDL", "38", "V", "", "X", "", "LABDEMO", "JNUNEZ"),
+        ("TSH", "", "P", "", "X", "", "LABDEMO", ""),
+    ]
+    yield "PACIENTE", {"PID": "900040", "APE1": "SANZ", "APE2": "OLIVA", "NOMBRE": "TERESA", "SEXO": "M",
+                       "FNAC": 19650704, "QUIEN": "ADMISION", "PWD": "DEMO20", "EXTRA0": "",
+                       "COMPAC": crlf(["Paciente anticoagulada", "*nota interna", "", "Alergia a penicilina"]),
+                       "CENTRO": "C01", "ALTA": ts(day - datetime.timedelta(days=20), 8), "BAJA": LIVE}
+    for sid, rows in ((99401, results), (99402, [r for r in results if r[0] in ("HEMOC", "EXUDA", "ZINC")])):
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": "900040",
+                         "PRUEBAS": "".join("+%s\\" % r[0] for r in rows), "GLOBAL": "A", "QUIEN": "ADMISION",
+                         "DEMO0": "C01", "DEMO1": "M003", "DEMO2": "AP", "DEMO3": "N", "DEMO5": "PBECARIO",
+                         "DEMOS": crlf(["0=Centro de Salud Norte"]), "CENTRO": "C01", "FEXTRACCION": fecha,
+                         "FECHAUX": "", "BLOQUEADO": "0", "COMANA": crlf(["Muestra recibida refrigerada"]),
+                         "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta,
+                         "BAJA": LIVE}
+        for k, (code, value, status, comment, kind, payload, centre, validator) in enumerate(rows):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                             "COMENTARIO": comment, "STATUS": status, "ORDEN": (k + 1) * 10, "TIPOBIN": kind,
+                             "BINARIO": payload, "QVAL": 0, "CENTRO": centre, "ANALIZAUX": "", "FECHAUX": "",
+                             "ALTA": alta, "BAJA": LIVE}
+            yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": centre,
+                             "QVAL": validator, "QINF": "", "FHMOD": alta,
+                             "FHVAL": validated if status == "V" else LIVE, "FHINF": LIVE, "ALTA": alta, "BAJA": LIVE}
+    yield "ADATOSVAL", {"SID": 99401, "FECHA": fecha, "QUIEN": "LSUAREZ", "COMENTARIO": "", "ALTA": validated,
+                        "BAJA": LIVE}
+    # Conclusions: a glucose group, a lipid group and a thyroid group whose
+    # only test is pending (it prints nothing).
+    groups = [
+        ("GLUCEMIA", 1, [("-", "G", "C", ""), ("CABEZA", "G", "T", "<b>Glucemia:</b> "),
+                         ("GLU@-", ">=126", "P", "glucemia de [valor] mg/dL, compatible con diabetes. "),
+                         ("GLU@-", ">=100<126", "P", "glucemia basal alterada ([VALOR] mg/dL). "),
+                         ("NORMAL", "", "N", "glucemia normal. "), ("PIE", "", "N", "")]),
+        ("LIPIDOS", 2, [("-", "L", "C", ""), ("CABEZA", "L", "T", "<b>Lípidos:</b> "),
+                        ("COL@-", ">200", "P", "colesterol total elevado ([VALOR] mg/dL); "),
+                        ("HDL@-", "<40", "P", "colesterol HDL bajo ([VALOR] mg/dL). "),
+                        ("NORMAL", "", "N", "perfil lipídico normal. "),
+                        ("PIE", "", "N", "<i>Valorar el riesgo cardiovascular.</i>")]),
+        ("TIROIDES", 3, [("-", "T", "C", ""), ("CABEZA", "T", "T", "<b>Tiroides:</b> "),
+                         ("TSH@-", ">4.5", "P", "TSH elevada. "), ("NORMAL", "", "N", "función tiroidea normal. "),
+                         ("PIE", "", "N", "")]),
+    ]
+    for name, order, rules in groups:
+        yield "LOCAL", {"BLOQUE": "CONCLUSION", "ITEMS": name, "DESCRIPCION": name, "VALORN": order}
+        for k, (test, cond, kind, text) in enumerate(rules):
+            yield "CONCLUSION", {"GRUPO": name, "ORDEN": k + 1, "PRUEBA": test, "CONDICION": cond, "TIPO": kind,
+                                 "DATOS": text}
+
+
 # ----------------------------------------------------------------- analysis lists showcase
 # A patient of the first centre with one analysis in each list state: no
 # results, every result pending, some pending, validated only (also "h"),
@@ -1291,7 +1520,7 @@ def load_sqlite(path, statements, columns, rows):
                 conv.append(lambda v: v)
             elif typ == "BLOB":
                 marks.append("?")
-                conv.append(lambda v: v)
+                conv.append(lambda v: None if v is None else text_of(v))
             else:
                 # Bytes cast to TEXT keep their Windows-1252 values as text.
                 marks.append("CAST(? AS TEXT)")
@@ -1313,7 +1542,7 @@ def copy_value(v, typ):
     if v is None:
         return b"\\N"
     if typ == "BYTEA":
-        return b"\\\\x" + v.hex().encode()
+        return b"\\\\x" + text_of(v).hex().encode()
     b = text_of(v)
     return b.replace(b"\\", b"\\\\").replace(b"\t", b"\\t").replace(b"\n", b"\\n").replace(b"\r", b"\\r")
 

@@ -124,7 +124,8 @@ CREATE TABLE AVALOR (
   STATUS VARCHAR(2),
   ORDEN INTEGER,
   TIPOBIN VARCHAR(1),
-  BINARIO MEMO,
+  -- The result's payload: a composite result's text or a graph picture's bytes.
+  BINARIO BLOB,
   FECHAUX VARCHAR(20),
   ANALIZAUX VARCHAR(20),
   CENTRO VARCHAR(10),

@@ -149,10 +149,10 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   EXPECT_NE(n.FESTIVOS.find("domingo"), std::string::npos);
   EXPECT_EQ(n.DEMO[0], "Procedencia");
   // 600 generated analyses, the 5 fixed ones of the model showcase, the 2
-  // earlier ones of its adult patient, the 3 of the report showcase, the 6
-  // of the lists' patient, the 4 of the pdf report showcase and the molecular
-  // showcase's one.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "621");
+  // earlier ones of its adult patient, the 3 of the report showcase, the 2 of
+  // the report blocks showcase, the 6 of the lists' patient, the 4 of the pdf
+  // report showcase and the molecular showcase's one.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "623");
 
   const std::string log = s.Log();
   std::size_t at = 0;

@@ -72,4 +72,51 @@ class DemoInforme : public testing::TestWithParam<testdb::Kind> {
   std::unique_ptr<TDMImprime> b_;
 };
 
+// Expands one template line with the builder's expander and handler.
+inline std::string Linea(TDMImprime& b, const std::string& plantilla) {
+  b.PARSER.Inicializa();
+  b.PARSER.Plantilla().Clear();
+  b.PARSER.Plantilla().Add(plantilla);
+  b.PARSER.Parse();
+  std::string r = b.PARSER.Documento();
+  if (r.size() >= 2 && r.compare(r.size() - 2, 2, "\r\n") == 0) r.resize(r.size() - 2);
+  return r;
+}
+
+inline std::size_t Veces(const std::string& doc, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t p = doc.find(part); p != std::string::npos; p = doc.find(part, p + 1)) ++n;
+  return n;
+}
+
+// The builder as the report driver leaves it at the document head: lines
+// loaded and ordered, the root section's parameters, the first position.
+inline void Prepara(TDMImprime& b) {
+  b.MarcaPatologicos = true;
+  b.CargaIdioma();
+  b.Precarga(false, false, false);
+  b.Adicionales();
+  b.RevisaTextual();
+  b.PARSER.Inicializa();
+  b.Posicion = 1;
+  b.Total = static_cast<int>(b.Orden.size());
+  b.HazCabG();
+}
+
+inline tItemPrueba* LineaDe(TDMImprime& b, const std::string& clave) {
+  for (auto& it : b.Items)
+    if (it->Clave == clave) return it.get();
+  return nullptr;
+}
+
+// Every SRC="..." value replaced by "*", so that markup naming picture files
+// compares as text.
+inline std::string SinRutas(std::string t) {
+  for (std::size_t a = t.find("SRC=\""); a != std::string::npos; a = t.find("SRC=\"", a + 1)) {
+    const std::size_t b = t.find('"', a + 5);
+    t.replace(a + 5, b - a - 5, "*");
+  }
+  return t;
+}
+
 }  // namespace informe

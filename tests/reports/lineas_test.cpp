@@ -161,9 +161,9 @@ TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
   n_->EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO='Lab. referencia' WHERE CODIGO='TSH'", false);
 
   TDMImprime& b = Carga("99101");
-  ASSERT_EQ(b.Externos.size(), 2u);
+  ASSERT_EQ(b.Externos.size(), 4u);  // with the two of the report blocks showcase
   EXPECT_NE(b.BuscaExterno("LABREF"), nullptr);
-  ASSERT_EQ(b.Jerarquias.size(), 4u);
+  ASSERT_EQ(b.Jerarquias.size(), 7u);
   EXPECT_EQ(b.Jerarquias.front(), (std::pair<std::string, int>{"AIBANEZ", 2}));
   EXPECT_EQ(b.Jerarquias.back(), (std::pair<std::string, int>{"TLOPEZ", 1}));
 

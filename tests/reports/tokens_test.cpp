@@ -12,46 +12,10 @@
 
 using informe::DemoInforme;
 
-namespace {
-
-// Expands one template line with the builder's expander and handler.
-std::string Linea(TDMImprime& b, const std::string& plantilla) {
-  b.PARSER.Inicializa();
-  b.PARSER.Plantilla().Clear();
-  b.PARSER.Plantilla().Add(plantilla);
-  b.PARSER.Parse();
-  std::string r = b.PARSER.Documento();
-  if (r.size() >= 2 && r.compare(r.size() - 2, 2, "\r\n") == 0) r.resize(r.size() - 2);
-  return r;
-}
-
-std::size_t Veces(const std::string& doc, const std::string& part) {
-  std::size_t n = 0;
-  for (std::size_t p = doc.find(part); p != std::string::npos; p = doc.find(part, p + 1)) ++n;
-  return n;
-}
-
-// The builder as the report driver leaves it at the document head: lines
-// loaded and ordered, the root section's parameters, the first position.
-void Prepara(TDMImprime& b) {
-  b.MarcaPatologicos = true;
-  b.CargaIdioma();
-  b.Precarga(false, false, false);
-  b.Adicionales();
-  b.RevisaTextual();
-  b.PARSER.Inicializa();
-  b.Posicion = 1;
-  b.Total = static_cast<int>(b.Orden.size());
-  b.HazCabG();
-}
-
-tItemPrueba* LineaDe(TDMImprime& b, const std::string& clave) {
-  for (auto& it : b.Items)
-    if (it->Clave == clave) return it.get();
-  return nullptr;
-}
-
-}  // namespace
+using informe::Linea;
+using informe::LineaDe;
+using informe::Prepara;
+using informe::Veces;
 
 TEST_P(DemoInforme, TokensInOneLineTemplates) {
   TDMImprime& b = Carga("99101");
@@ -179,8 +143,7 @@ TEST_P(DemoInforme, TokenTubesTableAndTubeDates) {
 TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseNotAvailable) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  for (const char* t : {"[FIRMA_NOMBRE]", "[EXTERNO]", "[$ENAC:100]", "[GRAFICO1]",
-                        "[COMENTARIO_ANALISIS]", "[HAZ@CONCLUSION]", "[GLU:BMP]"}) {
+  for (const char* t : {"[GRAFICO1]", "[GLU:BMP]"}) {
     SCOPED_TRACE(t);
     EXPECT_THROW(Linea(b, t), EInformeNoDisponible);
   }

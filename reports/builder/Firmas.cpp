@@ -1,0 +1,229 @@
+// The texts of a report that are not a result value: the signatures of the
+// validating staff, the footnotes of external laboratories, pictures of
+// table ANAGRAMAS, cleaned comments and the fields of anticoagulation
+// control results; and the picture files they write.
+#include <algorithm>
+#include <climits>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Digest.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+
+namespace {
+
+std::int64_t Entero(const odbc::TQuery& q, const char* name) {
+  const odbc::TField& f = q.FieldByName(name);
+  if (q.Eof() || f.IsNull()) return 0;
+  return StrToInt64Def(Trim(f.AsString()), 0);
+}
+
+const std::string& Bytes(const odbc::TQuery& q, const char* name) {
+  static const std::string vacio;
+  const odbc::TField& f = q.FieldByName(name);
+  return q.Eof() || f.IsNull() ? vacio : f.Raw();
+}
+
+// A side of a scaled picture: scale percent of the stored size, kept within
+// what the layout reads as a length.
+int Lado(std::int64_t escala, std::int64_t lado) {
+  const std::int64_t v = escala * lado / 100;
+  return static_cast<int>(std::clamp<std::int64_t>(v, 0, 1000000));
+}
+
+}  // namespace
+
+std::string TDMImprime::GuardaImagen(const std::string& clase, const std::string& nombre,
+                                     const std::string& extension, const std::string& bytes) {
+  const std::string dir = DirectorioTemporal();
+  if (dir.empty()) return "";
+  if (prefijoImagenes_.empty()) prefijoImagenes_ = RandomHex(8);
+  const std::string ruta = dir + clase + prefijoImagenes_ + "_" + NombreSeguro(nombre) + extension;
+  try {
+    files::WriteAtomic(ruta, bytes);
+  } catch (const Exception& e) {
+    RegLOG().Registra("No se guarda la imagen " + ruta + ": " + e.Message());
+    return "";
+  }
+  return ruta;
+}
+
+std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
+  std::string r = code;
+  odbc::TQuery q(*Nucleo.Conexion);
+  consulta::Prepara(q,
+                    "SELECT DESCRIPCION, ANAGRAMA, ANCHO, ALTO, ESCALA FROM ANAGRAMAS WHERE CODIGO=:CODIGO AND "
+                    "TIPO='GIF'",
+                    {Param("CODIGO", code)});
+  consulta::Cierra c{q};
+  q.Open();
+  if (q.Eof()) return r;
+  const std::string descripcion = Tipos::TrataHTML(consulta::Texto(q, "DESCRIPCION"));
+  std::string ruta;
+  const std::string& dibujo = Bytes(q, "ANAGRAMA");
+  if (dibujo.size() > 10) ruta = GuardaImagen("ANA", code, ".gif", dibujo);
+  const std::int64_t ancho = Entero(q, "ANCHO"), alto = Entero(q, "ALTO");
+  std::int64_t e = escala;
+  if (e == 0) e = Entero(q, "ESCALA");
+  if (alto > 0 && ancho > 0 && e > 0 && !ruta.empty())
+    r = Format("<IMG SRC=\"%s\" WIDTH=\"%d\" HEIGHT=\"%d\" ALT=\"%s\">", ruta, Lado(e, ancho), Lado(e, alto),
+               SinTokens(descripcion));
+  return r;
+}
+
+std::string TDMImprime::HazComentario(const std::string& text, bool preformateado) {
+  TStringList lineas(text);
+  TStringList quedan;
+  for (const std::string& l : lineas)
+    if (!l.empty() && l[0] != '*') quedan.Add(l);
+  std::string r;
+  for (std::size_t i = 0; i < quedan.Count(); ++i) r += (i ? "\r\n" : "") + quedan[i];
+  return preformateado ? Tipos::TrataPRE(r) : Tipos::TrataHTML(r);
+}
+
+std::string TDMImprime::HazFirma(char clase) {
+  std::string r;
+  HazGenomicas();
+  if (Nucleo.GenReciente) return r;
+  const Tadatos* a = Nucleo.Adatos.get();
+  // The signers, sorted and without repeats (letter case ignored).
+  std::vector<std::string> firmantes;
+  auto une = [&](const std::string& code) {
+    auto it = std::lower_bound(firmantes.begin(), firmantes.end(), code,
+                               [](const std::string& x, const std::string& k) { return AnsiCompareText(x, k) < 0; });
+    if (it == firmantes.end() || !AnsiSameText(*it, code)) firmantes.insert(it, code);
+  };
+  const int fecha = a ? StrToIntDef(Trim(a->FECHA), 0) : 0;
+  bool responsable = false;
+  if (Tipos::FechaVal == 0 || fecha < Tipos::FechaVal) {
+    int mejor = 0;
+    for (const auto& [clave, it] : Orden) {
+      if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
+      if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Sector.S1, Sector.S2, Sector.S3)) continue;
+      int rango = -1;
+      auto j = std::lower_bound(Jerarquias.begin(), Jerarquias.end(), it->QVAL,
+                                [](const auto& e, const std::string& k) { return AnsiCompareText(e.first, k) < 0; });
+      if (j != Jerarquias.end() && AnsiSameText(j->first, it->QVAL)) rango = j->second;
+      if (rango > mejor) {
+        firmantes.clear();
+        mejor = rango;
+      }
+      if (rango == mejor && mejor > 0) une(it->QVAL);
+    }
+    if (firmantes.empty() && a && Nucleo.C_firmante >= 0 && Nucleo.C_firmante <= 19) {
+      const std::string v = a->demo[static_cast<std::size_t>(Nucleo.C_firmante)];
+      if (!v.empty() && v != "*") une(v);
+    }
+    if (firmantes.empty()) {
+      const std::string v = BuscaParam("RESPONSABLE");
+      if (!v.empty()) {
+        une(v);
+        responsable = true;
+      }
+    }
+  } else if (a && a->Validador > " ") {
+    une(a->Validador);
+  } else if (clase == 'I' || clase == 'N') {
+    r = Tipos::DobleVal;
+  }
+  for (const std::string& f : firmantes) {
+    odbc::TQuery q(*Nucleo.Conexion);
+    consulta::Prepara(q, "SELECT NOMBRE, INICIALES, FIRMA FROM USUARIOS WHERE CODIGO=:CODIGO AND JERARQUIA>0",
+                      {Param("CODIGO", f)});
+    consulta::Cierra c{q};
+    q.Open();
+    if (q.Eof()) {
+      // The responsible person named by the report's parameter need not be
+      // a user of the system: then the parameter itself signs.
+      if (responsable && clase != 'R') r += Tipos::TrataHTML(f) + ", ";
+      continue;
+    }
+    std::string ruta;
+    const std::string& firma = Bytes(q, "FIRMA");
+    if (firma.size() > 10) ruta = GuardaImagen("FIR", f, ".gif", firma);
+    switch (clase) {
+      case 'N': {
+        const std::string nombre = consulta::Texto(q, "NOMBRE");
+        if (!nombre.empty()) r += Tipos::TrataHTML(nombre) + ", ";
+        break;
+      }
+      case 'I':
+        r += Tipos::TrataHTML(consulta::Texto(q, "INICIALES")) + ", ";
+        break;
+      case 'R':
+        if (!ruta.empty()) r += Format("<IMG SRC=\"%s\">", ruta);
+        break;
+      default:
+        break;
+    }
+  }
+  if (r.size() > 1 && r.back() == ' ') r.resize(r.size() - 2);
+  return r;
+}
+
+std::string TDMImprime::HazExterno() {
+  const std::string formato = BuscaParam("EXTERNO");
+  int suma = 0;
+  for (const Externo& e : Externos) suma += e.nota;
+  std::string r;
+  if (suma > 0 && !formato.empty()) {
+    for (const Externo& e : Externos) {
+      if (e.nota <= 0 || e.valor.empty()) continue;
+      // The laboratory's name is data: escaped like every other value.
+      const std::string nombre = Tipos::TrataHTML(e.valor);
+      try {
+        r += Format(formato, e.nota, nombre);
+      } catch (const EConvertError&) {
+        r += Format("(%d) resultado remitido por %s<BR>", e.nota, nombre);
+      }
+    }
+  }
+  for (Externo& e : Externos) e.nota = 0;
+  return r;
+}
+
+std::string TDMImprime::HazSintrom(char campo) {
+  tItemPrueba* it = ItemActual;
+  if (it == nullptr) return "";
+  // The token escapes the answer: the pending text goes out escaped once.
+  if (!it->ConValor) return BuscaParam("PENDIENTE");
+  const TStringList datos(it->Comentario);
+  std::string r;
+  switch (campo) {
+    case 'A': {
+      r = Trim(datos.Values("ANTICOAGULANTE"));
+      if (Tipos::EsIdent(r)) {
+        const std::string d =
+            Trim(Nucleo.LeeDato("SELECT DESCRIPCION FROM CONSTS WHERE BLOQUE='SINTROM' AND ITEMS=:ITEMS",
+                                {Param("ITEMS", r)}));
+        if (!d.empty()) r = d;
+      }
+      break;
+    }
+    case 'C': {
+      int ultima = 0;
+      for (const std::string& l : datos) {
+        const std::size_t eq = l.find('=');
+        if (eq == std::string::npos) continue;
+        const int f = StrToFecha(Trim(l.substr(0, eq)));
+        if (f > ultima) ultima = f;
+      }
+      r = FechaToStr(ultima > 0 ? DiaSiguiente(ultima) : 0);
+      break;
+    }
+    case 'D':
+      r = datos.Values("DIAGNOSTICO");
+      break;
+    case 'R':
+      r = datos.Values("RANGO-INR");
+      break;
+    default:
+      break;
+  }
+  if (!r.empty()) ++Escritos;
+  return r;
+}
