@@ -17,6 +17,7 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.HazMonitor = [this] { return HazMonitor(); };
   Listas.ListaGrupos = [this] { return ListaGrupos(); };
   Listas.ListaUSR = [this] { return ListaUSR(); };
+  Listas.HazDirector = [this] { return HazDirector(); };
 }
 
 TDMVEREDADU::~TDMVEREDADU() {

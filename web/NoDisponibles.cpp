@@ -49,7 +49,6 @@ void TDMVEREDADU::registraintento(const std::string&, const std::string&, const 
                                   const std::string&) {
   NoDisponible("registro de visitas del portal");
 }
-std::string TDMVEREDADU::TrataRTabla() { NoDisponible("búsqueda de campos"_w); }
 std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, const std::string&,
                                        std::string&) {
   NoDisponible("servicio remoto de informes");
@@ -57,8 +56,6 @@ std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, c
 void TDMVEREDADU::PreparaListado2() { NoDisponible("lista del servicio remoto"); }
 void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
 void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
-void TDMVEREDADU::HazPDF(std::int64_t, int, const std::string&) { NoDisponible("documentos guardados"); }
-std::string TDMVEREDADU::Evoluciona(const std::string&, int) { NoDisponible("evolución"_w); }
 bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w, kPeticiones); }
 void TDMVEREDADU::CargaCita(const std::string& id, int) {
   NoDisponible(Trim(id).empty() ? "nueva solicitud" : "ver la solicitud", kPeticiones);
