@@ -64,7 +64,8 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
       {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
       {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},
-      {"DIR", {"NO", "NO", "DIR.HTM", "NO", "NO"}},
+      // The first centre publishes a folder: its group and users see it.
+      {"DIR", {"NO", "DIR.HTM", "DIR.HTM", "DIR.HTM", "NO"}},
       {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"PETICIONN", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
