@@ -28,10 +28,6 @@ bool TDMVEREDADU::EsperaLibre() {
   return true;
 }
 
-void TDMVEREDADU::HazInforme(std::int64_t, int, const std::string&, char) { NoDisponible("informe"); }
-void TDMVEREDADU::NewHazInforme(std::int64_t, int, const std::string&, char) {
-  NoDisponible("informe en inglés"_w);
-}
 std::string TDMVEREDADU::HazRegistro(const std::string&, const std::string&, const std::string&,
                                      const std::string&, const std::string&) {
   NoDisponible("registro del portal");

@@ -330,6 +330,7 @@ class Demo:
         yield from report_showcase(self.today)
         yield from lists_showcase(self.today)
         yield from documents_showcase(self.today)
+        yield from pdf_report_showcase(self.today)
 
     # -- settings and constants
     def settings(self):
@@ -1062,6 +1063,70 @@ def documents_showcase(today):
                          "ALTA": ts(today - datetime.timedelta(days=7), 12), "BAJA": LIVE}
 
 # ----------------------------------------------------------------- end of documents and batches showcase
+
+# ----------------------------------------------------------------- pdf report showcase
+# The PDF reports of a patient of their own: an analysis with two stored
+# documents (one PDF as it stands, one saved as "B64" and Base64) and an
+# earlier analysis of the same number, an analysis reported in three numbered
+# sequences (1, 2 and 10), and an analysis whose report the site's web script
+# makes again in English in the same file. None of their tests is
+# accredited. They depend only on --today.
+
+PDF_PATIENT = "900020"
+# The web script of the site: the second-language pass of analysis 99203.
+PDF_WEB_SCRIPT = "if (SID = '99203') { if (IDIOMA = '') IDIOMA = '*'; }"
+
+
+def pdf_report_showcase(today):
+    """The fixed rows of the pdf report showcase (see above)."""
+    import base64
+    day = today - datetime.timedelta(days=2)
+    while day.weekday() >= 5:
+        day -= datetime.timedelta(days=1)
+    before = day - datetime.timedelta(days=7)
+    alta, validated = ts(day, 8, 0), ts(day, 12, 30)
+    yield "PACIENTE", {"PID": PDF_PATIENT, "APE1": "ORTEGA", "APE2": "VIDAL", "NOMBRE": "JULIÁN", "SEXO": "H",
+                       "FNAC": 19650704, "QUIEN": "ADMISION", "PWD": "DEMO20", "EXTRA0": "",
+                       "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                       "ALTA": ts(day - datetime.timedelta(days=30), 8), "BAJA": LIVE}
+    yield "XPROCESOS", {"PROCESO": "WEB", "PROGRAMA1": PDF_WEB_SCRIPT}
+    analyses = [
+        # (sid, date, [(code, value, status)])
+        (99201, day, [("GOT", "28", "V"), ("GPT", "35", "V"), ("GGT", "72", "V"), ("FA", "95", "V")]),
+        (99201, before, [("URICO", "5.1", "I"), ("BILT", "0.8", "I")]),
+        (99202, day, [("TP", "88", "V"), ("INR", "1.10", "V"), ("TTPA", "31.2", "V")]),
+        (99203, day, [("PROT", "7.1", "V"), ("HCM", "29.5", "V")]),
+    ]
+    for sid, d, results in analyses:
+        fecha = idate(d)
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": PDF_PATIENT,
+                         "PRUEBAS": "".join("+%s\\" % r[0] for r in results), "GLOBAL": "A", "QUIEN": "ADMISION",
+                         "DEMO0": "C01", "DEMO1": "M002", "DEMO2": "AP", "DEMO3": "N", "DEMO4": "PET%07d" % sid,
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA="]), "CENTRO": "C01",
+                         "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "", "ESTADO": "V",
+                         "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": ts(d, 8, 0), "BAJA": LIVE}
+        for k, (code, value, status) in enumerate(results):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                             "COMENTARIO": "", "STATUS": status, "ORDEN": (k + 1) * 10, "TIPOBIN": "X",
+                             "BINARIO": "", "QVAL": 0, "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "",
+                             "ALTA": ts(d, 8, 0), "BAJA": LIVE}
+            yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
+                             "QVAL": "JNUNEZ", "QINF": "WEB" if status == "I" else "", "FHMOD": ts(d, 8, 0),
+                             "FHVAL": ts(d, 12, 30), "FHINF": ts(d, 18, 0) if status == "I" else LIVE,
+                             "ALTA": ts(d, 8, 0), "BAJA": LIVE}
+    fecha = idate(day)
+    yield "DOCUMENTOS", {"SID": 99201, "FECHA": fecha, "PRUEBA": "GOT",
+                         "DATOS": minimal_pdf("Documento adjunto de GOT"), "ALTA": validated, "BAJA": LIVE}
+    yield "DOCUMENTOS", {"SID": 99201, "FECHA": fecha, "PRUEBA": "GGT",
+                         "DATOS": b"B64" + base64.b64encode(minimal_pdf("Documento adjunto de GGT")),
+                         "ALTA": validated, "BAJA": LIVE}
+    for seq, code in ((1, "TP"), (2, "INR"), (10, "TTPA")):
+        yield "XDATOS", {"SID": 99202, "FECHA": fecha, "SECUENCIA": seq, "PID": PDF_PATIENT,
+                         "PRUEBAS": "+%s\\" % code, "GLOBAL": "A", "QUIEN": "ADMISION",
+                         "DEMO0": "C01", "DEMO1": "M002", "DEMOS": crlf(["0=Centro de Salud Norte"]),
+                         "CENTRO": "C01", "ESTADO": "V", "ALTA": alta, "BAJA": LIVE}
+
+# ----------------------------------------------------------------- end of pdf report showcase
 
 # ----------------------------------------------------------------- loaders
 

@@ -1,0 +1,8 @@
+#include "reports/producer/DatosInforme.h"
+
+#include "platform/PdfBox.h"
+#include "render/VelorHTML.h"
+#include "reports/builder/Imprime.h"
+
+DatosInforme::DatosInforme() = default;
+DatosInforme::~DatosInforme() = default;

@@ -1,0 +1,67 @@
+// The steps of one report, in the order the producer runs them: set-up
+// (may the analysis be reported, the site's web script, destination model,
+// stored documents, PDF box and layout, language and background), page
+// writing, stored documents, access log and printed marks. Every step works
+// on the report's working data and on the process-wide data core.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "labcore/Nucleus.h"
+#include "reports/producer/DatosInforme.h"
+
+namespace producer {
+
+// The data core of the report (raises when none is open).
+TNucleus& Nucleo_();
+
+// ---- small routines
+// A name holding a folder separator as it stands, else beside the program.
+std::string PoneNombreFichero(const std::string& nombre);
+// The HTML of a sheet of LOCAL (HOJAS, then the report language), with the
+// built-in incomplete-analysis page as default.
+std::string QueLeeHoja(const std::string& hoja);
+// A stored document's bytes: "B64" and Base64 text decoded, else unchanged.
+std::string PasaPDF64(const std::string& datos);
+// The sample code, or the data core's NULL literal for none.
+std::string EsMuestra(const std::string& muestra);
+// A row's name=value text with the certificate password left out, for the log.
+std::string SinClaves(const std::string& parametros);
+
+// ---- set-up
+void MiraAcreditante(DatosInforme& d);
+std::string MiraCompleto(DatosInforme& d);
+void MiraFondo(DatosInforme& d);
+void MiraPFX(DatosInforme& d);
+void MiraDestinos(DatosInforme& d);
+void MiraListado(DatosInforme& d);
+void MiraHayInforme(DatosInforme& d);
+void IniPDF(DatosInforme& d, const std::string& fichero);
+void AjustaIdioma(DatosInforme& d);
+void AjustaLogo(DatosInforme& d);
+
+// ---- pages, stored documents, access log and printed marks
+void CreaPDF(DatosInforme& d);
+void CargaListado(DatosInforme& d);
+void LOPD2(DatosInforme& d, std::int64_t sid, int fecha);
+// The printed marks of the analysis just drawn, in memory; their statements
+// wait in the last of d.Impresiones.
+void ActualizaImpreso(DatosInforme& d);
+// Notes the print of the analysis just drawn (access log and printed marks).
+void AnotaImpresion(DatosInforme& d);
+// Writes what AnotaImpresion noted: the access-log rows and the marks.
+void RegistraImpresiones(DatosInforme& d);
+
+// ---- merging
+// One document made of the pages of each source (file, password) in order,
+// compressed, encrypted with the user password when one is given, saved as
+// `salida` (which may be the first source).
+void UnePDF(const std::vector<std::pair<std::string, std::string>>& fuentes, const std::string& salida,
+            const std::string& password);
+
+// The NOIMPRIMIR list of the system settings (one test code a line).
+std::string NoImprimir();
+
+}  // namespace producer

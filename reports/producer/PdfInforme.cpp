@@ -1,0 +1,240 @@
+// The report producer: the number of reports one file is made of (sequences
+// of the analysis, a second language) and the making of one report.
+#include "reports/producer/PdfInforme.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "platform/Format.h"
+#include "platform/PdfBox.h"
+#include "platform/SysUtils.h"
+#include "render/VelorHTML.h"
+#include "reports/builder/Imprime.h"
+#include "reports/producer/Pasos.h"
+#include "reports/producer/Verificacion.h"
+
+using namespace producer;
+
+namespace {
+
+std::string* VariableIdioma(TNucleus& n) { return TNucleus::xDatos(&n, "IDIOMA", true); }
+std::string LeeIdioma(TNucleus& n) {
+  const std::string* v = VariableIdioma(n);
+  return v ? *v : std::string();
+}
+
+// The files of one report call that must not outlive a failure.
+class Restos {
+ public:
+  void Anota(std::string fichero) { ficheros_.push_back(std::move(fichero)); }
+  void Olvida() { ficheros_.clear(); }
+  ~Restos() {
+    for (const auto& f : ficheros_) files::DeleteFile(PoneNombreFichero(f));
+  }
+
+ private:
+  std::vector<std::string> ficheros_;
+};
+
+// The sequence pieces merged in order into `fichero`; false with the
+// failing piece's result in `resultado`.
+bool PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+                   const std::string& fichero, const std::string& completos, const std::string& usuario,
+                   bool imprime, const std::string& hojaFondo, const std::string& password,
+                   const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado) {
+  const std::size_t punto = fichero.rfind('.');
+  const std::string base = punto == std::string::npos ? std::string() : fichero.substr(0, punto);
+  std::vector<std::string> piezas;
+  Restos restos;
+  for (const std::string& fila : secuencias) {
+    const int secuencia = StrToIntDef(Tipos::ExtraeCampo(fila, 1, '|'), 0);
+    RegLOG().Registra("secuencia " + IntToStr(secuencia));
+    const std::string pieza = base + "-" + IntToStr(secuencia) + ".pdf";
+    restos.Anota(pieza);
+    PdfInforme(sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
+               password, otrasFechas, resultado);
+    if (resultado != "*") return false;  // the pieces go with `restos`
+    piezas.push_back(pieza);
+  }
+  std::string lista;
+  for (const auto& p : piezas) lista += p + "\r\n";
+  RegLOG().Registra(lista);
+  std::vector<std::pair<std::string, std::string>> fuentes;
+  for (const auto& p : piezas) fuentes.emplace_back(PoneNombreFichero(p), password);
+  UnePDF(fuentes, PoneNombreFichero(fichero), password);
+  return true;
+}
+
+}  // namespace
+
+void IniciaDatos(DatosInforme& d) {
+  d.Paginas = 0;
+  d.ListaFechas = d.OtrasFechas + IntToStr(d.Fecha);
+  d.FondoPDF.clear();
+  d.MarkupFondo.clear();
+  d.PFX.clear();
+  d.PFXPassword.clear();
+  d.Razon.clear();
+  d.Sitio.clear();
+  d.Contacto.clear();
+  if (d.ConLogo) RegLOG().Registra("conlogo 1");
+  if (d.Modo == 'x') d.ConLogo = true;
+  if (d.ConLogo) RegLOG().Registra("conlogo 2");
+  // The root section's key: empty, or the data core's stand-in for an empty key.
+  const TNucleus& n = Nucleo_();
+  if (n.Tipo == "ORACLE") d.ClaveRaiz = "'-'";
+  else d.ClaveRaiz = n.SQLNULO.empty() ? "''" : Tipos::PoneComas(n.SQLNULO);
+}
+
+void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+                      const std::string& fichero, const std::string& completos, const std::string& usuario,
+                      bool imprime, const std::string& hojaFondo, const std::string& password,
+                      const std::string& otrasFechas, std::string& resultado) {
+  TNucleus& n = Nucleo_();
+  if (std::string* v = VariableIdioma(n)) v->clear();
+  const std::string salida = PoneNombreFichero(fichero);
+  const std::string primera = salida + ".1";
+  // Nothing of a failed call stays under the output names.
+  Restos restos;
+  restos.Anota(salida);
+  restos.Anota(primera);
+  std::string lengua = idioma;
+  resultado = "*";
+  for (int pasada = 0; pasada < 2; ++pasada) {
+    std::vector<std::string> secuencias;
+    if (n.HayXdatos) {
+      const TStringList filas = n.LeeTabla(
+          "select SECUENCIA from XDATOS where SID=:SID and FECHA=:FECHA and BAJA=" + n.T3000, '|',
+          {Param("SID", sid), Param("FECHA", fecha)});
+      RegLOG().Registra(filas.Text());
+      secuencias = filas.Lines();
+      std::sort(secuencias.begin(), secuencias.end());
+    }
+    if (secuencias.empty()) {
+      RegLOG().Registra("entra con Idioma: " + lengua);
+      PdfInforme(sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
+                 otrasFechas, resultado);
+    } else if (!PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo,
+                              password, otrasFechas, secuencias, resultado)) {
+      if (pasada == 1 && files::FileExists(primera)) {
+        // The second language could not be made: the first one is the report.
+        if (!files::RenameFile(primera, salida)) throw Exception("No se pudo renombrar " + primera);
+        resultado = "*";
+        restos.Olvida();
+      }
+      return;
+    }
+    if (resultado != "*") return;
+    if (pasada == 1) {
+      // The two languages in one file, whatever the second pass's script left.
+      UnePDF({{primera, password}, {salida, password}}, salida, password);
+      files::DeleteFile(primera);
+      break;
+    }
+    if (LeeIdioma(n) != "*") break;
+    lengua = n.Idioma.empty() ? "INGLES" : "-";
+    if (!files::RenameFile(salida, primera)) throw Exception("No se pudo renombrar " + salida);
+  }
+  restos.Olvida();
+}
+
+void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
+                const std::string& fichero, const std::string& completos, const std::string& usuario,
+                bool imprime, const std::string& hojaFondo, const std::string& password,
+                const std::string& otrasFechas, std::string& resultado) {
+  TNucleus& n = Nucleo_();
+  resultado = "*";
+  const std::string ssid = IntToStr(sid), sfecha = IntToStr(fecha);
+  const bool cargado = secuencia < 1 ? n.CargaAnalisis(ssid, sfecha) : n.CargaAnalisisSecuencia(ssid, sfecha, secuencia);
+  if (!cargado) {
+    RegLOG().Registra("No cargamos");
+    throw EAvisoInforme(Format("Análisis <%d> - <%s> no encontrado"_w, static_cast<long long>(sid),
+                                 FechaToStr(fecha)));
+  }
+  if (!idioma.empty()) n.Idioma = idioma;
+
+  DatosInforme d;
+  d.SID = sid;
+  d.Fecha = fecha;
+  d.Modo = modo;
+  d.Secuencia = secuencia;
+  d.ConLogo = conLogo;
+  d.Idioma = idioma;
+  d.Fichero = fichero;
+  d.Completos = completos;
+  d.Usuario = usuario;
+  d.ImprimePDF = imprime;
+  d.HojaFondo = hojaFondo;
+  d.Password = password;
+  d.OtrasFechas = otrasFechas;
+  IniciaDatos(d);
+  MiraAcreditante(d);
+  resultado = MiraCompleto(d);
+  if (resultado != "*") return;
+
+  d.Imprime = std::make_unique<TDMImprime>(n);
+  d.Html = std::make_unique<TVelorHTML>();
+  d.Pdf = std::make_unique<TPdfBox>();
+  d.Pdf->PageHeight = 2970;
+  d.Pdf->PageWidth = 2100;
+  RegLOG().Registra("Analisis (x) " + ssid + " - " + sfecha);
+  MiraFondo(d);
+  RegLOG().Registra("mira pfx");
+  MiraPFX(d);
+  RegLOG().Registra("Bloqueo seccion" + d.BloqueoSeccion);
+  MiraDestinos(d);
+  d.Imprime->Ingles = false;
+  d.Imprime->NoImprimir.SetText(NoImprimir());
+  RegLOG().Registra("genera: " + ssid + ":" + sfecha + ":" + completos);
+  d.Imprime->SeccionesBloqueadas = d.BloqueoSeccion;
+  d.Imprime->GeneraHTML(false, modo == 'E', false, completos == "P", true);
+  d.HayPatologicos = d.Imprime->HayPatologicos;
+  d.ConCheck = d.Imprime->ConCheck;
+  RegLOG().Registra("generado: " + ssid + ":" + sfecha);
+  d.ClavesImpresas = d.Imprime->ClavesImpresas;
+  MiraListado(d);
+  MiraHayInforme(d);
+
+  const std::string nombre = StringReplace(fichero, "?", d.HayPatologicos ? "r" : "", rfReplaceAll);
+  d.FicheroPDF = PoneNombreFichero(nombre);
+  RegLOG().Registra(" -> " + nombre + " -> " + d.FicheroPDF);
+  // A report that fails after its file was begun leaves no file behind.
+  Restos restos;
+  restos.Anota(d.FicheroPDF);
+  IniPDF(d, d.FicheroPDF);
+  AjustaIdioma(d);
+  if (n.Adatos) {
+    n.Adatos->SID = ssid;
+    n.Adatos->FECHA = sfecha;
+  }
+  AjustaLogo(d);
+  if (modo == 'G')
+    InformeNoDisponible("páginas de gráficos del historial"_w);
+  else
+    CreaPDF(d);
+  d.Pdf->EndDoc();
+  CargaListado(d);
+  d.Listado.reset();
+  if (!d.Registrado) {
+    RegLOG().Registra("Actualiza Impreso 3");
+    AnotaImpresion(d);
+  }
+  if (d.Html->Fondo) {
+    d.Html->Fondo = nullptr;
+    d.HtmlFondo.reset();
+    d.ImprimeFondo.reset();
+  }
+  d.Pdf.reset();
+  d.Html.reset();
+  CalculaCheck(d);
+  AjustaCertificado(d);
+  // The prints are recorded once the file is complete.
+  RegistraImpresiones(d);
+  d.Imprime.reset();
+  restos.Olvida();
+}

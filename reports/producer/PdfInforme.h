@@ -1,0 +1,38 @@
+// The report producer: one analysis of the laboratory database into one PDF
+// report file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/SysUtils.h"
+#include "reports/producer/DatosInforme.h"
+
+// A report that cannot be made for a reason its user must know (the
+// analysis is not there, a stored document of it is not a readable PDF):
+// the message is written for the user.
+class EAvisoInforme : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Writes the report file of the analysis: one report per live sequence of
+// the analysis (when the data core uses sequences) merged in text order,
+// and a second pass in another language when the site's web script asks
+// for one. `resultado` gets "*" when the file was written, else the page to
+// show instead. Exceptions (an analysis that cannot be loaded, database and
+// PDF errors) reach the caller; no partial file is left under the output
+// name then.
+void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+                      const std::string& fichero, const std::string& completos, const std::string& usuario,
+                      bool imprime, const std::string& hojaFondo, const std::string& password,
+                      const std::string& otrasFechas, std::string& resultado);
+
+// One report (sequence 0: the whole analysis) into one file.
+void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
+                const std::string& fichero, const std::string& completos, const std::string& usuario,
+                bool imprime, const std::string& hojaFondo, const std::string& password,
+                const std::string& otrasFechas, std::string& resultado);
+
+// Resets the working data for one report.
+void IniciaDatos(DatosInforme& d);

@@ -1,0 +1,99 @@
+// The access-log row of a printed report and the printed marks of its results.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/DateTime.h"
+#include "platform/SysUtils.h"
+#include "reports/builder/Imprime.h"
+#include "reports/producer/Pasos.h"
+
+namespace producer {
+
+namespace {
+
+odbc::TParameter Ahora(TNucleus& n, const char* name) {
+  odbc::TParameter p;
+  p.name = name;
+  p.SetDateTime(Now());
+  p.text = n.PasaFecha(Now());
+  return p;
+}
+
+char Impreso(char s) {
+  switch (s) {
+    case 'G': return 'H';
+    case 'J': return 'h';
+    case 'V': return 'I';
+    case 'W': return 'Y';
+    case 'v': return 'i';
+    case 'w': return 'y';
+    default: return s;
+  }
+}
+
+}  // namespace
+
+void LOPD2(DatosInforme& d, std::int64_t sid, int fecha) {
+  TNucleus& n = Nucleo_();
+  try {
+    n.EjecutaQuery("INSERT INTO LOPD2 (CUANDO, QUIEN, FECHA, SID, MODULO) VALUES (:CUANDO, :QUIEN, :FECHA, :SID, 'W')",
+                   false, {Ahora(n, "CUANDO"), Param("QUIEN", d.Usuario), Param("FECHA", fecha), Param("SID", sid)});
+  } catch (const std::exception& e) {
+    RegLOG().RegistraFMT("Error (%s) registrando auditoría (%s %s %d - %s)", e.what(), d.Usuario,
+                         InstanteToSTRFH(Now()), static_cast<long long>(sid), FechaToStr(fecha));
+  }
+}
+
+void ActualizaImpreso(DatosInforme& d) {
+  TNucleus& n = Nucleo_();
+  TDMImprime& b = *d.Imprime;
+  for (const std::string& clave : b.ListaImpresos) {
+    const int indice = n.BuscaPrueba(clave);
+    if (indice <= 0 || !n.Actual) continue;
+    tResultado& r = *n.Actual;
+    // A result of a blocked section was not printed: it stays unreported.
+    bool bloqueado = false;
+    for (const auto& item : b.Items)
+      if (item && item->Indice == indice && b.EstaBloqueado(item->Seccion1, item->Seccion2, item->Seccion3))
+        bloqueado = true;
+    if (bloqueado) continue;
+    r.STATUS = Impreso(r.STATUS);
+    if (r.STATUS == r.statusLeido) continue;
+    if (d.Impresiones.empty()) d.Impresiones.push_back({d.SID, d.Fecha, {}});
+    d.Impresiones.back().marcas.push_back({r.PRUEBA, EsMuestra(r.MUESTRA), r.STATUS});
+  }
+}
+
+void AnotaImpresion(DatosInforme& d) {
+  d.Impresiones.push_back({d.SID, d.Fecha, {}});
+  ActualizaImpreso(d);
+}
+
+void RegistraImpresiones(DatosInforme& d) {
+  TNucleus& n = Nucleo_();
+  for (const DatosInforme::Impresion& i : d.Impresiones) {
+    LOPD2(d, i.sid, i.fecha);
+    const std::string donde =
+        " where SID=:SID and FECHA=:FECHA and PRUEBA=:PRUEBA and MUESTRA=:MUESTRA and BAJA=" + n.T3000;
+    for (const DatosInforme::Marca& m : i.marcas) {
+      const Parametros claves{Param("SID", i.sid), Param("FECHA", i.fecha), Param("PRUEBA", m.prueba),
+                              Param("MUESTRA", m.muestra)};
+      Parametros p = claves;
+      p.push_back(Param("STATUS", std::string(1, m.status)));
+      if (n.version == "3") {
+        p.push_back(Param("QUIEN", d.Usuario));
+        p.push_back(Ahora(n, "CUANDO"));
+        n.EjecutaQuery("update AVALOR set STATUS=:STATUS, BQINF=:QUIEN, BFHINF=:CUANDO" + n.MOD + donde, false, p);
+      } else {
+        n.EjecutaQuery("update AVALOR set STATUS=:STATUS" + n.MOD + donde, false, p);
+        Parametros q = claves;
+        q.push_back(Param("QUIEN", d.Usuario));
+        q.push_back(Ahora(n, "CUANDO"));
+        n.EjecutaQuery("update BVALOR set QINF=:QUIEN, FHINF=:CUANDO" + donde, false, q);
+      }
+    }
+  }
+  d.Impresiones.clear();
+}
+
+}  // namespace producer

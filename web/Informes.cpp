@@ -1,0 +1,99 @@
+// Report delivery: the session user's right to reports and to the analysis
+// are checked before anything is written; the report producer writes the
+// PDF file, which the web action then sends under the download name.
+#include <random>
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Format.h"
+#include "platform/SysUtils.h"
+#include "reports/builder/Imprime.h"
+#include "reports/producer/PdfInforme.h"
+#include "web/DMVeredadu.h"
+
+namespace {
+
+// The output file of one report request: the analysis in hexadecimal, the
+// time and a random part, so that two requests never share a file.
+std::string FicheroInforme(const std::string& dir, std::int64_t sid, int fecha) {
+  std::string hex = PasaBinario(IntToStr(sid) + "-" + IntToStr(fecha));
+  hex = StringReplace(hex, "\r\n", "", rfReplaceAll);
+  std::random_device rd;
+  return dir + hex + FormatDateTime("yyyymmddhhnnss", Now()) + Format("_%08x", static_cast<unsigned>(rd())) + ".pdf";
+}
+
+// Steps shared by both reports: download name, rights, output file, profile,
+// the group of directory users and the access check. Returns the output file.
+std::string PreparaInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
+  TUSRWEB& Usuario = dm.Usuario;
+  dm.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
+  dm.HTMLPropio = "*";
+  if (!Usuario.VerInformes) {
+    dm.Detalle = false;
+    throw EMensajeWeb("Acceso denegado a los informes");
+  }
+  const std::string fichero = FicheroInforme(dm.DirPDF, sid, fecha);
+  dm.CargaUSR();
+  TNucleus& n = *dm.Nucleus;
+  if (Usuario.Completos.empty()) Usuario.Completos = n.TIPOINFORME;
+  if (Usuario.Grupo.empty() || Usuario.Grupo == "LDAP") {
+    try {
+      Usuario.Grupo = n.LeeDato("select centro from Centros where desde<=:SID and hasta>=:SID2",
+                                {Param("SID", sid), Param("SID2", sid)});
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("No existe centros! ") + e.what());
+      Usuario.ConLogo = true;
+    }
+  }
+  std::string sql = "select SID, FECHA from ADATOS where SID=:SID\r\nAND FECHA=:FECHA";
+  const std::string condicion = dm.CondicionAcceso();
+  if (!Trim(condicion).empty()) sql += "\r\nAND (" + condicion + ")";
+  if (!Usuario.Valida) sql += "\r\nAND " + n.global + "<>'A'";
+  sql += "\r\nAND BAJA=" + n.T3000;
+  sql = n.LimitaFilas(sql, 1);
+  RegLOG().Registra(sql);
+  if (n.LeeDato(sql, {Param("SID", sid), Param("FECHA", fecha)}).empty())
+    throw EMensajeWeb("Acceso denegado al análisis"_w);
+  return fichero;
+}
+
+void ProduceInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, char modo, const std::string& idioma,
+                    const std::string& fichero, const std::string& otras) {
+  const TUSRWEB& Usuario = dm.Usuario;
+  std::string resultado;
+  try {
+    PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
+                     Usuario.ImprimePDF, "", "", otras, resultado);
+  } catch (const EInformeNoDisponible& e) {
+    // Their messages are written for the user of the page.
+    throw EMensajeWeb(e.what());
+  } catch (const EAvisoInforme& e) {
+    throw EMensajeWeb(e.what());
+  }
+  dm.HTMLPropio = resultado;
+  if (resultado == "*")
+    dm.FicheroEnvio = fichero;
+  else
+    dm.FicheroEnvio.clear();
+}
+
+}  // namespace
+
+void TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) {
+  const std::string fichero = PreparaInforme(*this, sid, fecha);
+  std::string idioma;
+  if (modo == 'I' || modo == 'F') {
+    idioma = modo == 'I' ? "INGLES" : "FRANCES";
+    modo = ' ';
+  }
+  ProduceInforme(*this, sid, fecha, modo, idioma, fichero, otras);
+}
+
+void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
+  const std::string fichero = PreparaInforme(*this, sid, fecha);
+  RegLOG().Registra("Aqui 0");
+  ProduceInforme(*this, sid, fecha, modo, "INGLES", fichero, "");
+  RegLOG().Registra("Aqui");
+}
