@@ -18,6 +18,7 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.ListaGrupos = [this] { return ListaGrupos(); };
   Listas.ListaUSR = [this] { return ListaUSR(); };
   Listas.HazDirector = [this] { return HazDirector(); };
+  Listas.ListaEstado = [this] { return ListaEstado(); };
 }
 
 TDMVEREDADU::~TDMVEREDADU() {

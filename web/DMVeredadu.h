@@ -253,6 +253,8 @@ class TDMVEREDADU {
   std::string Evoluciona(const std::string& pid, int pos);
   // The rows of the group's published folder (tag DIR).
   std::string HazDirector();
+  // The rows of the group's dispatch status table (tag LISTAESTADO).
+  std::string ListaEstado();
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();

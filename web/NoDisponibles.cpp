@@ -50,8 +50,6 @@ std::string TDMVEREDADU::InformeRemoto(const std::string&, const std::string&, c
   NoDisponible("servicio remoto de informes");
 }
 void TDMVEREDADU::PreparaListado2() { NoDisponible("lista del servicio remoto"); }
-void TDMVEREDADU::HazLote(int, char) { NoDisponible("lote de informes"); }
-void TDMVEREDADU::IniEnvios() { NoDisponible("envíos del día"_w); }
 bool TDMVEREDADU::CargaPaciente(int) { NoDisponible("búsqueda de pacientes"_w, kPeticiones); }
 void TDMVEREDADU::CargaCita(const std::string& id, int) {
   NoDisponible(Trim(id).empty() ? "nueva solicitud" : "ver la solicitud", kPeticiones);

@@ -1053,6 +1053,22 @@ def documents_showcase(today):
             yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
                              "COMENTARIO": "", "STATUS": status, "ORDEN": (orden + 1) * 10, "TIPOBIN": "X",
                              "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+    # Day batches: two days back, an analysis validated for printing (G), one
+    # already reported and marked "H", one with a pending result; four days
+    # back, only an analysis with every result pending.
+    for sid, back, status, mark in ((96101, 2, "G", "A"), (96102, 2, "I", "H"), (96103, 2, "P", "A"),
+                                    (96104, 4, "P", "A")):
+        day = today - datetime.timedelta(days=back)
+        fecha = idate(day)
+        alta = ts(day, 9, 15, 0)
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": DOCS_PID, "PRUEBAS": "+GLU\\+CREA\\",
+                         "GLOBAL": mark, "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001", "DEMO2": "MI",
+                         "DEMO3": "N", "DEMO4": "PET%07d" % sid, "DEMOS": crlf(["0=Centro de Salud Norte"]),
+                         "CENTRO": "C01", "FEXTRACCION": fecha, "BLOQUEADO": "0", "ALTA": alta, "BAJA": LIVE}
+        for orden, (code, value) in enumerate((("GLU", "95"), ("CREA", "1.05"))):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
+                             "VALOR": "" if status == "P" else value, "COMENTARIO": "", "STATUS": status,
+                             "ORDEN": (orden + 1) * 10, "TIPOBIN": "X", "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
     newest = idate(today - datetime.timedelta(days=7))
     raw = minimal_pdf("Electrocardiograma del paciente %s" % DOCS_PID)
     coded = minimal_pdf("Consentimiento informado del paciente %s" % DOCS_PID)
