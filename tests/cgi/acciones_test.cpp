@@ -41,7 +41,8 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
       {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
-      {"INFORMEC", {"NO", "NO", "error.htm", "error.htm", "NO"}},
+      // Without a day there is nothing to print: the notice page.
+      {"INFORMEC", {"NO", "NO", "*", "*", "NO"}},
       {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
       {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},

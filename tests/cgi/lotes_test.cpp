@@ -199,8 +199,10 @@ TEST_P(Lotes, StatusListByTheClock) {
       << b.body;
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE FECHA=" + Hoy("%Y%m%d", 8)), "0");
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE FECHA=" + Hoy("%Y%m%d", 6)), "1");
-  // Another group's rows never show.
-  EXPECT_EQ(Pide("C01", "ACCION=ESTADO").body.find("HazParametros(" + Hoy("%Y%m%d", 6)), std::string::npos);
+  // Another group's rows never show; an empty table says why.
+  const Answer c = Pide("C01", "ACCION=ESTADO");
+  EXPECT_EQ(c.body.find("HazParametros(" + Hoy("%Y%m%d", 6)), std::string::npos);
+  EXPECT_NE(c.body.find("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>"_w), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Lotes, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -5,6 +5,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Cifra.h"
 #include "foundation/Log.h"
+#include "platform/Cp1252.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
 #include "web/WMVeredAdu.h"
@@ -105,7 +106,7 @@ std::string TrataXCode(const std::string& xorder) {
   RegLOG().Registra("XORDER " + std::string(conocido ? tipo : "?") + " en " +
                     (canal::EsOrigenValido(base) ? base : std::string("?")));
   if (!conocido) return {};
-  if (!canal::EsOrigenValido(base)) throw Exception("XORDER: origen de datos no válido");
+  if (!canal::EsOrigenValido(base)) throw Exception("XORDER: origen de datos no válido"_w);
   if (!canal::EsSentenciaUnica(orden)) throw Exception("XORDER: solo se admite una sentencia");
 
   TSimple simple(ajustes.usuario + "|" + ajustes.password + "|" +

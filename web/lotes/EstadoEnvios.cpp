@@ -25,12 +25,17 @@ std::string Enlace(const TDMVEREDADU& dm, long long cuenta, const char* que, con
 
 const char* Clase(int k) { return k % 2 == 1 ? "<tr class=\"par\"   align=\"center\">" : "<tr class=\"impar\" align=\"center\">"; }
 
+// An empty table says why.
+std::string SinEnvios(const TDMVEREDADU& dm) {
+  return dm.cambiaidioma("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>\r\n"_w);
+}
+
 }  // namespace
 
 std::string TDMVEREDADU::ListaEstado() {
   TNucleus& n = *Nucleus;
   const std::string grupo = lotes::GrupoDe(Usuario);
-  if (grupo.empty()) return {};
+  if (grupo.empty()) return SinEnvios(*this);
   n.EjecutaQuery("UPDATE ENVIOSWEB SET ENVIADO=1 WHERE CENTRO=:CENTRO AND ENVIADO=-1", true, {Param("CENTRO", grupo)});
   struct Dia { int fecha; long long filas, completos, enviados; };
   std::vector<Dia> dias;
@@ -69,6 +74,7 @@ std::string TDMVEREDADU::ListaEstado() {
     filas += d.filas;
     ++k;
   }
+  if (k == 0) return SinEnvios(*this);
   if (k > 1) {
     r += Clase(k);
     r += Format("<td colspan=2></td><td>%d</td>", incompletos);
