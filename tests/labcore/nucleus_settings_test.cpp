@@ -149,9 +149,10 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   EXPECT_NE(n.FESTIVOS.find("domingo"), std::string::npos);
   EXPECT_EQ(n.DEMO[0], "Procedencia");
   // 600 generated analyses, the 5 fixed ones of the model showcase, the 2
-  // earlier ones of its adult patient, the 3 of the report showcase and the 6
-  // of the lists' patient.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "616");
+  // earlier ones of its adult patient, the 3 of the report showcase, the 6
+  // of the lists' patient, the 29 of the documents and batches showcase and
+  // the 4 of the PDF report showcase.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "649");
 
   const std::string log = s.Log();
   std::size_t at = 0;
