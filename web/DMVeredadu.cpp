@@ -26,6 +26,8 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.ListaUltimos = [this] { return ListaUltimos(); };
   Listas.ListaPet = [this] { return ListaPet(); };
   Listas.ListaPetLT = [this] { return ListaPetLT(); };
+  Listas.HazDirector = [this] { return HazDirector(); };
+  Listas.ListaEstado = [this] { return ListaEstado(); };
 }
 
 TDMVEREDADU::~TDMVEREDADU() {

@@ -119,6 +119,8 @@ class TDMVEREDADU {
   TStringList Campos;
   std::string FicheroEnvio;
   std::string HTMLRespuesta;
+  // The content type of HTMLRespuesta when it is not an HTML page.
+  std::string TipoRespuesta;
   std::string IPCliente;
   std::unique_ptr<TStringList> Reemplazos;
   // The data core of this request (also reached through the process-wide Nucleo).
@@ -251,6 +253,10 @@ class TDMVEREDADU {
   void IniEnvios();
   void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
   std::string Evoluciona(const std::string& pid, int pos);
+  // The rows of the group's published folder (tag DIR).
+  std::string HazDirector();
+  // The rows of the group's dispatch status table (tag LISTAESTADO).
+  std::string ListaEstado();
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();

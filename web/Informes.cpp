@@ -100,3 +100,9 @@ void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&,
   ProduceInforme(*this, sid, fecha, modo, "INGLES", fichero, "");
   RegLOG().Registra("Aqui");
 }
+
+bool TDMVEREDADU::EsperaLibre() {
+  // One request per process: the flag is always free here.
+  Ocupado = true;
+  return true;
+}

@@ -35,11 +35,6 @@ void TUA() {
   }
 }
 
-std::string TrataXCode(const std::string&) {
-  // The remote query channel answers nothing until its data sources are configured.
-  return {};
-}
-
 bool EsNombreSimple(const std::string& name) {
   if (name.empty() || name == "." || name == "..") return false;
   for (char c : name)
@@ -158,7 +153,7 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
       RegLOG().Registra("Borra " + fichero);
       borrarTrasEnvio_ = fichero;
     } else if (!dm->HTMLRespuesta.empty()) {
-      response.ContentType = "text/html";
+      response.ContentType = dm->TipoRespuesta.empty() ? "text/html" : dm->TipoRespuesta;
       response.Content = dm->HTMLRespuesta;
       RegLOG().Registra("Devuelve HTML ");
     }

@@ -333,6 +333,7 @@ class Demo:
         yield from report_showcase(self.today)
         yield from report_blocks_showcase(self.today)
         yield from lists_showcase(self.today)
+        yield from documents_showcase(self.today)
         yield from pdf_report_showcase(self.today)
         yield from request_forms_showcase(self.today)
         yield from molecular_showcase(self.today)
@@ -456,7 +457,7 @@ class Demo:
             params = ["SQLWHERE=DEMO0='%s'" % code, 'CONDICION=DEMO0="%s"' % code, "CONSULTA=S", "ESTADO=S",
                       "MONITOR=S", "CATALOGO=S", "PETICIONES=S", "MODELO1=HOJA1", "MODELO2=HOJA1",
                       "IMPPDF=S", "CONLOGO=S", "DEMOSL=DEMO1,DEMO2", "DEMO0=" + code,
-                      "PRUEBAS=HEMOGRAMA,GLU,CREA"]
+                      "PRUEBAS=HEMOGRAMA,GLU,CREA"] + (["DIRECTO=" + DOCS_FOLDER] if code == DOCS_GROUP else [])
             yield "WEBGRUPOS", {"CODIGO": code, "CLAVE": scramble(code, pwd.lower()), "DESCRIPCION": name,
                                 "COMENTARIO": "", "PARAMETROS": crlf(params), "INTENTOS": 0}
             yield from user("MED%d" % (i + 1), code, "Médico de " + name)
@@ -1376,6 +1377,75 @@ def with_selectors(rows):
         yield table, row
 
 # ----------------------------------------------------------------- end of analysis lists showcase
+
+# ----------------------------------------------------------------- documents and batches showcase
+# A patient of the first centre with 25 analyses, one every week back from
+# today, for the evolution page: haemoglobin and prothrombin (haematology and
+# its coagulation subsection), glucose and creatinine (biochemistry), values
+# inside and outside their ranges, a pending result whose value is flagged.
+# Its newest analysis keeps two stored documents, one as raw PDF bytes and one
+# as Base64 text after "B64". The first centre's group publishes the folder
+# public/ficheros/ of the site (DIRECTO). Only --today decides the rows.
+
+DOCS_PID = "00000250"
+DOCS_GROUP = "C01"
+DOCS_FOLDER = "ficheros"
+DOCS_FIRST_SID = 96001
+
+
+def documents_showcase(today):
+    import base64
+    yield "PACIENTE", {"PID": DOCS_PID, "APE1": "MUÑOZ", "APE2": "GARCÍA", "NOMBRE": "ÍÑIGO", "SEXO": "H",
+                       "FNAC": idate(today - datetime.timedelta(days=365 * 52 + 40)), "QUIEN": "ADMISION",
+                       "PWD": "DEMO250", "EXTRA0": "23456789D", "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                       "ALTA": ts(today - datetime.timedelta(days=900)), "BAJA": LIVE}
+    for i in range(25):
+        sid = DOCS_FIRST_SID + i
+        day = today - datetime.timedelta(days=7 * (i + 1))
+        fecha = idate(day)
+        alta = ts(day, 8, 30, 0)
+        # (test, value, status): every fifth analysis has a high glucose, the
+        # newest a pending creatinine whose value would be flagged.
+        results = [("HB", "%.1f" % (14.0 + (i % 4) * 0.3), "I"),
+                   ("TP", "%d" % (90 + i % 7), "I"),
+                   ("GLU", "%d" % (160 if i % 5 == 0 else 90 + i), "I"),
+                   ("CREA", "2.50" if i == 0 else "%.2f" % (0.9 + (i % 3) * 0.1), "P" if i == 0 else "I")]
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": DOCS_PID, "PRUEBAS": "+HB\\+TP\\+GLU\\+CREA\\",
+                         "GLOBAL": "A" if i == 0 else "I", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001",
+                         "DEMO2": "MI", "DEMO3": "N", "DEMO4": "PET%07d" % sid,
+                         "DEMOS": crlf(["0=Centro de Salud Norte", "1=Dra. Núñez Ortega", "2=Medicina Interna",
+                                        "4=PET%07d" % sid]),
+                         "CENTRO": "C01", "FEXTRACCION": fecha, "BLOQUEADO": "0", "ALTA": alta, "BAJA": LIVE}
+        for orden, (code, value, status) in enumerate(results):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
+                             "COMENTARIO": "", "STATUS": status, "ORDEN": (orden + 1) * 10, "TIPOBIN": "X",
+                             "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+    # Day batches: two days back, an analysis validated for printing (G), one
+    # already reported and marked "H", one with a pending result; four days
+    # back, only an analysis with every result pending.
+    for sid, back, status, mark in ((96101, 2, "G", "A"), (96102, 2, "I", "H"), (96103, 2, "P", "A"),
+                                    (96104, 4, "P", "A")):
+        day = today - datetime.timedelta(days=back)
+        fecha = idate(day)
+        alta = ts(day, 9, 15, 0)
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": DOCS_PID, "PRUEBAS": "+GLU\\+CREA\\",
+                         "GLOBAL": mark, "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001", "DEMO2": "MI",
+                         "DEMO3": "N", "DEMO4": "PET%07d" % sid, "DEMOS": crlf(["0=Centro de Salud Norte"]),
+                         "CENTRO": "C01", "FEXTRACCION": fecha, "BLOQUEADO": "0", "ALTA": alta, "BAJA": LIVE}
+        for orden, (code, value) in enumerate((("GLU", "95"), ("CREA", "1.05"))):
+            yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
+                             "VALOR": "" if status == "P" else value, "COMENTARIO": "", "STATUS": status,
+                             "ORDEN": (orden + 1) * 10, "TIPOBIN": "X", "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
+    newest = idate(today - datetime.timedelta(days=7))
+    raw = minimal_pdf("Electrocardiograma del paciente %s" % DOCS_PID)
+    coded = minimal_pdf("Consentimiento informado del paciente %s" % DOCS_PID)
+    yield "DOCUMENTOS", {"SID": DOCS_FIRST_SID, "FECHA": newest, "PRUEBA": "HB", "DATOS": raw,
+                         "ALTA": ts(today - datetime.timedelta(days=7), 12), "BAJA": LIVE}
+    yield "DOCUMENTOS", {"SID": DOCS_FIRST_SID, "FECHA": newest, "PRUEBA": "GLU",
+                         "DATOS": b"B64" + base64.b64encode(coded),
+                         "ALTA": ts(today - datetime.timedelta(days=7), 12), "BAJA": LIVE}
+
+# ----------------------------------------------------------------- end of documents and batches showcase
 
 # ----------------------------------------------------------------- pdf report showcase
 # The PDF reports of a patient of their own: an analysis with two stored

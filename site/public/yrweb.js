@@ -50,7 +50,7 @@ function HazParametros(a, b, c) {
 
 /* Lists: the paging links carry the list's fields but not the session id,
    which is posted with them; the CSV of the list shown is fetched the same way. */
-function paginaLista(a) {
+function camposDeEnlace(a) {
   var q = (a.getAttribute('href') || '').replace(/^[^?]*\?/, '').split('&');
   var campos = {};
   for (var i = 0; i < q.length; i++) {
@@ -59,8 +59,9 @@ function paginaLista(a) {
     var k = decodeURIComponent(q[i].slice(0, p)).toUpperCase();
     if (k !== 'ACCION') campos[k] = decodeURIComponent(q[i].slice(p + 1).replace(/\+/g, ' '));
   }
-  return envia('LISTA', campos);
+  return campos;
 }
+function paginaLista(a) { return envia('LISTA', camposDeEnlace(a)); }
 function csv(fichero) { return envia('ft', {FILE: fichero}); }
 
 function peticion(localizador, fecha) {
@@ -134,3 +135,7 @@ document.addEventListener('DOMContentLoaded', function () {
     });
   }
 });
+
+/* Evolution page: its page links carry the patient and the position; the
+   session id is posted with them. */
+function paginaEvolucion(a) { return envia('EVOLUCION', camposDeEnlace(a)); }

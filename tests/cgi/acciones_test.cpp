@@ -41,7 +41,8 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
       {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
-      {"INFORMEC", {"NO", "NO", "error.htm", "error.htm", "NO"}},
+      // Without a day there is nothing to print: the notice page.
+      {"INFORMEC", {"NO", "NO", "*", "*", "NO"}},
       {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
       {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
       {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
@@ -64,7 +65,8 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
       {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
       {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
       {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},
-      {"DIR", {"NO", "NO", "DIR.HTM", "NO", "NO"}},
+      // The first centre publishes a folder: its group and users see it.
+      {"DIR", {"NO", "DIR.HTM", "DIR.HTM", "DIR.HTM", "NO"}},
       {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
       {"PETICIONN", {"NO", "*", "*", "*", "NO"}},

@@ -79,8 +79,10 @@ TEST(EntradasDirectas, FieldLookupNeedsASession) {
   site.Write(std::string("sesion/20240307100500_JUAN") + kAzar + ".AUTH",
              "USR=JUAN\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100500\r\nTUSR=0\r\n");
   const Answer ok = site.Get(std::string("ACCION=RTABLA&SESIONID=20240307100500_JUAN") + kAzar, kAhora);
-  EXPECT_NE(ok.body.find("Función no disponible en esta instalación: búsqueda de campos"_w),
-            std::string::npos) << ok.body;
+  // Nothing to look up: an empty answer, as data rather than a page.
+  EXPECT_EQ(ok.status, 200);
+  EXPECT_EQ(ok.body, "") << ok.body;
+  EXPECT_EQ(ok.Header("content-type"), "");
   // In lower case it is an ordinary action.
   site.Get(std::string("ACCION=rtabla&SESIONID=20240307100500_JUAN") + kAzar, kAhora);
   EXPECT_TRUE(Logged(site, "Plantilla:zenta.htm"));

@@ -151,8 +151,9 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   // 600 generated analyses, the 5 fixed ones of the model showcase, the 2
   // earlier ones of its adult patient, the 3 of the report showcase, the 2 of
   // the report blocks showcase, the 6 of the lists' patient, the 4 of the pdf
-  // report showcase and the molecular showcase's one.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "623");
+  // report showcase, the molecular showcase's one and the 29 of the documents
+  // and batches showcase.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "652");
 
   const std::string log = s.Log();
   std::size_t at = 0;

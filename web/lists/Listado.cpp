@@ -15,8 +15,10 @@ namespace {
 
 constexpr int kMaxAnalisis = 25000;
 
+}  // namespace
+
 // A request value inside a link's query string.
-std::string Codifica(const std::string& v) {
+std::string listas::Codifica(const std::string& v) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string r;
   for (char ch : v) {
@@ -33,14 +35,12 @@ std::string Codifica(const std::string& v) {
   return r;
 }
 
-}  // namespace
-
 // The link carries the list's criteria but not the session id: the page's
 // script posts it with the session fields, so that the bearer credential
 // never lands in a URL (history, Referer, access logs).
 std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
-  std::string href = "?accion=lista&amp;Demos=" + Codifica(ListaDemos) + "&amp;desde=" + IntToStr(desde);
-  if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + Codifica(FiltroAplicado_);
+  std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(ListaDemos) + "&amp;desde=" + IntToStr(desde);
+  if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + listas::Codifica(FiltroAplicado_);
   return "<a href=\"" + href + "\" border=0 title=\"" + (siguiente ? "Siguientes" : "Anteriores") +
          "\" class=\"pagina\" onclick=\"return paginaLista(this)\"><img src=\"../public/images/" +
          (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16></a>";

@@ -22,6 +22,9 @@ bool EsListaColumnas(const std::string& s);
 // in the order of the comma-separated list.
 std::vector<int> Demograficos(const std::string& demosl);
 
+// A request value inside a link's query string (percent-encoded).
+std::string Codifica(const std::string& v);
+
 // The session user's access condition for the lists: locked analyses are
 // never listed, also before a profile is loaded (a patient's login).
 std::string CondicionListas(const TDMVEREDADU& dm);

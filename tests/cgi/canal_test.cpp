@@ -1,0 +1,137 @@
+// The remote query channel through the CGI program: a client with the
+// channel key posts envelopes naming a data source of the site's odbc.ini, on
+// SQLite and PostgreSQL; the answers are read back with the same key.
+#include <gtest/gtest.h>
+
+#include "foundation/Base64.h"
+#include "platform/StringList.h"
+#include "tests/cgi/CgiHarness.h"
+#include "web/canal/Canal.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const std::string kClave = "Canal-13-prue";  // 13 characters, as the calling programs use
+
+// One key of an ODBC connection string.
+std::string Clave(const std::string& conn, const std::string& key) {
+  TStringList l;
+  std::size_t b = 0;
+  while (b <= conn.size()) {
+    std::size_t e = conn.find(';', b);
+    if (e == std::string::npos) e = conn.size();
+    l.Add(conn.substr(b, e - b));
+    b = e + 1;
+  }
+  return l.Values(key);
+}
+
+class Canal : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    // The installation names its data sources in the site's odbc.ini.
+    if (GetParam() == Base::SQLite) {
+      site->Write("odbc.ini", "[LAB]\nDriver=SQLite3\nDatabase=" + site->Path("db/lab.db") + "\n");
+    } else {
+      const std::string& c = site->PgConn();
+      site->Write("odbc.ini", "[LAB]\nDriver=PostgreSQL ANSI\nServername=" + Clave(c, "Server") +
+                                  "\nPort=" + Clave(c, "Port") + "\nDatabase=" + Clave(c, "Database") +
+                                  "\nConnSettings=SET client_encoding TO 'WIN1252'\nByteaAsLongVarBinary=1\n");
+      env["YRWEB_CANAL_USR"] = Clave(c, "Uid");
+      env["YRWEB_CANAL_CLAVE_BASE"] = Clave(c, "Pwd");
+    }
+    env["YRWEB_CANAL_CLAVE"] = kClave;
+  }
+  // Posts an envelope made with `clave`; the answer's body.
+  Answer Envia(const std::string& texto, const std::string& clave = kClave) {
+    return site->Post("XORDER=" + cgi::Encode(COnvierteBD(texto, clave)), env);
+  }
+  std::unique_ptr<Site> site;
+  std::map<std::string, std::string> env;
+};
+
+TEST_P(Canal, KindsAndTheirAnswers) {
+  const std::string chr = GetParam() == Base::SQLite ? "char" : "chr";
+  site->Sql("UPDATE PRUEBAS SET DESCRIPCION='Glucosa' || " + chr + "(13) || " + chr +
+            "(10) || 'basal' WHERE CODIGO='GLU'");
+  struct Caso {
+    std::string orden;
+    std::string respuesta;  // deciphered (plain for LIST2); "~" and a part of it
+  } casos[] = {
+      {"select CODIGO, DESCRIPCION, UNIDADES from PRUEBAS where CODIGO='GLU' and BAJA='3000-01-01 00:00:00'",
+       "CODIGO=GLU\r\nDESCRIPCION=B64_" + Base64("Glucosa\r\nbasal") + "\r\nUNIDADES=mg/dL\r\n"},
+      {"SELECT CODIGO FROM PRUEBAS WHERE CODIGO='NADA'", ""},
+      {"LIST codigo from pruebas where codigo in ('HB','TP') and baja='3000-01-01 00:00:00' order by codigo",
+       "HB\r\nTP\r\n"},
+      {"list2 codigo, seccion1 from pruebas where codigo in ('HB','GLU') and baja='3000-01-01 00:00:00' order by codigo",
+       "GLU|BIO\r\nHB|HEM\r\n"},
+      {"DELETE FROM PRUEBAS", ""},
+      {"UPDATE PRUEBAS SET DESCRIPCION='x'", ""},
+  };
+  for (const auto& c : casos) {
+    const Answer a = Envia("BASE=LAB\r\nORDEN=" + c.orden + "\r\n");
+    EXPECT_EQ(a.status, 200) << c.orden;
+    EXPECT_FALSE(a.HasHeader("content-type")) << c.orden << a.body;
+    const bool plano = c.orden.rfind("list2", 0) == 0;
+    EXPECT_EQ(plano ? a.body : RecuperaBD(a.body, kClave), c.respuesta) << c.orden << "\n" << a.body;
+  }
+  // Nothing ran that was not a query.
+  EXPECT_EQ(site->Sql("SELECT COUNT(*) FROM PRUEBAS WHERE DESCRIPCION='x'").substr(0, 1), "0");
+  EXPECT_NE(site->Sql("SELECT COUNT(*) FROM PRUEBAS").substr(0, 1), "0");
+  // ALTA as a day count; blanks of the field (a "+" decoded by the web
+  // request) are read as "+".
+  const std::string sel = "BASE=LAB\r\nORDEN=SELECT ALTA FROM PACIENTE WHERE PID='00000250'\r\n";
+  std::string sobre = COnvierteBD(sel, kClave);
+  for (char& ch : sobre)
+    if (ch == '+') ch = ' ';
+  const Answer b = site->Post("XORDER=" + cgi::Encode(sobre), env);
+  const std::string alta = RecuperaBD(b.body, kClave);
+  EXPECT_EQ(alta.rfind("ALTA=", 0), 0u) << alta;
+  EXPECT_GT(std::stod(alta.substr(5)), 40000.0) << alta;
+  EXPECT_EQ(alta.find('/'), std::string::npos) << alta;
+  // Neither statements nor rows reach the log.
+  const std::string log = site->Logs();
+  EXPECT_EQ(log.find("PRUEBAS"), std::string::npos);
+  EXPECT_EQ(log.find("00000250"), std::string::npos);
+  EXPECT_NE(log.find("XORDER SELECT en LAB"), std::string::npos);
+}
+
+TEST_P(Canal, RefusedEnvelopes) {
+  struct Caso {
+    std::string xorder;
+    bool error;  // an error page (else an empty answer)
+  } casos[] = {
+      {COnvierteBD("BASE=LAB\r\nORDEN=SELECT * FROM PRUEBAS\r\n", "Otra-clave-13"), false},  // another key
+      {"%%%no base64%%%", false},
+      {COnvierteBD("ORDEN=SELECT 1\r\n", kClave), true},                             // no BASE
+      {COnvierteBD("BASE=LAB\r\n", kClave), false},                                  // no ORDEN
+      {COnvierteBD("BASE=NOEXISTE\r\nORDEN=SELECT 1\r\n", kClave), true},           // unknown source
+      {COnvierteBD("BASE=LAB;Driver=SQLite3;Database=/tmp/x.db\r\nORDEN=SELECT 1\r\n", kClave), true},
+      {COnvierteBD("BASE=LAB\r\nORDEN=SELECT * FROM NOEXISTE\r\n", kClave), true},  // refused by the driver
+      {COnvierteBD("BASE=LAB\r\nORDEN=SELECT 1; DELETE FROM PRUEBAS\r\n", kClave), true},
+      {COnvierteBD("BASE=LAB\r\nORDEN=LIST codigo from pruebas -- \r\n", kClave), true},
+  };
+  for (const auto& c : casos) {
+    const Answer a = site->Post("XORDER=" + cgi::Encode(c.xorder), env);
+    EXPECT_EQ(a.status, 200) << c.xorder;
+    if (c.error) {
+      EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << c.xorder << a.body;
+    } else {
+      EXPECT_EQ(a.body, "") << c.xorder;
+    }
+  }
+  EXPECT_NE(site->Sql("SELECT COUNT(*) FROM PRUEBAS").substr(0, 1), "0");
+  // Without a configured key the channel answers nothing.
+  env.erase("YRWEB_CANAL_CLAVE");
+  EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=SELECT CODIGO FROM PRUEBAS\r\n").body, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Canal, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+}  // namespace

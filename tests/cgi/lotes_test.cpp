@@ -1,0 +1,211 @@
+// Day batches, the dispatch table and its status list through the CGI
+// program on SQLite and PostgreSQL: the merged PDF read back with qpdf and
+// pdfinfo, the results marked printed, the dispatch rows of a rebuild, and
+// the status list's purge by the program's clock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <regex>
+
+#include "platform/Cp1252.h"
+#include "tests/cgi/CgiHarness.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::Site;
+
+namespace {
+
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+const std::time_t kInicio = std::time(nullptr);
+
+std::string Hoy(const char* formato, int diasAtras = 0) {
+  const std::time_t t = kInicio - static_cast<std::time_t>(diasAtras) * 86400;
+  char buf[32];
+  std::strftime(buf, sizeof buf, formato, std::localtime(&t));
+  return buf;
+}
+
+// The output of a command line.
+std::string Salida(const std::string& cmd) {
+  std::string r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.append(buf, n);
+  pclose(p);
+  return r;
+}
+
+int Paginas(const std::string& fichero) {
+  std::smatch m;
+  const std::string info = Salida("pdfinfo '" + fichero + "' 2>/dev/null");
+  return std::regex_search(info, m, std::regex("Pages:\\s+([0-9]+)")) ? std::stoi(m[1]) : -1;
+}
+
+class Lotes : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
+    for (const auto& [usr, tusr] : {std::pair{"C01", 2}, {"C02", 2}, {"ADMIN", 1}, {"MED1", 0}})
+      site->Write("sesion/" + Sesion(usr) + ".AUTH",
+                  std::string("USR=") + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") + "\r\nHORA=" +
+                      Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(tusr) + "\r\nVALIDA=S\r\n");
+    // This build makes no verification codes: the reports go without one.
+    Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND SECCION2='-' AND "
+        "SECCION3='-'");
+    dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=96101");
+    // The batch day holds the showcase's analyses only.
+    Sql("UPDATE ADATOS SET DEMO0='C09' WHERE FECHA IN (" + dia + ", " + Sql("SELECT FECHA FROM ADATOS WHERE SID=96104") +
+        ") AND SID NOT IN (96101, 96102, 96103, 96104)");
+  }
+  static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  Answer Pide(const std::string& usr, const std::string& campos) {
+    return site->Get("SESIONID=" + Sesion(usr) + "&" + campos, ahora);
+  }
+  std::string Sql(const std::string& sql) {
+    std::string r = site->Sql(sql);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::string Guarda(const Answer& a, const std::string& nombre) {
+    site->Write(nombre, a.body);
+    return site->Path(nombre);
+  }
+  std::unique_ptr<Site> site;
+  std::map<std::string, std::string> ahora;
+  std::string dia;
+};
+
+TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
+  // The two reports alone, for their page counts (the reports mark nothing
+  // for a user without the print mark).
+  int suma = 0;
+  for (const char* sid : {"96101", "96102"}) {
+    const Answer a = Pide("MED1", std::string("ACCION=INFORME&XSID=") + sid + "&XFECHA=" + dia);
+    ASSERT_EQ(a.Header("content-type"), "application/pdf") << a.body.substr(0, 800);
+    suma += Paginas(Guarda(a, std::string("uno") + sid + ".pdf"));
+  }
+  Sql("UPDATE AVALOR SET STATUS='G' WHERE SID=96101");
+  const Answer a = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  ASSERT_EQ(a.Header("content-type"), "application/pdf") << a.body.substr(0, 1500);
+  EXPECT_EQ(a.Header("content-disposition"), "filename=\"C01" + dia + "A.pdf\"");
+  const std::string lote = Guarda(a, "lote.pdf");
+  EXPECT_NE(Salida("qpdf --check '" + lote + "' 2>&1").find("No syntax or stream encoding errors"), std::string::npos);
+  EXPECT_EQ(Paginas(lote), suma);
+  // The printed results of the group's batch are marked reported.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96101 AND STATUS='H' AND BAJA='3000-01-01 00:00:00'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96103 AND STATUS='P' AND BAJA='3000-01-01 00:00:00'"), "2");
+  // Neither pieces nor the batch stay in pdf/.
+  EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+
+  // A day with nothing to print, and bad dates: the notice, no file.
+  const std::string pendiente = Sql("SELECT FECHA FROM ADATOS WHERE SID=96104");
+  for (const std::string& campos : {"FECHA=" + pendiente, std::string("FECHA=xyz"), std::string("AUXFECHA=31/02/abc"),
+                                   std::string("FECHA=-5"), std::string("FECHA=99999999999")}) {
+    const Answer b = Pide("C01", "ACCION=INFORMEC&ESTADO=A&" + campos);
+    EXPECT_NE(b.body.find("Ningún análisis encontrado"_w), std::string::npos) << campos << b.body.substr(0, 800);
+    EXPECT_NE(b.Header("content-type"), "application/pdf");
+  }
+  // Another centre's group finds none of them; a web user may not ask.
+  EXPECT_NE(Pide("C02", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).body.find("Ningún análisis encontrado"_w),
+            std::string::npos);
+  EXPECT_EQ(Pide("MED1", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).Header("content-type").find("pdf"),
+            std::string::npos);
+  // A report that cannot be made stops the batch with a message.
+  Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') WHERE SECCION1='-' AND SECCION2='-' AND "
+      "SECCION3='-'");
+  const Answer c = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  EXPECT_NE(c.body.find("No se pudo preparar el informe de los análisis 96101, 96102"_w), std::string::npos)
+      << c.body.substr(0, 1500);
+  EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+}
+
+TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
+  // BTNACC: the day's analyses of the group.
+  const Answer acc = Pide("C01", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01&FECHA=" + dia.substr(6, 2) + "/" +
+                                     dia.substr(4, 2) + "/" + dia.substr(0, 4));
+  EXPECT_NE(acc.body.find("<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td><td>DEMO0</td>"_w),
+            std::string::npos)
+      << acc.body.substr(0, 1000);
+  for (const char* sid : {"96101", "96102", "96103"})
+    EXPECT_NE(acc.body.find(std::string("<td align=\"right\">") + sid + "</td>"), std::string::npos) << sid;
+  EXPECT_NE(acc.body.find("<tr class=\"impar\"><td align=\"right\">96101</td>"), std::string::npos);
+  EXPECT_NE(acc.body.find("<tr class=\"par\"><td align=\"right\">96102</td>"), std::string::npos);
+  // BTNINI twice: the same rows, rebuilt.
+  for (int vez = 0; vez < 2; ++vez) {
+    const Answer ini = Pide("C01", "ACCION=GRUPOINI&TIPO=BTNINI&CODIGO=C01");
+    EXPECT_NE(ini.body.find("96101 - "), std::string::npos) << ini.body.substr(0, 600);
+    EXPECT_EQ(ini.body.rfind("</body></html>"), ini.body.size() - 14);
+  }
+  EXPECT_EQ(Sql("SELECT SID, COMPLETO, ENVIADO FROM ENVIOSWEB WHERE CENTRO='C01' AND FECHA=" + dia + " ORDER BY SID"),
+            "96101|1|0\n96103|0|0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE CENTRO<>'C01'"), "0");
+  // A group acts on its own table only.
+  const Answer otro = Pide("C02", "ACCION=GRUPOINI&TIPO=BTNINI&CODIGO=C01");
+  EXPECT_NE(otro.body.find("Grupo de otro centro"), std::string::npos) << otro.body.substr(0, 600);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE CENTRO='C01' AND FECHA=" + dia), "2");
+  // Kind C: the complete, unsent row; kind R after it was sent.
+  const Answer c = Pide("C01", "ACCION=INFORMEC&ESTADO=C&FECHA=" + dia);
+  ASSERT_EQ(c.Header("content-type"), "application/pdf") << c.body.substr(0, 1000);
+  EXPECT_GE(Paginas(Guarda(c, "c.pdf")), 1);
+  EXPECT_NE(Pide("C01", "ACCION=INFORMEC&ESTADO=R&FECHA=" + dia).body.find("Ningún análisis encontrado"_w),
+            std::string::npos);
+  Sql("UPDATE ENVIOSWEB SET ENVIADO=1 WHERE SID=96103");
+  // An analysis locked since the rebuild is not reported.
+  Sql("UPDATE ADATOS SET BLOQUEADO='1' WHERE SID=96103");
+  EXPECT_NE(Pide("C01", "ACCION=INFORMEC&ESTADO=R&FECHA=" + dia).body.find("Ningún análisis encontrado"_w),
+            std::string::npos);
+  Sql("UPDATE ADATOS SET BLOQUEADO='0' WHERE SID=96103");
+  const Answer r = Pide("C01", "ACCION=INFORMEC&ESTADO=R&FECHA=" + dia);
+  ASSERT_EQ(r.Header("content-type"), "application/pdf") << r.body.substr(0, 1000);
+  EXPECT_NE(Salida("qpdf --check '" + Guarda(r, "r.pdf") + "' 2>&1").find("No syntax or stream encoding errors"),
+            std::string::npos);
+  // Unknown kinds and bad dates: only the page frame.
+  for (const char* campos : {"TIPO=&CODIGO=C01", "TIPO=OTRO&CODIGO=C01", "TIPO=BTNACC&CODIGO=C01&FECHA=nada"}) {
+    const Answer x = Pide("C01", std::string("ACCION=GRUPOINI&") + campos);
+    EXPECT_EQ(x.body.find("<td align=\"right\">"), std::string::npos) << campos;
+    EXPECT_NE(x.body.find("</body></html>"), std::string::npos) << campos;
+  }
+}
+
+TEST_P(Lotes, StatusListByTheClock) {
+  // One day: no totals row.
+  Sql("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) VALUES ('C02', " + Hoy("%Y%m%d", 1) +
+      ", 1, 1, 0, '', '3000-01-01 00:00:00')");
+  Sql("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) VALUES ('C02', " + Hoy("%Y%m%d", 1) +
+      ", 2, 0, -1, '', '3000-01-01 00:00:00')");
+  const Answer a = Pide("C02", "ACCION=ESTADO");
+  EXPECT_NE(a.body.find("HazParametros(" + Hoy("%Y%m%d", 1) + ",'L','')"), std::string::npos) << a.body;
+  EXPECT_NE(a.body.find("<td>1</td><TD>0</TD><TD></TD><TD>1</TD><TD><input type=\"image\" src=\"../public/images/"
+                        "pdf.gif\""),
+            std::string::npos)
+      << a.body;
+  EXPECT_EQ(a.body.find("<td colspan=2></td>"), std::string::npos);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE ENVIADO=-1"), "0");
+  // Fully sent 8 days ago: purged; 6 days ago: kept; with two days, a totals row.
+  for (int atras : {8, 6})
+    Sql("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) VALUES ('C02', " +
+        Hoy("%Y%m%d", atras) + ", 3, 1, 1, '', '3000-01-01 00:00:00')");
+  const Answer b = Pide("C02", "ACCION=ESTADO");
+  EXPECT_EQ(b.body.find("HazParametros(" + Hoy("%Y%m%d", 8)), std::string::npos);
+  EXPECT_NE(b.body.find("HazParametros(" + Hoy("%Y%m%d", 6) + ",'L','')"), std::string::npos);
+  EXPECT_NE(b.body.find("<td colspan=2></td><td>1</td><TD>0</TD><TD></TD><td>2</td><td></td><td>3</td></tr>"),
+            std::string::npos)
+      << b.body;
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE FECHA=" + Hoy("%Y%m%d", 8)), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE FECHA=" + Hoy("%Y%m%d", 6)), "1");
+  // Another group's rows never show; an empty table says why.
+  const Answer c = Pide("C01", "ACCION=ESTADO");
+  EXPECT_EQ(c.body.find("HazParametros(" + Hoy("%Y%m%d", 6)), std::string::npos);
+  EXPECT_NE(c.body.find("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>"_w), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, Lotes, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+}  // namespace
