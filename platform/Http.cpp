@@ -1,5 +1,7 @@
 #include "platform/Http.h"
 
+#include "platform/Cp1252.h"
+
 #include <curl/curl.h>
 
 #include <cctype>
@@ -46,12 +48,12 @@ Respuesta Post(const std::string& host, int puerto, const std::string& ruta,
                const std::vector<std::string>& cabeceras, const std::string& cuerpo, const Limites& limites) {
   Respuesta r;
   if (!EsNombreDeHost(host) || puerto <= 0 || puerto > 65535 || ruta.empty() || ruta[0] != '/') {
-    r.error = "Dirección del servicio no válida";
+    r.error = "Dirección del servicio no válida"_w;
     return r;
   }
   CURL* h = curl_easy_init();
   if (!h) {
-    r.error = "No se pudo preparar la conexión";
+    r.error = "No se pudo preparar la conexión"_w;
     return r;
   }
   curl_slist* lista = nullptr;
@@ -78,7 +80,7 @@ Respuesta Post(const std::string& host, int puerto, const std::string& ruta,
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &rc);
   const CURLcode e = curl_easy_perform(h);
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
-  if (rc.excedido) r.error = "Respuesta mayor que el límite";
+  if (rc.excedido) r.error = "Respuesta mayor que el límite"_w;
   else if (e != CURLE_OK) r.error = error[0] ? error : curl_easy_strerror(e);
   curl_slist_free_all(lista);
   curl_easy_cleanup(h);

@@ -1,5 +1,5 @@
 // The notice of a function that this installation does not provide (a report
-// block whose Part of the report builder is missing reaches the web as this
+// block that the report builder does not have yet reaches the web as this
 // notice): shown on its page, never an empty or wrong page.
 #include <utility>
 

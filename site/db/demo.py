@@ -1388,6 +1388,8 @@ def with_selectors(rows):
 # public/ficheros/ of the site (DIRECTO). Only --today decides the rows.
 
 DOCS_PID = "00000250"
+# The patient of the day batches' analyses.
+BATCH_PID = "00000251"
 DOCS_GROUP = "C01"
 DOCS_FOLDER = "ficheros"
 DOCS_FIRST_SID = 96001
@@ -1398,6 +1400,10 @@ def documents_showcase(today):
     yield "PACIENTE", {"PID": DOCS_PID, "APE1": "MUÑOZ", "APE2": "GARCÍA", "NOMBRE": "ÍÑIGO", "SEXO": "H",
                        "FNAC": idate(today - datetime.timedelta(days=365 * 52 + 40)), "QUIEN": "ADMISION",
                        "PWD": "DEMO250", "EXTRA0": "23456789D", "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
+                       "ALTA": ts(today - datetime.timedelta(days=900)), "BAJA": LIVE}
+    yield "PACIENTE", {"PID": BATCH_PID, "APE1": "SERRANO", "APE2": "LUNA", "NOMBRE": "PABLO", "SEXO": "H",
+                       "FNAC": idate(today - datetime.timedelta(days=365 * 38 + 10)), "QUIEN": "ADMISION",
+                       "PWD": "DEMO251", "EXTRA0": "", "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
                        "ALTA": ts(today - datetime.timedelta(days=900)), "BAJA": LIVE}
     for i in range(25):
         sid = DOCS_FIRST_SID + i
@@ -1428,7 +1434,7 @@ def documents_showcase(today):
         day = today - datetime.timedelta(days=back)
         fecha = idate(day)
         alta = ts(day, 9, 15, 0)
-        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": DOCS_PID, "PRUEBAS": "+GLU\\+CREA\\",
+        yield "ADATOS", {"SID": sid, "FECHA": fecha, "PID": BATCH_PID, "PRUEBAS": "+GLU\\+CREA\\",
                          "GLOBAL": mark, "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M001", "DEMO2": "MI",
                          "DEMO3": "N", "DEMO4": "PET%07d" % sid, "DEMOS": crlf(["0=Centro de Salud Norte"]),
                          "CENTRO": "C01", "FEXTRACCION": fecha, "BLOQUEADO": "0", "ALTA": alta, "BAJA": LIVE}

@@ -98,7 +98,7 @@ TEST_P(Catalogo, SectionTreeOpensLevelByLevel) {
   // Level 1 opens its group; level 2 is hidden in group ZQ and opens ZQ_A; level 3 hidden in ZQ_A.
   EXPECT_NE(a.body.find("<tr><td>" + n8 + " <img src=\"../public/images/uno.gif\" border=\"0\" "
                         "onclick=\"visualiza('ZQ')\" onmouseover=\"over()\"> <input type=\"image\" "
-                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta uno\" "
+                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta uno\" "_w
                         "onclick=\"seccion('ZQ\\x2D\\x2D')\"> Zeta uno </td></tr>\r\n"_w),
             std::string::npos)
       << a.body;
@@ -108,7 +108,7 @@ TEST_P(Catalogo, SectionTreeOpensLevelByLevel) {
   // The description is text, in the cell and in the hint.
   EXPECT_NE(a.body.find("<tr ID=\"ZQ_A\" style=\"display:none\"><td>" + n8 + n8 + n8 +
                         " <img src=\"../public/images/tres.gif\" border=\"0\"> <input type=\"image\" "
-                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta &lt;tres&gt;\" "
+                        "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta &lt;tres&gt;\" "_w
                         "onclick=\"seccion('ZQ\\x2DA\\x2DB')\"> Zeta &lt;tres&gt; </td></tr>"_w),
             std::string::npos);
 }
@@ -137,7 +137,7 @@ TEST_P(Catalogo, TestListsOfASectionAndOfTheSearches) {
     const Answer a = Pide("MASPRUEBAS", c.campos);
     ASSERT_EQ(a.status, 200) << a.body;
     EXPECT_EQ(Codigos(a), c.codigos) << c.campos << "\n" << a.body;
-    EXPECT_NE(a.body.find("<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"
+    EXPECT_NE(a.body.find("<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"_w
                           "<TD>Opcional</TD><TD>Sección</TD></TR>"_w),
               std::string::npos);
   }

@@ -200,9 +200,8 @@ TEST(EntradasDirectas, PortalReportLinkOfAnotherPatientIsRefused) {
   const std::string own =
       esconde::Cifra(Claves().kode, std::stoll(Campo(mine, 0)), std::stoll(Campo(mine, 1)));
   const Answer b = site.Get("ACCION=INFORMEWEB&SESSION=" + id + "&KODE=" + own, kAhora);
-  // The report is made; recording the view is not in this build.
-  EXPECT_NE(b.body.find("Función no disponible en esta instalación: registro de visitas del portal"_w),
-            std::string::npos) << b.body;
+  // The report is made.
+  EXPECT_EQ(b.body.rfind("%PDF-", 0), 0u) << b.body.substr(0, 400);
 }
 
 TEST(EntradasDirectas, PatientLoginByAccessCode) {

@@ -59,7 +59,7 @@ TEST_P(Acceso, WebUserGroupAndDirectoryUserLogIn) {
   EXPECT_EQ(Claves(file), (std::vector<std::string>{"USR", "DESCUSR", "IP", "FECHA", "HORA", "TUSR",
                                                     "CITA", "IMPRESO", "VERINFORMES", "CONDICION",
                                                     "GRUPO", "DEMOSL", "MODELO1", "MODELO2", "DEMO0",
-                                                    "VALIDA", "CONLOGO"}));
+                                                    "VALIDA", "CONLOGO", "DIRECTO"}));
   EXPECT_NE(file.find("USR=MED1\r\n"), std::string::npos);
   EXPECT_NE(file.find("FECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"), std::string::npos);
   EXPECT_NE(file.find("CONDICION=DEMO0='C01' AND ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))\r\n"),

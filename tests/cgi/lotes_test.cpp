@@ -116,9 +116,10 @@ TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
             std::string::npos);
   EXPECT_EQ(Pide("MED1", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).Header("content-type").find("pdf"),
             std::string::npos);
-  // A report that cannot be made stops the batch with a message.
-  Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') WHERE SECCION1='-' AND SECCION2='-' AND "
-      "SECCION3='-'");
+  // A report that cannot be made (its stored document is not a PDF) stops the
+  // batch with a message.
+  Sql("INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT SID, FECHA, 'GLU', 'esto no es un PDF', "
+      "ALTA, BAJA FROM ADATOS WHERE SID IN (96101, 96102)");
   const Answer c = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
   EXPECT_NE(c.body.find("No se pudo preparar el informe de los análisis 96101, 96102"_w), std::string::npos)
       << c.body.substr(0, 1500);

@@ -40,24 +40,11 @@ void SinRestos(const Site& site, const Answer& a, const std::string& que) {
 
 }  // namespace
 
-TEST(Paginas, RoadsNotThereSayWhatIsMissingOnThePageTheUserStaysOn) {
+TEST(Paginas, RoadsOnceMissingShowNoNoticeNorLeftovers) {
   Site site;
   const std::string med = Sesion(site, "MED1", 0);
-  struct Caso {
-    std::string query, falta, pagina;
-    std::vector<std::string> nunca;
-  } casos[] = {
-      {"ACCION=ESTADO", "estado de los envíos"_w, "Descarga de informes", {}},
-  };
-  for (const Caso& c : casos) {
-    const Answer a = site.Get(c.query + "&SESIONID=" + med, kAhora);
-    EXPECT_TRUE(Tiene(a, kNoDisponible + c.falta)) << c.query << "\n" << a.body;
-    EXPECT_TRUE(Tiene(a, c.pagina)) << c.query;
-    for (const std::string& n : c.nunca) EXPECT_FALSE(Tiene(a, n)) << c.query << ": " << n;
-    SinRestos(site, a, c.query);
-  }
-  // The request and catalogue roads are there: no notice, no leftovers, no success text.
-  for (const char* q : {"ACCION=PETICIONV&PID=100001", "ACCION=PETICION&XCITA=", "ACCION=PETICION&XCITA=L1&XFCITA=20240301",
+  // The request, catalogue and dispatch roads are there: no notice, no leftovers, no success text.
+  for (const char* q : {"ACCION=ESTADO", "ACCION=PETICIONV&PID=100001", "ACCION=PETICION&XCITA=", "ACCION=PETICION&XCITA=L1&XFCITA=20240301",
                         "ACCION=PETICIONN&FECHA=20240301", "ACCION=HISTORIA&PID=100001",
                         "ACCION=CATALOGOL&BUSCADOR=GLUCOSA", "ACCION=CATALOGOL&BUSCADOR=", "ACCION=PETICIONL&DIAS=7",
                         "ACCION=PETICIONLT&FECHA=20240101&HASTA=20240307"}) {

@@ -296,9 +296,8 @@ TEST_P(PerfilSesion, ReportsByAccessCodeExpireAfterDias) {
     site->Write("nucleus.ini", base + "PWDHASH=S\r\nDIAS=" + std::to_string(c.dias) + "\r\n");
     const Answer r = site->Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + code, {{"YRWEB_NOW", c.ahora}});
     if (std::string(c.pagina) == "informe") {
-      // The report itself is not in this build: its notice.
-      EXPECT_NE(r.body.find("Función no disponible en esta instalación: informe"_w), std::string::npos)
-          << c.dias << " " << c.ahora << r.body;
+      // The report itself.
+      EXPECT_EQ(r.body.rfind("%PDF-", 0), 0u) << c.dias << " " << c.ahora << r.body.substr(0, 400);
     } else {
       EXPECT_EQ(Resultado(*site, r), c.pagina) << c.dias << " " << c.ahora;
       EXPECT_NE(site->Logs().find("Procesa Informe caducado"), std::string::npos);

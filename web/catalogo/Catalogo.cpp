@@ -78,7 +78,7 @@ std::vector<TFilaPrueba> LeePruebas(TNucleus& n, const std::string& sql, const P
 // rows that may be added to a request, -1: none.
 std::string TablaPruebas(const std::vector<TFilaPrueba>& filas, int casillas) {
   std::string r = "<CENTER><TABLE class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
-  r += "<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"
+  r += "<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"_w
        "<TD>Opcional</TD><TD>Sección</TD></TR>\r\n"_w;
   std::size_t i = 0;
   for (const TFilaPrueba& f : filas) {

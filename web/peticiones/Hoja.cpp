@@ -144,8 +144,8 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
       bool entrada = Numero(e[21]) == 2;
       if (nombre == "ADICIONAL1") {
         texto += c.Reemplaza(
-            "&nbsp;<input type=\"image\" alt=\"Añadir Pruebas\" src=\"../public/images/prueba.gif\" "
-            "onclick=\"return maspruebas(1)\">&nbsp;<input type=\"image\" alt=\"Añadir Pruebas de Microbiología\" "
+            "&nbsp;<input type=\"image\" alt=\"Añadir Pruebas\" src=\"../public/images/prueba.gif\" "_w
+            "onclick=\"return maspruebas(1)\">&nbsp;<input type=\"image\" alt=\"Añadir Pruebas de Microbiología\" "_w
             "src=\"../public/images/micro.gif\" onclick=\"return maspruebas(2)\">"_w);
       }
       const bool adicional2 = nombre == "ADICIONAL2";
