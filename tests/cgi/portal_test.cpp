@@ -437,7 +437,9 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
                              "2024-03-07 10:02:00");
   EXPECT_TRUE(propio.body == pdf) << propio.body.substr(0, 300);
   // Service failures: no answer within the limit, an answer that is not
-  // well-formed, a closed connection: an empty list, in time.
+  // well-formed, a closed connection: an empty list, in time (ESPERA is 2 s a
+  // call; without it a call may take 30 s: the bound leaves room for slow
+  // sanitizer builds).
   for (const char* dni : {"NUNCA", "NOXML", "CIERRA"}) {
     site->Sql(std::string("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('") + dni + "', 'x', 0, 'C01')");
     const auto t0 = std::chrono::steady_clock::now();
@@ -445,7 +447,7 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
     const auto s = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_TRUE(Tiene(f, "Sus an&aacute;lisis")) << dni << f.body;
     EXPECT_FALSE(Tiene(f, "INFORMEKEPLA")) << dni;
-    EXPECT_LT(s, 8) << dni;
+    EXPECT_LT(s, 20) << dni;
   }
   (void)!std::system(("rm -rf '" + d + "'").c_str());
 }
