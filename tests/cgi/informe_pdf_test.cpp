@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/platform/PdfFixtures.h"
 #include "platform/Cp1252.h"
 #include "platform/SysUtils.h"
 #include "tests/cgi/CgiHarness.h"
@@ -31,15 +32,6 @@ std::string Hoy(const char* formato) {
   return buf;
 }
 
-std::string Ejecuta(const std::string& cmd) {
-  std::string out;
-  std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-  if (!p) return out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p.get())) > 0) out.append(buf, n);
-  return out;
-}
 
 class InformePdf : public testing::TestWithParam<Base> {
  protected:
@@ -78,9 +70,9 @@ class InformePdf : public testing::TestWithParam<Base> {
     site->Write(nombre, a.body);
     return site->Path(nombre);
   }
-  static std::string Texto(const std::string& pdf) { return Ejecuta("pdftotext -layout '" + pdf + "' - 2>&1"); }
+  static std::string Texto(const std::string& pdf) { return fixtures::Run("pdftotext -layout '" + pdf + "' - 2>&1"); }
   static int Paginas(const std::string& pdf) {
-    const std::string info = Ejecuta("pdfinfo '" + pdf + "' 2>&1");
+    const std::string info = fixtures::Run("pdfinfo '" + pdf + "' 2>&1");
     const std::size_t p = info.find("Pages:");
     return p == std::string::npos ? -1 : std::stoi(info.substr(p + 6));
   }
@@ -88,7 +80,7 @@ class InformePdf : public testing::TestWithParam<Base> {
     return std::system(("qpdf --check '" + pdf + "' >/dev/null 2>&1").c_str()) == 0;
   }
   // Files left in the published and the temporary folder.
-  std::string Restos() { return Ejecuta("ls -A '" + site->Path("pdf") + "' '" + site->Path("tmp") + "' 2>&1"); }
+  std::string Restos() { return fixtures::Run("ls -A '" + site->Path("pdf") + "' '" + site->Path("tmp") + "' 2>&1"); }
   std::string Vacio() { return Restos(); }
   std::string Lopd(const std::string& sid) {
     return Sql("SELECT COUNT(*) FROM LOPD2 WHERE SID=" + sid + " AND MODULO='W'");
@@ -116,7 +108,7 @@ TEST_P(InformePdf, DownloadsTheReportWithItsStoredDocumentsAndRecordsThePrint) {
   ASSERT_NE(got, std::string::npos);
   ASSERT_NE(ggt, std::string::npos);
   EXPECT_LT(got, ggt);
-  EXPECT_NE(Ejecuta("pdfinfo '" + pdf + "'").find("Encrypted:       no"), std::string::npos);
+  EXPECT_NE(fixtures::Run("pdfinfo '" + pdf + "'").find("Encrypted:       no"), std::string::npos);
   // Printed marks: G to H, V to I, with the reporting user in BVALOR.
   EXPECT_EQ(Sql("SELECT PRUEBA||':'||STATUS FROM AVALOR WHERE SID=99201 AND FECHA=" + fecha +
                 " AND BAJA='3000-01-01 00:00:00' ORDER BY PRUEBA"),
@@ -184,8 +176,8 @@ TEST_P(InformePdf, SequencesSecondLanguageAndFurtherDatesInOneFile) {
   ASSERT_FALSE(l.empty());
   EXPECT_TRUE(Limpio(l));
   EXPECT_EQ(Paginas(l), 2);
-  EXPECT_NE(Ejecuta("pdftotext -f 1 -l 1 '" + l + "' -").find("Paciente: ORTEGA VIDAL"), std::string::npos);
-  EXPECT_NE(Ejecuta("pdftotext -f 2 -l 2 '" + l + "' -").find("Clinical Laboratory"), std::string::npos);
+  EXPECT_NE(fixtures::Run("pdftotext -f 1 -l 1 '" + l + "' -").find("Paciente: ORTEGA VIDAL"), std::string::npos);
+  EXPECT_NE(fixtures::Run("pdftotext -f 2 -l 2 '" + l + "' -").find("Clinical Laboratory"), std::string::npos);
   // A report by patient id and analysis number carries the earlier analysis
   // of the same number (and its stored documents after both).
   const Answer u = site->Get("ACCION=UNO&USR=900020&PWD=99201", ahora);

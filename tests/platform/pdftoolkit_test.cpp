@@ -1,5 +1,6 @@
 // The PDF toolkit: merging in order, page counts, the user password,
 // loading damaged or foreign bytes, and saves that never leave a half file.
+#include "tests/platform/PdfFixtures.h"
 #include "platform/PdfToolkit.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@
 
 namespace {
 
-std::string Ejecuta(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 // A PDF of `paginas` pages, each with its label and page number.
 std::string Documento(const std::string& dir, const std::string& etiqueta, int paginas,
@@ -40,7 +31,7 @@ std::string Documento(const std::string& dir, const std::string& etiqueta, int p
   return box.FileName;
 }
 
-std::string Bytes(const std::string& f) { return Ejecuta("cat '" + f + "'"); }
+std::string Bytes(const std::string& f) { return fixtures::Run("cat '" + f + "'"); }
 
 TEST(PdfToolkit, MergesInOrderAndSavesOverItsOwnSource) {
   fixtures::TempDir dir;
@@ -60,7 +51,7 @@ TEST(PdfToolkit, MergesInOrderAndSavesOverItsOwnSource) {
   kit.CompressContent();
   kit.SaveToFile(a);  // over the file it read
   EXPECT_EQ(std::system(("qpdf --check '" + a + "' >/dev/null 2>&1").c_str()), 0);
-  const std::string t = Ejecuta("pdftotext '" + a + "' -");
+  const std::string t = fixtures::Run("pdftotext '" + a + "' -");
   const std::size_t p1 = t.find("primero 2"), p2 = t.find("segundo 1"), p3 = t.find("tercero 3");
   ASSERT_NE(p1, std::string::npos) << t;
   ASSERT_NE(p2, std::string::npos);
@@ -68,7 +59,7 @@ TEST(PdfToolkit, MergesInOrderAndSavesOverItsOwnSource) {
   EXPECT_LT(p1, p2);
   EXPECT_LT(p2, p3);
   // Only the saved file is left: no temporary name beside it.
-  EXPECT_EQ(Ejecuta("ls '" + dir.path + "'"), "primero.pdf\nsegundo.pdf\ntercero.pdf\n");
+  EXPECT_EQ(fixtures::Run("ls '" + dir.path + "'"), "primero.pdf\nsegundo.pdf\ntercero.pdf\n");
 }
 
 TEST(PdfToolkit, UserPasswordIsNeededToOpenAndRefusesChanges) {
@@ -84,8 +75,8 @@ TEST(PdfToolkit, UserPasswordIsNeededToOpenAndRefusesChanges) {
   kit.EncryptWithUserPassword("clave1");
   const std::string salida = dir.path + "salida.pdf";
   kit.SaveToFile(salida);
-  EXPECT_NE(Ejecuta("pdfinfo '" + salida + "' 2>&1").find("Incorrect password"), std::string::npos);
-  const std::string info = Ejecuta("pdfinfo -upw clave1 '" + salida + "' 2>&1");
+  EXPECT_NE(fixtures::Run("pdfinfo '" + salida + "' 2>&1").find("Incorrect password"), std::string::npos);
+  const std::string info = fixtures::Run("pdfinfo -upw clave1 '" + salida + "' 2>&1");
   EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
   EXPECT_NE(info.find("print:yes copy:yes change:no addNotes:no"), std::string::npos) << info;
   EXPECT_EQ(std::system(("qpdf --password=clave1 --check '" + salida + "' >/dev/null 2>&1").c_str()), 0);
@@ -118,7 +109,7 @@ TEST(PdfToolkit, BadInputRaisesWithTheLibrarysMessageAndWritesNothing) {
   // A folder that cannot be written: the error says so and no file is left.
   EXPECT_THROW(kit.SaveToFile(dir.path + "falta/x.pdf"), Exception);
   EXPECT_THROW(kit.SaveToFile(dir.path), Exception);
-  EXPECT_EQ(Ejecuta("ls '" + dir.path + "'"), "bueno.pdf\n");
+  EXPECT_EQ(fixtures::Run("ls '" + dir.path + "'"), "bueno.pdf\n");
 }
 
 }  // namespace

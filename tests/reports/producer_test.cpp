@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tests/platform/PdfFixtures.h"
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
 #include "reports/producer/PdfInforme.h"
@@ -11,16 +12,6 @@
 
 namespace {
 
-std::string Ejecuta(const std::string& cmd) {
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 class Productor : public informe::DemoInforme {
  protected:
@@ -55,15 +46,15 @@ TEST_P(Productor, EveryWrittenFileCarriesTheUserPassword) {
   for (const auto& [sid, paginas] : {std::pair<std::int64_t, int>{99201, 3}, {99202, 3}}) {
     const std::string f = s_->folder + "pdf/" + std::to_string(sid) + ".pdf";
     ASSERT_EQ(Informe(sid, std::to_string(sid) + ".pdf", "s3creta"), "*");
-    EXPECT_NE(Ejecuta("pdfinfo '" + f + "' 2>&1").find("Incorrect password"), std::string::npos) << sid;
-    const std::string info = Ejecuta("pdfinfo -upw s3creta '" + f + "' 2>&1");
+    EXPECT_NE(fixtures::Run("pdfinfo '" + f + "' 2>&1").find("Incorrect password"), std::string::npos) << sid;
+    const std::string info = fixtures::Run("pdfinfo -upw s3creta '" + f + "' 2>&1");
     EXPECT_NE(info.find("Pages:           " + std::to_string(paginas)), std::string::npos) << info;
     EXPECT_NE(info.find("print:yes copy:yes change:no addNotes:no"), std::string::npos) << info;
     EXPECT_EQ(std::system(("qpdf --password=s3creta --check '" + f + "' >/dev/null 2>&1").c_str()), 0);
     files::DeleteFile(f);
   }
   // No piece of the sequences is left.
-  EXPECT_EQ(Ejecuta("ls -A '" + s_->folder + "pdf'"), "");
+  EXPECT_EQ(fixtures::Run("ls -A '" + s_->folder + "pdf'"), "");
 }
 
 TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
@@ -75,7 +66,7 @@ TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
                    {Param("P", "\r\nBloqueoDocumento=HCM\r\nBloqueoSeccion=S1=BIO")});
   ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
   const std::string f = s_->folder + "pdf/bloqueo.pdf";
-  const std::string t = Ejecuta("pdftotext '" + f + "' -");
+  const std::string t = fixtures::Run("pdftotext '" + f + "' -");
   EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
   EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
   EXPECT_EQ(Estado(99203, "PROT"), "V");
