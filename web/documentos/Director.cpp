@@ -7,6 +7,7 @@
 #include "foundation/Tipos.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
+#include "web/Etiquetas.h"
 #include "web/DMVeredadu.h"
 #include "web/documentos/Documentos.h"
 #include "web/lists/Listas.h"
@@ -22,20 +23,7 @@ bool EsCarpetaSimple(const std::string& nombre) {
   return true;
 }
 
-std::string Escapa(const std::string& v) {
-  std::string r;
-  for (char c : v) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string Escapa(const std::string& v) { return etiquetas::EscapaHTML(v); }
 
 
 }  // namespace documentos

@@ -1,3 +1,4 @@
+#include "web/Etiquetas.h"
 #include "web/portal/Portal.h"
 
 #include "foundation/Crc32.h"
@@ -12,21 +13,7 @@ namespace {
 constexpr int kVueltas = 20000;
 }  // namespace
 
-std::string Escapa(const std::string& texto) {
-  std::string r;
-  r.reserve(texto.size());
-  for (char c : texto) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
+std::string Escapa(const std::string& texto) { return etiquetas::EscapaHTML(texto); }
 
 std::string SinSaltos(const std::string& texto) {
   std::string r;
