@@ -59,7 +59,7 @@ void TCanvas::SetColour(TColor c) { cairo_set_source_rgb(cr_, Red(c), Green(c), 
 
 void TCanvas::ApplyFont() {
   if (fontApplied_ && applied_.Name == font_.Name && applied_.Size == font_.Size &&
-      applied_.Style == font_.Style)
+      applied_.Height == font_.Height && applied_.Style == font_.Style)
     return;
   bool missing = false;
   cairo_font_face_t* face =
@@ -67,8 +67,18 @@ void TCanvas::ApplyFont() {
   if (missing && avisadas_.insert(UpperCase(font_.Name)).second && OnAviso)
     OnAviso("Fuente no instalada: " + font_.Name + "; usamos " + fonts::FuenteReserva());
   cairo_set_font_face(cr_, face);
-  const double size = std::max(font_.Size, 0) * unitsPerInch_ / 72.0;
+  double size = std::max(font_.Size, 0) * unitsPerInch_ / 72.0;
+  if (font_.Height < 0) size = -static_cast<double>(font_.Height);
   cairo_set_font_size(cr_, size);
+  if (font_.Height > 0) {
+    // A cell height: the em size that gives that ascent + descent.
+    cairo_set_font_size(cr_, 100.0);
+    cairo_font_extents_t fe;
+    cairo_font_extents(cr_, &fe);
+    const double cell = fe.ascent + fe.descent;
+    size = cell > 0 ? font_.Height * 100.0 / cell : font_.Height;
+    cairo_set_font_size(cr_, size);
+  }
   underlinePos_ = size * 0.1;
   underlineThickness_ = size * 0.05;
   if (cairo_scaled_font_t* sf = cairo_get_scaled_font(cr_)) {
@@ -237,6 +247,18 @@ cairo_status_t WriteToString(void* closure, const unsigned char* data, unsigned 
   return CAIRO_STATUS_SUCCESS;
 }
 }  // namespace
+
+std::string TRasterCanvas::BMPBytes() const { return EncodeBMP(surface_); }
+
+void TRasterCanvas::SaveToBMP(const std::string& fileName) const {
+  files::WriteAtomic(fileName, BMPBytes());
+}
+
+std::string TRasterCanvas::JPEGBytes(int quality) const { return EncodeJPEG(surface_, quality); }
+
+void TRasterCanvas::SaveToJPEG(const std::string& fileName, int quality) const {
+  files::WriteAtomic(fileName, JPEGBytes(quality));
+}
 
 void TRasterCanvas::SaveToPNG(const std::string& fileName) const {
   cairo_surface_flush(surface_);

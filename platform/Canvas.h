@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
@@ -30,11 +31,26 @@ constexpr TColor clWhite = 0xFFFFFF;
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 enum TBrushStyle { bsSolid, bsClear };
-enum TPenStyle { psSolid, psInsideFrame, psClear };
+// Dotted pens draw 3 units on and 3 off, dashed ones 18 on and 6 off, both
+// scaled by the pen's width.
+enum TPenStyle { psSolid, psInsideFrame, psClear, psDot, psDash };
+// TextRect's layout of one line of text in its box.
+enum TTextFormat : unsigned {
+  tfLeft = 0,
+  tfCenter = 1,
+  tfRight = 2,
+  tfVerticalCenter = 4,
+  tfBottom = 8,
+  tfEndEllipsis = 16,  // a text wider than the box ends in "..."
+};
 
 struct TFont {
   std::string Name = "Arial";
   int Size = 10;        // points
+  // When not 0 the height wins over Size, in canvas units as on the
+  // platform: negative is the character height (em), positive the cell
+  // height (ascent + descent). 0 sizes the font by Size.
+  int Height = 0;
   unsigned Style = 0;   // TFontStyle bits
   TColor Color = clBlack;
 };
@@ -52,6 +68,10 @@ struct TPen {
 
 struct TRect {
   int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+struct TPoint {
+  int X = 0, Y = 0;
 };
 
 class TCanvas {
@@ -81,6 +101,26 @@ class TCanvas {
   void FillRect(const TRect& r);
   void StretchDraw(const TRect& r, const TPicture& picture);
 
+  // Lines with the pen. Integer coordinates stand for whole pixels, as on
+  // the platform: a horizontal or vertical line covers the pixels from its
+  // start up to, and not including, its end. LineTo moves the pen there.
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  TPoint PenPos() const { return penPos_; }
+  void Polyline(const std::vector<TPoint>& points);
+  // Closed shapes: filled with the brush (even-odd rule for polygons) and
+  // framed with the pen. Ellipse and Pie fit the box (x1, y1)-(x2, y2).
+  void Polygon(const std::vector<TPoint>& points);
+  void Ellipse(int x1, int y1, int x2, int y2);
+  // The wedge of that ellipse from the ray through (x3, y3) counter-clockwise
+  // to the ray through (x4, y4); the whole ellipse when the two rays are one.
+  void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+  // One line of text clipped to the box r, placed by TTextFormat bits; with a
+  // solid brush the text cell is painted first, as TextOut does.
+  void TextRect(const TRect& r, std::string_view text1252, unsigned format);
+  // Text at (x, y) clipped to r; a solid brush paints the whole box first.
+  void TextRect(const TRect& r, int x, int y, std::string_view text1252);
+
   // Named destinations and links to them (PDF canvas; nothing on a raster
   // canvas). A name defined twice keeps its first position.
   virtual void DefineName(int x, int y, const std::string& name);
@@ -105,6 +145,8 @@ class TCanvas {
   // The text of the applied font as cairo's UTF-8.
   std::string Utf8(std::string_view text) const;
   void SetColour(TColor c);
+  // Strokes the current path with the pen (nothing for a clear pen).
+  void StrokePen();
 
   double unitsPerInch_;
   cairo_t* cr_ = nullptr;
@@ -114,12 +156,14 @@ class TCanvas {
   bool symbol_ = false;  // the applied face uses the Symbol byte code
   TBrush brush_;
   TPen pen_;
+  TPoint penPos_;
   std::unique_ptr<fonts::TCacheFuentes> fuentes_;
   std::set<std::string> avisadas_;
   double underlinePos_ = 0, underlineThickness_ = 0;  // canvas units
 };
 
-// A raster canvas on an image in memory (white to start with), saved as PNG.
+// A raster canvas on an image in memory (white to start with), saved as PNG,
+// BMP (24 bits a pixel) or JPEG.
 class TRasterCanvas : public TCanvas {
  public:
   // widthPx x heightPx pixels; unitsPerInch 96 draws in pixels, 254 draws a
@@ -127,6 +171,11 @@ class TRasterCanvas : public TCanvas {
   TRasterCanvas(int widthPx, int heightPx, double unitsPerInch = 96);
   ~TRasterCanvas() override;
   void SaveToPNG(const std::string& fileName) const;
+  std::string BMPBytes() const;
+  void SaveToBMP(const std::string& fileName) const;
+  // quality 1..100; 75 is libjpeg's default.
+  std::string JPEGBytes(int quality = 75) const;
+  void SaveToJPEG(const std::string& fileName, int quality = 75) const;
   int WidthPx() const { return width_; }
   int HeightPx() const { return height_; }
   // The colour of one pixel as a platform colour.

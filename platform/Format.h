@@ -40,3 +40,13 @@ template <typename... A>
 std::string Format(std::string_view pattern, A&&... args) {
   return FormatArgs(pattern, std::vector<FmtArg>{FmtArg(std::forward<A>(args))...});
 }
+
+// The platform's float pattern: "0" a digit always written, "#" a digit
+// written only when significant, "." the decimal point, "," anywhere in the
+// integer part groups thousands, "E+0"/"E-0" scientific with that many
+// exponent digits, text in quotes and other characters copied before or
+// after the number; up to three sections "positive;negative;zero". Rounded by
+// the program's one rounding rule. An empty pattern gives FloatToStr.
+// Examples: "####.0" 5 -> "5.0", 0.25 -> ".3"; "0.00" 2.675 -> "2.68";
+// "#,##0" 1234567 -> "1,234,567".
+std::string FormatFloat(std::string_view pattern, double value);

@@ -45,6 +45,12 @@ class TPicture {
   int width_ = 0, height_ = 0;
 };
 
+// The encoders behind the pictures' and the raster canvas's saving: the
+// pixels of an image surface (RGB24 or opaque ARGB32) as a 24-bit BMP file or
+// as a baseline JPEG file of that quality (1..100).
+std::string EncodeBMP(cairo_surface_t* surface);
+std::string EncodeJPEG(cairo_surface_t* surface, int quality);
+
 // The size a picture file declares, read from its header (GIF logical
 // screen, BMP header) or, for a JPEG, from its frame header. False when the
 // bytes are not such a picture.

@@ -91,16 +91,19 @@ TPicture TPicture::LoadBMP(std::string_view b) {
   return pic;
 }
 
-std::string TPicture::SaveToBMP() const {
-  const size_t rowBytes = ((static_cast<size_t>(width_) * 24 + 31) / 32) * 4;
-  const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height_);
+std::string EncodeBMP(cairo_surface_t* surface) {
+  cairo_surface_flush(surface);
+  const int width = cairo_image_surface_get_width(surface);
+  const int height = cairo_image_surface_get_height(surface);
+  const size_t rowBytes = ((static_cast<size_t>(width) * 24 + 31) / 32) * 4;
+  const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
   std::string out = "BM";
   Put(out, 54 + imageSize, 4);
   Put(out, 0, 4);
   Put(out, 54, 4);
   Put(out, 40, 4);
-  Put(out, static_cast<std::uint32_t>(width_), 4);
-  Put(out, static_cast<std::uint32_t>(height_), 4);
+  Put(out, static_cast<std::uint32_t>(width), 4);
+  Put(out, static_cast<std::uint32_t>(height), 4);
   Put(out, 1, 2);
   Put(out, 24, 2);
   Put(out, 0, 4);
@@ -109,14 +112,15 @@ std::string TPicture::SaveToBMP() const {
   Put(out, 3780, 4);
   Put(out, 0, 4);
   Put(out, 0, 4);
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
-  for (int y = height_ - 1; y >= 0; --y) {
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (int y = height - 1; y >= 0; --y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
     size_t written = 0;
-    for (int x = 0; x < width_; ++x, written += 3) Put(out, row[x] & 0xFFFFFF, 3);
+    for (int x = 0; x < width; ++x, written += 3) Put(out, row[x] & 0xFFFFFF, 3);
     for (; written < rowBytes; ++written) out += '\0';
   }
   return out;
 }
+
+std::string TPicture::SaveToBMP() const { return EncodeBMP(surface_); }

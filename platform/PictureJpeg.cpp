@@ -3,7 +3,9 @@
 // original bytes go with the picture, so a PDF embeds them as they are.
 #include <cairo.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -30,6 +32,20 @@ void ErrorExit(j_common_ptr cinfo) {
 
 void NoOutput(j_common_ptr) {}
 
+// The library's error manager that jumps back instead of ending the process.
+jpeg_error_mgr* Prepare(ErrorManager& err) {
+  jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.output_message = NoOutput;
+  err.message[0] = 0;
+  return pub;
+}
+
+void CopyMessage(const ErrorManager& err, char* message) {
+  std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
+  message[JMSG_LENGTH_MAX - 1] = 0;
+}
+
 void FreeBytes(void* p) { std::unique_ptr<std::string> owned(static_cast<std::string*>(p)); }
 
 // Decodes into rgb (3 bytes a pixel). Only trivially destructible objects
@@ -38,14 +54,10 @@ bool Decode(const unsigned char* bytes, unsigned long size, std::vector<unsigned
             int& width, int& height, char* message) {
   jpeg_decompress_struct cinfo;
   ErrorManager err;
-  cinfo.err = jpeg_std_error(&err.pub);
-  err.pub.error_exit = ErrorExit;
-  err.pub.output_message = NoOutput;
-  err.message[0] = 0;
+  cinfo.err = Prepare(err);
   if (setjmp(err.jump)) {
     jpeg_destroy_decompress(&cinfo);
-    std::strncpy(message, err.message, JMSG_LENGTH_MAX - 1);
-    message[JMSG_LENGTH_MAX - 1] = 0;
+    CopyMessage(err, message);
     return false;
   }
   jpeg_create_decompress(&cinfo);
@@ -74,7 +86,63 @@ bool Decode(const unsigned char* bytes, unsigned long size, std::vector<unsigned
   return true;
 }
 
+// Encodes rgb (3 bytes a pixel) as a baseline JPEG into a buffer that
+// libjpeg allocates with malloc; the caller frees it. Same jump rule as Decode.
+bool Encode(const unsigned char* rgb, int width, int height, int quality, unsigned char** out,
+            unsigned long* size, char* message) {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  cinfo.err = Prepare(err);
+  if (setjmp(err.jump)) {
+    jpeg_destroy_compress(&cinfo);
+    CopyMessage(err, message);
+    return false;
+  }
+  jpeg_create_compress(&cinfo);
+  jpeg_mem_dest(&cinfo, out, size);
+  cinfo.image_width = static_cast<JDIMENSION>(width);
+  cinfo.image_height = static_cast<JDIMENSION>(height);
+  cinfo.input_components = 3;
+  cinfo.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&cinfo);
+  jpeg_set_quality(&cinfo, quality, TRUE);
+  jpeg_start_compress(&cinfo, TRUE);
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<unsigned char*>(rgb) + static_cast<size_t>(cinfo.next_scanline) * width * 3;
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  return true;
+}
+
 }  // namespace
+
+std::string EncodeJPEG(cairo_surface_t* surface, int quality) {
+  cairo_surface_flush(surface);
+  const int w = cairo_image_surface_get_width(surface);
+  const int h = cairo_image_surface_get_height(surface);
+  if (w <= 0 || h <= 0) throw Exception("JPEG: imagen sin medidas");
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
+    unsigned char* dst = rgb.data() + static_cast<size_t>(y) * w * 3;
+    for (int x = 0; x < w; ++x, dst += 3) {
+      dst[0] = (row[x] >> 16) & 0xFF;
+      dst[1] = (row[x] >> 8) & 0xFF;
+      dst[2] = row[x] & 0xFF;
+    }
+  }
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  char message[JMSG_LENGTH_MAX] = {0};
+  const bool ok = Encode(rgb.data(), w, h, std::clamp(quality, 1, 100), &buffer, &size, message);
+  std::unique_ptr<unsigned char, void (*)(void*)> owned(buffer, std::free);
+  if (!ok) throw Exception(std::string("JPEG: ") + message);
+  return std::string(reinterpret_cast<const char*>(buffer), size);
+}
 
 TPicture TPicture::LoadJPEG(std::string_view bytes) {
   if (bytes.size() < 4) throw Exception("JPEG: fichero vacío o truncado"_w);
