@@ -55,16 +55,22 @@ TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
 TEST_P(DemoInforme, MolecularResultsRegisteredTooRecentlyAreHeldBack) {
   Abre("RETRASO=30\r\n");
   TDMImprime& b = Carga("99301");
+  informe::Prepara(b);
+  b.CargaSector("", "", "");
   {
     Reloj r(Alta() + 20.0 / 1440);
     EXPECT_EQ(b.HazGenomicas(), "");
     EXPECT_TRUE(n_->GenReciente);
     EXPECT_EQ(Trim(b.HazIncompleto()).rfind("Incompleto", 0), 0u);
+    // The signature waits with the molecular page.
+    for (char clase : {'N', 'I', 'R'}) EXPECT_EQ(b.HazFirma(clase), "") << clase;
   }
   {
     Reloj r(Alta() + 31.0 / 1440);
     EXPECT_NE(b.HazGenomicas(), "");
     EXPECT_FALSE(n_->GenReciente);
+    EXPECT_EQ(b.HazFirma('N'), "Dra. Julia Núñez Ortega"_w);
+    EXPECT_EQ(b.HazFirma('I'), "JNO");
   }
   {
     Reloj r(Alta() + 3);  // days later: shown
