@@ -177,6 +177,12 @@ TEST_P(InformeBloques, MolecularReportHeldBackWhileRecentThenShownWithItsSignatu
   EXPECT_FALSE(Tiene(p2, "[MUESTRA]"));
   EXPECT_TRUE(Tiene(Texto(luego, "-f 3 -l 3"), "Anexo: interpretación del resultado de la PCR"_w));
   EXPECT_EQ(Imagenes(luego).count("32x16"), 1u);
+  // The [CBID] barcode of the report lines and the CODABAR run of the
+  // molecular page read back from the rendered pages.
+  fixtures::Run("pdftoppm -r 300 -gray '" + luego + "' '" + site->Path("mol31") + "'");
+  const std::string leido = fixtures::Run("zbarimg -q '" + site->Path("mol31") + "'-*.pgm 2>/dev/null; true");
+  EXPECT_TRUE(Tiene(leido, "CODE-39:99301\n")) << leido;
+  EXPECT_TRUE(Tiene(leido, "Codabar:A99301B\n")) << leido;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, InformeBloques, testing::Values(Base::SQLite, Base::PostgreSQL),
