@@ -1001,7 +1001,8 @@ def molecular_showcase(today):
     yield "PRUEBAS", {"CODIGO": "MOLCB", "DESCRIPCION": "Identificación del análisis", "CLASE": "1",
                       "MUESTRA": "", "SELECCIONABLE": "N", "SECCION1": "-", "SECCION2": "-", "SECCION3": "-",
                       "ITEMS": "", "UNIDADES": "", "TITULO": "Identificación del análisis", "DECIMALES": 0,
-                      "IMPRESO": "1", "IMPRESION": "<P>[DESCRIPCION]: [CBID sid]</P>", "GRUPO": 210,
+                      "IMPRESO": "1", "GRUPO": 210,
+                      "IMPRESION": "<P>[DESCRIPCION]: [CBID sid]</P><P>Validado por: [FIRMA_NOMBRE]</P>",
                       "ORDEN": 2100, "ACREDITADA": "", "RESPUESTA": 1, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
     yield "ANAGRAMAS", {"CODIGO": "MOLLOGO", "TIPO": "JPG", "DESCRIPCION": "Logotipo de biología molecular",
                         "ANAGRAMA": MOL_LOGO, "ANCHO": 32, "ALTO": 16, "ESCALA": 100}

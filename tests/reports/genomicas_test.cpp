@@ -55,16 +55,22 @@ TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
 TEST_P(DemoInforme, MolecularResultsRegisteredTooRecentlyAreHeldBack) {
   Abre("RETRASO=30\r\n");
   TDMImprime& b = Carga("99301");
+  informe::Prepara(b);
+  b.CargaSector("", "", "");
   {
     Reloj r(Alta() + 20.0 / 1440);
     EXPECT_EQ(b.HazGenomicas(), "");
     EXPECT_TRUE(n_->GenReciente);
     EXPECT_EQ(Trim(b.HazIncompleto()).rfind("Incompleto", 0), 0u);
+    // The signature waits with the molecular page.
+    for (char clase : {'N', 'I', 'R'}) EXPECT_EQ(b.HazFirma(clase), "") << clase;
   }
   {
     Reloj r(Alta() + 31.0 / 1440);
     EXPECT_NE(b.HazGenomicas(), "");
     EXPECT_FALSE(n_->GenReciente);
+    EXPECT_EQ(b.HazFirma('N'), "Dra. Julia Núñez Ortega"_w);
+    EXPECT_EQ(b.HazFirma('I'), "JNO");
   }
   {
     Reloj r(Alta() + 3);  // days later: shown
@@ -152,4 +158,86 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
     if (e.path().extension() == ".pgm") leido += testdb::Ejecuta("zbarimg -q '" + e.path().string() + "' 2>/dev/null; true");
   EXPECT_TRUE(Contiene(leido, "Codabar:A99301B\n")) << leido;
   EXPECT_TRUE(Contiene(leido, "CODE-39:99301\n")) << leido << s_->Log();
+}
+
+TEST_P(DemoInforme, MolecularRowsWithBrokenIdsStampsAndSignatureLines) {
+  // The data core is opened again below: the restorer follows it.
+  struct Restaura {
+    std::unique_ptr<TNucleus>& n;
+    std::string valor, pie, firma;
+    ~Restaura() {
+      n->EjecutaQuery("UPDATE GENVALOR SET valor=:V, alta='2024-06-12 09:00:00' WHERE sid=99301", false,
+                     {Param("V", valor)});
+      n->EjecutaQuery("UPDATE GENMODELO SET pie=:P WHERE idmod=90", false, {Param("P", pie)});
+      n->EjecutaQuery("UPDATE GENCODIGOS SET modelo=:M WHERE idcod=900", false, {Param("M", firma)});
+    }
+  } restaura{n_, n_->Leetexto("SELECT valor FROM GENVALOR WHERE sid=99301"),
+             n_->Leetexto("SELECT pie FROM GENMODELO WHERE idmod=90"),
+             n_->Leetexto("SELECT modelo FROM GENCODIGOS WHERE idcod=900")};
+  auto ingles = [&](const std::string& valor) {
+    if (!valor.empty()) n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99301", false, {Param("V", valor)});
+    TDMImprime& b = Carga("99301");
+    b.Ingles = true;
+    return b.HazGenomicas();
+  };
+  // Id triples: ids that are no numbers name no model row (empty header and
+  // footer), an id of 13 digits is no id, empty ids leave the result to its
+  // texts (here AMPLIDIAG and NEGATIVO: model 90), a valor without blocks
+  // keeps the Spanish page.
+  struct Triple {
+    const char* valor;
+    std::string cabeza, cuerpo;
+  } triples[] = {
+      {"res=*|60,10,700,60||0|9x0,186,900#<doc><p>NEGATIVO</p></doc>", "cbt=\r\npiet=\r\n", "(NEGATIVO)"},
+      {"res=*|60,10,700,60||0|1234567890123,1#<doc><p>POSITIVO</p></doc>", "cbt=\r\npiet=\r\n", "resulta=\r\n"},
+      {"res=*|60,10,700,60||0|90,,#<doc><p>NEGATIVO</p></doc>", "SARS-CoV-2 detection", "NEGATIVE"},
+      {"res=*|60,10,700,60||0| , , #<doc><p>NEGATIVO</p></doc>", "SARS-CoV-2 detection", "NEGATIVE"},
+      {"|||||||#", "Detección de SARS-CoV-2"_w, "resulta=|"},
+  };
+  for (const Triple& t : triples) {
+    SCOPED_TRACE(t.valor);
+    const std::string xml = ingles(t.valor);
+    EXPECT_TRUE(Contiene(xml, t.cabeza)) << xml;
+    EXPECT_TRUE(Contiene(xml, t.cuerpo)) << xml;
+    EXPECT_TRUE(Contiene(xml, "Anexo"));  // the further page stays
+  }
+  // Footers whose "[FIRMA]" line is broken: its position counts as 0, the
+  // lines below move under the signature block; huge positions are bounded.
+  struct Firma {
+    const char* pie;
+    std::string esperado;
+  } firmas[] = {
+      {"firma=*|x,y|#[FIRMA]\r\nmet=*|60,20,700,20||0|#M",
+       "piet=sig=*|400,0,360,30||0|#<doc><right>Signed: Dr. Nunez</right></doc>\xFEmet=*|60,50,700,20||0|#M\xFE\r\n"},
+      {"[firma]", "piet=sig=*|400,0,360,30||0|#<doc><right>Signed: Dr. Nunez</right></doc>\xFE\r\n"},
+      {"firma=*|60,0,700,10||0|#[FIRMA]\r\n\r\nmet=*|60,-999999999999,700,20||0|#x", "piet=sig=*|"},
+  };
+  for (const Firma& f : firmas) {
+    SCOPED_TRACE(f.pie);
+    n_->EjecutaQuery("UPDATE GENMODELO SET pie=:P WHERE idmod=90", false, {Param("P", f.pie)});
+    const std::string xml = ingles(restaura.valor);
+    EXPECT_TRUE(Contiene(xml, f.esperado)) << xml;
+    EXPECT_FALSE(Contiene(UpperCase(xml), "[FIRMA]"));
+    EXPECT_FALSE(Contiene(xml, "999999999999"));
+  }
+  // No signature block at all: the footer's own lines only, moved up by the
+  // marker line's fourth number (10).
+  n_->EjecutaQuery("UPDATE GENCODIGOS SET modelo='' WHERE idcod=900", false);
+  n_->EjecutaQuery("UPDATE GENMODELO SET pie=:P WHERE idmod=90", false, {Param("P", restaura.pie)});
+  const std::string sinFirma = ingles(restaura.valor);
+  EXPECT_TRUE(Contiene(sinFirma, "piet=met=*|60,10,700,20||0|#<doc><p>Method: real-time RT-PCR")) << sinFirma;
+
+  // Registration stamps the delay cannot be told from (none, or later than
+  // now): held back while a delay is set.
+  Abre("RETRASO=30\r\n");
+  const Reloj reloj(Alta() + 1.0 / 24);
+  for (const char* alta : {"NULL", "'2024-06-12 23:00:00'"}) {
+    SCOPED_TRACE(alta);
+    n_->EjecutaQuery(std::string("UPDATE GENVALOR SET alta=") + alta + " WHERE sid=99301", false);
+    EXPECT_EQ(Carga("99301").HazGenomicas(), "");
+    EXPECT_TRUE(n_->GenReciente);
+  }
+  n_->EjecutaQuery("UPDATE GENVALOR SET alta='2024-06-12 09:00:00' WHERE sid=99301", false);
+  EXPECT_NE(Carga("99301").HazGenomicas(), "");
+  EXPECT_FALSE(n_->GenReciente);
 }
