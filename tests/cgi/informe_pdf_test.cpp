@@ -235,6 +235,30 @@ TEST_P(InformePdf, FailuresEndTheReportWithAMessageAndLeaveNothingBehind) {
   EXPECT_NE(i.body.find("<h2>Informe incompleto</h2>"), std::string::npos) << i.body.substr(0, 800);
   EXPECT_EQ(Restos(), vacio);
   EXPECT_EQ(Lopd(sid), "0");
+  // Without that sheet, the built-in page names the analysis.
+  site->Sql("DELETE FROM LOCAL WHERE BLOQUE='HOJAS' AND ITEMS='INCOMPLETO'");
+  const Answer sin = Informe("MED1", sid, f);
+  EXPECT_EQ(sin.Header("content-type").find("application/pdf"), std::string::npos);
+  EXPECT_NE(sin.body.find("Análisis "_w + sid + " de "), std::string::npos) << sin.body.substr(0, 800);
+  EXPECT_EQ(sin.body.find("<#"), std::string::npos) << sin.body.substr(0, 800);
+  EXPECT_EQ(Restos(), vacio);
+  EXPECT_EQ(Lopd(sid), "0");
+}
+
+// An analysis whose results are all gone: one page that says there is
+// nothing to report.
+TEST_P(InformePdf, AnalysisWithoutResultsSaysNothingToReport) {
+  const std::string vacio = Vacio();
+  site->Sql("UPDATE AVALOR SET BAJA='2020-01-01 00:00:00' WHERE SID=99202");
+  const std::string pdf = Pdf(Informe("MED1", "99202", fecha), "nada.pdf");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_TRUE(Limpio(pdf));
+  EXPECT_EQ(Paginas(pdf), 1);
+  const std::string t = Texto(pdf);
+  EXPECT_NE(t.find("Nada que informar"), std::string::npos) << t;
+  EXPECT_NE(t.find("Paciente: ORTEGA VIDAL"), std::string::npos) << t;
+  EXPECT_EQ(Lopd("99202"), "1");
+  EXPECT_EQ(Restos(), vacio);
 }
 
 // The published folder where the report cannot be written (read-only, or a
