@@ -7,13 +7,16 @@ wkhtmltopdf rendering the same results as an HTML document, in the same run.
   bench/informe_request_bench.py BUILD_DIR [--runs N] [--pages P]
 
 It lays out a demo site (scripts/make-site) in a temporary folder, adds one
-analysis whose results carry long comments until its report has about P
+analysis whose results carry comments, sized so that its report has exactly P
 pages (default 20), and asks for its report as the web user MED1 does. The
 demo's root section asks for a verification code, which this build does not
-make: the bench turns that request off on its own copy of the site.
+make: the bench turns that request off on its own copy of the site. Each PDF
+is read back with pdftotext: every result and every comment line must be in
+all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
 """
 import datetime
 import html
+import re
 import importlib.util
 import os
 import shutil
@@ -57,8 +60,9 @@ class Sitio:
         self.fecha = int(self.db.execute("SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201").fetchone()[0])
         self.db.commit()
 
-    def analisis(self, tests, comment_lines):
-        """The big analysis: every demo test, each with a comment of that many lines."""
+    def analisis(self, tests, comment_lines, extra=0):
+        """The big analysis: every demo test, each with a comment of that many
+        lines, the last one with `extra` lines more."""
         c = self.db
         c.execute("DELETE FROM ADATOS WHERE SID=?", (SID,))
         c.execute("DELETE FROM AVALOR WHERE SID=?", (SID,))
@@ -69,8 +73,9 @@ class Sitio:
                    "0=Centro de Salud Norte\r\nIDIOMA=", self.fecha, self.fecha, "2020-01-01 08:00:00", LIVE))
         self.comentarios = {}
         for k, (code, desc, units) in enumerate(tests):
-            lines = ["Comentario %d de %s: valor revisado y confirmado por el laboratorio." % (i + 1, desc)
-                     for i in range(comment_lines)]
+            n = comment_lines + (extra if k == len(tests) - 1 else 0)
+            lines = ["Comentario %d de %s: valor revisado y confirmado por el laboratorio." % (i + 1, code)
+                     for i in range(n)]
             self.comentarios[code] = lines
             c.execute("INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, TIPOBIN, "
                       "BINARIO, QVAL, CENTRO, ALTA, BAJA) VALUES (?, ?, ?, '-', ?, ?, 'V', ?, 'X', '', 0, 'LABDEMO', "
@@ -121,6 +126,51 @@ class Sitio:
             f.write(doc)
 
 
+def texto(pdf):
+    out = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True, check=True).stdout
+    return re.sub(r"\s+", " ", out)
+
+
+def falta(pdf, tests, comentarios):
+    """What of the results and comments the PDF's text lacks."""
+    t = texto(pdf)
+    quiere = [desc for _, desc, _ in tests] + [x for code, _, _ in tests for x in comentarios[code]]
+    return [x for x in quiere if re.sub(r"\s+", " ", x) not in t]
+
+
+def ajusta(site, tests, own, target):
+    """Comment lines of every result, and extra lines of the last one, that
+    make the report exactly `target` pages; None when no length does."""
+    lines = 4
+    for _ in range(10):  # every result's comment length for a little under `target` pages
+        site.analisis(tests, lines)
+        site.peticion(own)
+        n = pages_of(own)
+        if target - 2 <= n <= target:
+            break
+        nuevo = max(1, int(lines * (target - 1) / n))
+        lines = nuevo if nuevo != lines else lines + (1 if n < target - 2 else -1)
+    # Then the last result's comment grows a line at a time in halving steps.
+    lo, hi = 0, 400
+    while lo <= hi:
+        extra = (lo + hi) // 2
+        site.analisis(tests, lines, extra)
+        site.peticion(own)
+        n = pages_of(own)
+        if n == target:
+            return lines, extra
+        if n < target:
+            lo = extra + 1
+        else:
+            hi = extra - 1
+    return None
+
+
+def carga():
+    with open("/proc/loadavg") as f:
+        return " ".join(f.read().split()[:3])
+
+
 def best(fn, runs):
     r = None
     for _ in range(runs):
@@ -142,16 +192,25 @@ def main():
         site = Sitio(build, work)
         tests = demo_tests()
         own = os.path.join(work, "yrweb.pdf")
-        lines = 4
-        for _ in range(8):  # comment length for about `target` pages
-            site.analisis(tests, lines)
-            site.peticion(own)
-            n = pages_of(own)
-            if abs(n - target) <= 1:
-                break
-            nuevo = max(1, round(lines * target / n))
-            lines = nuevo if nuevo != lines else lines + (1 if n < target else -1)
+        print("load average at the start: %s (%d cores)" % (carga(), os.cpu_count()))
+        # Only the results that the report prints with their comments (a test
+        # whose result kind the site prints otherwise is left out of all three).
+        site.analisis(tests, 1)
+        site.peticion(own)
+        t = texto(own)
+        todos = len(tests)
+        tests = [x for x in tests if x[1] in t and ("Comentario 1 de %s:" % x[0]) in t]
+        print("%d of the %d demo tests are printed with their comments" % (len(tests), todos))
+        medida = ajusta(site, tests, own, target)
+        if medida is None:
+            print("FAIL no comment length gives a report of exactly %d pages" % target)
+            return 1
+        lines, extra = medida
+        site.analisis(tests, lines, extra)
         t_own, rss = best(lambda: site.peticion(own), runs)
+        if pages_of(own) != target:
+            print("FAIL the measured report has %d pages, not %d" % (pages_of(own), target))
+            return 1
         results = [("yrweb request", pages_of(own), t_own)]
         page = os.path.join(work, "informe.html")
         site.html(tests, page)
@@ -172,8 +231,19 @@ def main():
             env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
             t = timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf], env)
             results.append(("wkhtmltopdf", pages_of(pdf), t))
-        print("report of %d results, comments of %d lines (best of %d runs, whole processes)"
-              % (len(tests), lines, runs))
+        # The same content in every output.
+        salidas = [own] + [os.path.join(work, f) for f in ("weasy.pdf", "wk.pdf")
+                           if os.path.exists(os.path.join(work, f))]
+        bien = True
+        for pdf in salidas:
+            perdido = falta(pdf, tests, site.comentarios)
+            if perdido:
+                bien = False
+                print("FAIL %s lacks %d of the results and comments, first: %s"
+                      % (os.path.basename(pdf), len(perdido), perdido[0]))
+        print("report of %d results, comments of %d lines (%d more on the last), the same in all %d PDFs: %s"
+              % (len(tests), lines, extra, len(salidas), "yes" if bien else "NO"))
+        print("best of %d runs, whole processes" % runs)
         own_pps = results[0][1] / results[0][2]
         for name, pages, t in results:
             pps = pages / t
@@ -181,8 +251,11 @@ def main():
                 own_pps / pps, t / results[0][2])
             print("  %-14s %4d pages %8.3f s %8.1f pages/s%s" % (name, pages, t, pps, ratio))
         print("  peak resident memory of the yrweb request: %.1f MB" % (rss / 1024.0))
-        return 0
+        print("load average at the end: %s" % carga())
+        return 0 if bien else 1
     finally:
+        if os.environ.get("BENCH_KEEP"):  # a folder to keep the site and the three PDFs in
+            shutil.copytree(work, os.environ["BENCH_KEEP"], dirs_exist_ok=True)
         shutil.rmtree(work, ignore_errors=True)
 
 

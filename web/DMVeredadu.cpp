@@ -1,6 +1,5 @@
 #include "web/DMVeredadu.h"
 
-#include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
@@ -153,14 +152,6 @@ bool EsSesionValida(const std::string& id) {
     if (c < 32 || c == '/' || c == '\\' || c == 127) return false;
   }
   return true;
-}
-
-std::string PasaPDF64(const std::string& text) {
-  if (text.size() > 3 && text.compare(0, 3, "B64") == 0) {
-    RegLOG().Registra("es base64");
-    return rebase64c(std::string_view(text).substr(3));
-  }
-  return text;
 }
 
 std::string MD5(const std::string& text) { return MD5Hex(text); }

@@ -15,6 +15,7 @@
 #include "languages/Formula.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
+#include "reports/producer/DocumentoGuardado.h"
 #include "web/UsrWeb.h"
 
 // Results of the session check and of the login checks.
@@ -332,7 +333,7 @@ std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);
 // A stored document saved as Base64 ("B64" + text) turned into its bytes.
-std::string PasaPDF64(const std::string& text);
+using producer::PasaPDF64;
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);
 // A new session id for the user code: the login time "YYYYmmddhhnnss", "_",

@@ -9,7 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/NoDisponible.h"
 #include "reports/producer/PdfInforme.h"
 #include "web/DMVeredadu.h"
 

@@ -12,14 +12,6 @@
 
 bool ValidaInforme = true;
 
-EInformeNoDisponible::EInformeNoDisponible(const std::string& que)
-    : Exception("Función no disponible en esta instalación: "_w + que) {}
-
-void InformeNoDisponible(const std::string& que) {
-  RegLOG().Registra("No disponible: " + que);
-  throw EInformeNoDisponible(que);
-}
-
 namespace estados {
 namespace {
 bool En(const char* set, char s) { return s != '\0' && std::string_view(set).find(s) != std::string_view::npos; }

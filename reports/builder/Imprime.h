@@ -24,17 +24,7 @@
 #include "platform/Odbc.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-
-// A part of report production that this installation does not have yet: the
-// report fails with this message instead of printing a text that would look
-// like a result.
-class EInformeNoDisponible : public Exception {
- public:
-  explicit EInformeNoDisponible(const std::string& que);
-};
-
-// Logs the missing function and raises EInformeNoDisponible.
-[[noreturn]] void InformeNoDisponible(const std::string& que);
+#include "reports/builder/NoDisponible.h"
 
 // One report line: a printable result with its catalogue definition valid on
 // the analysis date, its print mode and its value.

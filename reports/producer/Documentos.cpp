@@ -1,8 +1,10 @@
 // Stored documents of the analysis (table DOCUMENTOS): which to append, the
 // empty-report test, and appending them to the written report file.
 #include <algorithm>
+#include <string_view>
 #include <tuple>
 
+#include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
@@ -15,6 +17,14 @@
 #include "reports/producer/Pasos.h"
 
 namespace producer {
+
+std::string PasaPDF64(const std::string& datos) {
+  if (datos.size() > 3 && datos.compare(0, 3, "B64") == 0) {
+    RegLOG().Registra("es base64");
+    return rebase64c(std::string_view(datos).substr(3));
+  }
+  return datos;
+}
 
 namespace {
 
@@ -39,14 +49,16 @@ void PartesClave(const std::string& clave, std::string& prueba, std::string& mue
 
 }  // namespace
 
-void UnePDF(const std::vector<std::pair<std::string, std::string>>& fuentes, const std::string& salida,
-            const std::string& password) {
+void UnePDF(const std::vector<PiezaPDF>& fuentes, const std::string& salida, const std::string& password) {
   if (fuentes.empty()) return;
   TPdfToolkit kit;
   kit.SetPageSize("A4");
-  const int primero = kit.LoadFromFile(fuentes[0].first, fuentes[0].second);
+  auto carga = [&kit](const PiezaPDF& p) {
+    return p.bytes ? kit.LoadFromString(*p.bytes, p.password) : kit.LoadFromFile(p.fichero, p.password);
+  };
+  const int primero = carga(fuentes[0]);
   for (std::size_t i = 1; i < fuentes.size(); ++i) {
-    const int otro = kit.LoadFromFile(fuentes[i].first, fuentes[i].second);
+    const int otro = carga(fuentes[i]);
     kit.SelectDocument(primero);
     kit.MergeDocument(otro);
   }
@@ -137,21 +149,13 @@ void CargaListado(DatosInforme& d) {
                         "PRUEBA<>'-'"),
         {Param("SID", d.SID), Param("FECHA", f.fecha), Param("PRUEBA", f.prueba)}));
     try {
-      TPdfToolkit kit;
-      kit.SetPageSize("A4");
       if (d.NadaQueInformar) {
         // The first document stands in place of a report with nothing to report.
-        kit.LoadFromString(datos, "");
+        UnePDF({{"", "", &datos}}, fichero, d.Password);
         d.NadaQueInformar = false;
       } else {
-        const int primero = kit.LoadFromFile(fichero, d.Password);
-        const int otro = kit.LoadFromString(datos, "");
-        kit.SelectDocument(primero);
-        kit.MergeDocument(otro);
-        kit.CompressContent();
+        UnePDF({{fichero, d.Password}, {"", "", &datos}}, fichero, d.Password);
       }
-      kit.EncryptWithUserPassword(d.Password);
-      kit.SaveToFile(fichero);
     } catch (const std::exception& e) {
       RegLOG().Registra("Documento " + f.prueba + " " + IntToStr(f.fecha) + ": " + e.what());
       throw EAvisoInforme("El documento " + f.prueba + " del análisis no es un PDF válido: "_w +

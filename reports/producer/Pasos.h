@@ -11,6 +11,7 @@
 
 #include "labcore/Nucleus.h"
 #include "reports/producer/DatosInforme.h"
+#include "reports/producer/DocumentoGuardado.h"
 
 namespace producer {
 
@@ -23,8 +24,6 @@ std::string PoneNombreFichero(const std::string& nombre);
 // The HTML of a sheet of LOCAL (HOJAS, then the report language), with the
 // built-in incomplete-analysis page as default.
 std::string QueLeeHoja(const std::string& hoja);
-// A stored document's bytes: "B64" and Base64 text decoded, else unchanged.
-std::string PasaPDF64(const std::string& datos);
 // The sample code, or the data core's NULL literal for none.
 std::string EsMuestra(const std::string& muestra);
 // A row's name=value text with the certificate password left out, for the log.
@@ -55,11 +54,16 @@ void AnotaImpresion(DatosInforme& d);
 void RegistraImpresiones(DatosInforme& d);
 
 // ---- merging
-// One document made of the pages of each source (file, password) in order,
-// compressed, encrypted with the user password when one is given, saved as
-// `salida` (which may be the first source).
-void UnePDF(const std::vector<std::pair<std::string, std::string>>& fuentes, const std::string& salida,
-            const std::string& password);
+// A document to merge: a file opened with its password, or bytes in memory.
+struct PiezaPDF {
+  std::string fichero;
+  std::string password;
+  const std::string* bytes = nullptr;
+};
+// One document made of the pages of each source in order, compressed,
+// encrypted with the user password when one is given, saved as `salida`
+// (which may be the first source).
+void UnePDF(const std::vector<PiezaPDF>& fuentes, const std::string& salida, const std::string& password);
 
 // The NOIMPRIMIR list of the system settings (one test code a line).
 std::string NoImprimir();

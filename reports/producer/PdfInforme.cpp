@@ -64,8 +64,8 @@ bool PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
   std::string lista;
   for (const auto& p : piezas) lista += p + "\r\n";
   RegLOG().Registra(lista);
-  std::vector<std::pair<std::string, std::string>> fuentes;
-  for (const auto& p : piezas) fuentes.emplace_back(PoneNombreFichero(p), password);
+  std::vector<PiezaPDF> fuentes;
+  for (const auto& p : piezas) fuentes.push_back({PoneNombreFichero(p), password});
   UnePDF(fuentes, PoneNombreFichero(fichero), password);
   return true;
 }

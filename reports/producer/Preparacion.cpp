@@ -3,7 +3,6 @@
 // footer and parameters; and the small routines the steps share.
 #include <string_view>
 
-#include "foundation/Base64.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
@@ -34,14 +33,6 @@ std::string QueLeeHoja(const std::string& hoja) {
   if (r.empty() && !n.Idioma.empty()) r = n.LeeDato(sql, {Param("BLOQUE", n.Idioma), Param("ITEMS", hoja)});
   if (r.empty()) r = "<html><body><br><br><br><br<b>Análisis <#SID> de <#FECHA> incompleto!</b></body></html>"_w;
   return r;
-}
-
-std::string PasaPDF64(const std::string& datos) {
-  if (datos.size() > 3 && datos.compare(0, 3, "B64") == 0) {
-    RegLOG().Registra("es base64");
-    return rebase64c(std::string_view(datos).substr(3));
-  }
-  return datos;
 }
 
 std::string EsMuestra(const std::string& muestra) { return muestra.empty() ? Nucleo_().SQLNULO : muestra; }

@@ -204,6 +204,11 @@ TEST_P(InformePdf, FailuresEndTheReportWithAMessageAndLeaveNothingBehind) {
        "El documento GOT del análisis no es un PDF válido"_w},
       {"UPDATE DOCUMENTOS SET DATOS='B64%%%%' WHERE SID=99201 AND PRUEBA='GOT'", "",
        "El documento GOT del análisis no es un PDF válido"_w},
+      // A PDF whose objects and cross-reference table are damaged.
+      {"UPDATE DOCUMENTOS SET DATOS='%PDF-1.4\n1 0 obj <</Type /Catalog /Pages 2 0 R>> endobj\n2 0 obj <</Type "
+       "/Pages /Kids [3 0 R] /Count 1>>\nxref\n0 9\n0000000000 65535 f\ntrailer <</Root 1 0 R /Size 9>>\n"
+       "startxref\n999\n%%EOF' WHERE SID=99201 AND PRUEBA='GOT'",
+       "", "El documento GOT del análisis no es un PDF válido"_w},
   };
   for (const auto& c : casos) {
     site->Sql(c.sql);
@@ -230,6 +235,81 @@ TEST_P(InformePdf, FailuresEndTheReportWithAMessageAndLeaveNothingBehind) {
   EXPECT_NE(i.body.find("<h2>Informe incompleto</h2>"), std::string::npos) << i.body.substr(0, 800);
   EXPECT_EQ(Restos(), vacio);
   EXPECT_EQ(Lopd(sid), "0");
+  // Without that sheet, the built-in page names the analysis.
+  site->Sql("DELETE FROM LOCAL WHERE BLOQUE='HOJAS' AND ITEMS='INCOMPLETO'");
+  const Answer sin = Informe("MED1", sid, f);
+  EXPECT_EQ(sin.Header("content-type").find("application/pdf"), std::string::npos);
+  EXPECT_NE(sin.body.find("Análisis "_w + sid + " de "), std::string::npos) << sin.body.substr(0, 800);
+  EXPECT_EQ(sin.body.find("<#"), std::string::npos) << sin.body.substr(0, 800);
+  EXPECT_EQ(Restos(), vacio);
+  EXPECT_EQ(Lopd(sid), "0");
+}
+
+// An analysis whose results are all gone: one page that says there is
+// nothing to report.
+TEST_P(InformePdf, AnalysisWithoutResultsSaysNothingToReport) {
+  const std::string vacio = Vacio();
+  site->Sql("UPDATE AVALOR SET BAJA='2020-01-01 00:00:00' WHERE SID=99202");
+  const std::string pdf = Pdf(Informe("MED1", "99202", fecha), "nada.pdf");
+  ASSERT_FALSE(pdf.empty());
+  EXPECT_TRUE(Limpio(pdf));
+  EXPECT_EQ(Paginas(pdf), 1);
+  const std::string t = Texto(pdf);
+  EXPECT_NE(t.find("Nada que informar"), std::string::npos) << t;
+  EXPECT_NE(t.find("Paciente: ORTEGA VIDAL"), std::string::npos) << t;
+  EXPECT_EQ(Lopd("99202"), "1");
+  EXPECT_EQ(Restos(), vacio);
+}
+
+// The published folder where the report cannot be written (read-only, or a
+// full disk), and a site web script with an error: the first two end with a
+// message and leave nothing; the script's error is logged and the report goes on.
+TEST_P(InformePdf, UnwritableFolderAndFailingWebScript) {
+  site->Sql("DELETE FROM XPROCESOS WHERE PROCESO='WEB'");
+  site->Sql("INSERT INTO XPROCESOS (PROCESO, PROGRAMA1) VALUES ('WEB', 'if (SID = ''99201'' { IDIOMA = ')");
+  const std::string conScript = Pdf(Informe("MED1", "99201", fecha), "script.pdf");
+  ASSERT_FALSE(conScript.empty());
+  EXPECT_EQ(Paginas(conScript), 3);
+  EXPECT_NE(Texto(conScript).find("GOT (AST)"), std::string::npos);
+  EXPECT_NE(site->Logs().find("Error "), std::string::npos);
+  EXPECT_EQ(Lopd("99201"), "1");
+
+  // A small file system of its own over pdf/; mounting needs root.
+  const std::string pdf = site->Path("pdf");
+  struct Montaje {
+    std::string dir;
+    bool hecho = false;
+    ~Montaje() {
+      if (hecho) std::system(("umount '" + dir + "' 2>/dev/null").c_str());
+    }
+  } montaje{pdf};
+  const std::string vacio = Vacio();
+  struct Caso {
+    const char* que;
+    std::string opciones, relleno;
+  } casos[] = {
+      {"read-only", "ro,size=1m", ""},
+      {"full", "size=64k", "dd if=/dev/zero of='" + pdf + "/relleno' bs=4k 2>/dev/null; sync"},
+  };
+  for (const auto& c : casos) {
+    if (montaje.hecho) std::system(("umount '" + pdf + "'").c_str());
+    montaje.hecho = std::system(("mount -t tmpfs -o " + c.opciones + " tmpfs '" + pdf + "' 2>/dev/null").c_str()) == 0;
+    if (!montaje.hecho) GTEST_SKIP() << "cannot mount a file system over pdf/ here";
+    if (!c.relleno.empty()) std::system(c.relleno.c_str());
+    const std::string dentro = fixtures::Run("ls -A '" + pdf + "'");
+    const Answer a = Informe("MED1", "99201", fecha);
+    EXPECT_EQ(a.Header("content-type").find("application/pdf"), std::string::npos) << c.que;
+    EXPECT_EQ(cgi::Resultado(*site, a), "error.htm") << c.que << "\n" << a.body.substr(0, 1500);
+    // The page says the report could not be made, with no path of the server.
+    EXPECT_NE(a.body.find("No se ha podido completar la operación."_w), std::string::npos)
+        << c.que << "\n" << a.body.substr(0, 1500);
+    EXPECT_EQ(a.body.find(site->Dir()), std::string::npos) << c.que;
+    EXPECT_EQ(fixtures::Run("ls -A '" + pdf + "'"), dentro) << c.que;
+    EXPECT_EQ(Lopd("99201"), "1") << c.que;
+  }
+  std::system(("umount '" + pdf + "'").c_str());
+  montaje.hecho = false;
+  EXPECT_EQ(Restos(), vacio);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, InformePdf, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -8,12 +8,16 @@
 // the server or an English library message. A web user also walks a list of
 // several pages and downloads its CSV, and the administrator creates a group
 // and a user that then log in (passwords in YR_ADMIN_PASSWORD, the site folder
-// in YR_SITE_DIR). Screenshots of every step go to the
+// in YR_SITE_DIR). The web user and the patient download a report from their
+// lists (the PDF, its text, its printed marks and access-log row read back),
+// and reports outside the user's rights or condition are refused. Screenshots
+// of every step, the PDFs and a picture of their first page go to the
 // artefacts folder.
 //   node browser.mjs BASE-URL ARTEFACTS-DIR SITE-DIR PATIENT-ID:PASSWORD CODE:PASSWORD...
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
+import { execFileSync } from 'node:child_process';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.resolve(process.env.YR_BROWSER_MODULES, 'playwright-core'));
@@ -40,9 +44,19 @@ const browser = await chromium.launch({
          '--disable-extensions', '--disable-default-apps', '--metrics-recording-only'],
 });
 const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
-// Nothing but the site on loopback.
-await context.route('**/*', (route) =>
-  route.request().url().startsWith(base) ? route.continue() : route.abort());
+// Nothing but the site on loopback. A report opens in a new window, where
+// Chromium shows the PDF in its viewer: the answer is taken as it passes, so
+// that its bytes and headers can be read back.
+const informes = [];
+await context.route('**/*', async (route) => {
+  const req = route.request();
+  if (!req.url().startsWith(base)) return route.abort();
+  if (!/(^|&)ACCION=INFORME(&|$)/.test(req.postData() || '')) return route.continue();
+  const answer = await route.fetch();
+  const body = await answer.body();
+  informes.push({ headers: answer.headers(), body });
+  return route.fulfill({ response: answer, body });
+});
 let step = 0;
 const page = await context.newPage();
 page.setDefaultTimeout(10000);
@@ -241,6 +255,135 @@ async function listWalk() {
   check(descarga.suggestedFilename() === 'analisis.csv', 'CSV download name');
 }
 
+// The site's database (SQLite), read and prepared with the sqlite3 tool.
+function sql(statement) {
+  return execFileSync('sqlite3', [path.join(siteDir, 'db', 'lab.db'), statement], { encoding: 'latin1' }).trim();
+}
+function run(cmd, args) {
+  try {
+    return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    return `${e.stdout || ''}${e.stderr || ''}FAILED`;
+  }
+}
+// Files the reports may leave in the published and the temporary folder.
+function restos() {
+  return ['pdf', 'tmp'].flatMap((d) => fs.readdirSync(path.join(siteDir, d)).map((f) => `${d}/${f}`)).sort().join(' ');
+}
+
+// A click that asks for a report: the new window it opens and the answer it got.
+async function pideInforme(click) {
+  const n = informes.length;
+  const [ventana] = await Promise.all([page.waitForEvent('popup'), click()]);
+  watch(ventana);
+  await ventana.waitForLoadState();
+  for (let i = 0; i < 200 && informes.length === n; i += 1) await page.waitForTimeout(50);
+  must(informes.length > n, 'the report request got an answer');
+  return { ventana, answer: informes[informes.length - 1] };
+}
+
+// The answer is the report: a PDF in the new window under its download name,
+// clean for qpdf, saved to the artefacts with a picture of its first page.
+async function esPdf(what, { ventana, answer }, nombre) {
+  const tipo = await ventana.evaluate(() => document.contentType);
+  must(answer.headers['content-type'] === 'application/pdf' && answer.body.subarray(0, 5).toString() === '%PDF-' &&
+       tipo === 'application/pdf', `${what}: the new window shows the PDF`);
+  check(answer.headers['content-disposition'] === `filename="${nombre}"`, `${what}: download name ${nombre}`);
+  const pdf = path.join(artefacts, nombre);
+  fs.writeFileSync(pdf, answer.body);
+  check(!run('qpdf', ['--check', pdf]).includes('FAILED'), `${what}: qpdf --check is clean`);
+  run('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', pdf, pdf.replace(/\.pdf$/, '-pagina1')]);
+  await ventana.close();
+  return { texto: run('pdftotext', ['-layout', pdf, '-']), paginas: Number((/Pages:\s+(\d+)/.exec(run('pdfinfo', [pdf])) || [])[1]) };
+}
+
+// A report that is refused: the error page with the page header in the new
+// window, no PDF, no print recorded, no file left.
+async function rechazo(what, click, sid, texto) {
+  const lopd = sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`);
+  const antes = restos();
+  const { ventana, answer } = await pideInforme(click);
+  check(!String(answer.headers['content-type']).includes('pdf'), `${what}: no PDF`);
+  check((await ventana.evaluate(() => document.body.innerText)).includes(texto), `${what}: "${texto}"`);
+  check(await pagina(ventana) === 'error' && await ventana.locator('.cabecera').count() === 1,
+        `${what}: the error page with the page header`);
+  check(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`) === lopd && restos() === antes,
+        `${what}: no print recorded, no file left`);
+  await shot(what, ventana);
+  await ventana.close();
+}
+
+// A web user finds a patient's analyses in the consultation form and asks for
+// the report of one from the list: the PDF holds its results and its two
+// stored documents, the printed results are marked (G to H, V to I), the print
+// is in the access log and nothing is left behind. A report of an analysis of
+// another centre is refused.
+async function informeDeUsuario(who) {
+  const sid = '99201';
+  const fecha = sql(`SELECT MAX(FECHA) FROM ADATOS WHERE SID=${sid}`);
+  const vivas = `SID=${sid} AND FECHA=${fecha} AND BAJA='3000-01-01 00:00:00'`;
+  sql(`UPDATE AVALOR SET STATUS='G' WHERE ${vivas} AND PRUEBA='GOT'`);
+  const lopd = sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`);
+  await pulsa('input[onclick="return check(1)"]');
+  await page.fill('input[name="PID"]', '900020');
+  await page.fill('input[name="AUXFECHA"]', '');
+  await page.fill('input[name="FECHA2"]', '');
+  await pulsa('#buscar');
+  const antes = restos();
+  const icono = page.locator(`input[src$="/pdf.gif"][onclick="return HazParametros(${sid},${fecha},'')"]`);
+  must(await icono.count() === 1, `${who}: the list offers the report of ${sid}`);
+  await shot(`${who} lista de informes`);
+  const pdf = await esPdf(`${who} report ${sid}`, await pideInforme(() => icono.click()), `${sid}-${fecha}.pdf`);
+  check(pdf.paginas === 3, `${who}: the report page and the two stored documents (${pdf.paginas} pages)`);
+  const t = pdf.texto;
+  check(['ORTEGA VIDAL', 'GOT (AST)', 'Gamma-glutamil transferasa', 'Fosfatasa alcalina'].every((x) => t.includes(x)),
+        `${who}: pdftotext shows the patient and the results`);
+  check(t.indexOf('Documento adjunto de GOT') > t.indexOf('GOT (AST)') &&
+        t.indexOf('Documento adjunto de GGT') > t.indexOf('Documento adjunto de GOT'),
+        `${who}: the raw and the Base64 document follow the report in result order`);
+  check(sql(`SELECT GROUP_CONCAT(PRUEBA||':'||STATUS, ' ') FROM (SELECT PRUEBA, STATUS FROM AVALOR WHERE ${vivas} ORDER BY PRUEBA)`) ===
+        'FA:I GGT:I GOT:H GPT:I', `${who}: printed results are marked (G to H, V to I)`);
+  check(Number(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`)) === Number(lopd) + 1 &&
+        sql(`SELECT QUIEN||' '||FECHA FROM LOPD2 WHERE SID=${sid} AND MODULO='W' ORDER BY CUANDO DESC LIMIT 1`).endsWith(` ${fecha}`),
+        `${who}: one access-log row for the print`);
+  check(restos() === antes, `${who}: nothing left in pdf/ or tmp/`);
+  const fuera = sql("SELECT SID||','||FECHA FROM ADATOS WHERE DEMO0='C02' AND BLOQUEADO='0' AND " +
+                    "BAJA='3000-01-01 00:00:00' ORDER BY SID LIMIT 1");
+  await rechazo(`${who} report of another centre`, () => page.evaluate((f) => HazParametros(...f.split(','), ''), fuera),
+                fuera.split(',')[0], 'Acceso denegado al análisis');
+}
+
+// A patient asks for the report of one of his analyses from his list, then,
+// by hand, for another patient's.
+async function informeDePaciente() {
+  const icono = page.locator('input[src$="/pdf.gif"]').first();
+  must(await icono.count() === 1, `patient ${patientId}: his list offers his reports`);
+  const [, sid, fecha] = /HazParametros\((\d+),(\d+),/.exec(await icono.getAttribute('onclick'));
+  check(sql(`SELECT PID FROM ADATOS WHERE SID=${sid} AND FECHA=${fecha}`) === patientId, `patient ${patientId}: the analysis is his`);
+  const pdf = await esPdf(`patient ${patientId} report ${sid}`, await pideInforme(() => icono.click()), `${sid}-${fecha}.pdf`);
+  check(pdf.paginas >= 1 && pdf.texto.includes(`Historia: ${patientId}`) && pdf.texto.includes(`Análisis ${sid} del`),
+        `patient ${patientId}: the report of his analysis`);
+  const otro = sql("SELECT SID||','||FECHA FROM ADATOS WHERE SID=99201 ORDER BY FECHA DESC LIMIT 1");
+  await rechazo(`patient ${patientId} report of another patient`,
+                () => page.evaluate((f) => HazParametros(...f.split(','), ''), otro), '99201', 'Acceso denegado al análisis');
+}
+
+// A user of a group that may not see reports has no report buttons in his
+// list, and a report asked for by hand is refused.
+async function informeSinDerecho(usr, pwd) {
+  must(await entra(usr, pwd), `${usr} logs in`);
+  await pulsa('input[onclick="return check(1)"]');
+  await page.fill('input[name="PID"]', '900020');
+  await page.fill('input[name="AUXFECHA"]', '');
+  await page.fill('input[name="FECHA2"]', '');
+  await pulsa('#buscar');
+  check(await page.locator('table.listado tr.impar, table.listado tr.par').count() > 0 &&
+        await page.locator('input[src$="/pdf.gif"]').count() === 0, `${usr}: his list has no report buttons`);
+  const f = sql('SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201');
+  await rechazo(`${usr} report without the right`, () => page.evaluate((d) => HazParametros(99201, d, ''), f),
+                '99201', 'Acceso denegado a los informes');
+}
+
 // An error page inside a session: its "Volver al inicio" leads to the menu.
 // A user of a group fills the request sheet, adds a test from the catalogue window,
 // saves, finds the request in the lists and reopens it.
@@ -393,6 +536,10 @@ try {
       await solicitud(code);
       await backToMenu('request sheet');
     }
+    if (code === 'MED1') {
+      await informeDeUsuario(code);
+      await backToMenu('report');
+    }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
   }
@@ -406,8 +553,12 @@ try {
   check(await pagina() === 'lista', `patient ${patientId} logs in from the start page to his list`);
   await assess(`patient ${patientId}`);
   await shot('paciente');
+  await informeDePaciente();
 
   await administracion();
+  // The new group may no longer see reports.
+  sql("UPDATE WEBGRUPOS SET PARAMETROS=PARAMETROS||char(13,10)||'PETICIONES=I' WHERE CODIGO='WEBG'");
+  await informeSinDerecho('WEBU', 'nueva2');
 } catch (e) {
   if (!e.message.startsWith('cannot go on')) events.push(`stopped: ${e.message.split('\n')[0]}`);
   await shot('fallo').catch(() => {});
