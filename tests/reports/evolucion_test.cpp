@@ -10,6 +10,7 @@
 #include "labcore/GraficoSOL.h"
 #include "platform/Cp1252.h"
 #include "platform/Picture.h"
+#include "reports/output/Calendario.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;
@@ -235,4 +236,91 @@ TEST_P(DemoInforme, EvolutionReportAfterTheLines) {
               "\r\n"
               "</BODY>\r\n"
               "</HTML>\r\n");
+}
+
+TEST(Calendario, ReadsDatedDosesAndBoundsTheCalendar) {
+  struct Caso {
+    const char* nombre;
+    const char* comentario;
+    std::vector<std::pair<int, long long>> entradas;
+    bool escribible;
+  };
+  const Caso casos[] = {
+      {"doses and a formula", "Pauta:\r\n12/06/2024=2.5\r\n13/06/2024= 1+0.5 ", {{20240612, 2500}, {20240613, 1500}}, true},
+      {"unreadable dates drop their line", "xx=1\r\n31/02/2024=3\r\n=2\r\n", {}, false},
+      {"a dose that fails counts as 0", "12/06/2024=dos\r\n13/06/2024=1/0\r\n14/06/2024", {{20240612, 0}, {20240613, 0}, {20240614, 0}}, false},
+      {"negative doses only", "12/06/2024=-1", {{20240612, -1000}}, false},
+      {"a mistyped year", "12/06/2024=1\r\n12/06/2204=1", {{20240612, 1000}, {22040612, 1000}}, false},
+      {"more than a year", "12/06/2024=1\r\n14/06/2025=1", {{20240612, 1000}, {20250614, 1000}}, false},
+      {"a year", "12/06/2024=1\r\n12/06/2025=1", {{20240612, 1000}, {20250612, 1000}}, true},
+      {"a huge dose", "12/06/2024=999999999", {{20240612, 999999999000LL}}, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    const calendario::Lectura l = calendario::Lee(c.comentario);
+    ASSERT_EQ(l.entradas.size(), c.entradas.size());
+    for (std::size_t i = 0; i < c.entradas.size(); ++i) {
+      EXPECT_EQ(l.entradas[i].fecha, c.entradas[i].first);
+      EXPECT_EQ(l.entradas[i].milesimas, c.entradas[i].second);
+    }
+    EXPECT_EQ(calendario::Escribible(l), c.escribible);
+  }
+}
+
+TEST_P(DemoInforme, CalendarOfBadCommentsIsLeftOutOrWrittenWithoutPictures) {
+  struct Caso {
+    const char* comentario;
+    bool bloque;
+    std::size_t imagenes;
+  };
+  const Caso casos[] = {
+      {"12/06/2024=1\r\n12/06/2204=1", false, 0},    // a mistyped year: no block, no decades of cells
+      {"12/06/2024=dos\r\n13/06/2024=-2", false, 0},  // no dose above 0
+      {"12/06/2024=1000", true, 0},                   // a dose beyond any tablet count: text only
+      {"12/06/2024=20", true, 20},                    // the largest count still drawn
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.comentario);
+    TDMImprime& b = Carga("99501");
+    Prepara(b);
+    LineaDe(b, "EVTAO")->Comentario = c.comentario;
+    b.CargaSector("EVO", "", "");
+    b.PARSER.Inicializa();
+    b.HazCalendario();
+    const std::string doc = b.PARSER.Documento();
+    EXPECT_EQ(doc.find("<TABLE") != std::string::npos, c.bloque) << doc;
+    EXPECT_EQ(Veces(doc, "<IMG"), c.imagenes);
+    if (c.bloque) {
+      EXPECT_EQ(Veces(doc, "<TR"), 2u);  // the header and one week
+    }
+  }
+}
+
+TEST_P(DemoInforme, HistoryListsWithBlanksNumbersAndUnknownKeys) {
+  struct Caso {
+    const char* historial;
+    std::size_t filas;  // 0: no table
+  };
+  const Caso casos[] = {
+      {" , ,EVGLU", 1},              // blanks dropped, minimum 2
+      {"EVHBA, EVGLU, EVHBA", 2},    // a key named twice gives one row
+      {"0, -3, EVGLU", 1},           // no positive number: the minimum stays 2
+      {"6, EVGLU", 1},               // five earlier analyses reach 6
+      {"7, EVGLU", 0},               // they do not reach 7
+      {"3, EVCRE", 0},               // no earlier value at all
+      {"EVNADA, GLU@-, 'EVGLU', 12x, ;", 0},  // unknown keys and non-identifiers only
+      {"99999999999999999999, EVGLU", 1},     // a number beyond any count is no number here
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.historial);
+    TDMImprime& b = Carga("99501");
+    Prepara(b);
+    b.CargaSector("EVO", "", "");
+    b.Parametros.SetValue("HISTORIAL", c.historial);
+    b.PARSER.Inicializa();
+    b.HazHistorial();
+    const std::string doc = b.PARSER.Documento();
+    EXPECT_EQ(Veces(doc, "<TR VALIGN=\"TOP\">"), c.filas) << doc;
+    EXPECT_EQ(doc.empty(), c.filas == 0);
+  }
 }
