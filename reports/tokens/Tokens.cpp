@@ -351,6 +351,8 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     } else if (campo == "BMP") {
       if (it) {
         if (it->Anterior == "*") CargaAnteriores();
+        // A line made for this token alone is no report line: no previous value.
+        if (it->Anterior == "*") it->Anterior.clear();
         const std::string fichero = Nucleo.HazGraficoSOL(it->Clave, it->Valor, it->Anterior);
         if (!Trim(fichero).empty()) r = "<img src=\"" + fichero + "\" height=21>";
       }

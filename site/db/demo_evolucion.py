@@ -5,9 +5,8 @@
 # the tablet pictures T1000 ... T0250, and the evolution report (mode E) with
 # the five newest earlier analyses that gave values. Beside him: an earlier
 # analysis of the same day with another SID, one whose glucose is "-", a
-# pending one, a sixth one that the evolution leaves out, a patient with one
-# earlier analysis only (no history table) and a patient whose id is "-"
-# (no evolution, no history). Only --today decides the rows.
+# pending one, a sixth one that the evolution leaves out, and a patient with
+# one earlier analysis only (no history table). Only --today decides the rows.
 import datetime
 import math
 
@@ -68,8 +67,7 @@ def evolucion_showcase(today, m):
     entries = ["%s=%s" % ((wednesday + datetime.timedelta(days=k)).strftime("%d/%m/%Y"), d)
                for k, d in enumerate(doses)]
     tao_comment = m.crlf(["Pauta semanal:"] + entries + ["31/02/2024=3", "sin fecha=1"])
-    for pid, ape1, nombre, sex in ((EVO_PATIENT, "MARTÍN", "ENRIQUE", "H"), (EVO_FEW, "ROLDÁN", "PILAR", "M"),
-                                   ("-", "SIN HISTORIA", "ANÓNIMO", "H")):
+    for pid, ape1, nombre, sex in ((EVO_PATIENT, "MARTÍN", "ENRIQUE", "H"), (EVO_FEW, "ROLDÁN", "PILAR", "M")):
         yield "PACIENTE", {"PID": pid, "APE1": ape1, "APE2": "EVO", "NOMBRE": nombre, "SEXO": sex,
                            "FNAC": 19580312, "QUIEN": "ADMISION", "PWD": "DEMO50", "EXTRA0": "", "CENTRO": "C01",
                            "ALTA": m.ts(day - datetime.timedelta(days=400), 8), "BAJA": live}
@@ -88,8 +86,6 @@ def evolucion_showcase(today, m):
         (99509, EVO_PATIENT, ago(180), [("EVGLU", "171", "V", ""), ("EVCOL", "271", "V", "")]),
         (99510, EVO_FEW, day, [("EVGLU", "101", "V", ""), ("EVCOL", "190", "V", "")]),
         (99511, EVO_FEW, ago(30), [("EVGLU", "95", "V", ""), ("EVCOL", "185", "V", "")]),
-        (99512, "-", day, [("EVGLU", "99", "V", ""), ("EVCOL", "180", "V", "")]),
-        (99513, "-", ago(30), [("EVGLU", "97", "V", ""), ("EVCOL", "175", "V", "")]),
     ]
     for sid, pid, d, results in analyses:
         fecha = m.idate(d)

@@ -110,11 +110,15 @@ TEST_P(Evolucion, EvolutionReportShowsTheFiveNewestEarlierAnalysesWithValues) {
 }
 
 TEST_P(Evolucion, PatientWhoseIdIsDashGetsNoEvolution) {
-  const std::string pdf = Informe("99512");
+  // Patient 900051's two analyses moved to the patient "-".
+  site->Sql("INSERT INTO PACIENTE (PID, APE1, APE2, NOMBRE, SEXO, FNAC, CENTRO, ALTA, BAJA) SELECT '-', APE1, "
+            "APE2, NOMBRE, SEXO, FNAC, CENTRO, ALTA, BAJA FROM PACIENTE WHERE PID='900051'");
+  site->Sql("UPDATE ADATOS SET PID='-' WHERE PID='900051'");
+  const std::string pdf = Informe("99510");
   ASSERT_FALSE(pdf.empty());
   const std::string t = fixtures::Run("pdftotext -layout '" + pdf + "' - 2>&1");
   EXPECT_NE(t.find("Glucosa basal"), std::string::npos) << t;
-  const std::string antes = Fecha(Sql("SELECT FECHA FROM ADATOS WHERE SID=99513"));
+  const std::string antes = Fecha(Sql("SELECT FECHA FROM ADATOS WHERE SID=99511"));
   EXPECT_EQ(t.find(antes), std::string::npos) << t;
   EXPECT_EQ(t.find("Historial de glucosa"), std::string::npos) << t;
   // The two lines keep their range bars.

@@ -1,4 +1,4 @@
-// Earlier results on the demo's evolution patient (analyses 99501-99513):
+// Earlier results on the demo's evolution patient (analyses 99501-99511):
 // the history of the five newest earlier analyses with values, the previous
 // value of each line for the range bars, the range bar files, the section's
 // history table and dosing calendar, and the evolution report, on SQLite and
@@ -63,7 +63,22 @@ TEST_P(DemoInforme, HistoryKeepsTheFiveNewestEarlierAnalysesWithValues) {
 }
 
 TEST_P(DemoInforme, PatientWithoutIdHasNoHistoryAndNoPreviousValues) {
-  TDMImprime& b = Carga("99512");  // patient "-", with an earlier analysis of the same "-"
+  // Patient 900051's two analyses moved to the patient "-".
+  const char* const aGuion[] = {
+      "INSERT INTO PACIENTE (PID, APE1, APE2, NOMBRE, SEXO, FNAC, CENTRO, ALTA, BAJA) SELECT '-', APE1, APE2, "
+      "NOMBRE, SEXO, FNAC, CENTRO, ALTA, BAJA FROM PACIENTE WHERE PID='900051'",
+      "UPDATE ADATOS SET PID='-' WHERE PID='900051'"};
+  const char* const deshace[] = {"UPDATE ADATOS SET PID='900051' WHERE PID='-'", "DELETE FROM PACIENTE WHERE PID='-'"};
+  for (const char* sql : aGuion) n_->EjecutaQuery(sql, true);
+  struct Deshace {
+    TNucleus& n;
+    const char* const* sql;
+    ~Deshace() {
+      for (int i = 0; i < 2; ++i) n.EjecutaQuery(sql[i], true);
+    }
+  } deshaz{*n_, deshace};
+  TDMImprime& b = Carga("99510");
+  ASSERT_EQ(n_->Paciente->pid, "-");
   Prepara(b);
   EXPECT_EQ(b.Historial({}), 0);
   EXPECT_EQ(b.FechasHistorial, (std::array<int, 5>{}));
