@@ -31,7 +31,9 @@ Lectura Lee(const std::string& comentario) {
   const TStringList lineas(comentario);
   for (const std::string& linea : lineas) {
     const int fecha = StrToFecha(Trim(Tipos::ExtraeCampo(linea, 1, '=')));
-    if (fecha <= 0) continue;
+    // A partial date (month or day 00), or one outside the days the date
+    // functions count, is no day of the calendar.
+    if (fecha <= 0 || DiaSemana(fecha) == 0 || DiaAnterior(fecha) == 0 || DiaSiguiente(fecha) == 0) continue;
     Entrada e;
     e.fecha = fecha;
     e.dosis = Trim(Tipos::ExtraeCampo(linea, 2, '='));

@@ -183,8 +183,8 @@ void TDMImprime::HazCalendario() {
     return;
   }
   int primera = l.primera, ultima = l.ultima;
-  while (DiaSemana(primera) != 1) primera = DiaAnterior(primera);
-  while (DiaSemana(ultima) != 7) ultima = DiaSiguiente(ultima);
+  for (int i = 0; i < 6 && DiaSemana(primera) != 1; ++i) primera = DiaAnterior(primera);
+  for (int i = 0; i < 6 && DiaSemana(ultima) != 7; ++i) ultima = DiaSiguiente(ultima);
   std::map<int, const calendario::Entrada*> dias;
   for (const calendario::Entrada& e : l.entradas) dias.emplace(e.fecha, &e);
   const int lado = l.maxima <= 2000 ? 50 : 30;
@@ -202,7 +202,8 @@ void TDMImprime::HazCalendario() {
     cabecera += Tipos::HazTD(Tipos::Traduccion(&Diccionario, dia), 12, -1, false, '\0');
   p.Add(cabecera + "</TR>");
   std::string fila;
-  for (int d = primera; d > 0 && d <= ultima; d = DiaSiguiente(d)) {
+  for (int d = primera, cuenta = 0; d > 0 && d <= ultima && cuenta < calendario::kMaxDias + 14;
+       d = DiaSiguiente(d), ++cuenta) {
     if (DiaSemana(d) == 1) fila = "<TR ALIGN=\"CENTER\" VALIGN=\"TOP\">";
     const auto e = dias.find(d);
     if (e == dias.end()) {

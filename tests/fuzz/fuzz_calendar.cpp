@@ -24,9 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (FechaToInstante(l.ultima) - FechaToInstante(l.primera) > calendario::kMaxDias) std::abort();
     // The weeks that the calendar writes, Monday to Sunday, stay bounded.
     int primera = l.primera, ultima = l.ultima, dias = 0;
-    while (DiaSemana(primera) != 1 && dias++ < 7) primera = DiaAnterior(primera);
-    while (DiaSemana(ultima) != 7 && dias++ < 14) ultima = DiaSiguiente(ultima);
-    if (DiaSemana(primera) != 1 || DiaSemana(ultima) != 7) std::abort();
+    for (int i = 0; i < 6 && DiaSemana(primera) != 1; ++i) primera = DiaAnterior(primera);
+    for (int i = 0; i < 6 && DiaSemana(ultima) != 7; ++i) ultima = DiaSiguiente(ultima);
+    for (int d = primera; d > 0 && d <= ultima; d = DiaSiguiente(d))
+      if (++dias > calendario::kMaxDias + 14) std::abort();
   }
   return 0;
 }

@@ -118,7 +118,7 @@ TEST_P(DemoInforme, PreviousValuesForTheRangeBars) {
 TEST_P(DemoInforme, RangeBarFiles) {
   TDMImprime& b = Carga("99501");
   Prepara(b);
-  const std::string dir = s_->folder + "TMP/";
+  const std::string dir = DirectorioTemporal();
   // 132 in 70 - 110 (middle 90): 147 %, red; the previous 128: 142 %, blue.
   const std::string f = n_->HazGraficoSOL("EVGLU", "132", "128");
   ASSERT_FALSE(f.empty());
@@ -263,6 +263,7 @@ TEST(Calendario, ReadsDatedDosesAndBoundsTheCalendar) {
   const Caso casos[] = {
       {"doses and a formula", "Pauta:\r\n12/06/2024=2.5\r\n13/06/2024= 1+0.5 ", {{20240612, 2500}, {20240613, 1500}}, true},
       {"unreadable dates drop their line", "xx=1\r\n31/02/2024=3\r\n=2\r\n", {}, false},
+      {"partial dates drop their line", "06/2024=1\r\n2024=1\r\n00/06/2024=1", {}, false},
       {"a dose that fails counts as 0", "12/06/2024=dos\r\n13/06/2024=1/0\r\n14/06/2024", {{20240612, 0}, {20240613, 0}, {20240614, 0}}, false},
       {"negative doses only", "12/06/2024=-1", {{20240612, -1000}}, false},
       {"a mistyped year", "12/06/2024=1\r\n12/06/2204=1", {{20240612, 1000}, {22040612, 1000}}, false},
