@@ -106,4 +106,33 @@ void BM_InformeMolecularSqlite(benchmark::State& state) {
 }
 BENCHMARK(BM_InformeMolecularSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The demo's evolution analysis as an evolution report: every line with its
+// range bar picture (previous values read once for all lines), the section's
+// history table and dosing calendar, and the evolution table of the five
+// newest earlier analyses.
+void BM_InformeEvolucionSqlite(benchmark::State& state) {
+  std::unique_ptr<Sitio> sitio;
+  std::unique_ptr<TNucleus> nucleo;
+  try {
+    sitio = std::make_unique<Sitio>(false, "SQLTOP=LIMIT %d\r\nSQLNULO=-\r\n");
+    nucleo = std::make_unique<TNucleus>("nucleus.ini");
+    if (!nucleo->CargaAnalisis("99501", kFecha)) throw std::runtime_error("the evolution analysis did not load");
+  } catch (const std::exception& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  for (auto _ : state) {
+    TDMImprime b(*nucleo);
+    b.GeneraHTML(false, true, false, false, true);
+    const std::string doc = b.GetHTML();
+    if (doc.find("<!-- INFORME EVOLUCION -->") == std::string::npos || doc.find(".bmp\" height=21>") == std::string::npos) {
+      state.SkipWithError("the evolution report has no evolution table or no range bars");
+      return;
+    }
+    benchmark::DoNotOptimize(doc.size());
+  }
+  state.counters["reports/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_InformeEvolucionSqlite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

@@ -84,6 +84,13 @@ class TNucleus {
   std::string FicheroTemporal();
   std::string PasaFecha(TDateTime x) const;
   std::string CalculaFichero();
+  // The range bar picture of a test of the loaded analysis (value and
+  // previous value against the patient's normal range), written as a BMP
+  // file into the temporary folder; its path, or empty when no picture is
+  // made. Database and file errors propagate.
+  std::string HazGraficoSOL(const std::string& code, const std::string& value, const std::string& previous);
+  // The random part of this request's range bar file names.
+  std::string SufijoGraficos;
 
   // The statement with the row limit of SQLTOP: after its first SELECT, or at
   // its end when the pattern is a suffix ("LIMIT %d").

@@ -244,8 +244,18 @@ class TDMImprime {
   std::string HazGenomicas();
   void HazMail();
   void HazPDF();
+  // The earlier values of the report's lines (all tests, or the codes
+  // given) in up to five earlier analyses of the patient that gave values:
+  // FechasHistorial and Historico; answers how many gave values.
+  int Historial(const std::vector<std::string>& pruebas);
+  // The evolution report: the printed lines with their earlier values.
+  void GeneraEvol();
+  // The heading of an evolution table for the current line (markup).
+  std::string TituloEvol();
   void HazHistorial();
   void HazCalendario();
+  // The previous value of every line still waiting for one (Anterior "*").
+  void CargaAnteriores();
 
   // ---- signatures, footnotes, pictures, comments and anticoagulation
   std::string HazAnagrama(const std::string& code, int escala);
@@ -286,6 +296,13 @@ class TDMImprime {
   std::string EdadPaciente() const;
   // The sample code as the report sees it: empty for none ("-" or SQLNULO).
   std::string MuestraDe(const std::string& stored) const;
+  // SID and date of the patient's live analyses before the loaded one's
+  // date (up to it with mismoDia), newest first.
+  std::vector<std::pair<std::int64_t, int>> AnalisisAnteriores(const std::string& pid, bool mismoDia);
+  // The status letter gives a value the report prints.
+  bool EsValorInforme(char status) const;
+  // The codes as bound parameters P0, P1 ... added to params: ":P0,:P1...".
+  static std::string ListaDeCodigos(const std::vector<std::string>& codigos, ::Parametros& params);
   void Expande(std::initializer_list<std::string> lines);
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);

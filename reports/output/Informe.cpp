@@ -160,7 +160,7 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
   if (m == 0 && !antes.muestra.empty()) HazPieMicro(antes.muestra);
   if (estado == 1) Expande({kFinParrafo});
 
-  if (evolucion) InformeNoDisponible("informe de evolución"_w);
+  if (evolucion && Historial({}) > 0) GeneraEvol();
 
   ClavesImpresas.clear();
   for (const auto& [clave, it] : Orden)

@@ -146,13 +146,9 @@ void TDMImprime::HazTextual(int estado, bool tabular) {
 void TDMImprime::AbreEvolucion(bool informeEvolucion) {
   if (AnchoTabla > 0) return;
   const int d0 = Nucleo.Adatos ? StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0) : 0;
-  std::string fila;
-  if (informeEvolucion) {
-    // The title of the evolution report belongs to the evolution blocks.
-    InformeNoDisponible("informe de evolución"_w);
-  }
-  fila = "<TR><TD WIDTH=\"40%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" + Tipos::TrataHTML(BuscaParam("FECHA")) +
-         "</XX></SMALL></TD>";
+  std::string fila = informeEvolucion ? "<TR><TD WIDTH=\"40%\"><B><BIG>" + TituloEvol() + "</BIG></B></TD>"
+                                      : "<TR><TD WIDTH=\"40%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" +
+                                            Tipos::TrataHTML(BuscaParam("FECHA")) + "</XX></SMALL></TD>";
   auto celda = [&](int fecha) {
     return "<TD ALIGN=\"RIGHT\" WIDTH=\"10%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" + FechaToStrT(&Diccionario, fecha) +
            "</XX></SMALL></TD>";

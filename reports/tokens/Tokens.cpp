@@ -20,9 +20,6 @@ bool Digito(char c) { return c >= '0' && c <= '9'; }
 
 std::string Sello(TDateTime t, const char* formato) { return FormatDateTime(formato, t); }
 
-// The line fields whose blocks this installation lacks.
-const char* const kCamposNoDisponibles[] = {"BMP"};
-
 // The picture token "$NAME:scale": the trimmed name and the scale (0 when
 // it is not a number).
 std::pair<std::string, int> Anagrama(const std::string& t) {
@@ -297,10 +294,6 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     }
     tItemPrueba* it = ItemActual;
     crudo = true;
-    if (std::find(std::begin(kCamposNoDisponibles), std::end(kCamposNoDisponibles), campo) !=
-        std::end(kCamposNoDisponibles)) {
-      InformeNoDisponible("campo " + campo + " del informe");
-    }
     const std::string sello = it && it->ConValor ? "=" + Sello(it->FHVAL, "yyyymmddhhnnss") : "";
     if (campo == "DESCRIPCION") {
       if (it) {
@@ -354,6 +347,14 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
             r = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 2, '|'));
           }
         }
+      }
+    } else if (campo == "BMP") {
+      if (it) {
+        if (it->Anterior == "*") CargaAnteriores();
+        // A line made for this token alone is no report line: no previous value.
+        if (it->Anterior == "*") it->Anterior.clear();
+        const std::string fichero = Nucleo.HazGraficoSOL(it->Clave, it->Valor, it->Anterior);
+        if (!Trim(fichero).empty()) r = "<img src=\"" + fichero + "\" height=21>";
       }
     } else if (campo == "RESULTADO" || campo == "UI_RESULTADO") {
       if (it) {

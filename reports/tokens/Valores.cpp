@@ -334,11 +334,3 @@ void TDMImprime::HazPDF() {
   PDFs.clear();
   for (int n = 0; n <= 9; ++n) PDFs += ExpandeParametro("PDF" + std::to_string(n)) + "|";
 }
-
-void TDMImprime::HazHistorial() {
-  if (!Trim(Parametros.Values("HISTORIAL")).empty()) InformeNoDisponible("historial de la sección"_w);
-}
-
-void TDMImprime::HazCalendario() {
-  if (!Trim(Parametros.Values("CALENDARIO")).empty()) InformeNoDisponible("calendario de la sección"_w);
-}

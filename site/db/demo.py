@@ -29,6 +29,8 @@ import subprocess
 import sys
 import zlib
 
+from demo_evolucion import evolucion_showcase
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIVE = "3000-01-01 00:00:00"
 
@@ -338,6 +340,7 @@ class Demo:
         yield from request_forms_showcase(self.today)
         yield from molecular_showcase(self.today)
         yield from portal_showcase(self.today)
+        yield from evolucion_showcase(self.today, sys.modules[__name__])
 
     # -- settings and constants
     def settings(self):

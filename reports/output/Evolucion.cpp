@@ -1,0 +1,228 @@
+// Blocks that look beyond the current report line: the patient's values in
+// earlier analyses (the evolution report and a section's history table) and
+// a section's dosing calendar.
+#include <algorithm>
+#include <map>
+
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/Cp1252.h"
+#include "platform/Format.h"
+#include "reports/builder/Imprime.h"
+#include "reports/output/Calendario.h"
+
+using consulta::Texto;
+
+namespace {
+
+// The most earlier analyses an evolution shows.
+constexpr int kMaxHistorial = 5;
+
+}  // namespace
+
+std::string TDMImprime::ListaDeCodigos(const std::vector<std::string>& pruebas, ::Parametros& params) {
+  std::string lista;
+  for (std::size_t i = 0; i < pruebas.size(); ++i) {
+    const std::string name = "P" + std::to_string(i);
+    lista += (i ? "," : "") + (":" + name);
+    params.push_back(Param(name, pruebas[i]));
+  }
+  return lista;
+}
+
+std::vector<std::pair<std::int64_t, int>> TDMImprime::AnalisisAnteriores(const std::string& pid, bool mismoDia) {
+  std::vector<std::pair<std::int64_t, int>> out;
+  // The site's own condition over the analyses holds here as in every other
+  // look at the patient's analyses.
+  const std::string condicion = Trim(Nucleo.condicion);
+  const std::string sql = "SELECT SID, FECHA FROM ADATOS WHERE PID=:PID AND FECHA" + std::string(mismoDia ? "<=" : "<") +
+                          ":FECHA AND BAJA=" + Nucleo.T3000 + (condicion.empty() ? "" : " AND (" + condicion + ")") +
+                          " ORDER BY FECHA DESC, SID DESC";
+  odbc::TQuery& q = *AuxQry;
+  consulta::Prepara(q, sql, {Param("PID", pid), Param("FECHA", StrToInt64Def(Trim(Nucleo.Adatos->FECHA), 0))});
+  consulta::Cierra c{q};
+  q.Open();
+  for (; !q.Eof(); q.Next())
+    out.emplace_back(StrToInt64Def(Trim(Texto(q, "SID")), 0), StrToIntDef(Trim(Texto(q, "FECHA")), 0));
+  return out;
+}
+
+bool TDMImprime::EsValorInforme(char status) const {
+  return ValidaInforme ? estados::Valor(status, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(status);
+}
+
+int TDMImprime::Historial(const std::vector<std::string>& pruebas) {
+  FechasHistorial.fill(0);
+  Historico.Clear();
+  if (!Nucleo.Adatos) return 0;
+  std::string pid = Trim(Nucleo.Adatos->pid);
+  if (pid == "-") pid.clear();
+  if (pid.empty()) return 0;
+  int n = 0;
+  for (const auto& [sid, fecha] : AnalisisAnteriores(pid, false)) {
+    if (n >= kMaxHistorial) break;
+    ::Parametros params = {Param("SID", sid), Param("FECHA", fecha)};
+    std::string sql = "SELECT PRUEBA, MUESTRA, VALOR, STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" +
+                      Nucleo.T3000 + " AND QVAL<>-1";
+    if (pruebas.size() == 1)
+      sql += " AND PRUEBA=" + ListaDeCodigos(pruebas, params);
+    else if (!pruebas.empty())
+      sql += " AND PRUEBA IN (" + ListaDeCodigos(pruebas, params) + ")";
+    odbc::TQuery& q = *AuxQry;
+    consulta::Prepara(q, sql, params);
+    consulta::Cierra c{q};
+    q.Open();
+    bool dio = false;
+    for (; !q.Eof(); q.Next()) {
+      const std::string muestra = MuestraDe(Texto(q, "MUESTRA"));
+      const std::string clave = Texto(q, "PRUEBA") + (muestra.empty() ? "" : "@" + muestra);
+      Busca(clave);
+      if (ItemActual == nullptr || (ItemActual->ConValor ? ItemActual->Valor : "") == "-") continue;
+      const std::string status = Texto(q, "STATUS");
+      std::string valor = EsValorInforme(status.empty() ? ' ' : status[0]) ? Texto(q, "VALOR") : "";
+      if (valor.empty() || valor == "-") continue;
+      Historico.SetValue(clave + "@" + std::to_string(n + 1), valor);
+      if (!dio) FechasHistorial[static_cast<std::size_t>(n)] = fecha;
+      dio = true;
+    }
+    if (dio) ++n;
+  }
+  return n;
+}
+
+void TDMImprime::GeneraEvol() {
+  std::string antes;
+  bool primero = true;
+  for (int p = 1; p <= Total; ++p) {
+    Posicion = p;
+    Busca("");
+    tItemPrueba* it = ItemActual;
+    if (it == nullptr || it->Impreso != "1") continue;
+    const std::string valor = it->ConValor ? it->Valor : BuscaParam("PENDIENTE");
+    if (valor == "-") continue;
+    const std::string grupo = it->Seccion1 + "|" + it->Seccion2 + "|" + it->Seccion3 + "|" + it->Muestra;
+    if (primero || grupo != antes) {
+      if (AnchoTabla == 0) Expande({"<!-- INFORME EVOLUCION -->", "<!--ZENTA PAG RESET-->"});
+      CierraEvolucion();
+      Posicion = p;
+      Busca("");
+      AbreEvolucion(true);
+      antes = grupo;
+      primero = false;
+    }
+    Posicion = p;
+    Busca("");
+    HazEvolucion(valor, true);
+  }
+  CierraEvolucion();
+}
+
+std::string TDMImprime::TituloEvol() {
+  tItemPrueba* it = ItemActual;
+  if (it == nullptr) return "";
+  CargaSector(it->Seccion1, it->Seccion2, it->Seccion3);
+  if (it->Muestra.empty()) return SinTokens(Tipos::TrataHTML(Sector.Titulo));
+  std::string r;
+  const FichaPrueba f = LeeFicha(it->Muestra);
+  if (f.Existe) {
+    r = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
+    if (r.empty()) r = TrataAlfa(f.DESCRIPCION);
+  }
+  if (!Idioma.empty()) {
+    const FichaIdioma fi = LeeFichaIdioma(it->Muestra);
+    if (fi.Existe) {
+      const std::string t = TrataAlfa(Tipos::ExtraeCampo(fi.TITULO, 1, '|'));
+      if (!t.empty()) r = t;
+    }
+  }
+  return SinTokens(r);
+}
+
+void TDMImprime::HazHistorial() {
+  const std::string historial = Parametros.Values("HISTORIAL");
+  if (Trim(historial).empty()) return;
+  int minimo = 2;
+  std::vector<std::string> claves;
+  const int n = Tipos::NCampos(historial, ',');
+  for (int i = 1; i <= n; ++i) {
+    const std::string e = Trim(Tipos::ExtraeCampo(historial, i, ','));
+    int v = 0;
+    if (TryStrToInt(e, v)) {
+      if (v > 0) minimo = v;
+      continue;
+    }
+    if (!Tipos::EsIdent(e)) continue;
+    Busca(e);
+    if (ItemActual == nullptr) continue;
+    if (std::find(claves.begin(), claves.end(), e) == claves.end()) claves.push_back(e);
+  }
+  if (claves.empty()) return;
+  if (Historial(claves) <= minimo - 2) return;
+  CierraTabla();
+  AbreEvolucion(false);
+  for (const std::string& k : claves) {
+    Busca(k);
+    if (ItemActual == nullptr) continue;
+    const std::string valor = ItemActual->ConValor ? ItemActual->Valor : BuscaParam("PENDIENTE");
+    if (valor != "-") HazEvolucion(valor, false);
+  }
+  CierraEvolucion();
+}
+
+void TDMImprime::HazCalendario() {
+  const std::string clave = Trim(Parametros.Values("CALENDARIO"));
+  if (clave.empty()) return;
+  Busca(clave);
+  if (ItemActual == nullptr || !ItemActual->ConValor) return;
+  const calendario::Lectura l = calendario::Lee(ItemActual->Comentario);
+  if (!calendario::Escribible(l)) {
+    if (l.maxima > 0 && l.ultima >= l.primera)
+      RegLOG().Registra("Calendario de " + clave + " sin escribir: sus fechas abarcan más de un año"_w);
+    return;
+  }
+  int primera = l.primera, ultima = l.ultima;
+  for (int i = 0; i < 6 && DiaSemana(primera) != 1; ++i) primera = DiaAnterior(primera);
+  for (int i = 0; i < 6 && DiaSemana(ultima) != 7; ++i) ultima = DiaSiguiente(ultima);
+  std::map<int, const calendario::Entrada*> dias;
+  for (const calendario::Entrada& e : l.entradas) dias.emplace(e.fecha, &e);
+  const int lado = l.maxima <= 2000 ? 50 : 30;
+
+  TParserPlantilla& p = PARSER.Plantilla();
+  p.Clear();
+  p.Add("<BR>");
+  p.Add("<!--ZENTA PARRAFO-->");
+  p.Add("<CENTER>");
+  p.Add(BuscaParam("TITULO-CALENDARIO"));
+  p.Add("<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=0>");
+  std::string cabecera = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=\"CENTER\">";
+  const std::string semana[] = {"Lunes", "Martes", "Miércoles"_w, "Jueves", "Viernes", "Sábado"_w, "Domingo"};
+  for (const std::string& dia : semana)
+    cabecera += Tipos::HazTD(Tipos::Traduccion(&Diccionario, dia), 12, -1, false, '\0');
+  p.Add(cabecera + "</TR>");
+  std::string fila;
+  for (int d = primera, cuenta = 0; d > 0 && d <= ultima && cuenta < calendario::kMaxDias + 14;
+       d = DiaSiguiente(d), ++cuenta) {
+    if (DiaSemana(d) == 1) fila = "<TR ALIGN=\"CENTER\" VALIGN=\"TOP\">";
+    const auto e = dias.find(d);
+    if (e == dias.end()) {
+      fila += "<TD BGCOLOR=\"#DDDDDD\"><small>" + FechaToDDMMM(d) + "</small></TD>";
+    } else {
+      fila += "<TD><small>" + FechaToDDMMM(d);
+      if (!e->second->dosis.empty()) fila += ": " + SinTokens(Tipos::TrataHTML(e->second->dosis));
+      long long n = e->second->milesimas;
+      if (n > 0 && n <= calendario::kMaxMilesimasDibujadas) {
+        fila += "<BR>";
+        for (; n > 1000; n -= 1000) fila += HazAnagrama("T1000", lado) + " ";
+        fila += HazAnagrama(Format("T%.4d", static_cast<int>(n)), lado);
+      }
+      fila += "</small></TD>";
+    }
+    if (DiaSemana(d) == 7) p.Add(fila + "</TR>");
+  }
+  p.Add("</TABLE></CENTER>");
+  p.Add("<BR>");
+  p.Add("<!--ZENTA /PARRAFO-->");
+  PARSER.Parse();
+}
