@@ -284,6 +284,11 @@ class TDMImprime {
   std::string HazGraficoEspecial2(const std::string& token);
   std::string HazGraficoEspecial3(const std::string& token);
   std::string HazGraficoEspecial4(const std::string& token);
+  // The bar rows ("caption|value%|low%-high%[|colour|group]") and pie rows
+  // ("caption|value|colour") those tokens draw.
+  TStringList FilasGrafico2(const std::string& token);
+  TStringList FilasGrafico3(const std::string& token);
+  TStringList FilasGrafico4(const std::string& token);
   // Writes a picture of the report into the temporary folder and answers
   // its path: the name holds this builder's own random prefix and the given
   // text reduced to letters, digits and escapes, so parallel reports never

@@ -226,6 +226,12 @@ void PartesRango(std::string rango, bool conNegativo, std::string& bajo, std::st
 std::string TDMImprime::HazGraficoEspecial2(const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
   if (!Aplica(Nucleo, t)) return "";
+  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico2(token), 500);
+  return f.empty() ? "" : "<center><img src=\"" + f + " \"></center>";
+}
+
+TStringList TDMImprime::FilasGrafico2(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
   const std::string edad = EdadCodigo(EdadPaciente());
   TStringList filas;
   for (const std::string& linea : t.Datos) {
@@ -249,13 +255,18 @@ std::string TDMImprime::HazGraficoEspecial2(const std::string& token) {
     }
     filas.Add(caption + "|-|0-0");
   }
-  const std::string f = DibujaBarras(Nucleo, t, filas, 500);
-  return f.empty() ? "" : "<center><img src=\"" + f + " \"></center>";
+  return filas;
 }
 
 std::string TDMImprime::HazGraficoEspecial3(const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
   if (!Aplica(Nucleo, t)) return "";
+  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico3(token), 200);
+  return f.empty() ? "" : "<img src=\"" + f + " \">";
+}
+
+TStringList TDMImprime::FilasGrafico3(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
   const std::string edad = EdadCodigo(EdadPaciente());
   TStringList filas;
   for (const std::string& linea : t.Datos) {
@@ -299,8 +310,7 @@ std::string TDMImprime::HazGraficoEspecial3(const std::string& token) {
     const std::string vs = MuestraValor(r.STATUS) ? std::to_string(pv) : "-";
     filas.Add(caption + "|" + vs + "|" + std::to_string(pl) + "-" + std::to_string(ph) + cola);
   }
-  const std::string f = DibujaBarras(Nucleo, t, filas, 200);
-  return f.empty() ? "" : "<img src=\"" + f + " \">";
+  return filas;
 }
 
 std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
@@ -311,9 +321,29 @@ std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
   tarta.Simple = true;
   tarta.Formato = "####.0";
   graficos::SinOrdenar = true;
+  const TStringList filas = FilasGrafico4(token);
+  if (filas.Count() == 0) return "";
+  double total = 0;
+  for (std::size_t i = 0; i < filas.Count(); ++i) {
+    double v = 0;
+    if (TryStrToFloat(Trim(Tipos::ExtraeCampo(filas[i], 2, '|')), v) && v > 0) total += v;
+  }
+  for (std::size_t i = 0; i < filas.Count(); ++i) {
+    const std::string& fila = filas[i];
+    double v = 0;
+    if (!TryStrToFloat(Trim(Tipos::ExtraeCampo(fila, 2, '|')), v) || !(v > 0)) continue;
+    tarta.AddData(Tipos::ExtraeCampo(fila, 1, '|'), Tipos::ExtraeCampo(fila, 3, '|'), v * 100 / total);
+  }
+  tarta.Radio = std::clamp(t.Entero("RADIO", 0), 0, alto);
+  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect rr) { tarta.Draw(c, rr, clWhite); });
+  if (f.empty()) return "";
+  return "<img src=\"" + f + " \">";
+}
+
+TStringList TDMImprime::FilasGrafico4(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
   const std::string exp = t.Ajuste("EXP");
   TStringList filas;
-  double total = 0;
   for (const std::string& linea : t.Datos) {
     const std::string code = Campo(UpperCase(linea), 1);
     if (code == "-") {
@@ -331,18 +361,7 @@ std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
       RegLOG().Registra("Grafico: valor de " + code + " fuera de escala, se toma 0");
       v = 0;
     }
-    total += v;
     filas.Add(caption + "|" + Format("%.2f", v + 0.000001) + "|" + color);
   }
-  if (filas.Count() == 0) return "";
-  for (std::size_t i = 0; i < filas.Count(); ++i) {
-    const std::string& fila = filas[i];
-    double v = 0;
-    if (!TryStrToFloat(Trim(Tipos::ExtraeCampo(fila, 2, '|')), v) || !(v > 0)) continue;
-    tarta.AddData(Tipos::ExtraeCampo(fila, 1, '|'), Tipos::ExtraeCampo(fila, 3, '|'), v * 100 / total);
-  }
-  tarta.Radio = std::clamp(t.Entero("RADIO", 0), 0, alto);
-  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect rr) { tarta.Draw(c, rr, clWhite); });
-  if (f.empty()) return "";
-  return "<img src=\"" + f + " \">";
+  return filas;
 }

@@ -112,17 +112,13 @@ void DibujaHistorial(TCanvas& c, const std::string& titulo, const std::string& u
 
   c.Brush().Style = bsSolid;
   c.Brush().Color = kGris;
-  c.Pen().Color = clWhite;
+  if (hayLimites && bajo > e.min) c.FillRect({kIzquierda, std::max(kArriba, altura(bajo)), kDerecha, kAbajo});
+  if (hayLimites && alto > e.min && alto < e.max) c.FillRect({kIzquierda, kArriba, kDerecha, altura(alto)});
+  c.Brush().Style = bsClear;
   c.Pen().Style = psSolid;
   c.Pen().Width = 1;
-  if (hayLimites && bajo > e.min) {
-    const int y = std::max(kArriba, altura(bajo));
-    c.Rectangle(kIzquierda, y, kDerecha, kAbajo);
-  }
-  if (hayLimites && alto > e.min && alto < e.max) c.Rectangle(kIzquierda, kArriba, kDerecha, altura(alto));
-  c.Brush().Style = bsClear;
   c.Pen().Color = clBlack;
-  c.Rectangle(kIzquierda, kArriba, kDerecha + 1, kAbajo + 1);
+  c.Polyline({{kIzquierda, kArriba}, {kDerecha, kArriba}, {kDerecha, kAbajo}, {kIzquierda, kAbajo}, {kIzquierda, kArriba}});
 
   c.Pen().Color = kPlata;
   for (int i = 1; i < e.divisiones; ++i) {

@@ -28,6 +28,7 @@ import struct
 import subprocess
 import sys
 import zlib
+from demo_graficos import charts_showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIVE = "3000-01-01 00:00:00"
@@ -338,6 +339,7 @@ class Demo:
         yield from request_forms_showcase(self.today)
         yield from molecular_showcase(self.today)
         yield from portal_showcase(self.today)
+        yield from charts_showcase(self.today)
 
     # -- settings and constants
     def settings(self):

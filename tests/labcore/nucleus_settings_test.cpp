@@ -153,7 +153,7 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   // the report blocks showcase, the 6 of the lists' patient, the 4 of the pdf
   // report showcase, the molecular showcase's one and the 29 of the documents
   // and batches showcase.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "652");
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "694");
 
   const std::string log = s.Log();
   std::size_t at = 0;
