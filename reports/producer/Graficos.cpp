@@ -148,6 +148,8 @@ void GeneraGrafico(DatosInforme& d) {
     }
     s.fichero = prefijo + NombreSeguro(sid + "-" + fecha + "-" + s.codigo) + ".bmp";
     imagenes.Anota(s.fichero);
+    RegLOG().Registra("Grafico del historial " + s.codigo + ": " +
+                      IntToStr(static_cast<std::int64_t>(s.valores.size())) + " valores");
     HazGrafico(s);
     dibujadas.push_back(&s);
   }
