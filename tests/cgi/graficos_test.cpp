@@ -89,7 +89,7 @@ TEST_P(Graficos, ChartTokensBecomeJpegPicturesOfTheirSize) {
   EXPECT_EQ(Imagenes(pdf), (std::multiset<std::string>{"jpeg 600x400", "jpeg 600x400", "jpeg 600x400",
                                                        "jpeg 500x300"}));
   const std::string t = Texto(pdf);
-  EXPECT_NE(t.find("Gráficos del análisis"), std::string::npos) << t;
+  EXPECT_NE(t.find("Gr\xc3\xa1" "ficos del an\xc3\xa1" "lisis"), std::string::npos) << t;
   EXPECT_EQ(t.find("[GRAFICO"), std::string::npos);
   EXPECT_EQ(t.find("PUNTOS:"), std::string::npos);
 }
@@ -104,7 +104,7 @@ TEST_P(Graficos, HistoryGraphPagesOfModeG) {
   const std::string t = Texto(pdf);
   EXPECT_NE(t.find("HISTORIA DEMO, JULIO"), std::string::npos) << t;  // the head of the report, not its body
   EXPECT_EQ(t.find("Cuerpo"), std::string::npos);
-  EXPECT_NE(t.find("Gráficos de las pruebas"), std::string::npos) << t;
+  EXPECT_NE(t.find("Gr\xc3\xa1" "ficos de las pruebas"), std::string::npos) << t;
   EXPECT_NE(t.find("Glucosa (historial)"), std::string::npos);
   EXPECT_NE(t.find("Hemoglobina (historial)"), std::string::npos);
   EXPECT_EQ(t.find("Orina (aspecto)"), std::string::npos);  // a textual value has no graph
@@ -144,7 +144,7 @@ TEST_P(Graficos, HistoryPagesInEnglishAndWithoutNumericTests) {
   ASSERT_FALSE(pdf.empty());
   EXPECT_TRUE(Limpio(pdf));
   t = Texto(pdf);
-  EXPECT_NE(t.find("Gráficos de las pruebas"), std::string::npos) << t;
+  EXPECT_NE(t.find("Gr\xc3\xa1" "ficos de las pruebas"), std::string::npos) << t;
   EXPECT_EQ(t.find("Glucosa (historial)"), std::string::npos);
   EXPECT_TRUE(Imagenes(pdf).empty());
 }

@@ -53,8 +53,8 @@ TEST(Limites, TidyLimitsStepsAndDecimals) {
 
 TEST(Grafico, DataAndAxes) {
   TGrafico g;
-  g.AddZone("vacía", clRed, 5, 5);
-  g.AddZone("al revés", clRed, 6, 2);
+  g.AddZone("vacia", clRed, 5, 5);
+  g.AddZone("al reves", clRed, 6, 2);
   EXPECT_TRUE(g.Zonas().empty());
   g.AddPoint("a", clBlue, 1, 5);
   g.AddPoint("b", clBlue, 2, 7);
@@ -89,7 +89,7 @@ TEST(Grafico, SecondSeriesGreenWithoutLineBackAndBands) {
   for (double x : {1, 2, 3}) g.AddPoint("", clBlue, x, 10);
   for (double x : {1, 2, 3}) g.AddPoint("", clBlue, x, 20);
   g.AddZone("normal", kYellow, 12, 18);
-  g.AddAxis("límite", 15);
+  g.AddAxis("limite", 15);
   TRasterCanvas c(400, 300);
   g.Draw(c, {0, 0, 400, 300}, clWhite);
   const TPoint a = Posicion(g, 2, 10), b = Posicion(g, 2, 20), m = Posicion(g, 2.1, 13.5);
