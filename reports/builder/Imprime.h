@@ -277,6 +277,18 @@ class TDMImprime {
   void HazPlana();
   void HazGrafo();
   void HazGrafoJPG();
+  // The chart tokens: a line chart of points (GRAFICO), result bars against
+  // their reference ranges (GRAFICO2, GRAFICO3) and a pie (GRAFICO4); each
+  // answers the markup of its picture, or nothing when it does not apply.
+  std::string HazGraficoEspecial(const std::string& token);
+  std::string HazGraficoEspecial2(const std::string& token);
+  std::string HazGraficoEspecial3(const std::string& token);
+  std::string HazGraficoEspecial4(const std::string& token);
+  // The bar rows ("caption|value%|low%-high%[|colour|group]") and pie rows
+  // ("caption|value|colour") those tokens draw.
+  TStringList FilasGrafico2(const std::string& token);
+  TStringList FilasGrafico3(const std::string& token);
+  TStringList FilasGrafico4(const std::string& token);
   // Writes a picture of the report into the temporary folder and answers
   // its path: the name holds this builder's own random prefix and the given
   // text reduced to letters, digits and escapes, so parallel reports never

@@ -43,6 +43,8 @@ void AjustaLogo(DatosInforme& d);
 
 // ---- pages, stored documents, access log and printed marks
 void CreaPDF(DatosInforme& d);
+// Mode 'G': the history graph pages in place of the report's own pages.
+void GeneraGrafico(DatosInforme& d);
 void CargaListado(DatosInforme& d);
 void LOPD2(DatosInforme& d, std::int64_t sid, int fecha);
 // The printed marks of the analysis just drawn, in memory; their statements

@@ -214,7 +214,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   }
   AjustaLogo(d);
   if (modo == 'G')
-    InformeNoDisponible("páginas de gráficos del historial"_w);
+    GeneraGrafico(d);
   else
     CreaPDF(d);
   d.Pdf->EndDoc();

@@ -141,7 +141,15 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     const int v = cual == "FINAL" ? FechaFinal(fecha) : cual == "INICIAL" ? FechaInicial(fecha) : FechaInforme(fecha);
     r = v < 0 ? "" : fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
   } else if (t.rfind("GRAFICO", 0) == 0) {
-    InformeNoDisponible("gráficos especiales del informe"_w);
+    crudo = true;
+    if (t.rfind("GRAFICO2", 0) == 0)
+      r = HazGraficoEspecial2(dado);
+    else if (t.rfind("GRAFICO3", 0) == 0)
+      r = HazGraficoEspecial3(dado);
+    else if (t.rfind("GRAFICO4", 0) == 0)
+      r = HazGraficoEspecial4(dado);
+    else
+      r = HazGraficoEspecial(dado);
   } else if (t == "HAZ@CONCLUSION") {
     // The conclusions are report markup by design (stored rule texts, a
     // header that starts with "<br>"); the values they quote are escaped

@@ -30,6 +30,7 @@ import sys
 import zlib
 
 from demo_evolucion import evolucion_showcase
+from demo_graficos import charts_showcase
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LIVE = "3000-01-01 00:00:00"
@@ -341,6 +342,7 @@ class Demo:
         yield from molecular_showcase(self.today)
         yield from portal_showcase(self.today)
         yield from evolucion_showcase(self.today, sys.modules[__name__])
+        yield from charts_showcase(self.today)
 
     # -- settings and constants
     def settings(self):

@@ -151,9 +151,10 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   // 600 generated analyses, the 5 fixed ones of the model showcase, the 2
   // earlier ones of its adult patient, the 3 of the report showcase, the 2 of
   // the report blocks showcase, the 6 of the lists' patient, the 4 of the pdf
-  // report showcase, the molecular showcase's one and the 29 of the documents
-  // and batches showcase.
-  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "663");
+  // report showcase, the molecular showcase's one, the 29 of the documents
+  // and batches showcase, the 11 of the evolution showcase and the 42 of the
+  // charts showcase.
+  EXPECT_EQ(n.Leetexto("SELECT COUNT(*) FROM ADATOS WHERE BAJA=" + n.T3000), "705");
 
   const std::string log = s.Log();
   std::size_t at = 0;
