@@ -52,10 +52,21 @@ await context.route('**/*', async (route) => {
   const req = route.request();
   if (!req.url().startsWith(base)) return route.abort();
   if (!/(^|&)ACCION=INFORME(&|$)/.test(req.postData() || '')) return route.continue();
-  const answer = await route.fetch();
-  const body = await answer.body();
-  informes.push({ headers: answer.headers(), body });
-  return route.fulfill({ response: answer, body });
+  // The fetch may meet a kept-alive connection that the server has just
+  // closed: it is asked once more then.
+  for (let vez = 0; ; vez += 1) {
+    try {
+      const answer = await route.fetch({ headers: { ...req.headers(), connection: 'close' } });
+      const body = await answer.body();
+      informes.push({ headers: answer.headers(), body });
+      return await route.fulfill({ response: answer, body });
+    } catch (e) {
+      if (vez > 0) {
+        events.push(`report request: ${e.message.split('\n')[0]}`);
+        return route.abort();
+      }
+    }
+  }
 });
 let step = 0;
 const page = await context.newPage();
@@ -270,6 +281,12 @@ function run(cmd, args) {
 function restos() {
   return ['pdf', 'tmp'].flatMap((d) => fs.readdirSync(path.join(siteDir, d)).map((f) => `${d}/${f}`)).sort().join(' ');
 }
+// The program removes the sent file once the answer is out, which may be a
+// moment after the browser has it all: what is left when that moment is over.
+async function restosTras(antes) {
+  for (let i = 0; i < 100 && restos() !== antes; i += 1) await page.waitForTimeout(100);
+  return restos();
+}
 
 // A click that asks for a report: the new window it opens and the answer it got.
 async function pideInforme(click) {
@@ -307,7 +324,7 @@ async function rechazo(what, click, sid, texto) {
   check((await ventana.evaluate(() => document.body.innerText)).includes(texto), `${what}: "${texto}"`);
   check(await pagina(ventana) === 'error' && await ventana.locator('.cabecera').count() === 1,
         `${what}: the error page with the page header`);
-  check(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`) === lopd && restos() === antes,
+  check(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`) === lopd && await restosTras(antes) === antes,
         `${what}: no print recorded, no file left`);
   await shot(what, ventana);
   await ventana.close();
@@ -346,7 +363,8 @@ async function informeDeUsuario(who) {
   check(Number(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`)) === Number(lopd) + 1 &&
         sql(`SELECT QUIEN||' '||FECHA FROM LOPD2 WHERE SID=${sid} AND MODULO='W' ORDER BY CUANDO DESC LIMIT 1`).endsWith(` ${fecha}`),
         `${who}: one access-log row for the print`);
-  check(restos() === antes, `${who}: nothing left in pdf/ or tmp/`);
+  const quedan = await restosTras(antes);
+  check(quedan === antes, `${who}: nothing left in pdf/ or tmp/ (${quedan || 'empty'})`);
   const fuera = sql("SELECT SID||','||FECHA FROM ADATOS WHERE DEMO0='C02' AND BLOQUEADO='0' AND " +
                     "BAJA='3000-01-01 00:00:00' ORDER BY SID LIMIT 1");
   await rechazo(`${who} report of another centre`, () => page.evaluate((f) => HazParametros(...f.split(','), ''), fuera),
