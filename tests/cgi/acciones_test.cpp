@@ -66,6 +66,9 @@ const Caso kCasos[] = {
     {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
 };
 
+// The test lists name a case by its action.
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.accion; }
+
 class EveryActionForEveryKindOfUser : public testing::TestWithParam<Caso> {};
 
 std::string NombreCaso(const testing::TestParamInfo<Caso>& info) { return info.param.accion; }
