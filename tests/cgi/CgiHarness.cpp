@@ -1,6 +1,7 @@
 #include "tests/cgi/CgiHarness.h"
 
 #include "tests/db/Conexion.h"
+#include "tests/db/Huella.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -77,6 +80,28 @@ std::string Quoted(const std::string& s) {
   return r + "'";
 }
 
+// The whole file; "" when it is missing, unless it must be there.
+std::string Leer(const std::string& path, bool debeExistir = true) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    if (debeExistir) throw std::runtime_error("cannot read " + path);
+    return {};
+  }
+  std::string s;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+void Escribir(const std::string& path, const std::string& content) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) throw std::runtime_error("cannot write " + path);
+  const bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  if (std::fclose(f) != 0 || !ok) throw std::runtime_error("cannot write " + path);
+}
+
 std::string Output(const std::string& cmd) {
   FILE* p = popen(cmd.c_str(), "r");
   if (!p) throw std::runtime_error("popen " + cmd);
@@ -94,6 +119,131 @@ std::string PsqlCommand(const std::string& conn, const std::string& db) {
          Quoted(KeyOf(conn, "Uid")) + " -d " + Quoted(db);
 }
 
+std::string ConexionPg(const std::string& cluster, const std::string& db) {
+  return "Driver=PostgreSQL ANSI;Server=" + KeyOf(cluster, "Server") + ";Port=" + KeyOf(cluster, "Port") +
+         ";Database=" + db + ";Uid=" + KeyOf(cluster, "Uid") + ";Pwd=" + KeyOf(cluster, "Pwd");
+}
+
+// The demo site that scripts/make-site lays out is the same for every test of
+// a run: same program, same default site, same day. It is laid out once per
+// build tree, database kind and day (and PostgreSQL cluster), under a lock so
+// that parallel tests wait for the one that builds it, and every test's site
+// is a copy of it. A change of the program, the default site, the scripts or
+// the day gives a new fingerprint and so a new pattern site.
+struct Plantilla {
+  std::string dir;    // the pattern site folder, ending in "/"
+  std::string base;   // its PostgreSQL database ("" for SQLite)
+  std::string clave;  // the pair of its nucleus.ini that names its database
+};
+
+namespace fs = std::filesystem;
+
+// The pair of nucleus.ini's connection string that names a site's own
+// database: the SQLite file inside the site, or the PostgreSQL database (the
+// last pair of its line).
+std::string ClaveBase(Base base, const std::string& dir, const std::string& pgDb) {
+  return base == Base::PostgreSQL ? "Database=" + pgDb + "\r\n" : "Database=" + dir + "db/lab.db;";
+}
+
+std::string Huella(Base base, const std::string& build) {
+  const time_t now = time(nullptr);
+  struct tm day;
+  localtime_r(&now, &day);
+  char fecha[16];
+  std::strftime(fecha, sizeof fecha, "%Y-%m-%d", &day);
+  testdb::Huella h;
+  h.Texto(NombreBase(base)).Texto(fecha);
+  if (base == Base::PostgreSQL) h.Texto(std::getenv("YR_PG_CONN"));
+  const fs::path src(YRWEB_SOURCE_DIR);
+  h.Fichero(YRWEB_BINARY).Fichero(build + "/yrcft").Fichero(src / "scripts/make-site");
+  h.Fichero(src / "scripts/make-db").Fichero(src / "site");
+  return h.Hex();
+}
+
+const char kCompleto[] = ".completo";
+
+Plantilla ConstruyePlantilla(Base base) {
+  const std::string build = std::string(YRWEB_BINARY).substr(0, std::string(YRWEB_BINARY).rfind('/'));
+  const fs::path raiz = fs::path(build) / "sitios-prueba";
+  fs::create_directories(raiz);
+  const std::string nombre = std::string(base == Base::SQLite ? "sqlite" : "pg") + "-" + Huella(base, build);
+  Plantilla p;
+  p.dir = (raiz / nombre).string() + "/";
+  p.base = base == Base::PostgreSQL ? "yrplantilla_" + nombre.substr(3) : "";
+  p.clave = ClaveBase(base, p.dir, p.base);
+  testdb::Cerrojo cerrojo((raiz / (std::string(NombreBase(base)) + ".lock")).string());
+  if (fs::exists(p.dir + kCompleto)) return p;
+  fs::remove_all(p.dir);
+  std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site " + Quoted(p.dir) + " " + Quoted(build);
+  const std::string cluster = base == Base::PostgreSQL ? std::getenv("YR_PG_CONN") : "";
+  if (base == Base::PostgreSQL) {
+    Output(PsqlCommand(cluster, "postgres") + " -c " + Quoted("DROP DATABASE IF EXISTS " + p.base + " WITH (FORCE)"));
+    Output(PsqlCommand(cluster, "postgres") + " -c " +
+           Quoted("CREATE DATABASE " + p.base + " ENCODING 'UTF8' TEMPLATE template0"));
+    cmd += " --postgres " + Quoted(ConexionPg(cluster, p.base));
+  }
+  cmd += " >/dev/null";
+  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("make-site failed: " + cmd);
+  if (Leer(p.dir + "nucleus.ini").find(p.clave) == std::string::npos)
+    throw std::runtime_error("the pattern site's nucleus.ini does not name " + p.clave);
+  // Pattern sites of earlier fingerprints (an older program, another day) go.
+  for (const auto& e : fs::directory_iterator(raiz)) {
+    const std::string otro = e.path().filename().string();
+    if (!e.is_directory() || otro == nombre || otro.rfind(nombre.substr(0, nombre.find('-') + 1), 0) != 0)
+      continue;
+    if (base == Base::PostgreSQL)
+      Output(PsqlCommand(cluster, "postgres") + " -c " +
+             Quoted("DROP DATABASE IF EXISTS yrplantilla_" + otro.substr(3) + " WITH (FORCE)"));
+    std::error_code ec;
+    fs::remove_all(e.path(), ec);
+  }
+  Escribir(p.dir + kCompleto, "");
+  return p;
+}
+
+const Plantilla& PlantillaDe(Base base) {
+  // One pattern per kind of database for the life of the test process.
+  static std::map<Base, Plantilla> hechas;
+  auto it = hechas.find(base);
+  if (it == hechas.end()) it = hechas.emplace(base, ConstruyePlantilla(base)).first;
+  return it->second;
+}
+
+// A new database that starts as a copy of the pattern site's database. The
+// copy needs the pattern without sessions: one that the build left open a
+// moment longer is waited for.
+void CreaBaseCopia(const std::string& cluster, const std::string& db, const std::string& patron) {
+  for (int intento = 0;; ++intento) {
+    try {
+      Output(PsqlCommand(cluster, "postgres") + " -c " + Quoted("CREATE DATABASE " + db + " TEMPLATE " + patron) +
+             " 2>&1");
+      return;
+    } catch (const std::runtime_error& e) {
+      if (intento >= 50 || std::string(e.what()).find("is being accessed by other users") == std::string::npos)
+        throw;
+      usleep(200000);
+    }
+  }
+}
+
+// Copies the pattern site into a new folder, its nucleus.ini pointed at the
+// new site's own database.
+void CopiaSitio(const Plantilla& p, const std::string& dir, const std::string& clave) {
+  for (const auto& e : fs::recursive_directory_iterator(p.dir)) {
+    const fs::path rel = fs::relative(e.path(), p.dir);
+    if (rel == kCompleto) continue;
+    if (e.is_directory())
+      fs::create_directories(dir / rel);
+    else
+      fs::copy_file(e.path(), dir / rel, fs::copy_options::overwrite_existing);
+  }
+  std::string ini = Leer(dir + "nucleus.ini");
+  const std::size_t at = ini.find(p.clave);
+  if (at == std::string::npos) throw std::runtime_error("nucleus.ini of " + dir + " does not name " + p.clave);
+  ini.replace(at, p.clave.size(), clave);
+  Escribir(dir + "nucleus.ini", ini);
+}
+
 }  // namespace
 
 bool BaseDisponible(Base b) {
@@ -105,21 +255,15 @@ Site::Site(Base base) : base_(base) {
   char tmpl[] = "/tmp/yrsite.XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp");
   dir_ = std::string(tmpl) + "/";
-  const std::string build = std::string(YRWEB_BINARY).substr(0, std::string(YRWEB_BINARY).rfind('/'));
-  std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site '" + dir_ + "' '" + build + "'";
+  const Plantilla& p = PlantillaDe(base);
   if (base == Base::PostgreSQL) {
     const std::string cluster = std::getenv("YR_PG_CONN");
     pgDb_ = "yrsite_" + std::string(tmpl).substr(std::string(tmpl).rfind('.') + 1);
     for (char& c : pgDb_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    Output(PsqlCommand(cluster, "postgres") + " -c " +
-           Quoted("CREATE DATABASE " + pgDb_ + " ENCODING 'UTF8' TEMPLATE template0"));
-    pgConn_ = "Driver=PostgreSQL ANSI;Server=" + KeyOf(cluster, "Server") + ";Port=" +
-              KeyOf(cluster, "Port") + ";Database=" + pgDb_ + ";Uid=" + KeyOf(cluster, "Uid") +
-              ";Pwd=" + KeyOf(cluster, "Pwd");
-    cmd += " --postgres " + Quoted(pgConn_);
+    CreaBaseCopia(cluster, pgDb_, p.base);
+    pgConn_ = ConexionPg(cluster, pgDb_);
   }
-  cmd += " >/dev/null";
-  if (std::system(cmd.c_str()) != 0) throw std::runtime_error("make-site failed: " + cmd);
+  CopiaSitio(p, dir_, ClaveBase(base, dir_, pgDb_));
 }
 
 Site::~Site() {
@@ -162,16 +306,7 @@ void Site::Write(const std::string& rel, const std::string& content) const {
   std::fclose(f);
 }
 
-std::string Site::Read(const std::string& rel) const {
-  FILE* f = std::fopen(Path(rel).c_str(), "rb");
-  if (!f) return {};
-  std::string s;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  std::fclose(f);
-  return s;
-}
+std::string Site::Read(const std::string& rel) const { return Leer(Path(rel), false); }
 
 bool Site::Exists(const std::string& rel) const {
   struct stat st;

@@ -2,6 +2,8 @@
 // page (or refusal) that each gets.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "platform/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Plantillas.h"
@@ -15,9 +17,66 @@ namespace {
 const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
 const char kAzar[] = ".0123456789abcdef0123456789abcdef";
 
+// Every row of the action table is a case of its own with a site of its own,
+// so that the rows run in parallel; each keeps every check of its row.
+struct Caso {
+  const char* accion;
+  std::array<const char*, 5> paginas;
+};
+// Action, then the outcome for kinds P U A G D in that order ("NO": refused).
+// Rows whose handler makes the whole answer end in the error page while
+// their subsystem is not in this build; page rows show their page.
+const Caso kCasos[] = {
+    {"ACCESO", {"index.htm", "index.htm", "index.htm", "index.htm", "index.htm"}},
+    {"CONSULTA", {"CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "NO"}},
+    {"lista", {"LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "NO"}},
+    {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
+    {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+    {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
+    // Without a day there is nothing to print: the notice page.
+    {"INFORMEC", {"NO", "NO", "*", "*", "NO"}},
+    {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+    {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
+    {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
+    // The patient lookup finds no patient without an id (the request form
+    // template); the request form is the handler's own answer.
+    {"HISTORIA", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
+    {"PETICION", {"NO", "*", "*", "*", "NO"}},
+    {"PETICIONV", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+    {"CATALOGOL", {"NO", "CATALOGOL.HTM", "CATALOGOL.HTM", "CATALOGOL.HTM", "NO"}},
+    {"CATALOGO", {"NO", "CATALOGO.HTM", "CATALOGO.HTM", "CATALOGO.HTM", "NO"}},
+    {"MENU", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
+    {"MONITOR", {"NO", "MONITOR.HTM", "MONITOR.HTM", "MONITOR.HTM", "NO"}},
+    {"USR", {"NO", "USR.HTM", "USR.HTM", "USR.HTM", "USR.HTM"}},
+    {"GRUPO", {"NO", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM"}},
+    {"USRLIS", {"NO", "MENU.HTM", "USRLIS.HTM", "USRLIS.HTM", "USRLIS.HTM"}},
+    {"GRUPOLIS", {"NO", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM"}},
+    {"MENUESP", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
+    {"HOJACITAV", {"NO", "HOJACITA2.HTM", "HOJACITA2.HTM", "HOJACITA2.HTM", "NO"}},
+    {"GRUPOINI", {"NO", "*", "error.htm", "error.htm", "*"}},
+    {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
+    {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
+    {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},
+    // The first centre publishes a folder: its group and users see it.
+    {"DIR", {"NO", "DIR.HTM", "DIR.HTM", "DIR.HTM", "NO"}},
+    {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+    {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
+    {"PETICIONN", {"NO", "*", "*", "*", "NO"}},
+    {"BORRABUZON", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
+    {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
+};
+
+// The test lists name a case by its action.
+void PrintTo(const Caso& c, std::ostream* os) { *os << c.accion; }
+
+class EveryActionForEveryKindOfUser : public testing::TestWithParam<Caso> {};
+
+std::string NombreCaso(const testing::TestParamInfo<Caso>& info) { return info.param.accion; }
+
 }  // namespace
 
-TEST(Acciones, EveryActionForEveryKindOfUser) {
+TEST_P(EveryActionForEveryKindOfUser, Action) {
+  const Caso& c = GetParam();
   Site site;
   const std::string paciente = [&] {
     std::string r = site.Sql("SELECT PID FROM PACIENTE ORDER BY PID LIMIT 1");
@@ -31,60 +90,18 @@ TEST(Acciones, EveryActionForEveryKindOfUser) {
     site.Write("sesion/20240307101000_" + t.usr + kAzar + ".AUTH",
                "USR=" + t.usr + "\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=" +
                    std::to_string(t.tusr) + "\r\n");
-  // Action, then the outcome for kinds P U A G D in that order ("NO": refused).
-  // Rows whose handler makes the whole answer end in the error page while
-  // their subsystem is not in this build; page rows show their page.
-  struct Caso { const char* accion; std::array<const char*, 5> paginas; } casos[] = {
-      {"ACCESO", {"index.htm", "index.htm", "index.htm", "index.htm", "index.htm"}},
-      {"CONSULTA", {"CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "NO"}},
-      {"lista", {"LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "LISTA.HTM", "NO"}},
-      {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
-      {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
-      {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
-      // Without a day there is nothing to print: the notice page.
-      {"INFORMEC", {"NO", "NO", "*", "*", "NO"}},
-      {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
-      {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
-      {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
-      // The patient lookup finds no patient without an id (the request form
-      // template); the request form is the handler's own answer.
-      {"HISTORIA", {"NO", "PETICION.HTM", "PETICION.HTM", "PETICION.HTM", "NO"}},
-      {"PETICION", {"NO", "*", "*", "*", "NO"}},
-      {"PETICIONV", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
-      {"CATALOGOL", {"NO", "CATALOGOL.HTM", "CATALOGOL.HTM", "CATALOGOL.HTM", "NO"}},
-      {"CATALOGO", {"NO", "CATALOGO.HTM", "CATALOGO.HTM", "CATALOGO.HTM", "NO"}},
-      {"MENU", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
-      {"MONITOR", {"NO", "MONITOR.HTM", "MONITOR.HTM", "MONITOR.HTM", "NO"}},
-      {"USR", {"NO", "USR.HTM", "USR.HTM", "USR.HTM", "USR.HTM"}},
-      {"GRUPO", {"NO", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM", "GRUPO.HTM"}},
-      {"USRLIS", {"NO", "MENU.HTM", "USRLIS.HTM", "USRLIS.HTM", "USRLIS.HTM"}},
-      {"GRUPOLIS", {"NO", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM"}},
-      {"MENUESP", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
-      {"HOJACITAV", {"NO", "HOJACITA2.HTM", "HOJACITA2.HTM", "HOJACITA2.HTM", "NO"}},
-      {"GRUPOINI", {"NO", "*", "error.htm", "error.htm", "*"}},
-      {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
-      {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
-      {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},
-      // The first centre publishes a folder: its group and users see it.
-      {"DIR", {"NO", "DIR.HTM", "DIR.HTM", "DIR.HTM", "NO"}},
-      {"PDF", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
-      {"EVOLUCION", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
-      {"PETICIONN", {"NO", "*", "*", "*", "NO"}},
-      {"BORRABUZON", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
-      {"NOEXISTE", {"zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm", "zenta.htm"}},
-  };
-  for (const auto& c : casos) {
-    // Without a session every action is refused with the start page.
-    const Answer sin = site.Get(std::string("ACCION=") + c.accion, kAhora);
-    EXPECT_EQ(Resultado(site, sin), "index.htm") << c.accion << " without a session";
-    for (std::size_t k = 0; k < 5; ++k) {
-      const Answer a = site.Get(std::string("ACCION=") + c.accion + "&SESIONID=20240307101000_" +
-                                    tipos[k].usr + kAzar,
-                                kAhora);
-      EXPECT_EQ(Resultado(site, a), c.paginas[k]) << c.accion << " for " << tipos[k].clave;
-    }
+  // Without a session every action is refused with the start page.
+  const Answer sin = site.Get(std::string("ACCION=") + c.accion, kAhora);
+  EXPECT_EQ(Resultado(site, sin), "index.htm") << c.accion << " without a session";
+  for (std::size_t k = 0; k < 5; ++k) {
+    const Answer a = site.Get(std::string("ACCION=") + c.accion + "&SESIONID=20240307101000_" +
+                                  tipos[k].usr + kAzar,
+                              kAhora);
+    EXPECT_EQ(Resultado(site, a), c.paginas[k]) << c.accion << " for " << tipos[k].clave;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Acciones, EveryActionForEveryKindOfUser, testing::ValuesIn(kCasos), NombreCaso);
 
 TEST(Acciones, PatientIdNormalisationForTheUsersNamedInSwsIni) {
   Site site;
