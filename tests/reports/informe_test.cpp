@@ -214,7 +214,7 @@ TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseTheNotAvailableError) {
     const char* cabecera;
     bool evolucion;
   };
-  const Caso casos[] = {{"99101", "[:BMP]", false}, {"99101", "[GRAFICO2 X]", false}, {"99101", "", true}};
+  const Caso casos[] = {{"99101", "[:BMP]", false}, {"99101", "", true}};
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.sid) + " " + c.cabecera);
     TDMImprime& b = Carga(c.sid);

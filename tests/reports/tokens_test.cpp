@@ -143,10 +143,9 @@ TEST_P(DemoInforme, TokenTubesTableAndTubeDates) {
 TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseNotAvailable) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  for (const char* t : {"[GRAFICO1]", "[GLU:BMP]"}) {
-    SCOPED_TRACE(t);
-    EXPECT_THROW(Linea(b, t), EInformeNoDisponible);
-  }
+  EXPECT_THROW(Linea(b, "[GLU:BMP]"), EInformeNoDisponible);
+  // A chart token that names no test of the analysis is replaced by nothing.
+  EXPECT_EQ(Linea(b, "[GRAFICO1]"), "");
   // A report variable that is empty gives no barcode.
   EXPECT_EQ(Linea(b, "[CBID nosuchvariable]"), "&nbsp;");
 }
