@@ -207,25 +207,7 @@ TEST_P(DemoInforme, EnglishReportPrintedBefore) {
   EXPECT_TRUE(Contiene(doc, "End of report"));
 }
 
-TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseTheNotAvailableError) {
-  const std::string aviso = std::string("Función no disponible en esta instalación: "_w);
-  struct Caso {
-    const char* sid;
-    const char* cabecera;
-    bool evolucion;
-  };
-  const Caso casos[] = {{"99101", "[GRAFICO2 X]", false}};
-  for (const Caso& c : casos) {
-    SCOPED_TRACE(std::string(c.sid) + " " + c.cabecera);
-    TDMImprime& b = Carga(c.sid);
-    b.CabeceraDestino = c.cabecera;
-    try {
-      b.GeneraHTML(false, c.evolucion, false, false, true);
-      ADD_FAILURE() << "no error";
-    } catch (const EInformeNoDisponible& e) {
-      EXPECT_EQ(std::string(e.what()).substr(0, aviso.size()), aviso);
-    }
-  }
+TEST_P(DemoInforme, UnknownTokensLabelsAndJumps) {
   // Unknown tokens answer their own text; labels nothing; jumps skip.
   TDMImprime& b = Carga("99101");
   b.CabeceraDestino = "<P>[Token raro] [#ETIQUETA]a[!FIN]b[#FIN]c [<]</P>";

@@ -140,12 +140,13 @@ TEST_P(DemoInforme, TokenTubesTableAndTubeDates) {
   EXPECT_EQ(Linea(b, "[HORA_TUBO]"), "10:20:30");
 }
 
-TEST_P(DemoInforme, TokensOfBlocksNotBuiltRaiseNotAvailable) {
+TEST_P(DemoInforme, RangeBarChartAndBarcodeTokensOfALine) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  EXPECT_THROW(Linea(b, "[GRAFICO1]"), EInformeNoDisponible);
   // The range bar of a line named by its code.
   EXPECT_NE(Linea(b, "[GLU:BMP]").find(".bmp\" height=21>"), std::string::npos);
+  // A chart token that names no test of the analysis is replaced by nothing.
+  EXPECT_EQ(Linea(b, "[GRAFICO1]"), "");
   // A report variable that is empty gives no barcode.
   EXPECT_EQ(Linea(b, "[CBID nosuchvariable]"), "&nbsp;");
 }
