@@ -285,6 +285,33 @@ std::string Site::Sql(const std::string& statement) const {
   return Output("sqlite3 -batch -separator '|' " + Quoted(Path("db/lab.db")) + " " + Quoted(statement));
 }
 
+std::string Hoy(const char* formato, int diasAtras) {
+  static const std::time_t inicio = std::time(nullptr);
+  const std::time_t t = inicio - static_cast<std::time_t>(diasAtras) * 86400;
+  char buf[64];
+  std::strftime(buf, sizeof buf, formato, std::localtime(&t));
+  return buf;
+}
+
+std::string SesionId(const std::string& usr, const std::string& day) {
+  return (day.empty() ? Hoy("%Y%m%d") : day) + "115900_" + usr + ".0123456789abcdef0123456789abcdef";
+}
+
+std::string Site::Sesion(const std::string& usr, int tusr, const std::string& extra, const std::string& day,
+                         const std::string& time) const {
+  const std::string dia = day.empty() ? Hoy("%Y%m%d") : day;
+  const std::string id = SesionId(usr, dia);
+  Write("sesion/" + id + ".AUTH", "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + dia + "\r\nHORA=" +
+                                      (time.empty() ? Hoy("%H%M%S") : time) + "\r\nTUSR=" + std::to_string(tusr) +
+                                      "\r\n" + extra);
+  return id;
+}
+
+void Site::SinVerificacion() const {
+  Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND SECCION2='-' AND "
+      "SECCION3='-'");
+}
+
 std::string Site::Password(const std::string& code) const {
   const std::string text = Read("demo-claves.txt");
   std::size_t pos = 0;

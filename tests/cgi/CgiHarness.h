@@ -58,6 +58,14 @@ class Site {
   // Runs SQL on the site's database with the command-line client: the rows
   // of a query, columns joined by "|", one line each.
   std::string Sql(const std::string& statement) const;
+  // Writes the session file that a login of that user and kind (TUSR) leaves,
+  // opened on that day ("yyyymmdd") at that time ("hhmmss"), by default when
+  // the tests started; further lines follow it. Answers the session id,
+  // SesionId(usr, day).
+  std::string Sesion(const std::string& usr, int tusr, const std::string& extra = "",
+                     const std::string& day = "", const std::string& time = "") const;
+  // Reports of the root section ask for no verification code.
+  void SinVerificacion() const;
   // The demo password of a web user or group code (demo-claves.txt).
   std::string Password(const std::string& code) const;
   Base base() const { return base_; }
@@ -73,6 +81,13 @@ class Site {
   Base base_;
   std::string pgConn_, pgDb_;
 };
+
+// The local time when the test program started, in strftime form ("%Y%m%d"),
+// that many days earlier when asked: sessions written with it are fresh.
+std::string Hoy(const char* formato, int diasAtras = 0);
+// A session id of that day ("yyyymmdd", today by default) and user with a
+// fixed random part.
+std::string SesionId(const std::string& usr, const std::string& day = "");
 
 // URL encoding of a field value.
 std::string Encode(const std::string& value);

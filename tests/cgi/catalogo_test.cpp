@@ -13,17 +13,10 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Site;
+using cgi::Hoy;
 
 namespace {
 
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::time_t kInicio = std::time(nullptr);
-
-std::string Hoy(const char* formato) {
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
-  return buf;
-}
 
 std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
   std::vector<std::string> r;
@@ -42,9 +35,7 @@ class Catalogo : public testing::TestWithParam<Base> {
     site = std::make_unique<Site>(GetParam());
     ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
     for (const auto& [usr, tusr] : std::vector<std::pair<std::string, int>>{{"ADMIN", 1}, {"C01", 2}})
-      site->Write("sesion/" + Sesion(usr) + ".AUTH",
-                  "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") + "\r\nHORA=" + Hoy("%H%M%S") +
-                      "\r\nTUSR=" + std::to_string(tusr) + "\r\nVALIDA=S\r\n");
+      site->Sesion(usr, tusr, "VALIDA=S\r\n");
     // A section tree of three levels and tests of every kind in its leaf.
     const std::string seccion = "INSERT INTO SECCION (SECCION1,SECCION2,SECCION3,DESCRIPCION,GRUPO,BAJA) VALUES ";
     site->Sql(seccion + "('ZQ','','','Zeta uno',901," + kLive + ")");
@@ -70,7 +61,7 @@ class Catalogo : public testing::TestWithParam<Base> {
       if (p.publicada) site->Sql(std::string("INSERT INTO CATALOGO (CODIGO,ESTADO) VALUES ('") + p.codigo + "','S')");
     }
   }
-  static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  static std::string Sesion(const std::string& usr) { return cgi::SesionId(usr); }
   Answer Pide(const std::string& accion, const std::string& campos, const std::string& usr = "ADMIN") {
     return site->Get("ACCION=" + accion + "&SESIONID=" + Sesion(usr) + (campos.empty() ? "" : "&" + campos), ahora);
   }

@@ -19,14 +19,6 @@ using cgi::Site;
 
 namespace {
 
-const char kSesion[] = "20240101115900_MED1.0123456789abcdef0123456789abcdef";
-
-std::string Hoy(const char* formato) {
-  const std::time_t t = std::time(nullptr);
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&t));
-  return buf;
-}
 
 // yyyymmdd as the evolution table prints it ("13/May/2024").
 std::string Fecha(const std::string& f) {
@@ -40,10 +32,8 @@ class Evolucion : public testing::TestWithParam<Base> {
   void SetUp() override {
     if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
     site = std::make_unique<Site>(GetParam());
-    site->Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
-              "SECCION2='-' AND SECCION3='-'");
-    site->Write(std::string("sesion/") + kSesion + ".AUTH",
-                "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") + "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=0\r\n");
+    site->SinVerificacion();
+    sesion = site->Sesion("MED1", 0);
   }
   std::string Sql(const std::string& sql) {
     std::string r = site->Sql(sql);
@@ -53,7 +43,7 @@ class Evolucion : public testing::TestWithParam<Base> {
   // The PDF of the evolution report of the analysis, saved in the site; "" when the answer is no PDF.
   std::string Informe(const std::string& sid) {
     const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=" + sid);
-    const Answer a = site->Get("ACCION=INFORME&TIPO=E&XSID=" + sid + "&XFECHA=" + fecha + "&SESIONID=" + kSesion);
+    const Answer a = site->Get("ACCION=INFORME&TIPO=E&XSID=" + sid + "&XFECHA=" + fecha + "&SESIONID=" + sesion);
     if (a.Header("content-type") != "application/pdf" || a.body.compare(0, 5, "%PDF-") != 0) {
       ADD_FAILURE() << a.body.substr(0, 2000) << site->Logs();
       return "";
@@ -77,6 +67,7 @@ class Evolucion : public testing::TestWithParam<Base> {
   }
 
   std::unique_ptr<Site> site;
+  std::string sesion;
 };
 
 TEST_P(Evolucion, EvolutionReportShowsTheFiveNewestEarlierAnalysesWithValues) {

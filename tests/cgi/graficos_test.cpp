@@ -18,34 +18,24 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Site;
+using cgi::Hoy;
 
 namespace {
 
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::time_t kInicio = std::time(nullptr);
-
-std::string Hoy(const char* formato) {
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
-  return buf;
-}
 
 class Graficos : public testing::TestWithParam<Base> {
  protected:
   void SetUp() override {
     if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
     site = std::make_unique<Site>(GetParam());
-    site->Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
-              "SECCION2='-' AND SECCION3='-'");
-    const std::string id = Hoy("%Y%m%d") + "115900_MED1" + kAzar;
-    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
-                                              "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=0\r\n");
+    site->SinVerificacion();
+    site->Sesion("MED1", 0);
   }
   // The report of the analysis as a PDF saved in the site; "" when the answer is no PDF.
   std::string Informe(const std::string& sid, const std::string& tipo = "") {
     const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=" + sid);
     const Answer a = site->Get("ACCION=INFORME&XSID=" + sid + "&XFECHA=" + fecha + "&TIPO=" + tipo +
-                                   "&SESIONID=" + Hoy("%Y%m%d") + "115900_MED1" + kAzar,
+                                   "&SESIONID=" + cgi::SesionId("MED1"),
                                {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}});
     if (a.Header("content-type") != "application/pdf" || a.body.compare(0, 5, "%PDF-") != 0) {
       ADD_FAILURE() << a.body.substr(0, 3000);

@@ -20,16 +20,13 @@ using cgi::Site;
 
 namespace {
 
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-
 class InformeBloques : public testing::TestWithParam<Base> {
  protected:
   void SetUp() override {
     if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
     site = std::make_unique<Site>(GetParam());
     // The verification code is not what these reports show.
-    site->Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
-              "SECCION2='-' AND SECCION3='-'");
+    site->SinVerificacion();
   }
   std::string Sql(const std::string& sql) {
     std::string r = site->Sql(sql);
@@ -41,9 +38,7 @@ class InformeBloques : public testing::TestWithParam<Base> {
   std::string Informe(const std::string& sid, const std::string& reloj, const std::string& nombre) {
     const std::string dia = reloj.substr(0, 4) + reloj.substr(5, 2) + reloj.substr(8, 2);
     const std::string hora = reloj.substr(11, 2) + reloj.substr(14, 2) + reloj.substr(17, 2);
-    const std::string id = dia + "115900_MED1" + kAzar;
-    site->Write("sesion/" + id + ".AUTH",
-                "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=" + dia + "\r\nHORA=" + hora + "\r\nTUSR=0\r\n");
+    const std::string id = site->Sesion("MED1", 0, "", dia, hora);
     const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=" + sid);
     const Answer a = site->Get("ACCION=INFORME&XSID=" + sid + "&XFECHA=" + fecha + "&SESIONID=" + id,
                                {{"YRWEB_NOW", reloj}});

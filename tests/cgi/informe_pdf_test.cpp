@@ -20,17 +20,10 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Site;
+using cgi::Hoy;
 
 namespace {
 
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::time_t kInicio = std::time(nullptr);
-
-std::string Hoy(const char* formato) {
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
-  return buf;
-}
 
 
 class InformePdf : public testing::TestWithParam<Base> {
@@ -40,23 +33,17 @@ class InformePdf : public testing::TestWithParam<Base> {
     site = std::make_unique<Site>(GetParam());
     ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
     // The verification code is not part of this build: reports here ask for none.
-    site->Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
-              "SECCION2='-' AND SECCION3='-'");
+    site->SinVerificacion();
     Sesion("MED1", 0);
     Sesion("900020", -1);
     fecha = Sql("SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201");
     antes = Sql("SELECT MIN(FECHA) FROM ADATOS WHERE SID=99201");
   }
   std::string Sesion(const std::string& usr, int tusr, const std::string& extra = "") {
-    const std::string id = Hoy("%Y%m%d") + "115900_" + usr + kAzar;
-    site->Write("sesion/" + id + ".AUTH", "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
-                                              "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(tusr) +
-                                              "\r\n" + extra);
-    return id;
+    return site->Sesion(usr, tusr, extra);
   }
   Answer Informe(const std::string& usr, const std::string& sid, const std::string& f) {
-    return site->Get("ACCION=INFORME&XSID=" + sid + "&XFECHA=" + f + "&SESIONID=" + Hoy("%Y%m%d") + "115900_" +
-                         usr + kAzar,
+    return site->Get("ACCION=INFORME&XSID=" + sid + "&XFECHA=" + f + "&SESIONID=" + cgi::SesionId(usr),
                      ahora);
   }
   std::string Sql(const std::string& sql) {

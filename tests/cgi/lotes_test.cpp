@@ -14,18 +14,9 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Site;
+using cgi::Hoy;
 
 namespace {
-
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::time_t kInicio = std::time(nullptr);
-
-std::string Hoy(const char* formato, int diasAtras = 0) {
-  const std::time_t t = kInicio - static_cast<std::time_t>(diasAtras) * 86400;
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&t));
-  return buf;
-}
 
 // The output of a command line.
 std::string Salida(const std::string& cmd) {
@@ -52,18 +43,15 @@ class Lotes : public testing::TestWithParam<Base> {
     site = std::make_unique<Site>(GetParam());
     ahora = {{"YRWEB_NOW", Hoy("%Y-%m-%d %H:%M:%S")}};
     for (const auto& [usr, tusr] : {std::pair{"C01", 2}, {"C02", 2}, {"ADMIN", 1}, {"MED1", 0}})
-      site->Write("sesion/" + Sesion(usr) + ".AUTH",
-                  std::string("USR=") + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") + "\r\nHORA=" +
-                      Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(tusr) + "\r\nVALIDA=S\r\n");
+      site->Sesion(usr, tusr, "VALIDA=S\r\n");
     // This build makes no verification codes: the reports go without one.
-    Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND SECCION2='-' AND "
-        "SECCION3='-'");
+    site->SinVerificacion();
     dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=96101");
     // The batch day holds the showcase's analyses only.
     Sql("UPDATE ADATOS SET DEMO0='C09' WHERE FECHA IN (" + dia + ", " + Sql("SELECT FECHA FROM ADATOS WHERE SID=96104") +
         ") AND SID NOT IN (96101, 96102, 96103, 96104)");
   }
-  static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  static std::string Sesion(const std::string& usr) { return cgi::SesionId(usr); }
   Answer Pide(const std::string& usr, const std::string& campos) {
     return site->Get("SESIONID=" + Sesion(usr) + "&" + campos, ahora);
   }

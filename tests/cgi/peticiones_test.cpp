@@ -20,18 +20,11 @@
 using cgi::Answer;
 using cgi::Base;
 using cgi::Site;
+using cgi::Hoy;
 
 namespace {
 
-const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::time_t kInicio = std::time(nullptr);
 const char kLive[] = "'3000-01-01 00:00:00'";
-
-std::string Hoy(const char* formato) {
-  char buf[32];
-  std::strftime(buf, sizeof buf, formato, std::localtime(&kInicio));
-  return buf;
-}
 
 // A patient host on loopback: accepts one connection, keeps the line it was
 // sent, answers with `respuesta` and closes; with `mudo` it never answers.
@@ -115,11 +108,9 @@ class Peticiones : public testing::TestWithParam<Base> {
         std::string(kLive) + ")");
   }
   void Sesion(const std::string& usr, int tusr, const std::string& accionid) {
-    site->Write("sesion/" + Id(usr) + ".AUTH", "USR=" + usr + "\r\nIP=127.0.0.1\r\nFECHA=" + Hoy("%Y%m%d") +
-                                                   "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(tusr) +
-                                                   "\r\nVALIDA=S\r\nMODELO1=ZHOJA\r\nACCIONID=" + accionid + "\r\n");
+    site->Sesion(usr, tusr, "VALIDA=S\r\nMODELO1=ZHOJA\r\nACCIONID=" + accionid + "\r\n");
   }
-  static std::string Id(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  static std::string Id(const std::string& usr) { return cgi::SesionId(usr); }
   Answer Pide(const std::string& accion, const std::string& campos, const std::string& usr = "C01") {
     return site->Post("ACCION=" + accion + "&SESIONID=" + Id(usr) + (campos.empty() ? "" : "&" + campos), ahora);
   }
