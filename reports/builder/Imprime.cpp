@@ -125,6 +125,13 @@ void TDMImprime::PonDefectos() {
   Defectos.SetValue("TITULOSENSIBILIDAD", "");
 }
 
+std::string AcreditacionDefecto() {
+  return " (^)|<br><br><table width=100%><tr><td>&nbsp;&nbsp;&nbsp;&nbsp;</td><td>[$ENAC:100]</td>"
+         "<td valign=top><font size=1><i>"
+         "Sólo las pruebas marcadas con ^ están amparadas por la acreditación del laboratorio."_w
+         "</i></font></td></tr></table><br>";
+}
+
 std::string TDMImprime::BuscaParam(const std::string& name) const {
   std::string v;
   if (!Idioma.empty()) {

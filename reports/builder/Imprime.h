@@ -338,9 +338,11 @@ std::string TrataUnidades(const std::string& text);
 bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
                const std::string& t2, const std::string& t3);
 
-// A barcode picture of a value and its image element; the barcode painter
-// is not part of this installation, so it raises the not-available error.
+// A barcode picture of a value and its image element.
 std::string HazCBID(const std::string& value);
+// The built-in accreditation mark and footer ("mark|footer") of reports
+// whose ACREDITADA parameter gives none.
+std::string AcreditacionDefecto();
 // The bare file name of a value's barcode picture: letters, digits and '-'
 // as they are, any other byte as "_" and its two hex digits; ".bmp" appended.
 std::string NombreCBID(const std::string& value);

@@ -16,14 +16,6 @@ namespace producer {
 
 namespace {
 
-// The built-in accreditation mark and footer (mark "|" footer).
-std::string AcreditacionDefecto() {
-  return " (^)|<br><br><table width=100%><tr><td>&nbsp;&nbsp;&nbsp;&nbsp;</td><td>[$ENAC:100]</td>"
-         "<td valign=top><font size=1><i>"
-         "Sólo las pruebas marcadas con ^ están amparadas por la acreditación del laboratorio."_w
-         "</i></font></td></tr></table><br>";
-}
-
 std::string QuitaPrimero(const std::string& texto, const std::string& que) {
   const std::size_t at = texto.find(que);
   if (at == std::string::npos) return texto;

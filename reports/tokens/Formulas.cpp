@@ -76,9 +76,14 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
     existe = true;
     return Format("%.6g", p->EdadAnos);
   }
-  if (v == "FIRMA_NOMBRE" || v == "FIRMA_INICIALES" || v == "FIRMA_RUBRICA")
-    InformeNoDisponible("firmas del informe");
-  if (v == "COMENTARIO_PACIENTE") InformeNoDisponible("comentario del paciente en el informe");
+  if (v == "FIRMA_NOMBRE" || v == "FIRMA_INICIALES" || v == "FIRMA_RUBRICA") {
+    existe = true;
+    return HazFirma(v[6]);  // N, I or R
+  }
+  if (v == "COMENTARIO_PACIENTE") {
+    existe = true;
+    return p ? Tipos::LimpiaTexto(p->compac) : "";
+  }
   if (v == "COMENTARIO_ANALISIS") {
     existe = true;
     return a ? Tipos::LimpiaTexto(a->comana) : "";

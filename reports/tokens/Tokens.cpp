@@ -229,7 +229,16 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     crudo = true;
     if (HayAcreditadas) {
       r = Tipos::ExtraeCampo(BuscaParam("ACREDITADA"), 2, '|');
-      if (r.empty() || r.find("[$") != std::string::npos) InformeNoDisponible("pie de la acreditación del informe"_w);
+      if (r.empty()) r = Tipos::ExtraeCampo(AcreditacionDefecto(), 2, '|');
+      // A picture token inside the footer ("[$ENAC:100]") is answered here.
+      const std::size_t abre = r.find("[$") != std::string::npos ? r.find('[') : std::string::npos;
+      const std::size_t cierra = abre == std::string::npos ? abre : r.find(']', abre);
+      if (cierra != std::string::npos) {
+        const std::string entero = r.substr(abre, cierra - abre + 1);
+        std::string respuesta = r.substr(abre + 1, cierra - abre - 1);
+        HazToken(PARSER, respuesta);
+        r.replace(r.find(entero), entero.size(), respuesta);
+      }
     }
   } else if (t == "FEXTRACCION") {
     const int f = a ? (a->FEXTRACCION != 0 ? a->FEXTRACCION : StrToIntDef(Trim(a->FECHA), 0)) : 0;

@@ -75,6 +75,10 @@ TEST_P(DemoInforme, SignaturesByRankSignerColumnResponsibleAndSecondValidator) {
   // Two validators of rank 5 and one of rank 3: the two of rank 5, sorted by code.
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]"), "<XZ>Dra. Lucía Suárez Gil, Dr. Ramón Jiménez Ferrer</XZ>"_w);
   EXPECT_EQ(Linea(b, "[FIRMA_INICIALES]"), "<xz>LSG, RJF</xz>");
+  // The report formulas read the same signers.
+  bool existe = false;
+  EXPECT_EQ(b.FLAVariable(b.FLA, "firma_iniciales", existe), "LSG, RJF");
+  EXPECT_TRUE(existe);
   const std::string rubrica = Linea(b, "[FIRMA_RUBRICA]");
   EXPECT_EQ(SinRutas(rubrica), "<IMG SRC=\"*\"><IMG SRC=\"*\">");
   const std::string ruta = Ruta(rubrica);
@@ -202,10 +206,33 @@ TEST_P(DemoInforme, AnticoagulationFieldsAndComments) {
   // Comments without their hidden and empty lines, in a marker tag.
   EXPECT_EQ(Linea(b, "[COMENTARIO_PACIENTE]"), "<XP COMENTARIO>Paciente anticoagulada<BR>Alergia a penicilina</XP>");
   EXPECT_EQ(Linea(b, "[COMENTARIO_ANALISIS.PRE]"), "<XA COMENTARIO>Muestra recibida refrigerada</XA>");
+  bool existe = false;
+  EXPECT_EQ(b.FLAVariable(b.FLA, "COMENTARIO_PACIENTE", existe), "Paciente anticoagulada *nota interna Alergia a penicilina");
+  EXPECT_TRUE(existe);
   n_->Paciente->compac = "*solo interna\r\n";
   EXPECT_EQ(Linea(b, "[COMENTARIO_PACIENTE]"), "");
   n_->Paciente->compac = "a < b\r\n  c";
   EXPECT_EQ(Linea(b, "[COMENTARIO_PACIENTE.PRE]"), "<XP COMENTARIO>a &lt; b\r\n  c</XP>");
+}
+
+TEST_P(DemoInforme, AccreditationFooterTokenWithItsPicture) {
+  TDMImprime& b = Carga("99401");
+  Prepara(b);
+  b.HayAcreditadas = false;
+  EXPECT_EQ(Linea(b, "[ACREDITANTE]"), "");
+  b.HayAcreditadas = true;
+  // No footer of the section's own: the built-in one, its picture token answered.
+  b.Parametros.SetValue("ACREDITADA", "");
+  b.Defectos.SetValue("ACREDITADA", "");
+  const std::string defecto = Linea(b, "[ACREDITANTE]");
+  EXPECT_NE(defecto.find("Sólo las pruebas marcadas con ^"_w), std::string::npos) << defecto;
+  EXPECT_EQ(defecto.find("[$"), std::string::npos) << defecto;
+  EXPECT_NE(defecto.find("<td>ENAC</td>"), std::string::npos) << defecto;  // a picture the demo lacks: its name
+  // The section's footer with a picture of ANAGRAMAS; other text untouched.
+  b.Parametros.SetValue("ACREDITADA", " (A)|Norma [$CIERTO:50] y [x]");
+  const std::string propio = Linea(b, "[ACREDITANTE]");
+  EXPECT_EQ(propio.rfind("Norma <IMG SRC=", 0), 0u) << propio;
+  EXPECT_EQ(propio.substr(propio.size() - 6), " y [x]") << propio;
 }
 
 TEST_P(DemoInforme, ConclusionsOfTheDemoAnalysis) {
