@@ -17,6 +17,9 @@
 #include "reports/graficos/Historial.h"
 #include "reports/graficos/LecturaGrafico.h"
 
+// Font lookups keep fontconfig's process-wide cache, which it never frees.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }
+
 namespace {
 
 double Numero(const std::string& s) {
