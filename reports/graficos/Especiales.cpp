@@ -207,7 +207,7 @@ std::string Palabra(const std::string& text, int n) {
 
 // The limits of a range text "low - high" (with conNegativo a leading "-" is
 // the sign of the low limit) or "Inf. high" (low 0).
-void PartesRango(std::string rango, bool conNegativo, std::string& bajo, std::string& alto) {
+void LimitesDeRango(std::string rango, bool conNegativo, std::string& bajo, std::string& alto) {
   const bool negativo = conNegativo && !rango.empty() && rango[0] == '-';
   if (negativo) rango.erase(0, 1);
   if (const std::size_t p = rango.find('-'); p != std::string::npos) {
@@ -242,7 +242,7 @@ TStringList TDMImprime::FilasGrafico2(const std::string& token) {
     const tResultado& r = *Nucleo.Actual;
     const std::string rango = RangoDe(SexoPaciente(), edad, ficha.ITEMS);
     std::string bajo, alto;
-    PartesRango(rango, false, bajo, alto);
+    LimitesDeRango(rango, false, bajo, alto);
     double lo, hi, v;
     long long pv, pl, ph;
     if (bajo > " " && TryStrToFloat(bajo, lo) && TryStrToFloat(alto, hi) && TryStrToFloat(Trim(r.VALOR), v)) {
@@ -285,7 +285,7 @@ TStringList TDMImprime::FilasGrafico3(const std::string& token) {
     const tResultado& r = *Nucleo.Actual;
     const std::string rango = Trim(RangoDe(SexoPaciente(), edad, ficha.ITEMS));
     std::string bajo, alto;
-    PartesRango(rango, true, bajo, alto);
+    LimitesDeRango(rango, true, bajo, alto);
     double lo = 0, hi = 0, v = 0;
     long long pv = 0, pl = 0, ph = 0;
     bool hecho = false;
