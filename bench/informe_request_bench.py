@@ -4,7 +4,7 @@ yrweb (CGI process, database, site script, report builder, layout, PDF file
 sent back) for a demo analysis of about 20 pages, against WeasyPrint and
 wkhtmltopdf rendering the same results as an HTML document, in the same run.
 
-  bench/informe_request_bench.py BUILD_DIR [--runs N] [--pages P]
+  bench/informe_request_bench.py BUILD_DIR [--runs N (rounds, 7)] [--pages P]
 
 It lays out a demo site (scripts/make-site) in a temporary folder, adds one
 analysis whose results carry comments, sized so that its report has exactly P
@@ -42,6 +42,8 @@ def pages_of(pdf):
 
 
 def demo_tests():
+    # demo.py loads its showcase modules from its own folder
+    sys.path.insert(0, os.path.join(SOURCE, "site", "db"))
     spec = importlib.util.spec_from_file_location("demo", os.path.join(SOURCE, "site", "db", "demo.py"))
     demo = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(demo)
@@ -171,21 +173,13 @@ def carga():
         return " ".join(f.read().split()[:3])
 
 
-def best(fn, runs):
-    r = None
-    for _ in range(runs):
-        x = fn()
-        r = x if r is None or x[0] < r[0] else r
-    return r
-
-
 def main():
     args = sys.argv[1:]
     if not args:
         print(__doc__)
         return 2
     build = os.path.abspath(args[0])
-    runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 5
+    runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 7
     target = int(args[args.index("--pages") + 1]) if "--pages" in args else 20
     work = tempfile.mkdtemp(prefix="informe_bench_")
     try:
@@ -207,30 +201,38 @@ def main():
             return 1
         lines, extra = medida
         site.analisis(tests, lines, extra)
-        t_own, rss = best(lambda: site.peticion(own), runs)
-        if pages_of(own) != target:
-            print("FAIL the measured report has %d pages, not %d" % (pages_of(own), target))
-            return 1
-        results = [("yrweb request", pages_of(own), t_own)]
         page = os.path.join(work, "informe.html")
         site.html(tests, page)
 
         def timed(cmd, env=None):
-            def run():
-                t0 = time.perf_counter()
-                subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-                return (time.perf_counter() - t0, 0)
-            return best(run, runs)[0]
+            t0 = time.perf_counter()
+            subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+            return time.perf_counter() - t0
 
+        # The three take turns, round after round, so that a slower spell of
+        # the machine falls on all of them alike; each keeps its best round.
+        wk_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+        tools = [("yrweb request", lambda: site.peticion(own))]
         if shutil.which("weasyprint"):
-            pdf = os.path.join(work, "weasy.pdf")
-            results.append(("WeasyPrint", None, timed(["weasyprint", "-q", page, pdf])))
-            results[-1] = (results[-1][0], pages_of(pdf), results[-1][2])
+            pdf_w = os.path.join(work, "weasy.pdf")
+            tools.append(("WeasyPrint", lambda: (timed(["weasyprint", "-q", page, pdf_w]), 0)))
         if shutil.which("wkhtmltopdf"):
-            pdf = os.path.join(work, "wk.pdf")
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-            t = timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf], env)
-            results.append(("wkhtmltopdf", pages_of(pdf), t))
+            pdf_k = os.path.join(work, "wk.pdf")
+            tools.append(("wkhtmltopdf", lambda: (timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf_k], wk_env), 0)))
+        times = {name: [] for name, _ in tools}
+        rss = 0
+        for _ in range(runs):
+            for name, run in tools:
+                t, kb = run()
+                times[name].append(t)
+                rss = max(rss, kb)
+        if pages_of(own) != target:
+            print("FAIL the measured report has %d pages, not %d" % (pages_of(own), target))
+            return 1
+        files = {"yrweb request": own, "WeasyPrint": os.path.join(work, "weasy.pdf"),
+                 "wkhtmltopdf": os.path.join(work, "wk.pdf")}
+        results = [(name, pages_of(files[name]), min(times[name]), sorted(times[name])[len(times[name]) // 2])
+                   for name, _ in tools]
         # The same content in every output.
         salidas = [own] + [os.path.join(work, f) for f in ("weasy.pdf", "wk.pdf")
                            if os.path.exists(os.path.join(work, f))]
@@ -243,13 +245,13 @@ def main():
                       % (os.path.basename(pdf), len(perdido), perdido[0]))
         print("report of %d results, comments of %d lines (%d more on the last), the same in all %d PDFs: %s"
               % (len(tests), lines, extra, len(salidas), "yes" if bien else "NO"))
-        print("best of %d runs, whole processes" % runs)
+        print("best (and median) of %d rounds, whole processes, the three taking turns" % runs)
         own_pps = results[0][1] / results[0][2]
-        for name, pages, t in results:
+        for name, pages, t, med in results:
             pps = pages / t
             ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx (pages/s), %.1fx (whole document)" % (
                 own_pps / pps, t / results[0][2])
-            print("  %-14s %4d pages %8.3f s %8.1f pages/s%s" % (name, pages, t, pps, ratio))
+            print("  %-14s %4d pages %8.3f s (%.3f) %8.1f pages/s%s" % (name, pages, t, med, pps, ratio))
         print("  peak resident memory of the yrweb request: %.1f MB" % (rss / 1024.0))
         print("load average at the end: %s" % carga())
         return 0 if bien else 1

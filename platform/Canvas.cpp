@@ -39,6 +39,8 @@ void TCanvas::Attach(cairo_surface_t* surface, double unitsPerSurfaceUnit) {
   cairo_set_font_options(cr_, fo);
   cairo_font_options_destroy(fo);
   fontApplied_ = false;
+  medidas_ = nullptr;
+  porFuente_.clear();
   Check("crear");
 }
 
@@ -57,57 +59,111 @@ void TCanvas::Check(const char* operation) const {
 
 void TCanvas::SetColour(TColor c) { cairo_set_source_rgb(cr_, Red(c), Green(c), Blue(c)); }
 
-void TCanvas::ApplyFont() {
-  if (fontApplied_ && applied_.Name == font_.Name && applied_.Size == font_.Size &&
-      applied_.Height == font_.Height && applied_.Style == font_.Style)
-    return;
+struct TCanvas::Medidas {
+  cairo_font_face_t* face = nullptr;  // owned by the canvas's face cache
+  double size = 0;                    // em size in canvas units
+  double ascent = 0, descent = 0;
+  double underlinePos = 0, underlineThickness = 0;
+  bool symbol = false;  // the face uses the Symbol byte code
+  // Per byte: its glyph and advance, found on first use.
+  unsigned long glyph[256] = {};
+  double advance[256] = {};
+  bool known[256] = {};
+};
+
+TCanvas::Medidas& TCanvas::MedidasDe(const TFont& f) {
+  auto key = std::make_tuple(f.Name, f.Size, f.Height, f.Style & (fsBold | fsItalic));
+  if (auto it = porFuente_.find(key); it != porFuente_.end()) return *it->second;
+  auto m = std::make_unique<Medidas>();
   bool missing = false;
-  cairo_font_face_t* face =
-      fuentes_->Face(font_.Name, font_.Style & fsBold, font_.Style & fsItalic, missing);
-  if (missing && avisadas_.insert(UpperCase(font_.Name)).second && OnAviso)
-    OnAviso("Fuente no instalada: " + font_.Name + "; usamos " + fonts::FuenteReserva());
-  cairo_set_font_face(cr_, face);
-  double size = std::max(font_.Size, 0) * unitsPerInch_ / 72.0;
-  if (font_.Height < 0) size = -static_cast<double>(font_.Height);
-  cairo_set_font_size(cr_, size);
-  if (font_.Height > 0) {
+  m->face = fuentes_->Face(f.Name, f.Style & fsBold, f.Style & fsItalic, missing);
+  if (missing && avisadas_.insert(UpperCase(f.Name)).second && OnAviso)
+    OnAviso("Fuente no instalada: " + f.Name + "; usamos " + fonts::FuenteReserva());
+  cairo_set_font_face(cr_, m->face);
+  double size = std::max(f.Size, 0) * unitsPerInch_ / 72.0;
+  if (f.Height < 0) size = -static_cast<double>(f.Height);
+  if (f.Height > 0) {
     // A cell height: the em size that gives that ascent + descent.
     cairo_set_font_size(cr_, 100.0);
     cairo_font_extents_t fe;
     cairo_font_extents(cr_, &fe);
     const double cell = fe.ascent + fe.descent;
-    size = cell > 0 ? font_.Height * 100.0 / cell : font_.Height;
-    cairo_set_font_size(cr_, size);
+    size = cell > 0 ? f.Height * 100.0 / cell : f.Height;
   }
-  underlinePos_ = size * 0.1;
-  underlineThickness_ = size * 0.05;
+  cairo_set_font_size(cr_, size);
+  m->size = size;
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr_, &fe);
+  m->ascent = fe.ascent;
+  m->descent = fe.descent;
+  m->underlinePos = size * 0.1;
+  m->underlineThickness = size * 0.05;
   if (cairo_scaled_font_t* sf = cairo_get_scaled_font(cr_)) {
     if (FT_Face ft = cairo_ft_scaled_font_lock_face(sf)) {
       if (ft->units_per_EM > 0) {
-        underlinePos_ = -ft->underline_position * size / ft->units_per_EM;
-        underlineThickness_ = ft->underline_thickness * size / ft->units_per_EM;
+        m->underlinePos = -ft->underline_position * size / ft->units_per_EM;
+        m->underlineThickness = ft->underline_thickness * size / ft->units_per_EM;
       }
       cairo_ft_scaled_font_unlock_face(sf);
     }
   }
-  symbol_ = symbolfont::EsSymbol(font_.Name);
+  m->symbol = symbolfont::EsSymbol(f.Name);
+  Check("fuente");
+  return *porFuente_.emplace(std::move(key), std::move(m)).first->second;
+}
+
+void TCanvas::ApplyFont() {
+  if (fontApplied_ && applied_.Name == font_.Name && applied_.Size == font_.Size &&
+      applied_.Height == font_.Height && applied_.Style == font_.Style)
+    return;
+  Medidas& m = MedidasDe(font_);
+  cairo_set_font_face(cr_, m.face);
+  cairo_set_font_size(cr_, m.size);
+  medidas_ = &m;
   applied_ = font_;
   fontApplied_ = true;
   Check("fuente");
 }
 
-std::string TCanvas::Utf8(std::string_view text) const {
-  return symbol_ ? symbolfont::ToUtf8(text) : cp1252::ToUtf8(text);
+const TCanvas::Medidas& TCanvas::Conoce(std::string_view text) {
+  Medidas& m = *medidas_;
+  cairo_scaled_font_t* sf = nullptr;
+  for (const char ch : text) {
+    if (ch == '\0') break;  // cairo's texts end there
+    const auto b = static_cast<unsigned char>(ch);
+    if (m.known[b]) continue;
+    if (!sf) sf = cairo_get_scaled_font(cr_);
+    const std::string_view one(&ch, 1);
+    const std::string utf8 = m.symbol ? symbolfont::ToUtf8(one) : cp1252::ToUtf8(one);
+    cairo_glyph_t* gl = nullptr;
+    int n = 0;
+    const cairo_status_t st = cairo_scaled_font_text_to_glyphs(
+        sf, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &gl, &n, nullptr, nullptr, nullptr);
+    if (st != CAIRO_STATUS_SUCCESS || n != 1) {
+      cairo_glyph_free(gl);
+      throw Exception(std::string("Lienzo: error en medir texto: ") +
+                      cairo_status_to_string(st != CAIRO_STATUS_SUCCESS ? st : CAIRO_STATUS_INVALID_STRING));
+    }
+    cairo_text_extents_t te;
+    cairo_scaled_font_glyph_extents(sf, gl, 1, &te);
+    m.glyph[b] = gl[0].index;
+    m.advance[b] = te.x_advance;
+    cairo_glyph_free(gl);
+    m.known[b] = true;
+  }
+  return m;
 }
 
 double TCanvas::TextWidthF(std::string_view text) {
   Check("medir texto");
   ApplyFont();
-  const std::string utf8 = Utf8(text);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr_, utf8.c_str(), &te);
-  Check("medir texto");
-  return te.x_advance;
+  const Medidas& m = Conoce(text);
+  double w = 0;
+  for (const char ch : text) {
+    if (ch == '\0') break;
+    w += m.advance[static_cast<unsigned char>(ch)];
+  }
+  return w;
 }
 
 int TCanvas::TextWidth(std::string_view text) {
@@ -117,35 +173,41 @@ int TCanvas::TextWidth(std::string_view text) {
 int TCanvas::TextHeight(std::string_view) {
   Check("medir texto");
   ApplyFont();
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
-  Check("medir texto");
-  return static_cast<int>(std::lround(fe.ascent + fe.descent));
+  return static_cast<int>(std::lround(medidas_->ascent + medidas_->descent));
 }
 
 void TCanvas::TextOut(int x, int y, std::string_view text) {
   Check("escribir texto");
   ApplyFont();
-  const std::string utf8 = Utf8(text);
-  cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
-  cairo_text_extents_t te;
-  cairo_text_extents(cr_, utf8.c_str(), &te);
+  const Medidas& m = Conoce(text);
+  // The glyphs placed one after another by advance, as cairo places a
+  // text; the PDF finds each glyph's letter in the font's character map.
+  const double baseline = y + m.ascent;
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(text.size());
+  double advance = 0;
+  for (const char ch : text) {
+    if (ch == '\0') break;
+    const auto b = static_cast<unsigned char>(ch);
+    glyphs.push_back(cairo_glyph_t{m.glyph[b], x + advance, baseline});
+    advance += m.advance[b];
+  }
   if (brush_.Style == bsSolid) {
     SetColour(brush_.Color);
-    cairo_rectangle(cr_, x, y, te.x_advance, fe.ascent + fe.descent);
+    cairo_rectangle(cr_, x, y, advance, m.ascent + m.descent);
     cairo_fill(cr_);
   }
   SetColour(font_.Color);
-  cairo_move_to(cr_, x, y + fe.ascent);
-  cairo_show_text(cr_, utf8.c_str());
+  cairo_move_to(cr_, x, baseline);
+  if (!glyphs.empty())
+    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
   if (font_.Style & fsUnderline) {
-    cairo_rectangle(cr_, x, y + fe.ascent + underlinePos_ - underlineThickness_ / 2,
-                    te.x_advance, underlineThickness_);
+    cairo_rectangle(cr_, x, y + m.ascent + m.underlinePos - m.underlineThickness / 2, advance,
+                    m.underlineThickness);
     cairo_fill(cr_);
   }
   if (font_.Style & fsStrikeOut) {
-    cairo_rectangle(cr_, x, y + fe.ascent * 0.65, te.x_advance, underlineThickness_);
+    cairo_rectangle(cr_, x, y + m.ascent * 0.65, advance, m.underlineThickness);
     cairo_fill(cr_);
   }
   Check("escribir texto");

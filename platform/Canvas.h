@@ -11,10 +11,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 typedef struct _cairo cairo_t;
@@ -141,9 +143,15 @@ class TCanvas {
   void Check(const char* operation) const;
 
  private:
+  // What a laid-out text needs of one font, worked out once per canvas
+  // surface: the face and size cairo is given, cell and underline metrics,
+  // and each Windows-1252 byte's glyph and advance as cairo's text functions
+  // would find them (they place glyph after glyph by advance alone).
+  struct Medidas;
   void ApplyFont();
-  // The text of the applied font as cairo's UTF-8.
-  std::string Utf8(std::string_view text) const;
+  Medidas& MedidasDe(const TFont& f);
+  // The applied font's metrics, with every byte of the text known.
+  const Medidas& Conoce(std::string_view text1252);
   void SetColour(TColor c);
   // Strokes the current path with the pen (nothing for a clear pen).
   void StrokePen();
@@ -153,13 +161,13 @@ class TCanvas {
   TFont font_;
   TFont applied_;
   bool fontApplied_ = false;
-  bool symbol_ = false;  // the applied face uses the Symbol byte code
+  Medidas* medidas_ = nullptr;  // of the applied font
+  std::map<std::tuple<std::string, int, int, unsigned>, std::unique_ptr<Medidas>> porFuente_;
   TBrush brush_;
   TPen pen_;
   TPoint penPos_;
   std::unique_ptr<fonts::TCacheFuentes> fuentes_;
   std::set<std::string> avisadas_;
-  double underlinePos_ = 0, underlineThickness_ = 0;  // canvas units
 };
 
 // A raster canvas on an image in memory (white to start with), saved as PNG,

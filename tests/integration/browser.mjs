@@ -282,10 +282,14 @@ function restos() {
   return ['pdf', 'tmp'].flatMap((d) => fs.readdirSync(path.join(siteDir, d)).map((f) => `${d}/${f}`)).sort().join(' ');
 }
 // The program removes the sent file once the answer is out, which may be a
-// moment after the browser has it all: what is left when that moment is over.
+// moment after the browser has it all: the files that were not there before
+// and are still there when that moment is over. (A file of an earlier answer
+// may still be going away when the list before is taken.)
 async function restosTras(antes) {
-  for (let i = 0; i < 100 && restos() !== antes; i += 1) await page.waitForTimeout(100);
-  return restos();
+  const previos = new Set(antes.split(' '));
+  const nuevos = () => restos().split(' ').filter((f) => f && !previos.has(f)).join(' ');
+  for (let i = 0; i < 100 && nuevos() !== ''; i += 1) await page.waitForTimeout(100);
+  return nuevos();
 }
 
 // A click that asks for a report: the new window it opens and the answer it got.
@@ -324,7 +328,7 @@ async function rechazo(what, click, sid, texto) {
   check((await ventana.evaluate(() => document.body.innerText)).includes(texto), `${what}: "${texto}"`);
   check(await pagina(ventana) === 'error' && await ventana.locator('.cabecera').count() === 1,
         `${what}: the error page with the page header`);
-  check(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`) === lopd && await restosTras(antes) === antes,
+  check(sql(`SELECT COUNT(*) FROM LOPD2 WHERE SID=${sid} AND MODULO='W'`) === lopd && await restosTras(antes) === '',
         `${what}: no print recorded, no file left`);
   await shot(what, ventana);
   await ventana.close();
@@ -364,7 +368,7 @@ async function informeDeUsuario(who) {
         sql(`SELECT QUIEN||' '||FECHA FROM LOPD2 WHERE SID=${sid} AND MODULO='W' ORDER BY CUANDO DESC LIMIT 1`).endsWith(` ${fecha}`),
         `${who}: one access-log row for the print`);
   const quedan = await restosTras(antes);
-  check(quedan === antes, `${who}: nothing left in pdf/ or tmp/ (${quedan || 'empty'})`);
+  check(quedan === '', `${who}: nothing left in pdf/ or tmp/ (${quedan || 'none'})`);
   const fuera = sql("SELECT SID||','||FECHA FROM ADATOS WHERE DEMO0='C02' AND BLOQUEADO='0' AND " +
                     "BAJA='3000-01-01 00:00:00' ORDER BY SID LIMIT 1");
   await rechazo(`${who} report of another centre`, () => page.evaluate((f) => HazParametros(...f.split(','), ''), fuera),

@@ -1,11 +1,15 @@
 #include "platform/Canvas.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "platform/Cp1252.h"
 #include "platform/Fonts.h"
 #include "platform/PdfBox.h"
 #include "platform/Picture.h"
+#include "platform/SymbolFont.h"
 #include "platform/SysUtils.h"
 #include "tests/platform/PictureFixtures.h"
 
@@ -42,6 +46,52 @@ TEST(Canvas, RasterCanvasInPdfUnitsMeasuresLikeThePdf) {
   TRasterCanvas px(100, 100);
   px.Font().Size = 10;
   EXPECT_NEAR(px.TextWidthF("Hello"), 80.39 * 96 / 254, 0.05);
+}
+
+// The layout adds up widths a great many times; the canvas works them out
+// from each byte's glyph advance. They must be cairo's own measure of the
+// whole text, for every byte of the code page, in every face and size form.
+class Medidor : public TRasterCanvas {
+ public:
+  Medidor() : TRasterCanvas(200, 100, 254) {}
+  double Cairo(std::string_view text1252) {
+    TextHeight("");  // applies the current font
+    const std::string utf8 = EsSymbol(Font().Name) ? symbolfont::ToUtf8(text1252) : cp1252::ToUtf8(text1252);
+    cairo_text_extents_t te;
+    cairo_text_extents(Context(), utf8.c_str(), &te);
+    return te.x_advance;
+  }
+  static bool EsSymbol(const std::string& n) { return symbolfont::EsSymbol(n); }
+};
+
+TEST(Canvas, WidthsAddUpAsCairoMeasuresTheWholeText) {
+  std::string todos;
+  for (int b = 1; b < 256; ++b) todos += static_cast<char>(b);
+  const std::vector<std::string> textos{
+      "Hemoglobina glicosilada 6,5 % (ñ)"_w, "  \tAV  To WA.", todos, "x", "",
+      "Valor\xA0modificado \x80 \x81 \x9F \xFF"};
+  const struct {
+    const char* face;
+    int size, height;
+    unsigned style;
+  } fuentes[] = {{"Arial", 10, 0, 0},          {"Arial", 10, 0, fsBold},  {"Arial", 7, 0, fsItalic | fsUnderline},
+                 {"Times New Roman", 12, 0, 0}, {"Courier New", 9, 0, 0}, {"Symbol", 11, 0, 0},
+                 {"Arial", 10, 50, 0},          {"Arial", 10, -40, fsBold}, {"Fuente Que No Existe", 8, 0, 0}};
+  Medidor m;
+  for (const auto& f : fuentes) {
+    m.Font().Name = f.face;
+    m.Font().Size = f.size;
+    m.Font().Height = f.height;
+    m.Font().Style = f.style;
+    for (const std::string& t : textos) {
+      const double cairo = m.Cairo(t);
+      EXPECT_NEAR(m.TextWidthF(t), cairo, 1e-9) << f.face << " " << f.size << "/" << f.height << " " << t;
+      EXPECT_EQ(m.TextWidth(t), static_cast<int>(std::lround(cairo))) << f.face;
+    }
+  }
+  // A NUL byte ends the text, as it ends cairo's.
+  m.Font() = TFont{};
+  EXPECT_DOUBLE_EQ(m.TextWidthF(std::string("ab\0cd", 5)), m.TextWidthF("ab"));
 }
 
 TEST(Canvas, MissingFamilyFallsBackOnceAndIsReported) {

@@ -17,6 +17,7 @@ class Productor : public informe::DemoInforme {
  protected:
   void SetUp() override {
     DemoInforme::SetUp();
+    if (IsSkipped()) return;
     Abre("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\n");
     Nucleo = n_.get();
     n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
