@@ -3,6 +3,7 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 
@@ -48,16 +49,43 @@ bool Installed(const std::string& family) {
   return found;
 }
 
+// The system's configuration (fonts.conf and its thirty-odd rule files) is
+// read and parsed by every process, which a CGI program is: about 7 ms of each
+// request. The program needs no rule of it (it names real families itself and
+// sets its own rendering options), only the installed fonts: the system's
+// font folders with the system's prebuilt caches. A configuration named in the
+// environment (FONTCONFIG_FILE or FONTCONFIG_PATH) is used as it stands.
+void Configura() {
+  static const bool hecho = [] {
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH")) return true;
+    static const char kConfig[] =
+        "<?xml version=\"1.0\"?><fontconfig>"
+        "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
+        "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse) &&
+        FcConfigBuildFonts(config) && FcConfigSetCurrent(config)) {
+      FcConfigDestroy(config);  // the current configuration holds its own reference
+      return true;
+    }
+    if (config) FcConfigDestroy(config);
+    return false;  // fontconfig reads the system's configuration at its first use
+  }();
+  (void)hecho;
+}
+
 }  // namespace
 
 const char* FuenteReserva() { return "Liberation Sans"; }
 
 std::string FamiliaInstalada(const std::string& name) {
+  Configura();
   if (const char* twin = Twin(name)) return Installed(twin) ? twin : "";
   return Installed(name) ? name : "";
 }
 
 int NumFuentes(const std::string& name) {
+  Configura();
   if (!name.empty()) return FamiliaInstalada(name).empty() ? 0 : 1;
   Pattern pat(FcPatternCreate());
   FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
