@@ -1,8 +1,9 @@
 #include "platform/Digest.h"
 
 #include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/SysUtils.h"
@@ -19,8 +20,14 @@ std::string MD5Hex(std::string_view bytes) {
 
 std::string RandomHex(int bytes) {
   std::vector<unsigned char> buf(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
-  if (!buf.empty() && RAND_bytes(buf.data(), static_cast<int>(buf.size())) != 1)
-    throw Exception("No hay fuente de azar");
+  // The kernel's random source, read until the buffer is full (a signal may
+  // cut a read short).
+  for (std::size_t hecho = 0; hecho < buf.size();) {
+    const ssize_t n = getrandom(buf.data() + hecho, buf.size() - hecho, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) throw Exception("No hay fuente de azar");
+    hecho += static_cast<std::size_t>(n);
+  }
   static const char kHex[] = "0123456789abcdef";
   std::string r;
   for (unsigned char b : buf) {
