@@ -1,8 +1,8 @@
 #include "platform/Http.h"
 
 #include "platform/Cp1252.h"
-
-#include <curl/curl.h>
+#include "platform/CurlApi.h"
+#include "platform/SysUtils.h"
 
 #include <cctype>
 
@@ -51,39 +51,47 @@ Respuesta Post(const std::string& host, int puerto, const std::string& ruta,
     r.error = "Dirección del servicio no válida"_w;
     return r;
   }
-  CURL* h = curl_easy_init();
+  const curlapi::Funciones* curl = nullptr;
+  try {
+    curl = &curlapi::Curl();
+  } catch (const Exception& e) {
+    // Like every failure of the exchange, the caller reads it from the answer.
+    r.error = e.Message();
+    return r;
+  }
+  CURL* h = curl->easy_init();
   if (!h) {
     r.error = "No se pudo preparar la conexión"_w;
     return r;
   }
   curl_slist* lista = nullptr;
   for (const std::string& c : cabeceras)
-    if (CabeceraValida(c)) lista = curl_slist_append(lista, c.c_str());
+    if (CabeceraValida(c)) lista = curl->slist_append(lista, c.c_str());
   // No "100 Continue" round trip: the body follows the headers at once.
-  lista = curl_slist_append(lista, "Expect:");
+  lista = curl->slist_append(lista, "Expect:");
   char error[CURL_ERROR_SIZE] = {0};
   Recepcion rc{&r, limites.maxBytes};
   const std::string url = "http://" + host + ":" + std::to_string(puerto) + ruta;
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-  curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limites.esperaConexion);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, limites.esperaTotal);
-  curl_easy_setopt(h, CURLOPT_POST, 1L);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, lista);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Recibe);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &rc);
-  const CURLcode e = curl_easy_perform(h);
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
+  curl->easy_setopt(h, CURLOPT_ERRORBUFFER, error);
+  curl->easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+  curl->easy_setopt(h, CURLOPT_NOPROXY, "*");
+  curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl->easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+  curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT, limites.esperaConexion);
+  curl->easy_setopt(h, CURLOPT_TIMEOUT, limites.esperaTotal);
+  curl->easy_setopt(h, CURLOPT_POST, 1L);
+  curl->easy_setopt(h, CURLOPT_POSTFIELDS, cuerpo.data());
+  curl->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(cuerpo.size()));
+  curl->easy_setopt(h, CURLOPT_HTTPHEADER, lista);
+  curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, Recibe);
+  curl->easy_setopt(h, CURLOPT_WRITEDATA, &rc);
+  const CURLcode e = curl->easy_perform(h);
+  curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
   if (rc.excedido) r.error = "Respuesta mayor que el límite"_w;
-  else if (e != CURLE_OK) r.error = error[0] ? error : curl_easy_strerror(e);
-  curl_slist_free_all(lista);
-  curl_easy_cleanup(h);
+  else if (e != CURLE_OK) r.error = error[0] ? error : curl->easy_strerror(e);
+  curl->slist_free_all(lista);
+  curl->easy_cleanup(h);
   return r;
 }
 

@@ -5,7 +5,35 @@
 
 #include <cstdio>
 
+#include "platform/BibliotecaDiferida.h"
+
 namespace ldapc {
+namespace {
+
+// libldap, opened at the first directory login of the process.
+struct Funciones {
+  decltype(&ldap_initialize) initialize;
+  decltype(&ldap_set_option) set_option;
+  decltype(&ldap_sasl_bind_s) sasl_bind_s;
+  decltype(&ldap_unbind_ext_s) unbind_ext_s;
+};
+
+Funciones Carga() {
+  static BibliotecaDiferida libldap(YR_SONAME_LDAP);
+  return Funciones{
+      .initialize = DIFERIDA_FUNCION(libldap, ldap_initialize),
+      .set_option = DIFERIDA_FUNCION(libldap, ldap_set_option),
+      .sasl_bind_s = DIFERIDA_FUNCION(libldap, ldap_sasl_bind_s),
+      .unbind_ext_s = DIFERIDA_FUNCION(libldap, ldap_unbind_ext_s),
+  };
+}
+
+const Funciones& Ldap() {
+  static const Funciones funciones = Carga();
+  return funciones;
+}
+
+}  // namespace
 
 std::string EscapeDnValue(const std::string& v) {
   std::string r;
@@ -31,21 +59,22 @@ std::string EscapeDnValue(const std::string& v) {
 int SimpleBind(const std::string& host, int port, const std::string& dn,
                const std::string& password, int timeoutSeconds) {
   if (password.empty()) return LDAP_INAPPROPRIATE_AUTH;
+  const Funciones& f = Ldap();
   const std::string uri = "ldap://" + host + ":" + std::to_string(port) + "/";
   LDAP* ld = nullptr;
-  int rc = ldap_initialize(&ld, uri.c_str());
+  int rc = f.initialize(&ld, uri.c_str());
   if (rc != LDAP_SUCCESS || !ld) return rc != LDAP_SUCCESS ? rc : LDAP_OTHER;
   const int version = LDAP_VERSION3;
-  ldap_set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
+  f.set_option(ld, LDAP_OPT_PROTOCOL_VERSION, &version);
   timeval tv{timeoutSeconds, 0};
-  ldap_set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &tv);
-  ldap_set_option(ld, LDAP_OPT_TIMEOUT, &tv);
-  ldap_set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+  f.set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &tv);
+  f.set_option(ld, LDAP_OPT_TIMEOUT, &tv);
+  f.set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
   berval cred;
   cred.bv_val = const_cast<char*>(password.data());
   cred.bv_len = password.size();
-  rc = ldap_sasl_bind_s(ld, dn.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
-  ldap_unbind_ext_s(ld, nullptr, nullptr);
+  rc = f.sasl_bind_s(ld, dn.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
+  f.unbind_ext_s(ld, nullptr, nullptr);
   return rc;
 }
 

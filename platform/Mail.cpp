@@ -1,6 +1,5 @@
 #include "platform/Mail.h"
 
-#include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -10,6 +9,7 @@
 #include <memory>
 
 #include "platform/Cp1252.h"
+#include "platform/CurlApi.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/SysUtils.h"
@@ -116,12 +116,13 @@ std::size_t Lee(char* buffer, std::size_t size, std::size_t n, void* datos) {
 }
 
 struct Curl {
+  const curlapi::Funciones& f;
   CURL* h;
   curl_slist* rcpt = nullptr;
-  Curl() : h(curl_easy_init()) {}
+  Curl() : f(curlapi::Curl()), h(f.easy_init()) {}
   ~Curl() {
-    if (rcpt) curl_slist_free_all(rcpt);
-    if (h) curl_easy_cleanup(h);
+    if (rcpt) f.slist_free_all(rcpt);
+    if (h) f.easy_cleanup(h);
   }
   Curl(const Curl&) = delete;
   Curl& operator=(const Curl&) = delete;
@@ -153,35 +154,36 @@ void Envia(const Servidor& s, const Mensaje& m) {
   const std::string url = std::string(s.seguridad == Seguridad::TlsDirecto ? "smtps://" : "smtp://") +
                           s.host + ":" + std::to_string(s.puerto);
   const std::string de = "<" + m.remitente + ">";
-  c.rcpt = curl_slist_append(nullptr, ("<" + m.destinatario + ">").c_str());
+  c.rcpt = c.f.slist_append(nullptr, ("<" + m.destinatario + ">").c_str());
   Lectura lectura{&texto};
-  curl_easy_setopt(c.h, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(c.h, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-  curl_easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, s.esperaConexion);
-  curl_easy_setopt(c.h, CURLOPT_TIMEOUT, s.esperaTotal);
-  curl_easy_setopt(c.h, CURLOPT_MAIL_FROM, de.c_str());
-  curl_easy_setopt(c.h, CURLOPT_MAIL_RCPT, c.rcpt);
-  curl_easy_setopt(c.h, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(c.h, CURLOPT_READFUNCTION, Lee);
-  curl_easy_setopt(c.h, CURLOPT_READDATA, &lectura);
-  curl_easy_setopt(c.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(texto.size()));
+  c.f.easy_setopt(c.h, CURLOPT_ERRORBUFFER, error);
+  c.f.easy_setopt(c.h, CURLOPT_URL, url.c_str());
+  c.f.easy_setopt(c.h, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+  c.f.easy_setopt(c.h, CURLOPT_NOSIGNAL, 1L);
+  c.f.easy_setopt(c.h, CURLOPT_CONNECTTIMEOUT, s.esperaConexion);
+  c.f.easy_setopt(c.h, CURLOPT_TIMEOUT, s.esperaTotal);
+  c.f.easy_setopt(c.h, CURLOPT_MAIL_FROM, de.c_str());
+  c.f.easy_setopt(c.h, CURLOPT_MAIL_RCPT, c.rcpt);
+  c.f.easy_setopt(c.h, CURLOPT_UPLOAD, 1L);
+  c.f.easy_setopt(c.h, CURLOPT_READFUNCTION, Lee);
+  c.f.easy_setopt(c.h, CURLOPT_READDATA, &lectura);
+  c.f.easy_setopt(c.h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(texto.size()));
   if (!s.usuario.empty()) {
-    curl_easy_setopt(c.h, CURLOPT_USERNAME, s.usuario.c_str());
-    curl_easy_setopt(c.h, CURLOPT_PASSWORD, s.clave.c_str());
+    c.f.easy_setopt(c.h, CURLOPT_USERNAME, s.usuario.c_str());
+    c.f.easy_setopt(c.h, CURLOPT_PASSWORD, s.clave.c_str());
   }
   if (s.seguridad != Seguridad::Ninguna) {
-    if (s.seguridad == Seguridad::StartTls) curl_easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (s.seguridad == Seguridad::StartTls)
+      c.f.easy_setopt(c.h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     // TLS 1.0 or later: the library's own minimum decides what is still accepted.
-    curl_easy_setopt(c.h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1));
-    curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c.h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.certificados.empty()) curl_easy_setopt(c.h, CURLOPT_CAINFO, s.certificados.c_str());
+    c.f.easy_setopt(c.h, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1));
+    c.f.easy_setopt(c.h, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.f.easy_setopt(c.h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!s.certificados.empty()) c.f.easy_setopt(c.h, CURLOPT_CAINFO, s.certificados.c_str());
   }
-  const CURLcode r = curl_easy_perform(c.h);
+  const CURLcode r = c.f.easy_perform(c.h);
   if (r != CURLE_OK)
-    throw Exception(std::string("Correo: ") + (error[0] ? error : curl_easy_strerror(r)));
+    throw Exception(std::string("Correo: ") + (error[0] ? error : c.f.easy_strerror(r)));
 }
 
 }  // namespace mail

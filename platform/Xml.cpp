@@ -5,13 +5,39 @@
 
 #include <memory>
 
+#include "platform/BibliotecaDiferida.h"
 #include "platform/SysUtils.h"
 
 namespace xml {
 namespace {
 
+// libxml2, opened when the process reads its first answer.
+struct Funciones {
+  decltype(&xmlReadMemory) ReadMemory;
+  decltype(&xmlDocGetRootElement) DocGetRootElement;
+  decltype(&xmlNodeGetContent) NodeGetContent;
+  decltype(&xmlFreeDoc) FreeDoc;
+  xmlFreeFunc* Free;  // the library's xmlFree, a variable that holds the deallocator
+};
+
+Funciones Carga() {
+  static BibliotecaDiferida libxml2(YR_SONAME_XML2);
+  return Funciones{
+      .ReadMemory = DIFERIDA_FUNCION(libxml2, xmlReadMemory),
+      .DocGetRootElement = DIFERIDA_FUNCION(libxml2, xmlDocGetRootElement),
+      .NodeGetContent = DIFERIDA_FUNCION(libxml2, xmlNodeGetContent),
+      .FreeDoc = DIFERIDA_FUNCION(libxml2, xmlFreeDoc),
+      .Free = &libxml2.Variable<xmlFreeFunc>("xmlFree"),
+  };
+}
+
+const Funciones& Xml() {
+  static const Funciones funciones = Carga();
+  return funciones;
+}
+
 struct LiberaDoc {
-  void operator()(xmlDoc* d) const { xmlFreeDoc(d); }
+  void operator()(xmlDoc* d) const { Xml().FreeDoc(d); }
 };
 
 bool Coincide(const xmlNode* n, const std::string& nombre, bool prefijo) {
@@ -29,10 +55,10 @@ const xmlNode* Busca(const xmlNode* n, const std::string& nombre, bool prefijo) 
   return nullptr;
 }
 
-std::string Contenido(const xmlNode* n) {
-  xmlChar* c = xmlNodeGetContent(n);
+std::string Contenido(const Funciones& f, const xmlNode* n) {
+  xmlChar* c = f.NodeGetContent(n);
   std::string r = c ? reinterpret_cast<const char*>(c) : "";
-  xmlFree(c);
+  (*f.Free)(c);
   return r;
 }
 
@@ -42,15 +68,16 @@ bool TextoDe(const std::string& documento, const std::string& nombre, bool prefi
              const std::string& hijo) {
   texto.clear();
   if (documento.empty() || documento.size() > 0x7fffffff) return false;
+  const Funciones& f = Xml();
   std::unique_ptr<xmlDoc, LiberaDoc> doc(
-      xmlReadMemory(documento.data(), static_cast<int>(documento.size()), "respuesta.xml", nullptr,
+      f.ReadMemory(documento.data(), static_cast<int>(documento.size()), "respuesta.xml", nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
   if (!doc) return false;
-  const xmlNode* e = Busca(xmlDocGetRootElement(doc.get()), nombre, prefijo);
+  const xmlNode* e = Busca(f.DocGetRootElement(doc.get()), nombre, prefijo);
   if (!e) return false;
   if (!hijo.empty())
     if (const xmlNode* h = Busca(e->children, hijo, false)) e = h;
-  texto = Contenido(e);
+  texto = Contenido(f, e);
   return true;
 }
 
