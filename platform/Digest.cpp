@@ -1,17 +1,18 @@
 #include "platform/Digest.h"
 
-#include <openssl/evp.h>
 #include <sys/random.h>
 
 #include <cerrno>
 #include <vector>
 
+#include "platform/CryptoApi.h"
 #include "platform/SysUtils.h"
 
 std::string MD5Hex(std::string_view bytes) {
   unsigned char md[EVP_MAX_MD_SIZE];
   unsigned int len = 0;
-  if (EVP_Digest(bytes.data(), bytes.size(), md, &len, EVP_md5(), nullptr) != 1)
+  const cryptoapi::Funciones& c = cryptoapi::Crypto();
+  if (c.Digest(bytes.data(), bytes.size(), md, &len, c.md5(), nullptr) != 1)
     throw Exception("MD5 no disponible");
   std::string r;
   for (unsigned int i = 0; i < len; ++i) r += IntToHex(md[i], 2);
@@ -39,9 +40,10 @@ std::string RandomHex(int bytes) {
 
 std::string ClaveDerivada(std::string_view clave, std::string_view sal, int vueltas, int bytes) {
   std::vector<unsigned char> out(static_cast<std::size_t>(bytes > 0 ? bytes : 0));
-  if (PKCS5_PBKDF2_HMAC(clave.data(), static_cast<int>(clave.size()),
+  const cryptoapi::Funciones& c = cryptoapi::Crypto();
+  if (c.PBKDF2_HMAC(clave.data(), static_cast<int>(clave.size()),
                         reinterpret_cast<const unsigned char*>(sal.data()), static_cast<int>(sal.size()),
-                        vueltas, EVP_sha256(), static_cast<int>(out.size()), out.data()) != 1)
+                        vueltas, c.sha256(), static_cast<int>(out.size()), out.data()) != 1)
     throw Exception("PBKDF2 no disponible");
   std::string r;
   for (unsigned char b : out) r += IntToHex(b, 2);

@@ -1,15 +1,14 @@
 #include "platform/Mail.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include <cctype>
 #include <cstring>
 #include <ctime>
 #include <memory>
 
 #include "platform/Cp1252.h"
+#include "platform/CryptoApi.h"
 #include "platform/CurlApi.h"
+#include "platform/Digest.h"
 #include "platform/Files.h"
 #include "platform/Http.h"
 #include "platform/SysUtils.h"
@@ -19,7 +18,7 @@ namespace {
 
 std::string Base64(const std::string& bytes) {
   std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-  const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
+  const int n = cryptoapi::Crypto().EncodeBlock(reinterpret_cast<unsigned char*>(out.data()),
                                 reinterpret_cast<const unsigned char*>(bytes.data()),
                                 static_cast<int>(bytes.size()));
   out.resize(static_cast<std::size_t>(n));
@@ -49,15 +48,7 @@ std::string Cabecera(const std::string& texto1252) {
 }
 
 std::string Frontera() {
-  unsigned char azar[12];
-  if (RAND_bytes(azar, sizeof azar) != 1) throw Exception("Sin bytes al azar para el mensaje");
-  static const char* hex = "0123456789abcdef";
-  std::string r = "=_yrweb_";
-  for (unsigned char b : azar) {
-    r += hex[b >> 4];
-    r += hex[b & 15];
-  }
-  return r;
+  return "=_yrweb_" + RandomHex(12);
 }
 
 std::string FechaRFC() {

@@ -1,11 +1,5 @@
 #include "platform/PdfFirma.h"
 
-#include <openssl/bio.h>
-#include <openssl/cms.h>
-#include <openssl/err.h>
-#include <openssl/pkcs12.h>
-#include <openssl/provider.h>
-#include <openssl/x509.h>
 #include <sys/stat.h>
 
 // The C interface of qpdf: its C++ headers do not compile with Clang 14 in C++20.
@@ -15,9 +9,13 @@
 #include <memory>
 
 #include "platform/Cp1252.h"
+#include "platform/CryptoApi.h"
 #include "platform/Files.h"
 
 namespace {
+
+// libcrypto, opened at the first signature of the process.
+const cryptoapi::Funciones& Ssl() { return cryptoapi::Crypto(); }
 
 // Bytes kept for the CMS signature in /Contents (written as twice as many
 // hexadecimal digits): room for the signer's certificate and a chain of a few.
@@ -25,12 +23,14 @@ constexpr std::size_t kFirmaMax = 16384;
 const std::string kRangoProvisional = "1111111111";
 
 struct Libera {
-  void operator()(PKCS12* p) const { PKCS12_free(p); }
-  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
-  void operator()(X509* p) const { X509_free(p); }
-  void operator()(STACK_OF(X509) * p) const { sk_X509_pop_free(p, X509_free); }
-  void operator()(BIO* p) const { BIO_free(p); }
-  void operator()(CMS_ContentInfo* p) const { CMS_ContentInfo_free(p); }
+  void operator()(PKCS12* p) const { Ssl().PKCS12_free(p); }
+  void operator()(EVP_PKEY* p) const { Ssl().EVP_PKEY_free(p); }
+  void operator()(X509* p) const { Ssl().X509_free(p); }
+  void operator()(STACK_OF(X509) * p) const {
+    Ssl().sk_pop_free(reinterpret_cast<OPENSSL_STACK*>(p), reinterpret_cast<OPENSSL_sk_freefunc>(Ssl().X509_free));
+  }
+  void operator()(BIO* p) const { Ssl().BIO_free(p); }
+  void operator()(CMS_ContentInfo* p) const { Ssl().CMS_ContentInfo_free(p); }
   void operator()(qpdf_data q) const { qpdf_cleanup(&q); }
 };
 template <class T>
@@ -39,8 +39,8 @@ using Propio = std::unique_ptr<T, Libera>;
 std::string ErrorSsl() {
   std::string out;
   char buf[256];
-  while (unsigned long e = ERR_get_error()) {
-    ERR_error_string_n(e, buf, sizeof buf);
+  while (unsigned long e = Ssl().ERR_get_error()) {
+    Ssl().ERR_error_string_n(e, buf, sizeof buf);
     if (!out.empty()) out += "; ";
     out += buf;
   }
@@ -52,8 +52,8 @@ std::string ErrorSsl() {
 // loaded, once per process.
 void CargaProveedores() {
   static const bool cargados = [] {
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+    Ssl().PROVIDER_load(nullptr, "legacy");
+    Ssl().PROVIDER_load(nullptr, "default");
     return true;
   }();
   (void)cargados;
@@ -167,19 +167,19 @@ std::string ConCampoVacio(const std::string& entrada, const std::string& clave, 
 void FirmaPdf(const std::string& entrada, const std::string& clave, const std::string& salida,
               const std::string& pfx, const std::string& clavePfx, const TDatosFirma& datos) {
   CargaProveedores();
-  ERR_clear_error();
+  Ssl().ERR_clear_error();
   std::string bytesPfx;
   try {
     bytesPfx = files::ReadWhole(pfx);
   } catch (const std::exception&) {
     throw EPdfFirma(EPdfFirma::kCertificadoIlegible, "No pudimos leer el certificado " + pfx);
   }
-  Propio<BIO> in(BIO_new_mem_buf(bytesPfx.data(), static_cast<int>(bytesPfx.size())));
-  Propio<PKCS12> p12(in ? d2i_PKCS12_bio(in.get(), nullptr) : nullptr);
+  Propio<BIO> in(Ssl().BIO_new_mem_buf(bytesPfx.data(), static_cast<int>(bytesPfx.size())));
+  Propio<PKCS12> p12(in ? Ssl().d2i_PKCS12_bio(in.get(), nullptr) : nullptr);
   EVP_PKEY* pkey = nullptr;
   X509* cert = nullptr;
   STACK_OF(X509)* ca = nullptr;
-  if (!p12 || !PKCS12_parse(p12.get(), clavePfx.c_str(), &pkey, &cert, &ca))
+  if (!p12 || !Ssl().PKCS12_parse(p12.get(), clavePfx.c_str(), &pkey, &cert, &ca))
     throw EPdfFirma(EPdfFirma::kCertificadoNoCarga,
                     "El certificado " + pfx + " no carga (fichero o clave no v\341lidos): " + ErrorSsl());
   Propio<EVP_PKEY> clavePrivada(pkey);
@@ -187,8 +187,8 @@ void FirmaPdf(const std::string& entrada, const std::string& clave, const std::s
   Propio<STACK_OF(X509)> cadena(ca);
   if (!pkey || !cert)
     throw EPdfFirma(EPdfFirma::kCertificadoNoCarga, "El certificado " + pfx + " no trae clave privada");
-  if (X509_cmp_current_time(X509_get0_notAfter(cert)) < 0 ||
-      X509_cmp_current_time(X509_get0_notBefore(cert)) > 0)
+  if (Ssl().X509_cmp_current_time(Ssl().X509_get0_notAfter(cert)) < 0 ||
+      Ssl().X509_cmp_current_time(Ssl().X509_get0_notBefore(cert)) > 0)
     throw EPdfFirma(EPdfFirma::kCertificadoCaducado, "El certificado " + pfx + " no est\341 vigente");
 
   std::string pdf = ConCampoVacio(entrada, clave, datos);
@@ -215,15 +215,15 @@ void FirmaPdf(const std::string& entrada, const std::string& clave, const std::s
   pdf.replace(abre + 1, sitio, rango);
 
   std::string firmado = pdf.substr(0, inicio) + pdf.substr(fin);
-  Propio<BIO> datosBio(BIO_new_mem_buf(firmado.data(), static_cast<int>(firmado.size())));
+  Propio<BIO> datosBio(Ssl().BIO_new_mem_buf(firmado.data(), static_cast<int>(firmado.size())));
   Propio<CMS_ContentInfo> cms(
-      datosBio ? CMS_sign(cert, pkey, ca, datosBio.get(), CMS_DETACHED | CMS_BINARY) : nullptr);
+      datosBio ? Ssl().CMS_sign(cert, pkey, ca, datosBio.get(), CMS_DETACHED | CMS_BINARY) : nullptr);
   if (!cms) throw EPdfFirma(EPdfFirma::kFirma, "No pudimos firmar " + entrada + ": " + ErrorSsl());
   unsigned char* der = nullptr;
-  const int n = i2d_CMS_ContentInfo(cms.get(), &der);
+  const int n = Ssl().i2d_CMS_ContentInfo(cms.get(), &der);
   if (n <= 0) throw EPdfFirma(EPdfFirma::kFirma, "No pudimos codificar la firma: " + ErrorSsl());
   const std::string hex = Hex(der, static_cast<std::size_t>(n));
-  OPENSSL_free(der);
+  Ssl().CRYPTO_free(der, OPENSSL_FILE, OPENSSL_LINE);
   if (hex.size() > 2 * kFirmaMax)
     throw EPdfFirma(EPdfFirma::kFirma, "La firma no cabe en el hueco reservado");
   pdf.replace(inicio + 1, hex.size(), hex);
