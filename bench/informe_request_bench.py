@@ -9,9 +9,10 @@ wkhtmltopdf rendering the same results as an HTML document, in the same run.
 It lays out a demo site (scripts/make-site) in a temporary folder, adds one
 analysis whose results carry comments, sized so that its report has exactly P
 pages (default 20), and asks for its report as the web user MED1 does. The
-demo's root section asks for a verification code, which this build does not
-make: the bench turns that request off on its own copy of the site. Each PDF
-is read back with pdftotext: every result and every comment line must be in
+demo's root section asks for a verification code; the bench turns it off on
+its own copy of the site, so that the three documents carry the same content
+(bench/verificacion_bench.py measures that step). The three tools take turns
+round after round; each keeps its best round. Each PDF is read back with pdftotext: every result and every comment line must be in
 all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
 """
 import datetime
