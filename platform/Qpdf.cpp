@@ -14,14 +14,20 @@ std::string RutaModulo() {
   return files::ExtractFilePath(programa) + YR_MODULO_QPDF;
 }
 
+namespace {
+
+const Funciones& Tabla(BibliotecaDiferida& modulo) {
+  const Funciones* f = DIFERIDA_FUNCION(modulo, yr_qpdf_funciones)();
+  if (!f || f->version != kVersion)
+    throw Exception("La biblioteca " + modulo.Soname() + " no es de esta versión del programa"_w);
+  return *f;
+}
+
+}  // namespace
+
 const Funciones& Qpdf() {
   static BibliotecaDiferida modulo(RutaModulo());
-  static const Funciones& tabla = []() -> const Funciones& {
-    const Funciones* f = DIFERIDA_FUNCION(modulo, yr_qpdf_funciones)();
-    if (!f || f->version != kVersion)
-      throw Exception("La biblioteca " + modulo.Soname() + " no es de esta versión del programa"_w);
-    return *f;
-  }();
+  static const Funciones& tabla = Tabla(modulo);
   return tabla;
 }
 
