@@ -3,15 +3,13 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 
-// The C interface of qpdf: its C++ headers do not compile with Clang 14 in C++20.
-#include <qpdf/qpdf-c.h>
-
 #include <cstdio>
 #include <random>
 
 #include "platform/Cp1252.h"
 #include "platform/Files.h"
 #include "platform/Format.h"
+#include "platform/Qpdf.h"
 #include "platform/SysUtils.h"
 
 namespace {
@@ -42,30 +40,10 @@ std::string RandomOwnerPassword() {
   return out;
 }
 
-struct QpdfDeleter {
-  void operator()(qpdf_data q) const { qpdf_cleanup(&q); }
-};
-
-[[noreturn]] void RaiseQpdf(qpdf_data q) {
-  std::string msg = "PDF: no pudimos cifrar el documento";
-  if (qpdf_has_error(q)) msg += std::string(": ") + qpdf_get_error_full_text(q, qpdf_get_error(q));
-  throw Exception(msg);
-}
-
-// Printing and copying allowed; changing, assembling and annotating refused.
+// Printing and copying allowed; changing, assembling and annotating refused
+// (by the qpdf module, opened here on the first encrypted report).
 std::string Encrypt(const std::string& pdf, const std::string& user) {
-  std::unique_ptr<_qpdf_data, QpdfDeleter> q(qpdf_init());
-  qpdf_set_suppress_warnings(q.get(), QPDF_TRUE);
-  if (qpdf_read_memory(q.get(), "informe", pdf.data(), pdf.size(), nullptr) & QPDF_ERRORS)
-    RaiseQpdf(q.get());
-  if (qpdf_init_write_memory(q.get()) & QPDF_ERRORS) RaiseQpdf(q.get());
-  const std::string owner = RandomOwnerPassword();
-  qpdf_set_r6_encryption_parameters2(q.get(), user.c_str(), owner.c_str(), QPDF_TRUE, QPDF_TRUE,
-                                     QPDF_FALSE, QPDF_FALSE, QPDF_FALSE, QPDF_FALSE,
-                                     qpdf_r3p_full, QPDF_TRUE);
-  if (qpdf_write(q.get()) & QPDF_ERRORS) RaiseQpdf(q.get());
-  return std::string(reinterpret_cast<const char*>(qpdf_get_buffer(q.get())),
-                     qpdf_get_buffer_length(q.get()));
+  return modqpdf::Qpdf().Cifra(pdf, user, RandomOwnerPassword());
 }
 
 }  // namespace

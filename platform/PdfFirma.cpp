@@ -2,15 +2,13 @@
 
 #include <sys/stat.h>
 
-// The C interface of qpdf: its C++ headers do not compile with Clang 14 in C++20.
-#include <qpdf/qpdf-c.h>
-
 #include <ctime>
 #include <memory>
 
 #include "platform/Cp1252.h"
 #include "platform/CryptoApi.h"
 #include "platform/Files.h"
+#include "platform/Qpdf.h"
 
 namespace {
 
@@ -31,7 +29,6 @@ struct Libera {
   }
   void operator()(BIO* p) const { Ssl().BIO_free(p); }
   void operator()(CMS_ContentInfo* p) const { Ssl().CMS_ContentInfo_free(p); }
-  void operator()(qpdf_data q) const { qpdf_cleanup(&q); }
 };
 template <class T>
 using Propio = std::unique_ptr<T, Libera>;
@@ -79,87 +76,29 @@ std::string FechaPdf() {
   return buf;
 }
 
-void Reemplaza(qpdf_data q, qpdf_oh dict, const char* key, qpdf_oh value) {
-  qpdf_oh_replace_key(q, dict, key, value);
-}
-
-qpdf_oh Texto(qpdf_data q, const std::string& text1252) {
-  return qpdf_oh_new_unicode_string(q, cp1252::ToUtf8(text1252).c_str());
-}
-
-// The document with an empty signature field: /ByteRange and /Contents are
-// placeholders that are filled in once the file's bytes are known.
+// The document with an empty signature field (made by the qpdf module):
+// /ByteRange and /Contents are placeholders that are filled in once the
+// file's bytes are known.
 std::string ConCampoVacio(const std::string& entrada, const std::string& clave, const TDatosFirma& datos) {
-  Propio<_qpdf_data> pq(qpdf_init());
-  qpdf_data q = pq.get();
-  qpdf_set_suppress_warnings(q, QPDF_TRUE);
-  auto falla = [&](const std::string& paso) {
-    std::string msg = "PDF: no pudimos " + paso + " " + entrada;
-    if (qpdf_has_error(q)) msg += std::string(": ") + qpdf_get_error_full_text(q, qpdf_get_error(q));
-    else if (qpdf_more_warnings(q)) msg += ": fichero con errores";
-    throw EPdfFirma(EPdfFirma::kPdfIlegible, msg);
-  };
-  if ((qpdf_read(q, entrada.c_str(), clave.empty() ? nullptr : clave.c_str()) & QPDF_ERRORS) ||
-      qpdf_more_warnings(q))
-    falla("leer");
-  if (qpdf_get_num_pages(q) < 1) falla("leer las p\341ginas de");
-
-  qpdf_oh sig = qpdf_oh_new_dictionary(q);
-  Reemplaza(q, sig, "/Type", qpdf_oh_new_name(q, "/Sig"));
-  Reemplaza(q, sig, "/Filter", qpdf_oh_new_name(q, "/Adobe.PPKLite"));
-  Reemplaza(q, sig, "/SubFilter", qpdf_oh_new_name(q, "/adbe.pkcs7.detached"));
-  qpdf_oh rango = qpdf_oh_new_array(q);
-  qpdf_oh_append_item(q, rango, qpdf_oh_new_integer(q, 0));
-  for (int i = 0; i < 3; ++i)
-    qpdf_oh_append_item(q, rango, qpdf_oh_new_integer(q, std::stoll(kRangoProvisional)));
-  Reemplaza(q, sig, "/ByteRange", rango);
-  const std::string ceros(kFirmaMax, '\0');
-  Reemplaza(q, sig, "/Contents", qpdf_oh_new_binary_string(q, ceros.data(), ceros.size()));
-  Reemplaza(q, sig, "/M", qpdf_oh_new_string(q, FechaPdf().c_str()));
-  if (!datos.Razon.empty()) Reemplaza(q, sig, "/Reason", Texto(q, datos.Razon));
-  if (!datos.Sitio.empty()) Reemplaza(q, sig, "/Location", Texto(q, datos.Sitio));
-  if (!datos.Contacto.empty()) Reemplaza(q, sig, "/ContactInfo", Texto(q, datos.Contacto));
-  sig = qpdf_make_indirect_object(q, sig);
-
-  const qpdf_oh page = qpdf_get_page_n(q, 0);
-  qpdf_oh campo = qpdf_oh_new_dictionary(q);
-  Reemplaza(q, campo, "/Type", qpdf_oh_new_name(q, "/Annot"));
-  Reemplaza(q, campo, "/Subtype", qpdf_oh_new_name(q, "/Widget"));
-  Reemplaza(q, campo, "/FT", qpdf_oh_new_name(q, "/Sig"));
-  Reemplaza(q, campo, "/T", Texto(q, datos.Campo));
-  Reemplaza(q, campo, "/V", sig);
-  qpdf_oh rect = qpdf_oh_new_array(q);
-  for (int i = 0; i < 4; ++i) qpdf_oh_append_item(q, rect, qpdf_oh_new_integer(q, 0));
-  Reemplaza(q, campo, "/Rect", rect);
-  Reemplaza(q, campo, "/F", qpdf_oh_new_integer(q, 132));  // hidden and locked: an invisible signature
-  Reemplaza(q, campo, "/P", page);
-  campo = qpdf_make_indirect_object(q, campo);
-
-  qpdf_oh annots = qpdf_oh_get_key(q, page, "/Annots");
-  if (!qpdf_oh_is_array(q, annots)) {
-    annots = qpdf_oh_new_array(q);
-    Reemplaza(q, page, "/Annots", annots);
+  modqpdf::CampoFirma campo;
+  campo.campo = cp1252::ToUtf8(datos.Campo);
+  campo.razon = cp1252::ToUtf8(datos.Razon);
+  campo.sitio = cp1252::ToUtf8(datos.Sitio);
+  campo.contacto = cp1252::ToUtf8(datos.Contacto);
+  campo.fecha = FechaPdf();
+  campo.hueco = kFirmaMax;
+  campo.rangoProvisional = std::stoll(kRangoProvisional);
+  const modqpdf::Funciones* qpdf = nullptr;
+  try {
+    qpdf = &modqpdf::Qpdf();
+  } catch (const Exception& e) {
+    throw EPdfFirma(EPdfFirma::kFirma, e.Message());
   }
-  qpdf_oh_append_item(q, annots, campo);
-
-  const qpdf_oh root = qpdf_get_root(q);
-  qpdf_oh form = qpdf_oh_get_key(q, root, "/AcroForm");
-  if (!qpdf_oh_is_dictionary(q, form)) {
-    form = qpdf_make_indirect_object(q, qpdf_oh_new_dictionary(q));
-    Reemplaza(q, root, "/AcroForm", form);
+  try {
+    return qpdf->ConCampoFirma(entrada, clave, campo);
+  } catch (const Exception& e) {
+    throw EPdfFirma(EPdfFirma::kPdfIlegible, e.Message());
   }
-  qpdf_oh fields = qpdf_oh_get_key(q, form, "/Fields");
-  if (!qpdf_oh_is_array(q, fields)) {
-    fields = qpdf_oh_new_array(q);
-    Reemplaza(q, form, "/Fields", fields);
-  }
-  qpdf_oh_append_item(q, fields, campo);
-  Reemplaza(q, form, "/SigFlags", qpdf_oh_new_integer(q, 3));
-
-  if ((qpdf_init_write_memory(q) & QPDF_ERRORS) || (qpdf_write(q) & QPDF_ERRORS) ||
-      qpdf_more_warnings(q))
-    falla("reescribir");
-  return std::string(reinterpret_cast<const char*>(qpdf_get_buffer(q)), qpdf_get_buffer_length(q));
 }
 
 }  // namespace

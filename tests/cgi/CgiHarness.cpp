@@ -155,7 +155,8 @@ std::string Huella(Base base, const std::string& build) {
   h.Texto(NombreBase(base)).Texto(fecha);
   if (base == Base::PostgreSQL) h.Texto(std::getenv("YR_PG_CONN"));
   const fs::path src(YRWEB_SOURCE_DIR);
-  h.Fichero(YRWEB_BINARY).Fichero(build + "/yrcft").Fichero(src / "scripts/make-site");
+  h.Fichero(YRWEB_BINARY).Fichero(build + "/libyrqpdf.so").Fichero(build + "/yrcft");
+  h.Fichero(src / "scripts/make-site");
   h.Fichero(src / "scripts/make-db").Fichero(src / "site");
   return h.Hex();
 }
