@@ -15,7 +15,6 @@ its own copy of the site, so that the three documents carry the same content
 round after round; each keeps its best round. Each PDF is read back with pdftotext: every result and every comment line must be in
 all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
 """
-import datetime
 import html
 import re
 import importlib.util
@@ -27,11 +26,12 @@ import sys
 import tempfile
 import time
 
+from sitio_demo import SitioDemo
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 LIVE = "3000-01-01 00:00:00"
 SID = 99299
-AZAR = ".0123456789abcdef0123456789abcdef"
 
 
 def pages_of(pdf):
@@ -51,17 +51,12 @@ def demo_tests():
     return [(t[0], t[1], t[5]) for t in demo.TESTS]
 
 
-class Sitio:
+class Sitio(SitioDemo):
     def __init__(self, build, work):
-        self.dir = os.path.join(work, "site") + "/"
-        subprocess.run([os.path.join(SOURCE, "scripts", "make-site"), self.dir, build], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        super().__init__(build, work)
         self.db = sqlite3.connect(self.dir + "db/lab.db")
         self.db.text_factory = bytes
-        self.db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
-                        "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
         self.fecha = int(self.db.execute("SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201").fetchone()[0])
-        self.db.commit()
 
     def analisis(self, tests, comment_lines, extra=0):
         """The big analysis: every demo test, each with a comment of that many
@@ -89,28 +84,7 @@ class Sitio:
 
     def peticion(self, out_pdf):
         """One report request; (seconds, peak resident kB of the CGI process)."""
-        now = datetime.datetime.now()
-        sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
-        with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
-            f.write("USR=MED1\r\nIP=127.0.0.1\r\nFECHA=%s\r\nHORA=%s\r\nTUSR=0\r\n"
-                    % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
-        env = {"GATEWAY_INTERFACE": "CGI/1.1", "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/yrweb",
-               "PATH": "/usr/bin:/bin", "REQUEST_METHOD": "GET", "REMOTE_ADDR": "127.0.0.1",
-               "QUERY_STRING": "ACCION=INFORME&XSID=%d&XFECHA=%d&SESIONID=%s" % (SID, self.fecha, sesion)}
-        t0 = time.perf_counter()
-        with open(out_pdf + ".cgi", "wb") as out:
-            p = subprocess.Popen([self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
-                                 stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
-            _, status, usage = os.wait4(p.pid, 0)
-        dt = time.perf_counter() - t0
-        p.returncode = status
-        data = open(out_pdf + ".cgi", "rb").read()
-        at = data.find(b"%PDF-")
-        if at < 0:
-            raise RuntimeError("no PDF in the answer: " + data[:400].decode("latin-1"))
-        with open(out_pdf, "wb") as f:
-            f.write(data[at:])
-        return dt, usage.ru_maxrss
+        return self.informe("XSID=%d&XFECHA=%d" % (SID, self.fecha), out_pdf)
 
     def html(self, tests, path):
         """The same results as one HTML document (header, one table, comments)."""

@@ -4,6 +4,7 @@
 
 #include "foundation/Log.h"
 #include "platform/SysUtils.h"
+#include "render/graficos/Grafico.h"
 
 namespace graficos {
 
@@ -47,6 +48,19 @@ int LadoGrafico(const TokenGrafico& t, std::string_view nombre, int defecto) {
     return kMaxLadoGrafico;
   }
   return v;
+}
+
+void EmpiezaGrafico(TGrafico& g, const TokenGrafico& t, bool bandas) {
+  g.BeginUpdate();
+  g.Clear();
+  g.Title = t.Ajuste("TITULO");
+  g.Yunits = t.Ajuste("EJEY");
+  g.Xunits = t.Ajuste("EJEX");
+  if (!bandas) return;
+  constexpr TColor kGrisBanda = 0xDDDDDD;
+  double banda = 0;
+  if (TryStrToFloat(t.Ajuste("BANDAALTA"), banda)) g.AddZone("", kGrisBanda, banda, 1e20);
+  if (TryStrToFloat(t.Ajuste("BANDABAJA"), banda)) g.AddZone("", kGrisBanda, -1e20, banda);
 }
 
 }  // namespace graficos

@@ -11,6 +11,8 @@
 
 namespace graficos {
 
+class TGrafico;
+
 struct TokenGrafico {
   TStringList Ajustes;
   // The data lines as written, trimmed (empty lines left out).
@@ -31,5 +33,10 @@ constexpr std::size_t kMaxLineasGrafico = 2000;
 // not a number or not positive, and never more than kMaxLadoGrafico pixels.
 int LadoGrafico(const TokenGrafico& t, std::string_view nombre, int defecto);
 constexpr int kMaxLadoGrafico = 4000;
+
+// Begins the update of a cleared chart with the token's title and axis
+// captions (TITULO, EJEY, EJEX) and, with `bandas`, its grey bands above
+// BANDAALTA and below BANDABAJA; the caller adds the data and ends the update.
+void EmpiezaGrafico(TGrafico& g, const TokenGrafico& t, bool bandas);
 
 }  // namespace graficos

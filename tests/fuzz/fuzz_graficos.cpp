@@ -55,14 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       graficos::DibujaHistorial(c, t.Ajuste("TITULO"), t.Ajuste("EJEY"), t.Ajuste("REF"), puntos);
     } else {
       graficos::TGrafico g;
-      g.BeginUpdate();
-      g.Clear();
-      g.Title = t.Ajuste("TITULO");
-      g.Yunits = t.Ajuste("EJEY");
-      g.Xunits = t.Ajuste("EJEX");
-      double banda = 0;
-      if (TryStrToFloat(t.Ajuste("BANDAALTA"), banda)) g.AddZone("", 0xDDDDDD, banda, 1e20);
-      if (TryStrToFloat(t.Ajuste("BANDABAJA"), banda)) g.AddZone("", 0xDDDDDD, -1e20, banda);
+      graficos::EmpiezaGrafico(g, t, true);
       if (nombre == "GRAFICO2") {
         g.HayBarras = true;
         for (const std::string& l : t.Datos) g.Barras.Add(l);

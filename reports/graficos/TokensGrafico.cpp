@@ -19,8 +19,6 @@ using graficos::TokenGrafico;
 
 namespace {
 
-constexpr TColor kGrisBanda = 0xDDDDDD;
-
 // The non-empty trimmed items of a comma list.
 std::vector<std::string> Lista(const std::string& texto) {
   std::vector<std::string> r;
@@ -106,14 +104,7 @@ std::string TDMImprime::HazGraficoEspecial(const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
   if (!Aplica(Nucleo, t)) return "";
   graficos::TGrafico g;
-  g.BeginUpdate();
-  g.Clear();
-  g.Title = t.Ajuste("TITULO");
-  g.Yunits = t.Ajuste("EJEY");
-  g.Xunits = t.Ajuste("EJEX");
-  double banda;
-  if (TryStrToFloat(t.Ajuste("BANDAALTA"), banda)) g.AddZone("", kGrisBanda, banda, 1e20);
-  if (TryStrToFloat(t.Ajuste("BANDABAJA"), banda)) g.AddZone("", kGrisBanda, -1e20, banda);
+  graficos::EmpiezaGrafico(g, t, true);
   for (const std::string& linea : t.Datos) {
     const std::string u = UpperCase(linea);
     const std::string xs = Campo(u, 1), ys = Campo(u, 2);
@@ -171,11 +162,7 @@ std::string EdadCodigo(std::string edad) {
 std::string DibujaBarras(TNucleus& n, const TokenGrafico& t, const TStringList& filas, int arribaDefecto) {
   if (filas.Count() == 0) return "";
   graficos::TGrafico g;
-  g.BeginUpdate();
-  g.Clear();
-  g.Title = t.Ajuste("TITULO");
-  g.Yunits = t.Ajuste("EJEY");
-  g.Xunits = t.Ajuste("EJEX");
+  graficos::EmpiezaGrafico(g, t, false);
   g.AnchoRango = t.Entero("TAMBARRA", 4);
   g.AnchoValor = t.Entero("TAMBARRITA", 2);
   g.TamTexto = t.Entero("TAMTEXTO", 0);
