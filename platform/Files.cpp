@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
 
 #include "platform/Cp1252.h"
@@ -267,31 +268,63 @@ std::string IncludeTrailingSlash(std::string_view dir) {
 
 namespace files {
 
+std::string CambiaBajoCerrojo(const std::string& path,
+                              const std::function<std::string(const std::string&)>& cambio) {
+  for (;;) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, kPrivado);
+    if (fd < 0) throw EInOutError("No se puede usar el fichero " + path + ": " + std::strerror(errno));
+    struct Cierre {
+      int fd;
+      ~Cierre() { ::close(fd); }
+    } cierre{fd};
+    if (::flock(fd, LOCK_EX) != 0) throw EInOutError("No se puede bloquear el fichero " + path);
+    // A writer before us may have put a new file in place (or removed it)
+    // while we waited for the lock on the old one: lock the current one.
+    struct stat abierto{}, actual{};
+    if (::fstat(fd, &abierto) != 0) throw EInOutError("No se puede leer el fichero " + path);
+    if (::stat(path.c_str(), &actual) != 0 || actual.st_ino != abierto.st_ino ||
+        actual.st_dev != abierto.st_dev)
+      continue;
+    std::string viejo;
+    char buf[4096];
+    for (off_t off = 0;;) {
+      const ssize_t n = ::pread(fd, buf, sizeof buf, off);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) throw EInOutError("No se puede leer el fichero " + path + ": " + std::strerror(errno));
+      if (n == 0) break;
+      viejo.append(buf, static_cast<std::size_t>(n));
+      off += n;
+    }
+    std::string nuevo = cambio(viejo);
+    // The new content goes to a file of its own, renamed over the old one
+    // under the lock: a failed write (a full disk) leaves the old content.
+    if (nuevo != viejo) WriteAtomic(path, nuevo, kPrivado);
+    return nuevo;
+  }
+}
+
 long long SumaContador(const std::string& path, long long delta) {
-  const int fd = ::open(path.c_str(), delta != 0 ? O_RDWR | O_CREAT | O_CLOEXEC : O_RDONLY | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    if (delta == 0 && errno == ENOENT) return 0;
-    throw EInOutError("No se puede usar el contador " + path + ": " + std::strerror(errno));
+  auto valorDe = [](const std::string& texto) { return std::strtoll(texto.c_str(), nullptr, 10); };
+  if (delta == 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      if (errno == ENOENT) return 0;
+      throw EInOutError("No se puede usar el contador " + path + ": " + std::strerror(errno));
+    }
+    struct Cierre {
+      int fd;
+      ~Cierre() { ::close(fd); }
+    } cierre{fd};
+    if (::flock(fd, LOCK_SH) != 0) throw EInOutError("No se puede bloquear el contador " + path);
+    char buf[32];
+    const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
+    return n > 0 ? valorDe(std::string(buf, static_cast<std::size_t>(n))) : 0;
   }
-  struct Cierre {
-    int fd;
-    ~Cierre() { ::close(fd); }
-  } cierre{fd};
-  if (::flock(fd, delta != 0 ? LOCK_EX : LOCK_SH) != 0)
-    throw EInOutError("No se puede bloquear el contador " + path);
-  char buf[32];
-  const ssize_t n = ::pread(fd, buf, sizeof buf - 1, 0);
   long long valor = 0;
-  if (n > 0) {
-    buf[n] = '\0';
-    valor = std::strtoll(buf, nullptr, 10);
-  }
-  if (delta == 0) return valor;
-  valor += delta;
-  const std::string texto = std::to_string(valor);
-  if (::ftruncate(fd, 0) != 0 ||
-      ::pwrite(fd, texto.data(), texto.size(), 0) != static_cast<ssize_t>(texto.size()))
-    throw EInOutError("No se puede escribir el contador " + path);
+  CambiaBajoCerrojo(path, [&](const std::string& viejo) {
+    valor = valorDe(viejo) + delta;
+    return std::to_string(valor);
+  });
   return valor;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ constexpr mode_t kPrivado = 0600;
 // reads) and returns the new value; a missing file counts 0 and is created
 // when delta is not 0. Raises EInOutError when the file cannot be used.
 long long SumaContador(const std::string& path, long long delta);
+// Changes a small file under an exclusive lock that parallel processes share:
+// `cambio` gets the old content ("" for a new file) and gives the new one,
+// which is written to a temporary file and renamed into place, so that a
+// failed write never loses the old content. Answers the new content; raises
+// EInOutError when the file cannot be locked, read or written.
+std::string CambiaBajoCerrojo(const std::string& path,
+                              const std::function<std::string(const std::string&)>& cambio);
 
 // `name` inside `dir` ignoring case: the existing path, or dir + name when none matches.
 std::string FindIgnoreCase(const std::string& dir, const std::string& name);

@@ -72,6 +72,9 @@ void TDMVEREDADU::Inicializa(bool cgi) {
     const TIniFile ini(files::BesideProgram(files::ChangeFileExt(exe, ".ini")));
     TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
     MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
+    ClaveAntigua = SameText(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N")), "S");
+    FallosPorDireccion = ini.ReadInteger("ACCESO", "FALLOSIP", 20);
+    MinutosPorDireccion = ini.ReadInteger("ACCESO", "MINUTOSIP", 30);
     PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
     PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
     PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");

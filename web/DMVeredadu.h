@@ -96,6 +96,13 @@ class TDMVEREDADU {
   TStringList IPsConfianza;
   TStringList ListaTrabajo;
   int MaxIntentos = 5;
+  // Failed patient-facing logins from one client address within a window of
+  // minutes, after which that address is refused (0: no limit).
+  // CLAVEANTIGUA=S: web user and group passwords are stored in the old
+  // eight-character hash that other programs of the site may read.
+  bool ClaveAntigua = false;
+  int FallosPorDireccion = 20;
+  int MinutosPorDireccion = 30;
   int TiempoSesion = 15;
   bool CatalogoPublico = true;
   bool Detalle = true;
@@ -123,6 +130,10 @@ class TDMVEREDADU {
   // The content type of HTMLRespuesta when it is not an HTML page.
   std::string TipoRespuesta;
   std::string IPCliente;
+  // The mark of this request's attempt on its client address (seconds), 0 when none.
+  long long MarcaDireccion = 0;
+  // The count of the patient key with this request's attempt, 0 when none.
+  long long HechosClave = 0;
   std::unique_ptr<TStringList> Reemplazos;
   // The data core of this request (also reached through the process-wide Nucleo).
   std::unique_ptr<TNucleus> Nucleus;
@@ -195,6 +206,8 @@ class TDMVEREDADU {
   TStringList AjustesLogon();
   bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
   std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
+  // The CLAVE column's value for a new or changed web user or group password.
+  std::string ClaveParaGuardar(const std::string& codigo, const std::string& password) const;
   int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
                       const std::string& alAceptar, Parametros parametros);
   bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
@@ -230,10 +243,17 @@ class TDMVEREDADU {
   bool AbreEnlace(std::string& motivo);
   std::string RechazoEnlace(const std::string& motivo);
   bool DecodificaKode(std::string& sid, std::string& fecha) const;
-  // Failed patient logins by patient key: more than 14 answer "error15.htm".
-  bool DemasiadosFallos(const std::string& clave) const;
-  void AnotaFallo(const std::string& clave) const;
-  void BorraFallos(const std::string& clave) const;
+  // One attempt of a patient-facing login, counted before its credential is
+  // compared: on the patient key (more than 15 failures lock it) and on the
+  // client address IPCliente (FALLOSIP failures in MINUTOSIP minutes lock
+  // it). SinContar: the attempt could not be recorded and is refused like a
+  // wrong credential.
+  enum class Intento { Contado, Bloqueado, SinContar };
+  Intento CuentaIntentoPaciente(const std::string& clave);
+  // The attempt was right: the key's failures and this attempt's mark on the
+  // address are taken back.
+  void AciertoPaciente(const std::string& clave);
+  void QuitaMarcaDireccion();
 
  public:
   // Handlers of the report, list, portal, lookup and remote report
@@ -246,6 +266,8 @@ class TDMVEREDADU {
   std::string HazNuevaClave(const std::string& codigo, const std::string& clave, const std::string& email);
   std::string HazEntradaWEB(const std::string& codigo, const std::string& clave);
   std::string HazConfirmaDNI(const std::string& dni, const std::string& confirma);
+  // The new password of a portal account waiting for its confirmation.
+  std::string FicheroNuevaClave(const std::string& dni) const;
   void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
                        const std::string& fecha);
   std::string TrataRTabla();

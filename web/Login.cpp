@@ -8,6 +8,7 @@
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/portal/Portal.h"
 
 namespace {
 
@@ -22,7 +23,19 @@ std::string Hash(const std::string& codigo, const std::string& password) {
   return h;
 }
 
+// The password against the stored value: the derived form (salted and
+// stretched), or the old eight-character hash of code and password.
+bool Coincide(const std::string& codigo, const std::string& password, const std::string& clave) {
+  if (portal::EsClaveDerivada(clave)) return portal::ClaveCorrecta(password, clave);
+  return !clave.empty() && Hash(codigo, password) == clave;
+}
+
 }  // namespace
+
+std::string TDMVEREDADU::ClaveParaGuardar(const std::string& codigo, const std::string& password) const {
+  if (ClaveAntigua) return Hash(codigo, password);
+  return portal::GuardaClave(LowerCase(password));
+}
 
 // The stored hash of a web user or group; false when the code is not in the table.
 bool TDMVEREDADU::LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave) {
@@ -64,7 +77,7 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
     RegLOG().Registra(std::string("No se pudo contar el intento en ") + tabla + ": " + e.what());
     return Incorrecto;
   }
-  if (Hash(codigo, password) != clave) return Incorrecto;
+  if (!Coincide(codigo, password, clave)) return Incorrecto;
   if (antes >= kDesactivado || antes > MaxIntentos) {
     try {
       Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
@@ -82,6 +95,19 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
                               alAceptar + " WHERE CODIGO=:CODIGO",
                           false, parametros);
   } catch (const std::exception&) {
+  }
+  // An old-form value is replaced by the derived form at its first
+  // accepted login, unless the site keeps the old form.
+  if (!ClaveAntigua && !portal::EsClaveDerivada(clave)) {
+    try {
+      Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
+                                " SET CLAVE=:NUEVA WHERE CODIGO=:CODIGO AND CLAVE=:VIEJA",
+                            false,
+                            {Param("NUEVA", ClaveParaGuardar(codigo, password)), Param("CODIGO", codigo),
+                             Param("VIEJA", clave)});
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("No se pudo renovar la clave en ") + tabla + ": " + e.what());
+    }
   }
   return Aceptada;
 }

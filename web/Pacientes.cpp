@@ -17,11 +17,6 @@
 
 namespace {
 
-// Failed logins of one patient key before the logins are refused: the count
-// lives in the sessions folder and lapses with housekeeping (720 minutes
-// after the last failure).
-constexpr long long kMaxFallos = 14;
-
 std::int64_t Entero64(const std::string& s) {
   std::int64_t n = 0;
   if (!TryStrToInt64(Trim(s), n)) throw EConvertError("'" + s + "' is not a valid integer value");
@@ -64,26 +59,6 @@ std::string TDMVEREDADU::CondicionAcceso() const {
   return Trim(Usuario.Condicion).empty() ? propio : "(" + Usuario.Condicion + ") AND " + propio;
 }
 
-namespace {
-std::string FicheroFallos(const std::string& dir, const std::string& clave) {
-  return dir + "FALLOS_" + MD5Hex(clave) + ".AUTH";
-}
-}  // namespace
-
-bool TDMVEREDADU::DemasiadosFallos(const std::string& clave) const {
-  if (files::SumaContador(FicheroFallos(DirSesiones, clave), 0) <= kMaxFallos) return false;
-  RegLOG().Registra("Más de 15 veces erróneos"_w);
-  return true;
-}
-
-void TDMVEREDADU::AnotaFallo(const std::string& clave) const {
-  files::SumaContador(FicheroFallos(DirSesiones, clave), 1);
-}
-
-void TDMVEREDADU::BorraFallos(const std::string& clave) const {
-  files::DeleteFile(FicheroFallos(DirSesiones, clave));
-}
-
 std::string TDMVEREDADU::LoginPaciente() {
   Accion = "LISTA";
   std::string plantilla = "LISTA.HTM";
@@ -97,8 +72,15 @@ std::string TDMVEREDADU::LoginPaciente() {
   Fecha = Hasta = Desde = 0;
   const std::string clave = "PACIENTE:" + ListaPID;
   const std::string password = Usuario.Clave;
+  IPCliente = Campos.Values("IP");
   try {
-    if (DemasiadosFallos(clave)) return "error15.htm";
+    switch (CuentaIntentoPaciente(clave)) {
+      case Intento::Bloqueado: return "error15.htm";
+      case Intento::SinContar:
+        RegLOG().Registra("Procesa Acceso no válido"_w);
+        return "errorno.htm";
+      case Intento::Contado: break;
+    }
     if (Nucleus->PWDHASH) {
       plantilla = LoginPorCodigo(password, clave);
     } else {
@@ -106,16 +88,17 @@ std::string TDMVEREDADU::LoginPaciente() {
           "SELECT pwd FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000,
           {Param("PID", ListaPID)});
       if (password.empty() || guardada.empty() || !SameText(password, guardada)) {
-        AnotaFallo(clave);
         RegLOG().Registra("Procesa Acceso no válido"_w);
         return "errorno.htm";
       }
-      BorraFallos(clave);
       if (!GrabaUso()) {
+        // The attempt stays counted, and the page is that of a wrong
+        // password: no answer tells a right password from a wrong one.
         Usuario.SesionID.clear();  // never saved: no page may offer it
-        TextoError = "No se ha podido abrir la sesión"_w;
-        return "error.htm";
+        RegLOG().Registra("No se ha podido abrir la sesión"_w);
+        return "errorno.htm";
       }
+      AciertoPaciente(clave);
       Usuario.Codigo = ListaPID;  // the session's patient, as the session file names it
       SesionAceptada = true;
       {
@@ -156,11 +139,10 @@ std::string TDMVEREDADU::LoginPorCodigo(const std::string& password, const std::
     }
   }
   if (!encontrado) {
-    AnotaFallo(clave);
     RegLOG().Registra("Procesa Acceso no válido"_w);
     return "errorno.htm";
   }
-  BorraFallos(clave);
+  AciertoPaciente(clave);
   Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
   const TOcupado ocupado(*this);
   if (Nucleus->DIAS > 0 && Nucleus->CargaAnalisis(IntToStr(SID), IntToStr(Fecha))) {
@@ -183,7 +165,11 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
   // count on that form, so that padding the key gives no further attempts.
   const std::string fallos = "UNO:" + SinCerosIniciales(Trim(clave));
   try {
-    if (DemasiadosFallos(fallos)) return "error15.htm";
+    switch (CuentaIntentoPaciente(fallos)) {
+      case Intento::Bloqueado: return "error15.htm";
+      case Intento::SinContar: throw Exception("Intento sin contar");
+      case Intento::Contado: break;
+    }
     const std::int64_t sid = Entero64(sidTexto);
     const std::string columna = Nucleus->USAUNO > " " ? Trim(Nucleus->USAUNO) : "PID";
     if (!EsIdentificador(columna)) throw Exception("Columna no válida: "_w + columna);
@@ -241,11 +227,10 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
       if (!otrasFechas.empty()) RegLOG().Registra("Existen otros " + otrasFechas);
     }
     if (fecha.empty()) {
-      AnotaFallo(fallos);
       RegLOG().Registra("Error Procesa Acceso no válido"_w);
       return "error.htm";
     }
-    BorraFallos(fallos);
+    AciertoPaciente(fallos);
     Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
     Usuario.Completos = Nucleus->TIPOINFORME;
     RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +

@@ -150,6 +150,11 @@ TEST(EntradasDirectas, PatientLoginByPassword) {
 
 TEST(EntradasDirectas, PatientLoginsStopAfterFifteenFailures) {
   Site site;
+  // The counts per patient key are what this shows: the limit per client
+  // address is raised above the attempts made here.
+  std::string ini = site.Read("yrweb.ini");
+  ini.replace(ini.find("FALLOSIP=20"), 11, "FALLOSIP=100");
+  site.Write("yrweb.ini", ini);
   const std::string row = Trim(site.Sql("SELECT PID, pwd FROM PACIENTE ORDER BY PID LIMIT 1"));
   const std::string pid = Campo(row, 0), pwd = Campo(row, 1);
   for (int i = 0; i < 15; ++i) site.Get("ACCION=PACIENTE&PID=" + pid + "&PWD=malo" + std::to_string(i), kAhora);

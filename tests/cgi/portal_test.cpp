@@ -307,17 +307,64 @@ TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
   for (int i = 0; i < 15; ++i) Entra(kLocal, "mal");
   EXPECT_EQ(Sql("SELECT intentos FROM WEBDniAcceso WHERE dni='00000077'"), "15");
   EXPECT_TRUE(Tiene(Entra(kLocal, "PORTAL77"), "Acceso bloqueado"));
-  // New password: the e-mail must match (ignoring case).
+  // New password: the e-mail must match (ignoring case); a wrong one gets
+  // the page of a right one, and no mail.
   EXPECT_TRUE(Tiene(Post("ACCION=WEBNUEVACLAVE&USR=NADIE&PWD=x&EMAIL=a@example.org"), "no tiene cuenta"));
   const Answer no = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=x&EMAIL=" + cgi::Encode("<i>@example.org"));
-  EXPECT_TRUE(Tiene(no, "&lt;i&gt;@example.org no es el de la cuenta")) << no.body;
+  EXPECT_TRUE(Tiene(no, "<b>&lt;i&gt;@example.org</b>")) << no.body;
+  EXPECT_TRUE(Tiene(no, "Correo enviado")) << no.body;
   const Answer si = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=Otra9&EMAIL=ANGELES@example.org", "2024-03-08 09:00:00");
   EXPECT_TRUE(Tiene(si, "Correo enviado"));
   const std::string conf = Confirma(Cuerpo(smtp.Fichero("mail1.eml")));
   ASSERT_FALSE(conf.empty());
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "1");
+  EXPECT_EQ(smtp.Fichero("mail2.eml", 300), "");
+  // The account stays active until the mail's link comes back.
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "0");
   EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-08 09:30:00"), "activada"));
   EXPECT_TRUE(Tiene(Entra(kLocal, "otra9", "2024-03-08 09:31:00"), "Acceso bloqueado"));
+}
+
+// A new password waits for its mail: the old one keeps working until the
+// link comes back, the link works once, a wrong e-mail gets the page of a
+// right one, and requests are counted as logins are.
+TEST_P(Portal, NewPasswordWaitsForItsMailAndItsLinkWorksOnce) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  const std::string t0 = "2024-03-08 09:00:00", t1 = "2024-03-08 09:10:00";
+  auto pide = [&](const std::string& email, const std::string& pwd) {
+    return Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=" + pwd + "&EMAIL=" + cgi::Encode(email), t0);
+  };
+  const Answer mala = pide("intruso@example.org", "Intrusa1");
+  const Answer buena = pide("angeles@example.org", "Nueva5");
+  auto sinCorreo = [](std::string b, const std::string& e) { return b.replace(b.find(e), e.size(), "@"); };
+  EXPECT_EQ(sinCorreo(mala.body, "intruso@example.org"), sinCorreo(buena.body, "angeles@example.org"));
+  const std::string correo = smtp.Fichero("mail1.eml");
+  EXPECT_NE(correo.find("RCPT: angeles@example.org"), std::string::npos) << correo;
+  EXPECT_EQ(smtp.Fichero("mail2.eml", 300), "");
+  const std::string conf = Confirma(Cuerpo(correo));
+  ASSERT_FALSE(conf.empty());
+  // Before the link: the old password logs in, the new one does not.
+  EXPECT_TRUE(Tiene(Entra(kLocal, "PORTAL77", t1), "Sus an&aacute;lisis"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "nueva5", t1), "no es correcta"));
+  // The link: the new password in force, the old one gone.
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, t1), "activada"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "NUEVA5", t1), "Sus an&aacute;lisis"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "portal77", t1), "no es correcta"));
+  // The same link again: refused, nothing changes.
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, t1), "no es v&aacute;lido"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "nueva5", t1), "Sus an&aacute;lisis"));
+  // A registration link works once too.
+  Registra("R1000002Y", "Remota3", "luis@example.org", "K1002", t0);
+  const std::string reg = Confirma(Cuerpo(smtp.Fichero("mail2.eml")));
+  ASSERT_FALSE(reg.empty());
+  EXPECT_TRUE(Tiene(ConfirmaDNI("R1000002Y", reg, t1), "activada"));
+  EXPECT_TRUE(Tiene(ConfirmaDNI("R1000002Y", reg, t1), "no es v&aacute;lido"));
+  // Wrong e-mails are limited like logins: after 15 the right one is refused
+  // too, and no mail goes out.
+  for (int i = 0; i < 15; ++i) pide("otro" + std::to_string(i) + "@example.org", "Intrusa1");
+  EXPECT_TRUE(Tiene(pide("angeles@example.org", "Intrusa1"), "Acceso bloqueado"));
+  EXPECT_EQ(smtp.Fichero("mail3.eml", 300), "");
+  EXPECT_TRUE(Tiene(Entra(kLocal, "nueva5", t1), "Sus an&aacute;lisis"));
 }
 
 TEST_P(Portal, MailOverStartTlsWithAVerifiedCertificate) {

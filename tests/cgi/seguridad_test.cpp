@@ -96,6 +96,10 @@ class Seguridad : public testing::TestWithParam<Base> {
                       kAhora);
   }
   std::string Sesion(const std::string& id) const { return site->Read("sesion/" + id + ".AUTH"); }
+  // The sessions folder made read-only ("solo lectura") or full ("lleno").
+  std::unique_ptr<Montaje> MontaSesiones(const std::string& modo) const {
+    return modo == "lleno" ? Montaje::Lleno(site->Path("sesion")) : Montaje::SoloLectura(site->Path("sesion"));
+  }
   // The files of the sessions folder whose names start with `prefix`.
   std::vector<std::string> Ficheros(const std::string& prefix) const {
     std::vector<std::string> r;
@@ -164,17 +168,16 @@ TEST_P(Seguridad, LoginsThatCannotWriteTheSessionsFolderAreRefused) {
   const std::string pid = Campo(row, 0), pwd = Campo(row, 1);
   for (const char* modo : {"solo lectura", "lleno"}) {
     SCOPED_TRACE(modo);
-    auto m = std::string(modo) == "lleno" ? Montaje::Lleno(site->Path("sesion"))
-                                           : Montaje::SoloLectura(site->Path("sesion"));
+    auto m = MontaSesiones(modo);
     if (!m) GTEST_SKIP() << "cannot mount over the sessions folder here (needs root)";
     const Answer malo = site->Get("ACCION=PACIENTE&PID=" + pid + "&PWD=malo", kAhora);
     EXPECT_EQ(malo.body.find("value=\"LISTA\""), std::string::npos);
     EXPECT_NE(site->Logs().find("Plantilla:errorno.htm"), std::string::npos);
     EXPECT_EQ(site->Logs().find("Plantilla:LISTA.HTM"), std::string::npos) << site->Logs();
-    // The right password: no session can be opened.
+    // The right password: no session, and the very answer of a wrong one.
     const Answer bueno = site->Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + pwd, kAhora);
     EXPECT_TRUE(cgi::SesionDe(bueno).empty()) << bueno.body;
-    EXPECT_NE(bueno.body.find("No se ha podido abrir la sesión"_w), std::string::npos) << bueno.body;
+    EXPECT_EQ(bueno.body, malo.body);
     // A staff login the same.
     const Answer staff = Login("MED1");
     EXPECT_TRUE(cgi::SesionDe(staff).empty()) << staff.body;
@@ -186,6 +189,101 @@ TEST_P(Seguridad, LoginsThatCannotWriteTheSessionsFolderAreRefused) {
   }
   // Writable again, the folder takes the session.
   EXPECT_FALSE(cgi::SesionDe(Login("MED1")).empty());
+}
+
+// While the sessions folder cannot be written (read-only, or a full file
+// system) no patient-facing login counts its attempts, so every attempt is
+// refused with the answer of a wrong credential: twenty wrong analysis
+// numbers and then the right one get the same page and no report, and the
+// patient id, portal and registration logins answer the right password as
+// they answer a wrong one.
+TEST_P(Seguridad, PatientLockoutsHoldWhileTheSessionsFolderCannotBeWritten) {
+  const std::string a = SinSalto(site->Sql("SELECT SID, FECHA, PID FROM ADATOS ORDER BY SID LIMIT 1"));
+  const std::string sid = Campo(a, 0), pidUno = Campo(a, 2);
+  const std::string row = SinSalto(site->Sql("SELECT PID, pwd FROM PACIENTE ORDER BY PID LIMIT 1"));
+  const std::string pid = Campo(row, 0), pwd = Campo(row, 1);
+  for (const char* modo : {"solo lectura", "lleno"}) {
+    SCOPED_TRACE(modo);
+    auto m = MontaSesiones(modo);
+    if (!m) GTEST_SKIP() << "cannot mount over the sessions folder here (needs root)";
+    std::vector<Answer> malos;
+    for (int i = 0; i < 20; ++i)
+      malos.push_back(site->Get("ACCION=UNO&USR=" + pidUno + "&PWD=9" + std::to_string(i) + "7", kAhora));
+    const Answer uno = site->Get("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, kAhora);
+    EXPECT_NE(uno.Header("content-type"), "application/pdf");
+    EXPECT_EQ(uno.body, malos.back().body);
+    EXPECT_EQ(uno.status, malos.back().status);
+    const Answer ingles = site->Get("ACCION=INGLES&USR=" + pidUno + "&PWD=" + sid, kAhora);
+    EXPECT_NE(ingles.Header("content-type"), "application/pdf");
+    EXPECT_EQ(ingles.body, malos.back().body);
+    // Patient id and password.
+    const Answer pm = site->Get("ACCION=PACIENTE&PID=" + pid + "&PWD=malo", kAhora);
+    const Answer pb = site->Get("ACCION=PACIENTE&PID=" + pid + "&PWD=" + pwd, kAhora);
+    EXPECT_EQ(pb.body, pm.body);
+    // The portal's login (demo account 00000077, password PORTAL77) and its
+    // registration (access code DEMO77).
+    const Answer wm = site->Post("ACCION=ACCESOWEB&USR=00000077&PWD=malo", kAhora);
+    const Answer wb = site->Post("ACCION=ACCESOWEB&USR=00000077&PWD=PORTAL77", kAhora);
+    EXPECT_EQ(wb.body, wm.body);
+    EXPECT_EQ(wb.body.find("DNILista"), std::string::npos);
+    const std::string registro = "ACCION=REGISTROWEB&USR=00000077&PWD=p&EMAIL=a%40example.org&CODE=";
+    const Answer rm = site->Post(registro + "MALO", kAhora);
+    const Answer rb = site->Post(registro + "DEMO77", kAhora);
+    EXPECT_EQ(rb.body, rm.body);
+    m.reset();
+  }
+  EXPECT_EQ(SinSalto(site->Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL")), "0");
+  // Writable again, the right analysis number gives the report.
+  const Answer despues = site->Get("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, kAhora);
+  EXPECT_EQ(despues.Header("content-type"), "application/pdf") << despues.body.substr(0, 300);
+}
+
+// Failed patient-facing logins are limited per client address over a window
+// (the default site: 20 failures in 30 minutes), whatever patients they name
+// and whichever login they use: past the limit that address is refused, the
+// right analysis number too; another address is not; the window passes.
+TEST_P(Seguridad, GuessesSpreadOverPatientsFromOneAddressAreLimited) {
+  auto pide = [&](const std::string& campos, const std::string& ip, const std::string& cuando) {
+    cgi::Request r;
+    r.method = "POST";
+    r.body = campos;
+    r.remoteAddr = ip;
+    r.env = {{"YRWEB_NOW", cuando}};
+    return site->Run(r);
+  };
+  const std::string ahora = "2024-03-07 10:15:02";
+  const std::string a = SinSalto(site->Sql("SELECT SID, FECHA, PID FROM ADATOS ORDER BY SID LIMIT 1"));
+  const std::string sid = Campo(a, 0), pidUno = Campo(a, 2);
+  std::vector<std::string> pids;
+  {
+    std::string todos = site->Sql("SELECT DISTINCT PID FROM ADATOS ORDER BY PID LIMIT 12");
+    for (std::size_t b = 0, e; (e = todos.find('\n', b)) != std::string::npos; b = e + 1)
+      pids.push_back(SinSalto(todos.substr(b, e - b)));
+  }
+  ASSERT_EQ(pids.size(), 12u);
+  // 12 analysis numbers over 12 patients, 4 patient passwords, 4 portal
+  // passwords: one or two failures per patient, 20 from the address.
+  for (const std::string& p : pids)
+    EXPECT_NE(pide("ACCION=UNO&USR=" + p + "&PWD=999999", "10.9.0.1", ahora).Header("content-type"), "application/pdf");
+  for (int i = 0; i < 4; ++i) pide("ACCION=PACIENTE&PID=" + pids[i] + "&PWD=malo", "10.9.0.1", ahora);
+  for (int i = 0; i < 4; ++i) pide("ACCION=ACCESOWEB&USR=00000077&PWD=malo" + std::to_string(i), "10.9.0.1", ahora);
+  EXPECT_EQ(site->Logs().find("Demasiados intentos fallidos desde"), std::string::npos);
+  // The right analysis number from that address: refused.
+  const Answer uno = pide("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, "10.9.0.1", ahora);
+  EXPECT_NE(uno.Header("content-type"), "application/pdf");
+  EXPECT_NE(site->Logs().find("Demasiados intentos fallidos desde"), std::string::npos) << site->Logs();
+  const Answer portal = pide("ACCION=ACCESOWEB&USR=00000077&PWD=PORTAL77", "10.9.0.1", ahora);
+  EXPECT_EQ(portal.body.find("Sus an&aacute;lisis"), std::string::npos);
+  // Another address is not affected.
+  const Answer otra = pide("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, "10.9.0.2", ahora);
+  EXPECT_EQ(otra.Header("content-type"), "application/pdf") << otra.body.substr(0, 300);
+  EXPECT_NE(pide("ACCION=ACCESOWEB&USR=00000077&PWD=PORTAL77", "10.9.0.2", ahora).body.find("Sus an&aacute;lisis"),
+            std::string::npos);
+  // Still refused 29 minutes on; 31 minutes on the window has passed.
+  EXPECT_NE(pide("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, "10.9.0.1", "2024-03-07 10:44:02").Header("content-type"),
+            "application/pdf");
+  const Answer luego = pide("ACCION=UNO&USR=" + pidUno + "&PWD=" + sid, "10.9.0.1", "2024-03-07 10:46:03");
+  EXPECT_EQ(luego.Header("content-type"), "application/pdf") << luego.body.substr(0, 300);
 }
 
 // Leading zeros do not give an analysis-number login more attempts: the

@@ -137,7 +137,7 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
       parametros.SetValue("FILTRO" + IntToStr(static_cast<std::int64_t>(i)), filtros[i]);
     for (const char* k : kClavesForma) parametros.SetValue(k, Linea(Campos.Values(k)));
 
-    if (!clave.empty()) Scramble(codigo, clave);
+    if (!clave.empty()) clave = ClaveParaGuardar(codigo, clave);
     if (crear) {
       Nucleus->EjecutaQuery(
           "INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, CLAVE, INTENTOS, PARAMETROS, COMENTARIO) "

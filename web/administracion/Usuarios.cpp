@@ -77,7 +77,7 @@ std::string TDMVEREDADU::ActualizaUSR() {
     }
     if (!mensaje.empty()) return mensaje;
 
-    if (!clave.empty()) Scramble(codigo, clave);
+    if (!clave.empty()) clave = ClaveParaGuardar(codigo, clave);
     const std::string items = Nueve(orden);
     if (crear) {
       Nucleus->EjecutaQuery(

@@ -85,8 +85,14 @@ char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
 }
 
 std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
-  if (DemasiadosFallos(kFallosEntrada + dni))
-    return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+  switch (CuentaIntentoPaciente(kFallosEntrada + dni)) {
+    case Intento::Bloqueado:
+      return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+    case Intento::SinContar:
+      // The page of a wrong password, whatever the password.
+      return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
+    case Intento::Contado: break;
+  }
   bool remoto = false, existe = false;
   std::string pwd, intentos, centro;
   {
@@ -107,20 +113,16 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
       RegLOG().Registra("es kepla");
     }
   }
-  if (!existe) {
-    AnotaFallo(kFallosEntrada + dni);
-    return PaginaPortal("NoRegistrado.htm", {{"[DNI]", dni}});
-  }
+  if (!existe) return PaginaPortal("NoRegistrado.htm", {{"[DNI]", dni}});
   if (!portal::ClaveCorrecta(clave, pwd)) {
-    AnotaFallo(kFallosEntrada + dni);
     registraintentoerrorneo(dni, "Clave Incorrecta");
     return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
   }
   if (Trim(intentos).empty()) {
+    AciertoPaciente(kFallosEntrada + dni);
     registraintentoerrorneo(dni, "No Activado");
     return PaginaPortal("NoDNIActivado.htm", {{"[DNI]", dni}});
   }
-  BorraFallos(kFallosEntrada + dni);
   registraintentoerrorneo(dni, "Entrada");
   std::string nombre;
   {
@@ -143,9 +145,13 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   s.SetValue("VALIDA", "S");
   s.SetValue("CONLOGO", "S");
   if (!EsSesionValida(Usuario.SesionID) || !EscribeSesion(s)) {
+    // The attempt stays counted and the page is that of a wrong password:
+    // no answer tells a right password from a wrong one.
     Usuario.SesionID.clear();
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "No se ha podido abrir la sesión"_w}});
+    RegLOG().Registra("No se ha podido abrir la sesión"_w);
+    return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
   }
+  AciertoPaciente(kFallosEntrada + dni);
   SesionAceptada = true;
   std::string filas;
   if (!remoto) {

@@ -34,9 +34,13 @@ std::string GuardaClave(const std::string& clave) {
   return "$" + sal + "$" + ClaveDerivada(AnsiLowerCase(clave), sal, kVueltas, 15);
 }
 
+bool EsClaveDerivada(const std::string& guardada) {
+  return guardada.size() == 40 && guardada[0] == '$' && guardada[9] == '$';
+}
+
 bool ClaveCorrecta(const std::string& dada, const std::string& guardada) {
   if (dada.empty() || guardada.empty()) return false;
-  if (guardada.size() == 40 && guardada[0] == '$' && guardada[9] == '$') {
+  if (EsClaveDerivada(guardada)) {
     const std::string sal = guardada.substr(1, 8);
     return ClaveDerivada(AnsiLowerCase(dada), sal, kVueltas, 15) == guardada.substr(10);
   }

@@ -19,6 +19,8 @@ std::string GuardaClave(const std::string& clave);
 // The given password against the stored one, ignoring letter case; rows
 // written before passwords were derived hold the password itself.
 bool ClaveCorrecta(const std::string& dada, const std::string& guardada);
+// The stored value is in the derived form of GuardaClave.
+bool EsClaveDerivada(const std::string& guardada);
 // The e-mail address as registration accepts it: one address with "@"
 // after its first character.
 bool EmailAceptable(const std::string& email);

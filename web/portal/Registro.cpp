@@ -7,6 +7,7 @@
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
 #include "platform/DateTime.h"
+#include "platform/Digest.h"
 #include "platform/Files.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
@@ -17,6 +18,8 @@ namespace {
 
 // Failed access codes at registration, by DNI, before registration is refused.
 const char kFallosRegistro[] = "REGISTROWEB:";
+// Requests for a new password whose e-mail is not the account's, by DNI.
+const char kFallosNuevaClave[] = "WEBNUEVACLAVE:";
 
 int Numero(const std::string& s, std::size_t desde, std::size_t n) {
   if (s.size() < desde + n) return 0;
@@ -44,7 +47,9 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
                                      const std::string& code, const std::string& publi) {
   if (!portal::EmailAceptable(email))
     return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Email \"" + email + "\" erróneo"_w}});
-  if (DemasiadosFallos(kFallosRegistro + dni))
+  // Counted before the code is compared; locked, or not recorded, the
+  // answer is that of a wrong code.
+  if (CuentaIntentoPaciente(kFallosRegistro + dni) != Intento::Contado)
     return PaginaPortal("NoCodigoAcceso.htm", {{"[DNI]", dni}});
   bool remoto = false;
   std::string guardado;
@@ -65,11 +70,8 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
   }
   if (!existe) return PaginaPortal("NoDNI.htm", {{"[DNI]", dni}});
   RegLOG().Registra("K1: ");
-  if (guardado.empty() || guardado != code) {
-    AnotaFallo(kFallosRegistro + dni);
-    return PaginaPortal("NoCodigoAcceso.htm", {{"[DNI]", dni}});
-  }
-  BorraFallos(kFallosRegistro + dni);
+  if (guardado.empty() || guardado != code) return PaginaPortal("NoCodigoAcceso.htm", {{"[DNI]", dni}});
+  AciertoPaciente(kFallosRegistro + dni);
   const std::string confirma = portal::NuevaConfirmacion(dni);
   // The confirmation text reaches the mail only: shown on the page, it
   // would confirm the account without the mail.
@@ -127,13 +129,46 @@ std::string TDMVEREDADU::HazConfirmaDNI(const std::string& dni, const std::strin
     }
   }
   if (tarde) return PaginaPortal("Mas30DNI.htm", {{"[DNI]", dni}});
-  Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
-                            " SET intentos=0 WHERE dni=:DNI",
-                        true, {Param("DNI", dni)});
+  // A new password asked for with this text takes effect now.
+  const std::string fichero = FicheroNuevaClave(dni);
+  std::string nueva;
+  if (files::FileExists(fichero)) {
+    try {
+      const TStringList pendiente(files::ReadWhole(fichero));
+      if (pendiente.Values("CONFIRMA") == confirma) nueva = pendiente.Values("PWD");
+    } catch (const std::exception& e) {
+      RegLOG().Registra(e.what());
+    }
+  }
+  // The link is used once: the text is cleared with the activation, and
+  // only the request that clears it activates.
+  const std::string tabla = remoto ? "WEBDniAccesoB" : "WEBDniAcceso";
+  Parametros p{Param("DNI", dni), Param("CONF", confirma)};
+  if (!nueva.empty()) p.push_back(Param("PWD", nueva));
+  bool activada = false;
+  try {
+    TFila f(*Nucleus,
+            "WITH X AS (SELECT 1) UPDATE " + tabla + " SET intentos=0, confirmante=NULL" +
+                (nueva.empty() ? "" : ", pwd=:PWD") + " WHERE dni=:DNI AND confirmante=:CONF RETURNING dni",
+            p);
+    activada = f.Existe();
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Error en: ") + e.what());
+  }
+  if (!activada) return PaginaPortal("NoCoincideDNI.htm", {{"[DNI]", dni}});
+  files::DeleteFile(fichero);
   return PaginaPortal("ActivadoDNI.htm", {{"[DNI]", dni}});
 }
 
 std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
+  // A right and a wrong e-mail get the same page: it never tells which
+  // address an account has.
+  auto enviado = [&] { return PaginaPortal("EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}}); };
+  switch (CuentaIntentoPaciente(kFallosNuevaClave + dni)) {
+    case Intento::Bloqueado: return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+    case Intento::SinContar: return enviado();
+    case Intento::Contado: break;
+  }
   bool remoto = false, existe = false;
   std::string guardado;
   {
@@ -151,16 +186,33 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
     }
   }
   if (!existe) return PaginaPortal("NuevaClaveNoDni.htm", {{"[DNI]", dni}});
-  if (guardado.empty() || !SameText(Trim(guardado), Trim(email)) || !portal::EmailAceptable(Trim(email)))
-    return PaginaPortal("NuevaClaveNoEmail.htm", {{"[DNI]", dni}, {"[EMAIL]", email}});
+  if (guardado.empty() || !SameText(Trim(guardado), Trim(email)) || !portal::EmailAceptable(Trim(email))) {
+    RegLOG().Registra("Nueva clave: el correo no es el de la cuenta");
+    return enviado();
+  }
+  AciertoPaciente(kFallosNuevaClave + dni);
+  // The old password stays in force: the new one waits beside the mailed
+  // confirmation text and replaces it only when the link comes back.
   const std::string confirma = portal::NuevaConfirmacion(dni);
+  TStringList pendiente;
+  pendiente.SetValue("CONFIRMA", confirma);
+  pendiente.SetValue("PWD", portal::GuardaClave(clave));
+  try {
+    files::WriteAtomic(FicheroNuevaClave(dni), pendiente.Text(), files::kPrivado);
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Nueva clave sin guardar: ") + e.what());
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al pedir la nueva contraseña"_w}});
+  }
   Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
-                            " SET pwd=:PWD, intentos=NULL, confirmante=:CONF WHERE dni=:DNI",
-                        true, {Param("PWD", portal::GuardaClave(clave)), Param("CONF", confirma), Param("DNI", dni)});
-  const std::string pagina =
-      PaginaPortal("EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}});
+                            " SET confirmante=:CONF WHERE dni=:DNI",
+                        true, {Param("CONF", confirma), Param("DNI", dni)});
+  const std::string pagina = enviado();
   CorreoPortal(dni, Trim(email), confirma);
   return pagina;
+}
+
+std::string TDMVEREDADU::FicheroNuevaClave(const std::string& dni) const {
+  return DirSesiones + "NUEVACLAVE_" + MD5Hex(dni) + ".AUTH";
 }
 
 void TDMVEREDADU::registraintentoerrorneo(const std::string& dni, const std::string& evento) {

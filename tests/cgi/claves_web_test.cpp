@@ -1,0 +1,166 @@
+// Web user and group passwords at rest: new and changed passwords are stored
+// salted and stretched; a value of the old eight-character hash still logs in
+// and is replaced at that login, after which a password forged for the old
+// hash no longer does; CLAVEANTIGUA=S keeps the old form.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+#include "tests/cgi/CgiHarness.h"
+#include "web/portal/Portal.h"
+
+using cgi::Answer;
+using cgi::Base;
+using cgi::SesionDe;
+using cgi::Site;
+
+namespace {
+
+const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
+const char kAzar[] = ".0123456789abcdef0123456789abcdef";
+
+// CRC-32 (reflected, polynomial EDB88320) steps forward and backward.
+struct Crc {
+  std::array<std::uint32_t, 256> t{};
+  std::array<unsigned char, 256> alto{};  // the entry whose top byte is i
+  Crc() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+      std::uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+      alto[c >> 24] = static_cast<unsigned char>(i);
+    }
+  }
+  std::uint32_t Adelante(std::uint32_t v, unsigned char b) const { return t[(v ^ b) & 0xFF] ^ (v >> 8); }
+  std::uint32_t Atras(std::uint32_t v, unsigned char b) const {
+    const unsigned char i = alto[v >> 24];
+    return ((v ^ t[i]) << 8) | (i ^ b);
+  }
+};
+
+// A password other than `conocida` whose old-form hash is `hash`, made from
+// the hash and the known password alone, as an attacker who read the column
+// and knows one password (or none: any text whose hash he knows) does.
+std::string Colision(const std::string& hash, const std::string& conocida) {
+  std::uint32_t crc = 0;
+  for (char c : hash) crc = crc << 4 | static_cast<std::uint32_t>(c == 'G' ? 0 : c == 'H' ? 1 : std::stoi(std::string(1, c), nullptr, 16));
+  const Crc k;
+  const std::uint32_t fin = ~crc;
+  std::uint32_t antes = fin;  // the state before the password: code and separator
+  for (std::size_t i = conocida.size(); i-- > 0;) antes = k.Atras(antes, static_cast<unsigned char>(conocida[i]));
+  for (int n = 0; n < 100000; ++n) {
+    std::string p = "z" + std::to_string(n);
+    std::uint32_t v = antes;
+    for (char c : p) v = k.Adelante(v, static_cast<unsigned char>(c));
+    // Four bytes that lead from v to the final state.
+    std::array<unsigned char, 4> idx{};
+    std::uint32_t w = fin;
+    for (int i = 3; i >= 0; --i) {
+      idx[static_cast<std::size_t>(i)] = k.alto[w >> 24];
+      w = (w ^ k.t[idx[static_cast<std::size_t>(i)]]) << 8;
+    }
+    std::string cola;
+    for (int i = 0; i < 4; ++i) {
+      const unsigned char b = static_cast<unsigned char>((v ^ idx[static_cast<std::size_t>(i)]) & 0xFF);
+      cola += static_cast<char>(b);
+      v = k.t[idx[static_cast<std::size_t>(i)]] ^ (v >> 8);
+    }
+    bool vale = v == fin;
+    for (unsigned char b : cola) vale = vale && b > 0x20 && b < 0x7F && !(b >= 'A' && b <= 'Z');
+    if (vale) return p + cola;
+  }
+  return {};
+}
+
+class ClavesWeb : public testing::TestWithParam<Base> {
+ protected:
+  void SetUp() override {
+    if (!cgi::BaseDisponible(GetParam())) GTEST_SKIP() << "no PostgreSQL test cluster";
+    site = std::make_unique<Site>(GetParam());
+    site->Write("sesion/20240307101000_ADMIN" + std::string(kAzar) + ".AUTH",
+                "USR=ADMIN\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\nTUSR=1\r\n");
+  }
+  void ClaveAntigua(bool si) {
+    std::string ini = site->Read("yrweb.ini");
+    const std::size_t p = ini.find("CLAVEANTIGUA=");
+    ASSERT_NE(p, std::string::npos);
+    ini.replace(p, 14, si ? "CLAVEANTIGUA=S" : "CLAVEANTIGUA=N");
+    site->Write("yrweb.ini", ini);
+  }
+  bool Entra(const std::string& usr, const std::string& pwd) {
+    return !SesionDe(site->Post("ACCION=ACCESO&USR=" + usr + "&PWD=" + cgi::Encode(pwd), kAhora)).empty();
+  }
+  std::string One(const std::string& sql) {
+    std::string r = site->Sql(sql);
+    while (!r.empty() && (r.back() == '\n' || r.back() == '\r')) r.pop_back();
+    return r;
+  }
+  std::string Clave(const char* tabla, const std::string& codigo) {
+    return One(std::string("SELECT CLAVE FROM ") + tabla + " WHERE CODIGO='" + codigo + "'");
+  }
+  // The administrator gives ENF2 a new password.
+  void CambiaClave(const std::string& clave) {
+    site->Post("ACCION=USRLIS&SESIONID=20240307101000_ADMIN" + std::string(kAzar) +
+                   "&MODIFICAR.X=1&MODO=MODIFICAR&CODIGO=ENF2&DESCRIPCION=Enfermera&GRUPO=C01&XCLAVE1=" + clave +
+                   "&XCLAVE2=" + clave,
+               kAhora);
+  }
+  std::unique_ptr<Site> site;
+};
+
+std::string Minusculas(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return s;
+}
+
+}  // namespace
+
+TEST_P(ClavesWeb, OldHashIsReplacedAtLoginAndForgedPasswordsStopWorking) {
+  for (const auto& [tabla, codigo] : {std::pair<const char*, std::string>{"WEBUSR", "MED1"}, {"WEBUSR", "ADMIN"},
+                                      {"WEBGRUPOS", "C01"}}) {
+    SCOPED_TRACE(codigo);
+    const std::string real = site->Password(codigo);
+    const std::string vieja = Clave(tabla, codigo);
+    ASSERT_EQ(vieja.size(), 8u) << "the demo stores the old form";
+    const std::string forjada = Colision(vieja, Minusculas(real));
+    ASSERT_FALSE(forjada.empty());
+    ASSERT_NE(Minusculas(forjada), Minusculas(real));
+    // Kept in the old form, the forged password is as good as the real one.
+    ClaveAntigua(true);
+    EXPECT_TRUE(Entra(codigo, forjada));
+    EXPECT_EQ(Clave(tabla, codigo), vieja);
+    // In the derived form from the first accepted login on.
+    ClaveAntigua(false);
+    EXPECT_TRUE(Entra(codigo, real));
+    const std::string nueva = Clave(tabla, codigo);
+    EXPECT_TRUE(portal::EsClaveDerivada(nueva)) << nueva;
+    EXPECT_FALSE(Entra(codigo, forjada));
+    EXPECT_TRUE(Entra(codigo, real));
+    EXPECT_EQ(Clave(tabla, codigo), nueva);
+  }
+}
+
+TEST_P(ClavesWeb, NewPasswordsAreStoredDerivedUnlessTheSiteKeepsTheOldForm) {
+  // A stored derived value logs in, in any letter case.
+  site->Sql("UPDATE WEBUSR SET CLAVE='" + portal::GuardaClave("fuerte9") + "' WHERE CODIGO='MED3'");
+  EXPECT_TRUE(Entra("MED3", "FUERTE9"));
+  EXPECT_FALSE(Entra("MED3", "fuerte8"));
+  // A password given by the administrator is stored derived.
+  CambiaClave("Nueva7");
+  const std::string derivada = Clave("WEBUSR", "ENF2");
+  EXPECT_TRUE(portal::EsClaveDerivada(derivada)) << derivada;
+  EXPECT_TRUE(Entra("ENF2", "nueva7"));
+  // With CLAVEANTIGUA=S it is stored in the old form, and stays so at login.
+  ClaveAntigua(true);
+  CambiaClave("Otra8");
+  const std::string vieja = Clave("WEBUSR", "ENF2");
+  EXPECT_EQ(vieja.size(), 8u) << vieja;
+  EXPECT_TRUE(Entra("ENF2", "OTRA8"));
+  EXPECT_EQ(Clave("WEBUSR", "ENF2"), vieja);
+  EXPECT_FALSE(Entra("ENF2", "nueva7"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bases, ClavesWeb, testing::Values(Base::SQLite, Base::PostgreSQL),
+                         [](const auto& i) { return std::string(cgi::NombreBase(i.param)); });

@@ -1,0 +1,131 @@
+// The attempts of the patient-facing logins (patient id and password, access
+// code, analysis number, the portal): each is counted before its credential
+// is compared, on the patient key and on the client address, so that an
+// attempt that cannot be recorded is refused without its credential being
+// looked at, and guesses spread over many patients meet a limit too.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "platform/Cp1252.h"
+#include "platform/DateTime.h"
+#include "platform/Digest.h"
+#include "platform/Files.h"
+#include "platform/SysUtils.h"
+#include "web/DMVeredadu.h"
+
+namespace {
+
+// Failed logins of one patient key before the logins are refused: the count
+// lives in the sessions folder and lapses with housekeeping (720 minutes
+// after the last failure).
+constexpr long long kMaxFallos = 15;
+
+std::string FicheroFallos(const std::string& dir, const std::string& clave) {
+  return dir + "FALLOS_" + MD5Hex(clave) + ".AUTH";
+}
+
+// The failures of one client address: one line per failure, its time in
+// seconds.
+std::string FicheroDireccion(const std::string& dir, const std::string& ip) {
+  return dir + "FALLOSIP_" + MD5Hex(ip) + ".AUTH";
+}
+
+std::vector<long long> Marcas(const std::string& texto) {
+  std::vector<long long> r;
+  std::size_t b = 0;
+  while (b < texto.size()) {
+    std::size_t e = texto.find('\n', b);
+    if (e == std::string::npos) e = texto.size();
+    std::int64_t t = 0;
+    if (TryStrToInt64(Trim(texto.substr(b, e - b)), t)) r.push_back(t);
+    b = e + 1;
+  }
+  return r;
+}
+
+std::string Texto(const std::vector<long long>& marcas) {
+  std::string r;
+  for (long long t : marcas) r += std::to_string(t) + "\n";
+  return r;
+}
+
+long long Segundos() { return std::llround(Now() * 86400.0); }
+
+}  // namespace
+
+TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave) {
+  MarcaDireccion = HechosClave = 0;
+  try {
+    if (FallosPorDireccion > 0) {
+      const long long ahora = Segundos();
+      const long long desde = ahora - 60LL * MinutosPorDireccion;
+      bool llena = false;
+      files::CambiaBajoCerrojo(FicheroDireccion(DirSesiones, IPCliente), [&](const std::string& viejo) {
+        std::vector<long long> vivas;
+        for (long long t : Marcas(viejo))
+          if (t > desde) vivas.push_back(t);
+        llena = vivas.size() >= static_cast<std::size_t>(FallosPorDireccion);
+        if (!llena) vivas.push_back(ahora);
+        return Texto(vivas);
+      });
+      if (llena) {
+        RegLOG().Registra("Demasiados intentos fallidos desde la dirección del cliente"_w);
+        return Intento::Bloqueado;
+      }
+      MarcaDireccion = ahora;
+    }
+    HechosClave = files::SumaContador(FicheroFallos(DirSesiones, clave), 1);
+    if (HechosClave - 1 >= kMaxFallos) {
+      // Refused without a look at the credential: no failure of the address.
+      RegLOG().Registra("Más de 15 veces erróneos"_w);
+      HechosClave = 0;
+      QuitaMarcaDireccion();
+      return Intento::Bloqueado;
+    }
+    return Intento::Contado;
+  } catch (const std::exception& e) {
+    // Nothing about the credential is looked at: the answer is that of a
+    // wrong one.
+    RegLOG().Registra(std::string("No se pudo contar el intento: ") + e.what());
+    return Intento::SinContar;
+  }
+}
+
+void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
+  // The failures up to this attempt are cleared; failures counted beside it
+  // by parallel requests stay.
+  const long long hechos = HechosClave;
+  HechosClave = 0;
+  try {
+    if (hechos > 0)
+      files::CambiaBajoCerrojo(FicheroFallos(DirSesiones, clave), [hechos](const std::string& viejo) {
+        return std::to_string(std::max(0LL, std::strtoll(viejo.c_str(), nullptr, 10) - hechos));
+      });
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("No se pudo borrar la cuenta de fallos: ") + e.what());
+  }
+  QuitaMarcaDireccion();
+}
+
+void TDMVEREDADU::QuitaMarcaDireccion() {
+  if (MarcaDireccion == 0) return;
+  const long long marca = MarcaDireccion;
+  MarcaDireccion = 0;
+  try {
+    files::CambiaBajoCerrojo(FicheroDireccion(DirSesiones, IPCliente), [marca](const std::string& viejo) {
+      std::vector<long long> marcas = Marcas(viejo);
+      for (std::size_t i = marcas.size(); i-- > 0;)
+        if (marcas[i] == marca) {
+          marcas.erase(marcas.begin() + static_cast<std::ptrdiff_t>(i));
+          break;
+        }
+      return Texto(marcas);
+    });
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("No se pudo quitar el intento: ") + e.what());
+  }
+}
