@@ -1,8 +1,11 @@
 // Counters kept in files: parallel changes lose no step, and a rewrite that
-// fails (a full file system) keeps the old content.
+// fails (a full disk) keeps the old content.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,30 +41,37 @@ TEST(FilesContador, ParallelStepsAreAllCounted) {
   std::system(("rm -rf " + dir).c_str());
 }
 
+// A rewrite that cannot be written whole (here the file size limit of the
+// process, as a full disk does) fails and leaves the old value in place.
 TEST(FilesContador, FailedRewriteKeepsTheOldContent) {
   const std::string dir = CarpetaNueva();
   ASSERT_FALSE(dir.empty());
-  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0)
-    GTEST_SKIP() << "cannot mount a small file system here (needs root)";
   const std::string f = dir + "cuenta";
-  EXPECT_EQ(files::SumaContador(f, 7), 7);
-  // Fill every block that is left.
-  if (FILE* r = std::fopen((dir + "relleno").c_str(), "w")) {
-    const std::string bloque(4096, 'x');
-    while (std::fwrite(bloque.data(), 1, bloque.size(), r) == bloque.size() && std::fflush(r) == 0) {
+  ASSERT_EQ(files::SumaContador(f, 9), 9);
+  // In a child process: files may hold at most one byte, so "10" fails.
+  auto enHijo = [&](auto&& paso) {
+    const pid_t hijo = fork();
+    if (hijo == 0) {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit uno{1, 1};
+      setrlimit(RLIMIT_FSIZE, &uno);
+      try {
+        paso();
+      } catch (const EInOutError&) {
+        _exit(3);
+      }
+      _exit(0);
     }
-    std::fclose(r);
-  }
-  EXPECT_THROW(files::SumaContador(f, 1), EInOutError);
-  EXPECT_EQ(files::ReadWhole(f), "7");
-  EXPECT_EQ(files::SumaContador(f, 0), 7);
-  EXPECT_THROW(files::CambiaBajoCerrojo(f, [](const std::string& v) { return v + "\n1700000000"; }),
-               EInOutError);
-  EXPECT_EQ(files::ReadWhole(f), "7");
-  // No temporary file of the failed writes is left.
-  int ficheros = 0;
-  for (const auto& e : files::ListFolder(dir, "*")) ficheros += e.regular ? 1 : 0;
-  EXPECT_EQ(ficheros, 2);
-  umount2(dir.c_str(), MNT_DETACH);
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+  };
+  EXPECT_EQ(enHijo([&] { files::SumaContador(f, 1); }), 3);
+  EXPECT_EQ(files::ReadWhole(f), "9");
+  EXPECT_EQ(enHijo([&] { files::CambiaBajoCerrojo(f, [](const std::string& v) { return v + "\n1700000000"; }); }), 3);
+  EXPECT_EQ(files::ReadWhole(f), "9");
+  // No temporary file of the failed writes is left; the counter goes on.
+  EXPECT_EQ(files::ListFolder(dir, "*").size(), 1u);
+  EXPECT_EQ(files::SumaContador(f, 1), 10);
   std::system(("rm -rf " + dir).c_str());
 }
