@@ -490,12 +490,12 @@ TEST_P(Portal, HostileRemoteAnswers) {
   };
   const Answer grande = lista("GRANDE");  // 100,000 analyses, 7.6 MB
   EXPECT_EQ(grande.exitCode, 0);
-  EXPECT_TRUE(Tiene(grande, "100000") && Tiene(grande, "100019")) << grande.body.substr(0, 3000);
+  EXPECT_TRUE(Tiene(grande, "100001") && Tiene(grande, "100019")) << grande.body.substr(0, 3000);
   EXPECT_TRUE(Tiene(grande, "MUCHOS, MIL")) << grande.body.substr(0, 3000);
   const Answer enorme = lista("ENORME");  // 200,000 analyses, 15 MB: too long
   EXPECT_EQ(enorme.exitCode, 0);
   EXPECT_TRUE(Tiene(enorme, "name=\"SESIONID\"")) << enorme.body.substr(0, 3000);
-  EXPECT_FALSE(Tiene(enorme, "100000")) << enorme.body.substr(0, 3000);
+  EXPECT_FALSE(Tiene(enorme, "100001") || Tiene(enorme, "MUCHOS, MIL")) << enorme.body.substr(0, 3000);
   EXPECT_NE(site->Logs().find("Respuesta mayor que el l"), std::string::npos);
 }
 

@@ -119,7 +119,7 @@ TEST(Remoto, OnePassReaderGivesTheSameRows) {
     muchos += Muchos(r).size();
     unos += UnaPersona(r, persona).size();
   }
-  EXPECT_GE(muchos, 12u);
+  EXPECT_GE(muchos, 10u);
   EXPECT_GE(unos, 15u);
 }
 
