@@ -1,6 +1,7 @@
 #include "platform/Cgi.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -144,8 +145,17 @@ bool TWebResponse::Send(int out) const {
     head += "Content-Disposition: " + HeaderValue(ContentDisposition) + "\r\n";
   if (!ContentFile.empty()) {
     const int fd = open(ContentFile.c_str(), O_RDONLY | O_CLOEXEC);
+    // A file sent once goes from the folder as soon as it is open: neither a
+    // client that leaves early nor the web server ending the process after
+    // the last byte can leave it behind.
+    if (BorraFichero) unlink(ContentFile.c_str());
     if (fd < 0) return false;
-    const std::int64_t size = files::FileSize(ContentFile);
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+      close(fd);
+      return false;
+    }
+    const std::int64_t size = st.st_size;
     head += "Content-Length: " + std::to_string(size) + "\r\n\r\n";
     bool ok = WriteAll(out, head.data(), head.size());
     char buf[65536];

@@ -50,6 +50,7 @@ class TWebResponse {
   bool SetContentLength = true;
   std::string ContentDisposition;  // the header value, when set
   std::string ContentFile;         // a file sent as the body in place of Content
+  bool BorraFichero = false;       // ContentFile is removed once Send has opened it
 
   // Writes status line, headers and body to `out`; true when everything was written.
   bool Send(int out) const;

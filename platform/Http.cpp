@@ -88,6 +88,7 @@ Respuesta Post(const std::string& host, int puerto, const std::string& ruta,
   curl->easy_setopt(h, CURLOPT_WRITEDATA, &rc);
   const CURLcode e = curl->easy_perform(h);
   curl->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &r.estado);
+  r.excedido = rc.excedido;
   if (rc.excedido) r.error = "Respuesta mayor que el límite"_w;
   else if (e != CURLE_OK) r.error = error[0] ? error : curl->easy_strerror(e);
   curl->slist_free_all(lista);

@@ -20,6 +20,7 @@ struct Respuesta {
   std::string cuerpo;   // the answer's body, its pieces joined in order
   std::size_t piezas = 0;
   std::string error;    // empty when the exchange ended normally
+  bool excedido = false;  // the answer grew past maxBytes: cuerpo holds only its beginning
 };
 
 // A host name or IPv4 address as a service or mail server setting may name

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Odbc.h"
 #include "platform/OdbcDiag.h"
+#include "platform/OdbcSqlite.h"
 
 namespace odbc {
 
@@ -185,6 +186,8 @@ void TConnection::Open(const std::string& user, const std::string& password) {
   // Concurrent writers wait for the lock instead of failing at once.
   if (sqlite && !timeout) pairs.push_back({"Timeout", "10000"});
   const std::string text = Join(pairs);
+  // Any connection that may reach SQLite (by its driver or a data source name).
+  if (!postgres) ProtegeSqlite();
 
   SQLHENV env = SQL_NULL_HENV;
   if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))

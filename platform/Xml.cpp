@@ -69,10 +69,15 @@ bool TextoDe(const std::string& documento, const std::string& nombre, bool prefi
   texto.clear();
   if (documento.empty() || documento.size() > 0x7fffffff) return false;
   const Funciones& f = Xml();
+  // A SOAP message holds no document type declaration: one that does is
+  // refused before and after parsing, so that no entity it declares is ever
+  // expanded. The parser keeps its own limits on depth and text sizes, loads
+  // no DTD and substitutes only the predefined entities.
+  if (documento.find("<!DOCTYPE") != std::string::npos) return false;
   std::unique_ptr<xmlDoc, LiberaDoc> doc(
       f.ReadMemory(documento.data(), static_cast<int>(documento.size()), "respuesta.xml", nullptr,
-                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE));
-  if (!doc) return false;
+                    XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  if (!doc || doc->intSubset != nullptr || doc->extSubset != nullptr) return false;
   const xmlNode* e = Busca(f.DocGetRootElement(doc.get()), nombre, prefijo);
   if (!e) return false;
   if (!hijo.empty())

@@ -1,5 +1,6 @@
 // Reading values out of a well-formed XML document (libxml2): no network,
-// no external entities, no DTD.
+// no external entities, no DTD (a document that declares one is refused), and
+// the parser's default limits on depth and text sizes.
 #pragma once
 
 #include <string>

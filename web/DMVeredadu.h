@@ -164,6 +164,9 @@ class TDMVEREDADU {
   bool ListaPreparada = false;
   // The name in pdf/ of this request's CSV list: random, never the session id.
   const std::string& FicheroCSV();
+  // Whether `nombre` is a list file that this session wrote (ft hands out no other).
+  bool EsFicheroDeLaSesion(const std::string& nombre) const;
+  static std::string MarcaDeSesion(const std::string& sesion);
   std::string HazListado();
   std::string HazListado2();
   std::string HazMonitor();

@@ -97,6 +97,9 @@ Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, cons
       clave = primero;
   }
   std::string v = dm.LeeCampo(nombre, clave);
+  // A check box's mark: "checked" for a yes value and nothing else, so that
+  // the tag may stand outside quotes inside an input tag.
+  if (!clave.empty() && p.Count() > 1 && UpperCase(p[1]) == ":C") return v == "checked" ? v : std::string();
   if (conversion == 'E') {
     try {
       v = IntToStr(StrToFecha(v));

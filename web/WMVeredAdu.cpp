@@ -130,8 +130,14 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     RegLOG().Registra("Despues Procesar");
     response.StatusCode = 200;
     std::string fichero = dm->FicheroEnvio;
-    if (fichero.empty() && !pedido.empty() && EsNombreSimple(pedido) && dm->SesionAceptada)
+    if (fichero.empty() && !pedido.empty() && dm->SesionAceptada) {
+      // Only a file that this session's own list wrote.
+      if (!EsNombreSimple(pedido) || !dm->EsFicheroDeLaSesion(pedido)) {
+        RegLOG().Registra("Fichero de otra sesión"_w);
+        throw EMensajeWeb("El fichero pedido no existe o ya no está disponible."_w);
+      }
       fichero = dm->DirPDF + pedido;
+    }
     if (!fichero.empty()) {
       RegLOG().Registra(fichero + ":" + accion);
       if (!files::FileExists(fichero)) {
@@ -151,7 +157,7 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
       }
       response.ContentFile = fichero;
       RegLOG().Registra("Borra " + fichero);
-      borrarTrasEnvio_ = fichero;
+      response.BorraFichero = true;
     } else if (!dm->HTMLRespuesta.empty()) {
       response.ContentType = dm->TipoRespuesta.empty() ? "text/html" : dm->TipoRespuesta;
       response.Content = dm->HTMLRespuesta;
@@ -167,9 +173,4 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     response.ContentType = "text/html";
     response.Content = RespuestaDeError(*dm, e);
   }
-}
-
-void TWMVeredAdu::DespuesDeEnviar() {
-  if (!borrarTrasEnvio_.empty()) files::DeleteFile(borrarTrasEnvio_);
-  borrarTrasEnvio_.clear();
 }

@@ -13,10 +13,8 @@ class TWMVeredAdu {
   // The default action: fills `response` for `request`. Never raises.
   void WebModule1WebActionItem1Action(const TWebRequest& request, TWebResponse& response);
   // After the answer was written: deletes the file that was sent.
-  void DespuesDeEnviar();
 
  private:
-  std::string borrarTrasEnvio_;
 };
 
 // Loads the name=value lines of Env.txt (beside the program) into the environment.

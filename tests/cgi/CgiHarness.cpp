@@ -1,5 +1,6 @@
 #include "tests/cgi/CgiHarness.h"
 
+#include "foundation/Claves.h"
 #include "tests/db/Conexion.h"
 #include "tests/db/Huella.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,7 +177,12 @@ Plantilla ConstruyePlantilla(Base base) {
   testdb::Cerrojo cerrojo((raiz / (std::string(NombreBase(base)) + ".lock")).string());
   if (fs::exists(p.dir + kCompleto)) return p;
   fs::remove_all(p.dir);
-  std::string cmd = std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site " + Quoted(p.dir) + " " + Quoted(build);
+  // The tests make links, tokens and hashes with the built-in keys: the
+  // pattern site is given them instead of new ones of its own.
+  const ClavesInstalacion k;
+  std::string cmd = "YRWEB_CLAVE_CFT=" + Quoted(k.cft) + " YRWEB_CLAVE_KODE=" + Quoted(k.kode) +
+                    " YRWEB_CLAVE_CHECK=" + Quoted(k.check) + " YRWEB_SEPARADOR_HASH=" + Quoted(k.separadorHash) + " " +
+                    std::string(YRWEB_SOURCE_DIR) + "/scripts/make-site " + Quoted(p.dir) + " " + Quoted(build);
   const std::string cluster = base == Base::PostgreSQL ? std::getenv("YR_PG_CONN") : "";
   if (base == Base::PostgreSQL) {
     Output(PsqlCommand(cluster, "postgres") + " -c " + Quoted("DROP DATABASE IF EXISTS " + p.base + " WITH (FORCE)"));
@@ -368,6 +375,10 @@ Answer Site::Run(const Request& r) const {
     close(outPipe[0]);
     const std::string wd = r.workingDir.empty() ? dir_ : r.workingDir;
     if (chdir(wd.c_str()) != 0) _exit(126);
+    if (r.cpuSegundos > 0) {
+      const rlimit cpu{static_cast<rlim_t>(r.cpuSegundos), static_cast<rlim_t>(r.cpuSegundos)};
+      setrlimit(RLIMIT_CPU, &cpu);
+    }
     std::vector<std::string> env = {
         "GATEWAY_INTERFACE=CGI/1.1",
         "SERVER_PROTOCOL=HTTP/1.1",

@@ -31,6 +31,9 @@ struct Request {
   // CONTENT_LENGTH as sent; by default the body's length.
   std::string contentLength;
   std::string workingDir;  // default: the site folder
+  // A bound on the process's processor time (seconds; 0: none): a request
+  // that loops is killed instead of hanging the test.
+  int cpuSegundos = 0;
 };
 
 enum class Base { SQLite, PostgreSQL };

@@ -432,3 +432,19 @@ TEST_P(Administracion, EachKindListsAndSavesOnlyWhatItAdministers) {
 
 INSTANTIATE_TEST_SUITE_P(Bases, Administracion, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
+
+// A group's stored parameters reach the group form inside their attributes:
+// a check box shows only its mark, a text field its escaped value.
+TEST_P(Administracion, GroupParametersStayInsideTheirAttributes) {
+  const std::string crlf = GetParam() == Base::SQLite ? " || char(13, 10) || " : " || chr(13) || chr(10) || ";
+  site->Sql("UPDATE WEBGRUPOS SET PARAMETROS='CONSULTA=S autofocus onfocus=alert(1)'" + crlf + "'ESTADO=S'" + crlf +
+            "'DEMO0=x\" onmouseover=\"alert(2)'" + crlf + "'MONITOR=N' WHERE CODIGO='C01'");
+  const Answer a = Pide(kAdmin, "GRUPO", "&CODIGO=C01");
+  ASSERT_NE(a.body.find("name=\"DESCRIPCION\""), std::string::npos) << a.body.substr(0, 2000);
+  EXPECT_EQ(a.body.find("autofocus"), std::string::npos);
+  EXPECT_EQ(a.body.find("onfocus"), std::string::npos);
+  EXPECT_NE(a.body.find("<input type=\"checkbox\" name=\"CONSULTA\" value=\"S\" >"), std::string::npos);
+  EXPECT_NE(a.body.find("<input type=\"checkbox\" name=\"ESTADO\" value=\"S\" checked>"), std::string::npos);
+  EXPECT_NE(a.body.find("<input type=\"checkbox\" name=\"MONITOR\" value=\"S\" >"), std::string::npos);
+  EXPECT_NE(a.body.find("value=\"x&quot; onmouseover=&quot;alert(2)\""), std::string::npos);
+}

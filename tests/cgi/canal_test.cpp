@@ -131,6 +131,29 @@ TEST_P(Canal, RefusedEnvelopes) {
   EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=SELECT CODIGO FROM PRUEBAS\r\n").body, "");
 }
 
+// A key holder reaches the named data source's tables, nothing more: no
+// shared object of the disk is loaded, no other database file is attached.
+TEST_P(Canal, NoExtensionLoadingNorAttach) {
+  const std::string otro = site->Path("otro.db");
+  for (const std::string& orden : std::vector<std::string>{
+           "SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0') AS X",
+        "select LOAD_EXTENSION('libm', 'sqlite3_extension_init')", "LIST \"load_extension\"('x') from pruebas",
+        "SELECT 1; ATTACH DATABASE '" + otro + "' AS otro",
+        "LIST2 codigo from pruebas where exists (select load_extension('libz'))"}) {
+    const Answer a = Envia("BASE=LAB\r\nORDEN=" + orden + "\r\n");
+    EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << orden << a.body;
+  }
+  // A statement that is no query runs nothing.
+  EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=ATTACH DATABASE '" + otro + "' AS otro\r\n").body, "");
+  EXPECT_FALSE(site->Exists("otro.db"));
+  if (GetParam() == Base::SQLite) {
+    const std::string log = site->Logs();
+    EXPECT_NE(log.find("not authorized"), std::string::npos) << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+  }
+  // Ordinary queries still answer.
+  EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=list2 codigo from pruebas where codigo='GLU' and baja='3000-01-01 00:00:00'\r\n").body, "GLU\r\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Canal, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
 

@@ -125,7 +125,7 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   EXPECT_NE(a.body.find("O'DONNELL PEÑA,ÁNGELES"_w), std::string::npos);
   EXPECT_NE(a.body.find("title=\"Glucosa\">GLU</span>"), std::string::npos);
   // The CSV: a random name (not the session id), fetched through the program.
-  const std::vector<std::string> nombres = Todos(a.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)");
+  const std::vector<std::string> nombres = Todos(a.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)");
   ASSERT_EQ(nombres.size(), 1u) << a.body;
   EXPECT_EQ(a.body.find(Sesion("MED1") + ".csv"), std::string::npos);
   const std::string bytes = site->Read("pdf/" + nombres[0]);
@@ -146,7 +146,7 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   // Quotes inside values are doubled.
   Sql("UPDATE ADATOS SET DEMOS='1=Dr. \"Pepe\" Gil' WHERE SID=95003");
   const Answer b = Lista("MED1", "PID=00000077");
-  const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)").at(0));
+  const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
 }
 

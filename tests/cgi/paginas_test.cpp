@@ -6,6 +6,7 @@
 
 #include "platform/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "web/DMVeredadu.h"
 
 using cgi::Answer;
 using cgi::Site;
@@ -81,12 +82,13 @@ TEST(Paginas, SystemMessagesGoToTheLogOnly) {
   Site site;
   const std::string med = Sesion(site, "MED1", 0);
   // A generated file that is not there.
-  const Answer ft = site.Get("ACCION=ft&FILE=x.csv&SESIONID=" + med, kAhora);
+  const std::string x = "L0123456789abcdef0123456789abcdef-" + TDMVEREDADU::MarcaDeSesion(med) + ".csv";
+  const Answer ft = site.Get("ACCION=ft&FILE=" + x + "&SESIONID=" + med, kAhora);
   EXPECT_EQ(ft.Header("content-type"), "text/html");
   EXPECT_TRUE(Tiene(ft, "El fichero pedido no existe o ya no está disponible."_w)) << ft.body;
   EXPECT_TRUE(Tiene(ft, "class=\"cabecera\"")) << ft.body;
   SinRestos(site, ft, "ft");
-  EXPECT_NE(site.Logs().find(site.Path("pdf/x.csv")), std::string::npos);
+  EXPECT_NE(site.Logs().find(site.Path("pdf/" + x)), std::string::npos);
   // A database error: the driver's text stays in the log.
   site.Sql("DROP TABLE CATALOGO");
   Sesion(site, "MED1", 0);

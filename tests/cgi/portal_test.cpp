@@ -499,6 +499,53 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   (void)!std::system(("rm -rf '" + d + "'").c_str());
 }
 
+// Hostile answers of the remote service: entities of a document type (grown
+// to gigabytes when expanded, or a file of the machine) give the page without
+// rows, and a list of many analyses is read in one pass or, past the size the
+// parser takes, refused; each request within a bound on its processor time.
+TEST_P(Portal, HostileRemoteAnswers) {
+  Servidor soap(kScripts + "soap_server.py", {"/dev/null"});
+  ASSERT_GT(soap.Puerto(), 0);
+  site->Write("kepla.txt", "IP=127.0.0.1\r\nPORT=" + std::to_string(soap.Puerto()) + "\r\nCENTRO=C01\r\nESPERA=60\r\n");
+  auto pide = [&](const std::string& cuerpo, const std::string& ahora) {
+    cgi::Request r;
+    r.method = "POST";
+    r.body = cuerpo;
+    r.env = {{"YRWEB_NOW", ahora}};
+    r.cpuSegundos = 30;
+    return site->Run(r);
+  };
+  for (const char* dni : {"RISAS", "EXTERNA"}) {
+    site->Sql(std::string("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('") + dni + "', 'x', 0, 'C01')");
+    const Answer f = pide("ACCION=ACCESOWEB&USR=" + std::string(dni) + "&PWD=x", "2024-03-07 17:00:00");
+    EXPECT_EQ(f.exitCode, 0) << dni;
+    EXPECT_TRUE(Tiene(f, "Sus an&aacute;lisis")) << dni << f.body.substr(0, 500);
+    EXPECT_FALSE(Tiene(f, "INFORMEKEPLA")) << dni;
+    EXPECT_FALSE(Tiene(f, "risas")) << dni;
+    EXPECT_FALSE(Tiene(f, "root:")) << dni;
+  }
+  // A web user whose condition points to the service.
+  const std::string id = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
+  auto lista = [&](const std::string& perfil) {
+    site->Sql("DELETE FROM WEBGRUPOS WHERE CODIGO='REMOTOS'");
+    site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
+              "'SQLWHERE=DEMO0=''#" + perfil + "/C01''\nCONSULTA=S', 0)");
+    site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
+    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"
+                                          "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
+    return pide("ACCION=LISTA&FECHA=20240301&SESIONID=" + id, "2024-03-07 10:01:00");
+  };
+  const Answer grande = lista("GRANDE");  // 100,000 analyses, 7.6 MB
+  EXPECT_EQ(grande.exitCode, 0);
+  EXPECT_TRUE(Tiene(grande, "100001") && Tiene(grande, "100019")) << grande.body.substr(0, 3000);
+  EXPECT_TRUE(Tiene(grande, "MUCHOS, MIL")) << grande.body.substr(0, 3000);
+  const Answer enorme = lista("ENORME");  // 200,000 analyses, 15 MB: too long
+  EXPECT_EQ(enorme.exitCode, 0);
+  EXPECT_TRUE(Tiene(enorme, "name=\"SESIONID\"")) << enorme.body.substr(0, 3000);
+  EXPECT_FALSE(Tiene(enorme, "100001") || Tiene(enorme, "MUCHOS, MIL")) << enorme.body.substr(0, 3000);
+  EXPECT_NE(site->Logs().find("Respuesta mayor que el l"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Portal, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
 

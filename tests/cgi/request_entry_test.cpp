@@ -3,6 +3,7 @@
 
 #include "platform/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "web/DMVeredadu.h"
 
 using cgi::Answer;
 using cgi::Site;
@@ -17,6 +18,11 @@ void EscribeSesion(const Site& site, const std::string& ip = "127.0.0.1", int ho
   site.Write(std::string("sesion/") + kSesion + ".AUTH",
              "USR=JUAN\r\nDESCUSR=Juan\r\nIP=" + ip + "\r\nFECHA=20240307\r\nHORA=" +
                  std::to_string(hora) + "\r\nTUSR=0\r\nACCIONID=417\r\nVERINFORMES=S\r\n");
+}
+
+// A list file name bound to the session kSesion.
+std::string Propio(const std::string& azar = "0123456789abcdef0123456789abcdef") {
+  return "L" + azar + "-" + TDMVEREDADU::MarcaDeSesion(kSesion) + ".csv";
 }
 
 std::string Ft(const std::string& file) {
@@ -44,23 +50,24 @@ TEST(EntradaCGI, EmptyActionAnswersTheStartPage) {
 TEST(EntradaCGI, FtSendsAGeneratedFileOnceAndDeletesIt) {
   Site site;
   EscribeSesion(site);
-  site.Write("pdf/informe_1.pdf", std::string("%PDF-1.4\n\0\xff binario", 20));
-  const Answer a = site.Get(Ft("informe_1.pdf"), kAhora);
+  const std::string propio = Propio();
+  site.Write("pdf/" + propio, std::string("\"a\";\n\0\xff binario", 20));
+  const Answer a = site.Get(Ft(propio), kAhora);
   EXPECT_EQ(a.status, 200);
-  EXPECT_EQ(a.Header("content-type"), "application/pdf");
-  EXPECT_EQ(a.Header("content-disposition"), "filename=\"informe_1.pdf\"");
-  EXPECT_EQ(a.body, std::string("%PDF-1.4\n\0\xff binario", 20));
-  EXPECT_FALSE(site.Exists("pdf/informe_1.pdf"));
+  EXPECT_EQ(a.Header("content-type"), "text/csv; charset=windows-1252");
+  EXPECT_EQ(a.Header("content-disposition"), "attachment; filename=\"analisis.csv\"");
+  EXPECT_EQ(a.body, std::string("\"a\";\n\0\xff binario", 20));
+  EXPECT_FALSE(site.Exists("pdf/" + propio));
   // The accepted request rewrote the session with a new time.
   EXPECT_NE(site.Read(std::string("sesion/") + kSesion + ".AUTH").find("HORA=101502"),
             std::string::npos);
   // A second fetch a minute later finds nothing: the error page says so, the
   // log names the path.
-  const Answer b = site.Get(Ft("informe_1.pdf"), {{"YRWEB_NOW", "2024-03-07 10:16:02"}});
+  const Answer b = site.Get(Ft(propio), {{"YRWEB_NOW", "2024-03-07 10:16:02"}});
   EXPECT_EQ(b.Header("content-type"), "text/html");
   EXPECT_NE(b.body.find("El fichero pedido no existe o ya no está disponible."_w), std::string::npos) << b.body;
-  EXPECT_EQ(b.body.find("pdf/informe_1.pdf"), std::string::npos) << b.body;
-  EXPECT_NE(site.Logs().find("No existe " + site.Path("pdf/informe_1.pdf")), std::string::npos);
+  EXPECT_EQ(b.body.find("pdf/" + propio), std::string::npos) << b.body;
+  EXPECT_NE(site.Logs().find("No existe " + site.Path("pdf/" + propio)), std::string::npos);
 }
 
 TEST(EntradaCGI, FtRefusesAnythingButABareNameInPdf) {
@@ -81,6 +88,37 @@ TEST(EntradaCGI, FtRefusesAnythingButABareNameInPdf) {
   const Answer up = site.Get(std::string("ACCION=FT&SESIONID=") + kSesion + "&FILE=ok.pdf", kAhora);
   EXPECT_EQ(up.Header("content-type"), "text/html");
   EXPECT_TRUE(site.Exists("pdf/ok.pdf"));
+}
+
+// A generated file goes only to the session it was made for: a file of
+// another session (a patient's session asking too), a report being sent, a
+// name of the right form with another mark are all refused alike.
+TEST(EntradaCGI, FtSendsOnlyTheSessionsOwnFiles) {
+  Site site;
+  const std::string otra = "20240307100000_ANA.fedcba9876543210fedcba9876543210";
+  const std::string paciente = "20240307100000_00000077.00112233445566778899aabbccddeeff";
+  const std::string deOtra = "L0123456789abcdef0123456789abcdef-" + TDMVEREDADU::MarcaDeSesion(otra) + ".csv";
+  const std::string mal = "L0123456789abcdef0123456789abcdef-0000000000000000.csv";
+  const std::string propio = Propio();
+  for (const std::string& f : {deOtra, mal, std::string("95001-20240301.pdf"), propio, propio + ".csv"})
+    site.Write("pdf/" + f, "datos de " + f);
+  site.Write("sesion/" + paciente + ".AUTH", "USR=00000077\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=101000\r\n"
+                                              "TUSR=-1\r\nVERINFORMES=S\r\n");
+  for (const std::string& f : {deOtra, mal, std::string("95001-20240301.pdf"), propio + ".csv"}) {
+    EscribeSesion(site);
+    const Answer a = site.Get(Ft(f), kAhora);
+    EXPECT_EQ(a.Header("content-type"), "text/html") << f;
+    EXPECT_NE(a.body.find("El fichero pedido no existe o ya no está disponible."_w), std::string::npos) << f;
+    EXPECT_EQ(a.body.find("datos de"), std::string::npos) << f;
+    EXPECT_TRUE(site.Exists("pdf/" + f)) << f;
+  }
+  // The patient's session may not take the web user's list either.
+  const Answer p = site.Get("ACCION=ft&SESIONID=" + paciente + "&FILE=" + propio, kAhora);
+  EXPECT_EQ(p.body.find("datos de"), std::string::npos) << p.body;
+  EXPECT_TRUE(site.Exists("pdf/" + propio));
+  // Its owner does.
+  EscribeSesion(site);
+  EXPECT_EQ(site.Get(Ft(propio), kAhora).body, "datos de " + propio);
 }
 
 TEST(EntradaCGI, FtWithoutAValidSessionShowsTheRefusal) {
@@ -106,9 +144,9 @@ TEST(EntradaCGI, FtWithoutAValidSessionShowsTheRefusal) {
 TEST(EntradaCGI, SessionFourteenMinutesFiftyNineSecondsOldIsAccepted) {
   Site site;
   EscribeSesion(site, "127.0.0.1", 100003);
-  site.Write("pdf/ok.pdf", "si");
-  const Answer a = site.Get(Ft("ok.pdf"), kAhora);
-  EXPECT_EQ(a.Header("content-type"), "application/pdf");
+  site.Write("pdf/" + Propio(), "si");
+  const Answer a = site.Get(Ft(Propio()), kAhora);
+  EXPECT_EQ(a.Header("content-type"), "text/csv; charset=windows-1252");
   EXPECT_EQ(a.body, "si");
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <vector>
+
 #include "platform/Cp1252.h"
 #include "platform/Odbc.h"
 #include "tests/db/Backends.h"
@@ -257,4 +260,32 @@ TEST(OdbcSqlite, Utf8ConnectionsConvertAtTheLayer) {
   q.Open();
   EXPECT_EQ(q.Field(0).AsString(), "año"_w);
   EXPECT_EQ(q.Field(1).AsString(), "61C3B16F");  // stored as UTF-8
+}
+
+// Every SQLite connection refuses to load an extension or to reach another
+// database file; ordinary statements still run.
+TEST(OdbcSqlite, NoExtensionLoadingNorAttach) {
+  testdb::Scratch s(Kind::SQLite);
+  const std::string otro = testdb::NewTempFolder() + "otro.db";
+  TConnection c;
+  c.SetConnectionString(s.Conn());
+  c.Open("", "");
+  TQuery q(c);
+  for (const std::string& sql : std::vector<std::string>{"SELECT load_extension('/usr/lib/x86_64-linux-gnu/libsqlite3.so.0')",
+                                "SELECT LOAD_EXTENSION('libm')", "SELECT \"load_extension\"('x', 'y')",
+                                "ATTACH DATABASE '" + otro + "' AS otro", "ATTACH ':memory:' AS m",
+                                "SELECT * FROM (SELECT load_extension('libz') AS x)"}) {
+    q.SetSQL(sql);
+    try {
+      q.Open();
+      ADD_FAILURE() << "ran: " << sql;
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(ContainsText(e.Message(), "not authorized")) << sql << ": " << e.Message();
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists(otro));
+  q.SetSQL("SELECT 40 + 2, lower('ABC')");
+  q.Open();
+  EXPECT_EQ(q.Field(0).AsInteger(), 42);
+  EXPECT_EQ(q.Field(1).AsString(), "abc");
 }

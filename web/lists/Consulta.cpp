@@ -50,8 +50,21 @@ std::string Columnas(const std::string& lista, const char* alias) {
 const std::string& TDMVEREDADU::FicheroCSV() {
   // The list's file name is a capability of its own: random, so that neither
   // the session id nor another user's list can be derived from it.
-  if (CSVNombre_.empty()) CSVNombre_ = "L" + RandomHex(16) + ".csv";
+  // Its second part binds it to the session that listed it.
+  if (CSVNombre_.empty()) CSVNombre_ = "L" + RandomHex(16) + "-" + MarcaDeSesion(Usuario.SesionID) + ".csv";
   return CSVNombre_;
+}
+
+std::string TDMVEREDADU::MarcaDeSesion(const std::string& sesion) {
+  return LowerCase(MD5Hex("ft " + sesion).substr(0, 16));
+}
+
+bool TDMVEREDADU::EsFicheroDeLaSesion(const std::string& nombre) const {
+  // A session of its own (not the shared anonymous one) and its mark.
+  if (Usuario.SesionID.empty() || SameText(Usuario.SesionID, "XSID")) return false;
+  const std::string cola = "-" + MarcaDeSesion(Usuario.SesionID) + ".csv";
+  return nombre.size() == 1 + 32 + cola.size() && nombre[0] == 'L' &&
+         nombre.compare(nombre.size() - cola.size(), cola.size(), cola) == 0;
 }
 
 void TDMVEREDADU::PreparaListado() {

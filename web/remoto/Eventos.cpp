@@ -10,6 +10,7 @@
 #include "platform/Http.h"
 #include "platform/SysUtils.h"
 #include "platform/Xml.h"
+#include "web/remoto/Lector.h"
 
 namespace remoto {
 
@@ -38,7 +39,6 @@ std::string Elimina(const std::string& text, const std::string& tag) {
 
 namespace {
 
-using remoto::Elimina;
 using remoto::Saca;
 
 // A value inside an element of the request: the markup characters as references.
@@ -57,6 +57,10 @@ std::string EscapaXML(const std::string& s) {
   }
   return r;
 }
+
+// The parser refuses a text of more than 10,000,000 bytes; the envelope
+// around the result text adds little.
+constexpr std::size_t kMaxRespuesta = 10u << 20;
 
 const char kEnvelope[] = "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\">";
 
@@ -80,12 +84,12 @@ std::string Resultado(const std::string& respuesta) {
   return cp1252::Utf8To1252(texto);
 }
 
-void LeePersona(TEventos& e, const std::string& t) {
-  e.NIF = Saca(t, "<NIF>");
-  e.NOMBRE = Saca(t, "<NOMBRE>");
-  e.APELLIDOS = Saca(t, "<APELLIDOS>");
-  e.FNACIMIENTO = Saca(t, "<FNACIMIENTO>");
-  e.SEXO = Saca(t, "<SEXO>");
+void LeePersona(TEventos& e, remoto::Lector& l) {
+  e.NIF = l.Saca("<NIF>");
+  e.NOMBRE = l.Saca("<NOMBRE>");
+  e.APELLIDOS = l.Saca("<APELLIDOS>");
+  e.FNACIMIENTO = l.Saca("<FNACIMIENTO>");
+  e.SEXO = l.Saca("<SEXO>");
 }
 
 }  // namespace
@@ -119,10 +123,12 @@ void TEventos::Envia(const std::string& operacion, const TStringList& cuerpo) {
   http::Limites limites;
   limites.esperaTotal = Espera;
   limites.esperaConexion = std::min(Espera, 10);
+  limites.maxBytes = kMaxRespuesta;
   RegLOG().Registra("conectado " + IP);
   const http::Respuesta r = http::Post(IP, PORT, "/WS_Informes/InformeNET.svc", cabeceras, texto, limites);
   if (!r.error.empty()) RegLOG().Registra("Error servicio remoto: " + r.error);
-  Respuesta = r.cuerpo;
+  // A longer answer than the parser reads is refused whole.
+  if (!r.excedido) Respuesta = r.cuerpo;
   RegLOG().Registra("desconectados");
   Hecho = true;
 }
@@ -169,53 +175,68 @@ void TEventos::ConectaPDF(const std::string& centro, const std::string& referenc
   PDF = rebase64c(base64);
 }
 
+namespace {
+
+// The rows of one answer may repeat the person's fields for each analysis,
+// but never grow far beyond the answer itself: more is a hostile answer.
+bool DemasiadoLargas(std::size_t bytes, std::size_t respuesta) { return bytes > 4 * respuesta + (1u << 20); }
+
+}  // namespace
+
 void TEventos::SacaDatos() {
   Resultados.Clear();
   RegLOG().Registra("Sacadatos ");
-  std::string t = Resultado(Respuesta);
+  const std::string t = Resultado(Respuesta);
   if (t.empty()) return;
-  LeePersona(*this, t);
+  remoto::Lector l(t);
+  LeePersona(*this, l);
   std::vector<std::string> filas;
-  for (;;) {
-    t = Elimina(t, "<REFERENCIA>");
-    if (t.empty()) break;
-    REFERENCIA = Saca(t, "<REFERENCIA>");
-    FINGRESO = Saca(t, "<FINGRESO>");
-    FEMISION = Saca(t, "<FEMISION>");
-    ESTADO = Saca(t, "<ESTADO>");
+  std::size_t bytes = 0;
+  for (l.AvanzaA("<REFERENCIA>", 0); !l.Fin(); l.AvanzaA("<REFERENCIA>", l.Posicion() + 1)) {
+    REFERENCIA = l.Saca("<REFERENCIA>");
+    FINGRESO = l.Saca("<FINGRESO>");
+    FEMISION = l.Saca("<FEMISION>");
+    ESTADO = l.Saca("<ESTADO>");
     filas.push_back(FINGRESO + "|" + REFERENCIA + "|" + FEMISION + "|" + ESTADO);
-    t[0] = ' ';
+    bytes += filas.back().size();
+    if (DemasiadoLargas(bytes, t.size())) {
+      RegLOG().Registra("Respuesta remota demasiado larga");
+      return;
+    }
   }
   std::sort(filas.begin(), filas.end());
-  for (auto& f : filas) Resultados.Add(f);
+  for (auto& f : filas) Resultados.Add(std::move(f));
 }
 
 std::unique_ptr<TStringList> TEventos::SacaDatos2() {
   auto filas = std::make_unique<TStringList>();
   RegLOG().Registra("Sacadatos 2");
-  std::string t = Resultado(Respuesta);
-  for (;;) {
-    t = Elimina(t, "<PACIENTE>");
-    if (t.empty()) break;
-    LeePersona(*this, t);
+  const std::string t = Resultado(Respuesta);
+  remoto::Lector l(t);
+  std::size_t bytes = 0;
+  for (l.AvanzaA("<PACIENTE>", 0); !l.Fin(); l.AvanzaA("<PACIENTE>", l.Posicion() + 1)) {
+    LeePersona(*this, l);
     for (;;) {
-      REFERENCIA = Saca(t, "<REFERENCIA>");
-      FINGRESO = Saca(t, "<FINGRESO>");
-      FEMISION = Saca(t, "<FEMISION>");
-      ESTADO = Saca(t, "<ESTADO>");
-      CODIGOINTERNET = Saca(t, "<CODIGOINTERNET>");
-      filas->Add(REFERENCIA + "|" + FINGRESO + "|" + FEMISION + "|" + NIF + "|" + NOMBRE + "|" + APELLIDOS + "|" +
-                 SEXO + "|" + FNACIMIENTO + "|" + ESTADO + "|" + CODIGOINTERNET);
-      const std::size_t fin = UpperCase(t).find("</ANALISIS>");
-      if (fin == std::string::npos) {
-        t.clear();
-        break;
+      REFERENCIA = l.Saca("<REFERENCIA>");
+      FINGRESO = l.Saca("<FINGRESO>");
+      FEMISION = l.Saca("<FEMISION>");
+      ESTADO = l.Saca("<ESTADO>");
+      CODIGOINTERNET = l.Saca("<CODIGOINTERNET>");
+      std::string fila = REFERENCIA + "|" + FINGRESO + "|" + FEMISION + "|" + NIF + "|" + NOMBRE + "|" + APELLIDOS +
+                         "|" + SEXO + "|" + FNACIMIENTO + "|" + ESTADO + "|" + CODIGOINTERNET;
+      bytes += fila.size();
+      if (DemasiadoLargas(bytes, t.size())) {
+        RegLOG().Registra("Respuesta remota demasiado larga");
+        filas->Clear();
+        return filas;
       }
-      t = t.substr(fin + 11);
-      if (UpperCase(t).rfind("<ANALISIS>", 0) != 0) break;
+      filas->Add(std::move(fila));
+      const std::size_t fin = l.Busca("</ANALISIS>", l.Posicion());
+      l.Salta(fin == std::string::npos ? fin : fin + 11);
+      // The next analysis only when it follows at once.
+      if (!l.EmpiezaCon("<ANALISIS>")) break;
     }
-    if (t.empty()) break;
-    t[0] = ' ';
+    if (l.Fin()) break;
   }
   return filas;
 }

@@ -35,6 +35,25 @@ PERSONA = ("<NIF/><Nombre>LUIS</Nombre><Apellidos>REMOTO ALONSO</Apellidos><FNac
            "<Sexo>V</Sexo>")
 
 
+# Hostile answers: entities declared in a document type (nested ones that
+# grow to gigabytes, an external one naming a file of the machine), and lists
+# of many analyses.
+RISAS = ('<?xml version="1.0"?><!DOCTYPE s:Envelope [<!ENTITY r0 "risas">'
+         + "".join('<!ENTITY r%d "%s">' % (i, ("&r%d;" % (i - 1)) * 10) for i in range(1, 10)) + ']>'
+         + lista("").replace("</ObtenerListado_ParticularResult>",
+                             "&lt;Paciente&gt;&lt;Nombre&gt;&r9;&lt;/Nombre&gt;&lt;Referencia&gt;&r9;"
+                             "&lt;/Referencia&gt;&lt;/Paciente&gt;</ObtenerListado_ParticularResult>"))
+EXTERNA = ('<?xml version="1.0"?><!DOCTYPE s:Envelope [<!ENTITY e SYSTEM "file:///etc/passwd">]>'
+           + lista("").replace("</ObtenerListado_ParticularResult>",
+                               "&lt;Referencia&gt;&e;&lt;/Referencia&gt;</ObtenerListado_ParticularResult>"))
+
+
+def muchos(n):
+    return lista("<Paciente><NIF>33333333P</NIF><Nombre>MIL</Nombre><Apellidos>MUCHOS</Apellidos>"
+                 + "".join("<Analisis><Referencia>%d</Referencia></Analisis>" % (100000 + i) for i in range(n))
+                 + "</Paciente>")
+
+
 def answer(body):
     params = re.search(r"<Parametros>(.*?)</Parametros>", body, re.S)
     params = params.group(1) if params else ""
@@ -55,6 +74,14 @@ def answer(body):
         inner = ("<Paciente>" + PERSONA + analisis("7003", "20240305", "4") + analisis("7001", "20240301", "3")
                  + analisis("7002", "20240303", "1") + "</Paciente>")
         return [lista(inner)]
+    if params == "RISAS":
+        return [RISAS]
+    if params == "EXTERNA":
+        return [EXTERNA]
+    if params.startswith("Perfil=GRANDE"):
+        return [muchos(100000)]
+    if params.startswith("Perfil=ENORME"):
+        return [muchos(200000)]
     if params == "NOXML":
         return ["<s:Envelope><s:Body><ObtenerListado_ParticularResult>&lt;Paciente"]
     if params.startswith("Perfil=PERF"):
