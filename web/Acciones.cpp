@@ -149,6 +149,9 @@ std::string TDMVEREDADU::CaminoOrdinario() {
 }
 
 void TDMVEREDADU::FiltrosDeLista() {
+  // A patient's list without a filter is his own.
+  if (SesionDePaciente() && Trim(Campos.Values("PID")).empty() && Trim(Campos.Values("SID")).empty())
+    Campos.SetValue("PID", Usuario.Codigo);
   ListaPID = Trim(Campos.Values("PID"));
   if (Usuario.Codigo == "SAP" && !ListaPID.empty()) {
     if (ListaPID.size() < 10) ListaPID.insert(0, 10 - ListaPID.size(), '0');

@@ -140,6 +140,8 @@ class TDMVEREDADU {
   // Set when the request's session (or login) was accepted; a requested
   // generated file is only sent then.
   bool SesionAceptada = false;
+  // The action token of the session's last save (its file's ACCIONID).
+  std::string AccionGrabada;
 
   // Page tags
   // The builders of the lists and embedded pages that page tags show (each

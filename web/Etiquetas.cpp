@@ -10,6 +10,7 @@
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
+#include "web/Fila.h"
 
 std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {
   const std::string t = UpperCase(tag);
@@ -43,6 +44,19 @@ std::string EscapaHTML(const std::string& text) {
 std::string CierraSelect() { return "\r\n</select>"; }
 
 namespace {
+
+// A patient's pages greet him by name ("NOMBRE APE1 APE2"); his id stands in
+// when the name is not there.
+std::string NombrePaciente(TDMVEREDADU& dm) {
+  std::string nombre;
+  if (dm.Nucleus) {
+    TFila f(*dm.Nucleus, "SELECT NOMBRE, APE1, APE2 FROM PACIENTE WHERE PID=:PID AND BAJA=" + dm.Nucleus->T3000,
+            {Param("PID", dm.Usuario.Codigo)});
+    for (const char* c : {"NOMBRE", "APE1", "APE2"})
+      if (!Trim(f.Texto(c)).empty()) nombre += (nombre.empty() ? "" : " ") + Trim(f.Texto(c));
+  }
+  return nombre.empty() ? dm.Usuario.Descripcion : nombre;
+}
 
 std::string Texto(const std::string& text) { return Tipos::TrataHTML(text); }
 
@@ -84,7 +98,7 @@ Valor Valores(TDMVEREDADU& dm, const std::string& t, const std::string& tag, con
   if (t == "ACCIONID") return Atributo(dm.Usuario.AccionID);
   if (t == "USR") return Texto(dm.Usuario.Codigo);
   if (t == "GRUPO") return Texto(dm.Usuario.Grupo);
-  if (t == "DESCUSR") return Texto(dm.Usuario.Descripcion);
+  if (t == "DESCUSR") return Texto(dm.SesionDePaciente() ? NombrePaciente(dm) : dm.Usuario.Descripcion);
   if (t == "DESCGRP") return Texto(dm.Usuario.DescGrupo);
   if (t == "HORA") return Texto(dm.Usuario.UltimoAcceso);
   if (t == "ERROR") return Texto(dm.cambiaidioma(dm.TextoError));

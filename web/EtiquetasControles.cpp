@@ -30,6 +30,8 @@ std::string FilaMenu(const std::string& imagen, const std::string& alt, int nume
 
 std::string Menu(TDMVEREDADU& dm) {
   const TUSRWEB& u = dm.Usuario;
+  // A patient reaches his own analyses (the list of row 9 is his).
+  if (dm.SesionDePaciente()) return dm.cambiaidioma(FilaMenu("consultabig.gif", "Mis análisis"_w, 9, "Mis análisis"_w));
   std::string r;
   if (u.VerConsulta)
     r += dm.cambiaidioma(FilaMenu("consultabig.gif", "Consulta de Resultados", 1, "Consulta de Resultados"));

@@ -15,9 +15,23 @@
 
 namespace {
 
-std::string AccionNueva() {
+// The token of the next page: never the one a save has already used, or the
+// page's own save would be taken for a repeat.
+std::string AccionNueva(const std::string& usada) {
   std::random_device rd;
-  return IntToStr(std::uniform_int_distribution<int>(0, 999)(rd));
+  std::string r;
+  do r = IntToStr(std::uniform_int_distribution<int>(0, 999)(rd));
+  while (r == usada);
+  return r;
+}
+
+// The actions that write: their token is the one a repeat is checked against.
+// Other requests (a catalogue window opened from a sheet, a list) carry the
+// same page's token without using it up.
+bool Graba(const std::string& accion) {
+  for (const char* a : {"PETICIONV", "USRLIS", "GRUPOLIS", "BORRABUZON"})
+    if (SameText(accion, a)) return true;
+  return false;
 }
 
 void UsuarioAutomatico(TUSRWEB& u) {
@@ -105,7 +119,8 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
     Campos.SetValue("ACCIONID", accionId);
   }
   Usuario.Repetida = !accionId.empty() && accionId == datos.Values("ACCIONID");
-  Usuario.AccionID = AccionNueva();
+  AccionGrabada = datos.Values("ACCIONID");
+  Usuario.AccionID = AccionNueva(Graba(Accion) ? accionId : AccionGrabada);
   if (Campos.Values("INTRANET").empty()) Campos.SetValue("INTRANET", datos.Values("INTRANET"));
   Usuario.Codigo = datos.Values("USR");
   Cita = StrToIntDef(datos.Values("CITA"), 0);
@@ -163,9 +178,12 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
   s.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
   s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
   s.SetValue("TUSR", IntToStr(Usuario.Tipo));
-  // The action token is a number; anything else is not kept.
+  // The action token is a number; anything else is not kept. The file keeps
+  // the token of the last save: a request that writes nothing leaves it.
   int accion = 0;
-  s.SetValue("ACCIONID", TryStrToInt(Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
+  const bool propio = AccionGrabada.empty() || Graba(Accion);
+  s.SetValue("ACCIONID", !propio ? AccionGrabada
+                                 : TryStrToInt(Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
   s.SetValue("INTRANET", Campos.Values("INTRANET"));
   s.SetValue("CITA", IntToStr(Cita));
   return s;

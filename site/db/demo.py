@@ -29,6 +29,7 @@ import subprocess
 import sys
 import zlib
 
+from demo_envios import dispatch_rows, with_test_keys
 from demo_evolucion import evolucion_showcase
 from demo_graficos import charts_showcase
 
@@ -356,10 +357,11 @@ class Demo:
         # whose answer is the page written here.
         yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
-            "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title></head><body>');",
+            "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title>');",
+            "html.add('<link rel=\"stylesheet\" href=\"../public/estilo.css\"></head><body><div class=\"caja\">');",
             "html.add('<h2>Informe verificado</h2>');",
             "html.add('<p>El laboratorio emitió el informe del análisis ' + SID + ' del ' + SFECHA + '.</p>');",
-            "html.add('</body></html>');"])}
+            "html.add('<p><a href=\"yrweb\">Página de entrada del laboratorio</a></p></div></body></html>');"])}
         yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "BLOQUEO",
                         "LIBRE": "<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio."
                                  "</p></body></html>"}
@@ -1712,7 +1714,8 @@ def main():
     columns = table_columns(statements)
     claves = read_claves(a.claves)
     demo = Demo(a.analyses, a.seed, datetime.date.fromisoformat(a.today), claves)
-    rows = list(with_selectors(demo.rows()))
+    rows = list(with_test_keys(with_selectors(demo.rows())))
+    rows += dispatch_rows(rows, demo.today, {code for code, _ in CENTRES})
     if a.sqlite:
         load_sqlite(a.sqlite, statements, columns, rows)
         base = "Driver=SQLite3;Database=%s;JournalMode=WAL;Timeout=10000" % os.path.abspath(a.sqlite)

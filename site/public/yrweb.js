@@ -28,7 +28,7 @@ function pagina() { return document.body.getAttribute('data-pagina') || ''; }
 
 /* The menu rows call check(number); the user and group lists check(code). */
 var ACCIONES_MENU = {0: 'DIR', 1: 'CONSULTA', 2: 'ESTADO', 3: 'MONITOR', 4: 'PETICIONL',
-                     5: 'CATALOGOL', 6: 'GRUPO', 7: 'USR', 8: 'USR'};
+                     5: 'CATALOGOL', 6: 'GRUPO', 7: 'USR', 8: 'USR', 9: 'LISTA'};
 function check(x) {
   if (typeof x === 'number') return envia(ACCIONES_MENU[x] || 'MENU');
   if (pagina() === 'grupos') return envia('GRUPO', {CODIGO: x, MODO: x ? 'MODIFICAR' : 'CREAR'});
@@ -134,6 +134,23 @@ document.addEventListener('DOMContentLoaded', function () {
       if (boton) boton.click();
     });
   }
+});
+
+/* A list of one patient's analyses offers that patient's evolution page. */
+function evolucion(b) { return envia('EVOLUCION', {PID: b.parentNode.getAttribute('data-pid')}, true); }
+document.addEventListener('DOMContentLoaded', function () {
+  var e = document.querySelector('p.evolucion');
+  if (!e) return;
+  var pids = {};
+  var filas = document.querySelectorAll('table.listado tr[valign="top"]');
+  for (var i = 0; i < filas.length; i++) {
+    var pid = filas[i].cells.length ? filas[i].cells[0].textContent.replace(/\u00a0/g, ' ').trim() : '';
+    if (pid) pids[pid] = true;
+  }
+  var unico = Object.keys(pids);
+  if (unico.length !== 1) return;
+  e.setAttribute('data-pid', unico[0]);
+  e.hidden = false;
 });
 
 /* Evolution page: its page links carry the patient and the position; the

@@ -4,6 +4,8 @@
 // save what, forged fields and repeated action tokens.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -105,7 +107,7 @@ TEST_P(Administracion, UserFormsGiveTheirMessageAndWriteOnlyWhenValid) {
     std::string campos, mensaje;
   } malos[] = {
       // The last failing rule gives the message.
-      {Usuario("CREAR", std::string(26, 'A'), "", "C01", "a", "b"), "Clave Incorrecta"},
+      {Usuario("CREAR", std::string(26, 'A'), "", "C01", "a", "b"), "Las claves no coinciden"},
       {Usuario("CREAR", std::string(26, 'A'), "Nuevo", "C01", "a", "a"), "(" + std::string(26, 'A') + ") código incorrecto"_w},
       {Usuario("CREAR", "", "Nuevo", "C01", "a", "a"), "() código incorrecto"_w},
       {Usuario("CREAR", "AB CD", "Nuevo", "C01", "a", "a"), "(AB CD) código incorrecto"_w},
@@ -428,6 +430,42 @@ TEST_P(Administracion, EachKindListsAndSavesOnlyWhatItAdministers) {
   EXPECT_NE(Pide(kGrupo, "USR", "&CODIGO=MED2").body.find("name=\"DESCRIPCION\" maxlength=\"80\" value=\"\""),
             std::string::npos);
   EXPECT_NE(Pide(kUsuario, "USR", "&CODIGO=MED2").body.find("value=\"Yo mismo\""), std::string::npos);
+}
+
+TEST_P(Administracion, SavesSaySoAndConditionErrorsSayWhereKeepingTheForm) {
+  auto aviso = [](const Answer& a) {
+    std::smatch m;
+    return std::regex_search(a.body, m, std::regex("<p class=\"aviso\">([^<]*)</p>")) ? m[1].str() : "";
+  };
+  const std::string grupo = Campos({{"MODO", "CREAR"}, {"CODIGO", "G7"}, {"DESCRIPCION", "Grupo siete"},
+                                    {"XCLAVE1", "a"}, {"XCLAVE2", "a"}, {"DEMO0", "C07"}});
+  // A text in single quotes: the message says where, the form keeps what was typed.
+  const std::string antes = Grupos();
+  const Answer e = Pide(kAdmin, "GRUPOLIS", grupo + Campos({{"CONDICION", "DEMO0='C07'"}, {"ACCIONID", "700"}}));
+  EXPECT_EQ(Mensaje(e), "Condición o Filtro: Símbolo inesperado en la posición 7: 'C07'"_w) << e.body;
+  EXPECT_EQ(Grupos(), antes);
+  EXPECT_EQ(aviso(e), "");
+  for (const char* kept : {"value=\"Grupo siete\"", "value=\"DEMO0='C07'\"", "value=\"C07\""})
+    EXPECT_NE(e.body.find(kept), std::string::npos) << kept << "\n" << e.body;
+  EXPECT_NE(e.body.find("entre comillas dobles"), std::string::npos);
+  const Answer g = Pide(kAdmin, "GRUPOLIS", grupo + Campos({{"CONDICION", "DEMO0=\"C07\""}, {"ACCIONID", "701"}}));
+  EXPECT_EQ(Mensaje(g), "");
+  EXPECT_EQ(aviso(g), "Grupo G7 grabado");
+  // Sent again: not saved again, and it says so.
+  const Answer r = Pide(kAdmin, "GRUPOLIS", grupo + Campos({{"CONDICION", "DEMO0=\"C07\""}, {"ACCIONID", "701"}}));
+  EXPECT_EQ(Mensaje(r), "");
+  EXPECT_EQ(aviso(r), "Este formulario ya se había enviado: no se graba otra vez"_w);
+  // Users: mismatched passwords say so; a save says it saved.
+  const Answer u = Pide(kAdmin, "USRLIS", Usuario("CREAR", "MED9", "Nueve", "G7", "x1", "x2") + "&ACCIONID=702");
+  EXPECT_EQ(Mensaje(u), "Las claves no coinciden");
+  EXPECT_EQ(aviso(u), "");
+  const Answer v = Pide(kAdmin, "USRLIS", Usuario("CREAR", "MED9", "Nueve", "G7", "x1", "x1") + "&ACCIONID=703");
+  EXPECT_EQ(Mensaje(v), "");
+  EXPECT_EQ(aviso(v), "Usuario MED9 grabado");
+  // A web user's own password change.
+  const Answer w = Pide(kUsuario, "USRLIS", Usuario("MODIFICAR", "MED1", "Yo", "C01", "n1", "n1") + "&ACCIONID=704");
+  EXPECT_EQ(Mensaje(w), "");
+  EXPECT_EQ(aviso(w), "Su contraseña se ha cambiado"_w);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Administracion, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -51,6 +51,9 @@ class Catalogo : public testing::TestWithParam<Base> {
         {"ZQ_5", "Zeta delta", "", "1", "S", "S", false},
         {"ZQT6", "Zeta zeta 'q'", "", "1", "*", "S", false},
     };
+    // The phonetic searches below judge this fixture's tests: the site's own
+    // catalogue keeps its keys out of them.
+    site->Sql("UPDATE PRUEBAS SET SOUNDEX='' WHERE CODIGO NOT LIKE 'ZQ%'");
     for (const auto& p : pruebas) {
       site->Sql(std::string("INSERT INTO PRUEBAS (CODIGO,DESCRIPCION,OPCIONAL,CLASE,MUESTRA,SELECCIONABLE,SECCION1,"
                             "SECCION2,SECCION3,SOUNDEX,ALTA,BAJA) VALUES ('") +
@@ -148,6 +151,47 @@ TEST_P(Catalogo, TestListsOfASectionAndOfTheSearches) {
                         "onclick=\"return prueba('ZQT6')\"></TD><TD>ZQT6</TD><TD>Zeta zeta 'q'</TD>"),
             std::string::npos);
   EXPECT_NE(a.body.find("onclick=\"return prueba('ZQ\\x5F5')\""), std::string::npos);
+}
+
+TEST_P(Catalogo, SectionWhoseUnusedLevelsAreDashesAndEmptyResults) {
+  // Laboratories mark an unused section level with "-", which is also the
+  // separator of the tree's section path: "ZR----" is the section ZR,-,-.
+  site->Sql(std::string("INSERT INTO SECCION (SECCION1,SECCION2,SECCION3,DESCRIPCION,GRUPO,BAJA) VALUES "
+                        "('ZR','-','-','Erre',905,") + kLive + ")");
+  site->Sql(std::string("INSERT INTO PRUEBAS (CODIGO,DESCRIPCION,CLASE,MUESTRA,SELECCIONABLE,SECCION1,SECCION2,"
+                        "SECCION3,ALTA,BAJA) VALUES ('ZRT1','Erre uno','1','S','S','ZR','-','-',"
+                        "'2020-01-01 00:00:00',") + kLive + ")");
+  const Answer arbol = Pide("CATALOGOL", "");
+  // The site writes empty keys as "-" (SQLNULO): ZR,-,- is a first-level section, shown and opening ZR.
+  std::string n8;
+  for (int i = 0; i < 8; ++i) n8 += "&nbsp;";
+  EXPECT_NE(arbol.body.find("<tr><td>" + n8 + " <img src=\"../public/images/uno.gif\" border=\"0\" "
+                            "onclick=\"visualiza('ZR')\" onmouseover=\"over()\"> <input type=\"image\" "
+                            "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Erre\" "_w
+                            "onclick=\"seccion('ZR\\x2D\\x2D\\x2D\\x2D')\"> Erre </td></tr>"),
+            std::string::npos)
+      << arbol.body;
+  EXPECT_EQ(Codigos(Pide("MASPRUEBAS", "SECTOR=ZR----")), std::vector<std::string>{"ZRT1"});
+  EXPECT_EQ(Codigos(Pide("MASPRUEBAS", "SECTOR=zr----")), std::vector<std::string>{"ZRT1"});
+  // An empty result says so.
+  for (const char* campos : {"BUSCADOR=NADA", "SECTOR=ZQ-A"}) {
+    const Answer a = Pide("MASPRUEBAS", campos);
+    EXPECT_TRUE(Codigos(a).empty()) << campos;
+    EXPECT_NE(a.body.find("Ninguna prueba coincide con la búsqueda"_w), std::string::npos) << campos << a.body;
+  }
+  EXPECT_EQ(Pide("MASPRUEBAS", "SECTOR=ZQ-A-B").body.find("Ninguna prueba"), std::string::npos);
+}
+
+TEST_P(Catalogo, TestHelpShowsRangesAndOnlyAProfileHasComponents) {
+  site->Sql("UPDATE PRUEBAS SET ITEMS='\\\\\\70\\110\\\\N\\' WHERE CODIGO='ZQT1'");
+  site->Sql("UPDATE PRUEBAS SET ITEMS='ZQT1' WHERE CODIGO='ZQT2'");
+  site->Write("CATALOGO2.HTM", "<p><#_VALREF></p>|<#_COMPO>|");
+  const Answer t = Pide("AYUDAPRUEBAS", "CODIGO=ZQT1");
+  EXPECT_EQ(t.body.find('\\'), std::string::npos) << t.body;
+  EXPECT_NE(t.body.find("<p><TT>(70 - 110)</TT></p>||"), std::string::npos) << t.body;
+  const Answer p = Pide("AYUDAPRUEBAS", "CODIGO=ZQT2");
+  EXPECT_NE(p.body.find("<p></p>|<table border=\"1\""), std::string::npos) << p.body;
+  EXPECT_NE(p.body.find("src=\"../public/images/prueba.gif\" onclick=\"return verprueba('ZQT1')\""), std::string::npos);
 }
 
 TEST_P(Catalogo, PublishedAndFullFormsWithTheSwitch) {

@@ -148,6 +148,14 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   const Answer b = Lista("MED1", "PID=00000077");
   const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
+  // Fields without a description put what the page shows (their code) into the CSV.
+  Sql("UPDATE ADATOS SET DEMOS='' WHERE SID=95003");
+  const std::string codigos = Sql("SELECT DEMO1 || '\",\"' || DEMO2 FROM ADATOS WHERE SID=95003");
+  ASSERT_GT(codigos.size(), 3u);
+  const Answer c = Lista("MED1", "PID=00000077");
+  const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)").at(0));
+  EXPECT_NE(sinDescripcion.find("\"95003\",\"" ), std::string::npos);
+  EXPECT_NE(sinDescripcion.find(",\"" + codigos + "\","), std::string::npos) << codigos << "\n" << sinDescripcion;
 }
 
 TEST_P(Listas, AnalysisModesAndTheMonitor) {

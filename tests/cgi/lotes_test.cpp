@@ -46,6 +46,8 @@ class Lotes : public testing::TestWithParam<Base> {
       site->Sesion(usr, tusr, "VALIDA=S\r\n");
     // This build makes no verification codes: the reports go without one.
     site->SinVerificacion();
+    // The dispatch rows are this fixture's own, not the demo's.
+    Sql("DELETE FROM ENVIOSWEB");
     dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=96101");
     // The batch day holds the showcase's analyses only.
     Sql("UPDATE ADATOS SET DEMO0='C09' WHERE FECHA IN (" + dia + ", " + Sql("SELECT FECHA FROM ADATOS WHERE SID=96104") +

@@ -120,7 +120,15 @@ TEST(Paginas, StartPageLogsAPatientIn) {
   EXPECT_EQ(id.rfind("20240307101502_900003.", 0), 0u) << id;
   EXPECT_NE(site.Read("sesion/" + id + ".AUTH").find("USR=900003"), std::string::npos);
   SinRestos(site, a, "patient login");
+  // The header greets the patient by name.
+  const std::string nombre = site.Sql("SELECT NOMBRE FROM PACIENTE WHERE PID='900003' AND BAJA='3000-01-01 00:00:00'");
+  ASSERT_GT(nombre.size(), 1u);
+  EXPECT_TRUE(Tiene(a, "<span class=\"nombre\">" + nombre.substr(0, nombre.find_first_of("\r\n")))) << a.body;
+  // A wrong password says so in a patient's words, the same for a patient that is not there.
   const Answer mal = site.Post("ACCION=PACIENTE&PID=900003&PWD=otra", kAhora);
-  EXPECT_TRUE(Tiene(mal, "Sin permiso")) << mal.body;
+  EXPECT_TRUE(Tiene(mal, "o la contrase&ntilde;a no son correctos")) << mal.body;
+  EXPECT_FALSE(Tiene(mal, "Sin permiso")) << mal.body;
   EXPECT_FALSE(Tiene(mal, "data-pagina=\"lista\""));
+  const Answer nadie = site.Post("ACCION=PACIENTE&PID=999999999&PWD=otra", kAhora);
+  EXPECT_EQ(nadie.body, mal.body);
 }

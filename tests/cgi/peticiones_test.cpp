@@ -337,6 +337,35 @@ TEST_P(Peticiones, SaveWritesBuzonOnlyWhenItMay) {
   EXPECT_TRUE(Tiene(d, "no es de su centro")) << d.body;
 }
 
+TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
+  const std::string campos = "AUXFECHA=05/03/2014&SID=123&PID=ZP2&APE1=NUEVO&NOMBRE=EVA&L1=ZQA&PRU-ZQB=ZQB";
+  const std::string buzon = "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_123'";
+  // The last save of the session used 417; the sheet page carries 88, which
+  // its "Añadir pruebas" window posts first without saving anything.
+  Sesion("C01", 2, "417");
+  Pide("MASPRUEBAS", "ACCIONID=88");
+  const Answer a = Pide("PETICIONV", campos + "&ACCIONID=88");
+  EXPECT_EQ(Sql(buzon), "1");
+  EXPECT_TRUE(Tiene(a, "Solicitud 20140305_123 grabada")) << a.body;
+  // The page after the save carries a token of its own.
+  const std::smatch m = [&] {
+    std::smatch r;
+    std::regex_search(a.body, r, std::regex("name=\"ACCIONID\" value=\"([0-9]+)\""));
+    return r;
+  }();
+  ASSERT_FALSE(m.empty());
+  EXPECT_NE(m[1].str(), "88");
+  // The same form sent again saves nothing and says so; it never says saved.
+  Sql("DELETE FROM BUZON WHERE LOCALIZADOR='20140305_123'");
+  const Answer b = Pide("PETICIONV", campos + "&ACCIONID=88");
+  EXPECT_EQ(Sql(buzon), "0");
+  EXPECT_TRUE(Tiene(b, "ya se había enviado"_w)) << b.body;
+  EXPECT_FALSE(Tiene(b, "grabada")) << b.body;
+  // A new page's save after that is saved again.
+  Pide("PETICIONV", campos + "&ACCIONID=" + m[1].str());
+  EXPECT_EQ(Sql(buzon), "1");
+}
+
 TEST_P(Peticiones, FailedSaveIsNotReportedAsDone) {
   if (GetParam() == Base::SQLite) {
     Sql("CREATE TRIGGER ZNO BEFORE INSERT ON BUZON BEGIN SELECT RAISE(ABORT,'no'); END");

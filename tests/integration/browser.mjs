@@ -447,6 +447,188 @@ async function solicitud(who) {
   await shot(`${who} request reopened`);
 }
 
+// The catalogue by name, in any case and by its beginning, and by a section
+// of the tree: the demo's glucose is found; a search without hits says so.
+async function catalogo(who) {
+  await navigate(() => page.evaluate(() => envia('CATALOGOL')));
+  const codigos = async () => page.locator('table.listado tr.impar td:nth-child(3), table.listado tr.par td:nth-child(3)').allInnerTexts();
+  for (const texto of ['Glucosa', 'glucosa', 'gluc']) {
+    await page.fill('#BUSCADOR', texto);
+    await navigate(() => page.click('form#principal button'));
+    const hits = await codigos();
+    check(hits.includes('GLU'), `${who}: catalogue search "${texto}" finds GLU (${hits.length} tests)`);
+  }
+  await shot(`${who} catalogo gluc`);
+  await page.fill('#BUSCADOR', 'XQXQXQ');
+  await navigate(() => page.click('form#principal button'));
+  check((await page.textContent('table.listado')).includes('Ninguna prueba coincide con la búsqueda'),
+        `${who}: a catalogue search without hits says so`);
+  await page.fill('#BUSCADOR', '');
+  await navigate(() => page.click('form#principal button'));
+  const boton = page.locator('input[alt="Búsqueda en Bioquímica"]');
+  must(await boton.count() === 1 && await boton.isVisible(), `${who}: the section tree offers "Búsqueda en Bioquímica"`);
+  await navigate(() => boton.click());
+  const seccion = await codigos();
+  check(seccion.includes('GLU') && seccion.includes('CREA'), `${who}: the section Bioquímica lists its tests (${seccion.length})`);
+  await shot(`${who} catalogo bioquimica`);
+  // A test code in the list opens its help: reference values in words, no broken picture.
+  const [ayuda] = await Promise.all([page.waitForEvent('popup'), page.evaluate(() => verprueba('GLU'))]);
+  watch(ayuda);
+  await ayuda.waitForLoadState('load');
+  const textoAyuda = await ayuda.evaluate(() => document.body.innerText);
+  check(!textoAyuda.includes('\\'), `${who}: the test help shows no raw reference string`);
+  check(/70\D+110/.test(textoAyuda) || /\d+(,\d+)?\s*-\s*\d+/.test(textoAyuda), `${who}: the test help shows the reference values`);
+  const rotas = await ayuda.evaluate(() => [...document.querySelectorAll('img, input[type="image"]')]
+    .filter((i) => !(i.complete && i.naturalWidth > 0)).map((i) => i.getAttribute('src') || '(none)'));
+  check(rotas.length === 0, `${who}: the test help has no broken picture ${rotas.join(' ')}`);
+  await shot(`${who} ayuda GLU`, ayuda);
+  await ayuda.close();
+}
+
+// The request sheet saved after its "Añadir pruebas" window was only opened
+// and closed: the page says saved and the request is in the list.
+async function solicitudTrasVentana(who) {
+  await navigate(() => page.evaluate(() => envia('HOJACITAV')));
+  const apellido = `VENTANA${Date.now() % 100000}`;
+  await page.fill('form#principal input[name="PID"]', '100002');
+  await page.fill('form#principal input[name="APE1"]', apellido);
+  await page.check('form#principal input[name="PRU-GLU"]');
+  const [popup] = await Promise.all([page.waitForEvent('popup'), page.click('input[alt="Añadir Pruebas"]')]);
+  await popup.waitForLoadState();
+  await popup.close();
+  await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
+  const aviso = (await page.textContent('p.aviso')).trim();
+  check(/^Solicitud \S+ grabada$/.test(aviso), `${who}: the save after the catalogue window says "${aviso}"`);
+  await shot(`${who} solicitud grabada`);
+  await navigate(() => page.locator('input[alt^="Consulta Solicitudes"]').first().click());
+  check(await page.locator(`tr:has(td:has-text("${apellido}"))`).count() === 1,
+        `${who}: the request saved after the catalogue window is in the list`);
+  await shot(`${who} solicitud en la lista`);
+  // The same form posted again is refused, and says so.
+  await page.goBack();
+  await page.goBack();
+  const [again] = await Promise.all([page.waitForNavigation(), page.reload()]).catch(() => [null]);
+  if (again) {
+    const texto = await page.evaluate(() => document.body.innerText);
+    check(!/Solicitud \S+ grabada/.test(texto), `${who}: a form sent again does not say saved`);
+  }
+}
+
+// A centre's dispatch status lists its days, and the day batch of complete
+// reports comes back as one PDF.
+async function envios(who) {
+  await navigate(() => page.evaluate(() => envia('ESTADO')));
+  const filas = page.locator('table.listado tr:has(input[alt^="Informes Completos"])');
+  const dias = await filas.count();
+  check(dias > 0, `${who}: "Estado de los envíos" lists days with complete reports (${dias})`);
+  await shot(`${who} estado de los envios`);
+  if (!dias) return;
+  const onclick = await filas.first().locator('input[alt^="Informes Completos"]').getAttribute('onclick');
+  const dia = (onclick.match(/HazParametros\((\d+),'C'/) || [])[1];
+  const r = await page.evaluate(async (fecha) => {
+    const body = new URLSearchParams({ ACCION: 'INFORMEC', FECHA: fecha, ESTADO: 'C', SESIONID: campoSesion('SESIONID') });
+    const a = await fetch('yrweb', { method: 'POST', body });
+    return { type: a.headers.get('content-type') || '', bytes: Array.from(new Uint8Array(await a.arrayBuffer())) };
+  }, dia);
+  const pdf = Buffer.from(r.bytes);
+  check(r.type.includes('pdf') && pdf.subarray(0, 5).toString() === '%PDF-', `${who}: the day batch of ${dia} is a PDF`);
+  const file = path.join(artefacts, `lote-${who}-${dia}.pdf`);
+  fs.writeFileSync(file, pdf);
+  const texto = run('pdftotext', [file, '-']);
+  check(!texto.endsWith('FAILED') && texto.includes('Historia'), `${who}: the day batch holds reports`);
+  run('pdftoppm', ['-png', '-r', '50', '-f', '1', '-l', '1', file, path.join(artefacts, `lote-${who}-${dia}`)]);
+}
+
+// A patient's pages: his name in the header, a menu that leads to his list,
+// the evolution of his results; a wrong password in words a patient reads,
+// the same whether the patient exists or not.
+async function paciente() {
+  const nombre = sql(`SELECT NOMBRE FROM PACIENTE WHERE PID='${patientId}' AND BAJA='3000-01-01 00:00:00'`);
+  check(nombre !== '' && (await page.textContent('.cabecera')).includes(nombre), `patient ${patientId}: the header shows his name`);
+  await navigate(() => page.click('.cabecera label.menu span'));
+  const opciones = await page.locator('table.menu td.letramenu').allInnerTexts();
+  check(opciones.includes('Mis análisis'), `patient ${patientId}: the menu offers his analyses (${opciones.join(', ')})`);
+  await shot('paciente-menu');
+  await navigate(() => page.locator('table.menu td.letramenu').first().click());
+  check(await pagina() === 'lista' && await page.locator('table.listado tr.impar').count() > 0,
+        `patient ${patientId}: "Mis análisis" leads to his list`);
+  const evo = page.locator('p.evolucion button');
+  must(await evo.isVisible(), `patient ${patientId}: his list offers the evolution of his results`);
+  const [ventana] = await Promise.all([page.waitForEvent('popup'), evo.click()]);
+  await ventana.waitForLoadState('load');
+  check(await ventana.evaluate(() => [...document.styleSheets].some((s) => (s.href || '').endsWith('estilo.css'))),
+        `patient ${patientId}: the evolution page has the style sheet`);
+  check(await ventana.locator('button:has-text("Menú principal")').count() === 1, `patient ${patientId}: the evolution page has a way back`);
+  await shot('paciente-evolucion', ventana);
+  await ventana.close();
+  const textos = [];
+  for (const pid of [patientId, '999999999']) {
+    await page.goto(start);
+    const f = page.locator('form:has(input[name="ACCION"][value="PACIENTE"])');
+    await f.locator('input[name="PID"]').fill(pid);
+    await f.locator('input[name="PWD"]').fill('MAL-CLAVE');
+    await navigate(() => f.locator('button[type="submit"]').click());
+    textos.push(await page.evaluate(() => document.body.innerText));
+  }
+  check(textos[0].includes('no son correctos') && !textos[0].includes('Sin permiso'), 'a wrong patient password says so in plain words');
+  check(textos[0] === textos[1], 'the answer is the same whether the patient exists or not');
+  await shot('paciente-clave-erronea');
+}
+
+// The portal from the start page: a registration whose confirmation mail
+// arrives at the demo's sink with a link to the port served, the account
+// confirmed and logged in, its list with heads and a way out; a remote account
+// whose service is not there says so.
+async function portal() {
+  await page.goto(start);
+  must(await page.locator('form:has(input[name="ACCION"][value="ACCESOWEB"])').count() === 1, 'the start page links the patient portal');
+  const [pid, codigo] = sql("SELECT PID, PWD FROM PACIENTE WHERE PWD<>'' AND BAJA='3000-01-01 00:00:00' " +
+    "AND PID NOT IN (SELECT dni FROM WEBDniAcceso) ORDER BY PID LIMIT 1").split('|');
+  must(pid && codigo, 'a patient with an access code and no portal account');
+  const buzon = path.join(siteDir, 'correo', 'new');
+  const antes = fs.existsSync(buzon) ? fs.readdirSync(buzon).length : 0;
+  await page.click('summary:has-text("Crear una cuenta")');
+  const r = page.locator('form:has(input[name="ACCION"][value="REGISTROWEB"])');
+  await r.locator('input[name="USR"]').fill(pid);
+  await r.locator('input[name="CODE"]').fill(codigo);
+  await r.locator('input[name="PWD"]').fill('Portal-2024');
+  await r.locator('input[name="EMAIL"]').fill('paciente@example.org');
+  await navigate(() => r.locator('button[type="submit"]').click());
+  await shot('portal-registro');
+  let correo = '';
+  for (let i = 0; i < 50 && !correo; i += 1) {
+    const nuevos = fs.existsSync(buzon) ? fs.readdirSync(buzon) : [];
+    if (nuevos.length > antes) correo = fs.readFileSync(path.join(buzon, nuevos.sort().pop()), 'latin1');
+    else await page.waitForTimeout(200);
+  }
+  must(correo !== '', 'the confirmation mail reaches the demo\'s mail sink');
+  const plano = correo.replace(/=\r?\n/g, '').replace(/=3D/g, '=').replace(/&amp;/g, '&');
+  const enlace = (plano.match(/https?:\/\/[^"\s<>]+CONFIRMADNI[^"\s<>]*/) || [])[0] || '';
+  check(enlace.startsWith(`${base}/cgi-bin/yrweb?`), `the mail's link follows the port served (${enlace.slice(0, 40)})`);
+  fs.writeFileSync(path.join(artefacts, 'correo-confirmacion.eml'), correo, 'latin1');
+  await page.goto(enlace);
+  check((await page.evaluate(() => document.body.innerText)).includes('activada'), 'the link of the mail confirms the account');
+  await shot('portal-confirmada');
+  await page.goto(start);
+  const e = page.locator('form:has(input[name="ACCION"][value="ACCESOWEB"])');
+  await e.locator('input[name="USR"]').fill(pid);
+  await e.locator('input[name="PWD"]').fill('Portal-2024');
+  await navigate(() => e.locator('button[type="submit"]').click());
+  const cabeza = await page.locator('tr.cablistado').innerText().catch(() => '');
+  check(cabeza.includes('Centro') && cabeza.includes('Servicio'), 'the portal list has heads for centre and service');
+  check(await page.locator('a:has-text("Salir")').count() === 1, 'the portal list has a way out');
+  await shot('portal-lista');
+  await navigate(() => page.click('a:has-text("Salir")'));
+  check(await page.locator('form input[name="ACCION"][value="ACCESOWEB"]').count() === 1, 'the way out leads to the start page');
+  const e2 = page.locator('form:has(input[name="ACCION"][value="ACCESOWEB"])');
+  await e2.locator('input[name="USR"]').fill('R1000001X');
+  await e2.locator('input[name="PWD"]').fill('REMOTO1');
+  await navigate(() => e2.locator('button[type="submit"]').click());
+  check((await page.evaluate(() => document.body.innerText)).includes('no responde'),
+        'a remote account whose service is not there says so');
+  await shot('portal-remoto-sin-servicio');
+}
+
 async function errorPageLeadsToMenu(what) {
   check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
   await navigate(() => page.click('a:has-text("Volver al inicio")'));
@@ -557,6 +739,14 @@ try {
     if (code === 'MED1') {
       await solicitud(code);
       await backToMenu('request sheet');
+      await solicitudTrasVentana(code);
+      await backToMenu('request sheet after its catalogue window');
+      await catalogo(code);
+      await backToMenu('catalogue');
+    }
+    if (code === 'C01') {
+      await envios(code);
+      await backToMenu('dispatch status');
     }
     if (code === 'MED1') {
       await informeDeUsuario(code);
@@ -576,6 +766,8 @@ try {
   await assess(`patient ${patientId}`);
   await shot('paciente');
   await informeDePaciente();
+  await paciente();
+  await portal();
 
   await administracion();
   // The new group may no longer see reports.

@@ -2,6 +2,7 @@
 # The site in a real headless browser: a fresh site served by lighttpd on a
 # free loopback port, driven by tests/integration/browser.mjs as the demo's
 # administrator, a group, a web user and the patient that the set-up prints.
+# The portal's mail goes to a sink on loopback, as with make demo.
 # Screenshots are left in BUILD/artefacts/browser/.
 #   tests/integration/browser_test.sh SOURCE BUILD
 set -euo pipefail
@@ -10,11 +11,18 @@ build=$(cd "$2" && pwd)
 "$src/scripts/install-browser"
 site=$(mktemp -d /tmp/yrbrowser.XXXXXX)
 pid=""
-cleanup() { [ -n "$pid" ] && kill "$pid" 2>/dev/null; wait 2>/dev/null; rm -rf "$site"; }
+sink=""
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$sink" ] && kill "$sink" 2>/dev/null
+  wait 2>/dev/null; rm -rf "$site"
+}
 trap cleanup EXIT
 "$src/scripts/make-site" "$site" "$build" > "$site/make-site.txt"
 port=$("$src/scripts/free-port")
 "$src/scripts/lighttpd-conf" "$site" "$port" > "$site/lighttpd.conf"
+# The portal's mail goes to the demo's sink, as with make demo.
+sink=$("$src/scripts/demo-mail" "$site" "$port" "$("$src/scripts/free-port")" 1)
 lighttpd -D -f "$site/lighttpd.conf" &
 pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/public/estilo.css" && break; sleep 0.1; done

@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "languages/Formula.h"
 #include "platform/Cp1252.h"
+#include "platform/Format.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 
@@ -16,7 +17,11 @@ bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
   fla.OnVariable = [this](TFormula& f, const std::string& v, bool& existe) { return FLAVariable(f, v, existe); };
   fla.Formatea();
   if (fla.Error != 0) {
-    mensaje = "Condición o Filtro: "_w + fla.getMensaje();
+    // Where the reading stopped, counted from 1, and what follows there.
+    const std::size_t at = fla.Posicion() > 0 ? static_cast<std::size_t>(fla.Posicion() - 1) : 0;
+    mensaje = "Condición o Filtro: "_w + fla.getMensaje() + Format(" en la posición %d"_w,
+                                                                  static_cast<long long>(at + 1));
+    if (at < condicion.size()) mensaje += ": " + condicion.substr(at, 20);
     return false;
   }
   const std::string sql = fla.Resultado;

@@ -2,6 +2,7 @@
 // into the form, and the saves and attempt counts of the forms, each as the
 // administration rule grants it.
 #include "foundation/Log.h"
+#include "platform/Cp1252.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
@@ -15,6 +16,8 @@ bool GrupoDe(TNucleus& n, const std::string& codigo, std::string& grupo) {
   grupo = fila.Texto("GRUPO");
   return fila.Existe();
 }
+
+std::string YaEnviado() { return "Este formulario ya se había enviado: no se graba otra vez"_w; }
 
 }  // namespace
 
@@ -30,6 +33,11 @@ void TDMVEREDADU::FilaACampos(const std::string& tabla, const std::string& codig
 
 std::string TDMVEREDADU::FilaUsuarios(int fila, std::string plantilla) {
   const std::string codigo = Campos.Values("CODIGO");
+  // A form's save: the modes that write (anything else only shows the page).
+  auto Guarda = [this] {
+    const std::string modo = UpperCase(Trim(Campos.Values("MODO")));
+    return modo == "CREAR" || modo == "MODIFICAR";
+  };
   switch (fila) {
     case 17: {
       const std::string quien = Usuario.Tipo == 1 || Usuario.Tipo == 2 ? codigo : Usuario.Codigo;
@@ -61,14 +69,19 @@ std::string TDMVEREDADU::FilaUsuarios(int fila, std::string plantilla) {
         }
         return "USR.HTM";
       }
-      if (!Usuario.Repetida) TextoError = ActualizaUSR();
-      if (!TextoError.empty()) return "USR.HTM";
+      if (Usuario.Repetida) TextoAviso = YaEnviado();
+      else if (!(TextoError = ActualizaUSR()).empty()) return "USR.HTM";
+      else if (Guarda() && Usuario.Tipo != 0) TextoAviso = "Usuario " + AnsiUpperCase(codigo) + " grabado";
+      else if (Guarda()) TextoAviso = Campos.Values("XCLAVE1").empty() ? "Sus datos se han grabado"
+                                                                       : "Su contraseña se ha cambiado"_w;
       return Usuario.Tipo == 0 ? std::string("MENU.HTM") : plantilla;
     }
     case 20:
       TextoError.clear();
-      if (!Usuario.Repetida) TextoError = ActualizaGRUPO();
-      return TextoError.empty() ? plantilla : "GRUPO.HTM";
+      if (Usuario.Repetida) TextoAviso = YaEnviado();
+      else if (!(TextoError = ActualizaGRUPO()).empty()) return "GRUPO.HTM";
+      else if (Guarda()) TextoAviso = "Grupo " + AnsiUpperCase(codigo) + " grabado";
+      return plantilla;
     default:
       return plantilla;
   }

@@ -73,7 +73,7 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     std::string mensaje;
     if (!Tipos::EsCodigo(codigo, 10)) mensaje = Format("(%s) código incorrecto"_w, codigo);
     if (descripcion.empty()) mensaje = "Descripción obligatoria"_w;
-    if (clave != clave2) mensaje = "Clave Incorrecta";
+    if (clave != clave2) mensaje = "Las claves no coinciden";
     if (condicion.empty()) mensaje = "Condición de Acceso a Análisis Obligatoria"_w;
     if (!peticiones.empty() && peticiones[0] == 'S') {
       if (Linea(Campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";

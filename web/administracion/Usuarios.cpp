@@ -55,7 +55,7 @@ std::string TDMVEREDADU::ActualizaUSR() {
          (!suRegistro && !HayFila(*Nucleus, "SELECT CODIGO FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
                                   {Param("CODIGO", grupo)}))))
       mensaje = "Grupo obligatorio";
-    if (clave != clave2) mensaje = "Clave Incorrecta";
+    if (clave != clave2) mensaje = "Las claves no coinciden";
     std::int64_t orden = ordenGuardado;
     if (crear) {
       if (clave.empty()) mensaje = "Clave Obligatoria";

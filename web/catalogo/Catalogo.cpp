@@ -2,6 +2,8 @@
 // of a search, and the microbiology list.
 #include "web/catalogo/Catalogo.h"
 
+#include <array>
+
 #include "foundation/Soundex.h"
 #include "foundation/Tipos.h"
 #include "platform/Cp1252.h"
@@ -91,6 +93,8 @@ std::string TablaPruebas(const std::vector<TFilaPrueba>& filas, int casillas) {
     r += "<TD>" + Html(f.codigo) + "</TD><TD>" + Html(f.descripcion) + "</TD><TD align=\"right\">" +
          Html(f.opcional) + "</TD><TD>" + Html(f.seccion) + "</TD></TR>\r\n";
   }
+  // An empty result says so instead of showing a bare head row.
+  if (filas.empty()) r += "<TR><TD colspan=\"6\" class=\"aviso\">Ninguna prueba coincide con la búsqueda</TD></TR>\r\n"_w;
   return r + "</TABLE></CENTER>\r\n";
 }
 
@@ -104,11 +108,13 @@ std::string ArbolSecciones(TNucleus& n) {
   std::vector<TSeccion> secciones;
   for (TFila f(n, "SELECT * FROM SECCION WHERE BAJA=" + n.T3000 + " ORDER BY GRUPO"); f.Existe(); f.Siguiente())
     secciones.push_back({f.Texto("SECCION1"), f.Texto("SECCION2"), f.Texto("SECCION3"), f.Texto("DESCRIPCION")});
+  // A level the installation writes as its empty code (SQLNULO, "-") is unused.
+  auto vacio = [&n](const std::string& c) { return c.empty() || (!n.SQLNULO.empty() && c == n.SQLNULO); };
   for (const TSeccion& s : secciones) {
     int nivel = 3;
-    if (s.s1.empty()) nivel = 0;
-    else if (s.s2.empty()) nivel = 1;
-    else if (s.s3.empty()) nivel = 2;
+    if (vacio(s.s1)) nivel = 0;
+    else if (vacio(s.s2)) nivel = 1;
+    else if (vacio(s.s3)) nivel = 2;
     std::string atributos, clic;
     if (nivel == 3) atributos = " ID=\"" + Html(s.s1 + "_" + s.s2) + "\" style=\"display:none\"";
     if (nivel == 2) atributos = " ID=\"" + Html(s.s1) + "\" style=\"display:none\"";
@@ -126,6 +132,17 @@ std::string ArbolSecciones(TNucleus& n) {
   return r + "</TABLE>\r\n";
 }
 
+// The three codes of a section path. A code may itself be "-" (the mark of
+// an unused level), which the path's separator hides: the path of a live
+// section is read as that section's codes; any other path is split at "-".
+std::array<std::string, 3> CodigosDeSector(TNucleus& n, const std::string& sector) {
+  for (TFila f(n, "SELECT SECCION1,SECCION2,SECCION3 FROM SECCION WHERE BAJA=" + n.T3000); f.Existe(); f.Siguiente()) {
+    std::array<std::string, 3> c{f.Texto("SECCION1"), f.Texto("SECCION2"), f.Texto("SECCION3")};
+    if (UpperCase(c[0] + "-" + c[1] + "-" + c[2]) == sector) return c;
+  }
+  return {Tipos::ExtraeCampo(sector, 1, '-'), Tipos::ExtraeCampo(sector, 2, '-'), Tipos::ExtraeCampo(sector, 3, '-')};
+}
+
 }  // namespace
 
 std::string TDMVEREDADU::HazCatalogo(bool publicado) {
@@ -140,9 +157,10 @@ std::string TDMVEREDADU::HazCatalogo(bool publicado) {
   Parametros p;
   if (buscador.empty()) {
     sql += " AND A.SECCION1=:S1 AND A.SECCION2=:S2 AND A.SECCION3=:S3";
-    p.push_back(Param("S1", Tipos::ExtraeCampo(sector, 1, '-')));
-    p.push_back(Param("S2", Tipos::ExtraeCampo(sector, 2, '-')));
-    p.push_back(Param("S3", Tipos::ExtraeCampo(sector, 3, '-')));
+    const std::array<std::string, 3> s = CodigosDeSector(*Nucleus, sector);
+    p.push_back(Param("S1", s[0]));
+    p.push_back(Param("S2", s[1]));
+    p.push_back(Param("S3", s[2]));
   } else {
     sql += " AND (A.CODIGO LIKE :CODIGO ESCAPE '!' OR A.OPCIONAL=:OPCIONAL";
     p.push_back(Param("CODIGO", "%" + catalogo::LiteralLike(buscador) + "%"));

@@ -43,7 +43,10 @@ std::string CeldaDemo(const std::string& campo, std::string& descripcion) {
   std::string valor = campo.substr(0, p);
   descripcion = p == std::string::npos ? std::string() : campo.substr(p + 1);
   if (valor == "*") valor = descripcion;
-  return "<TD><span title=\"" + Html(descripcion) + "\">" + Html(valor) + "</span></TD>";
+  const std::string celda = "<TD><span title=\"" + Html(descripcion) + "\">" + Html(valor) + "</span></TD>";
+  // The CSV holds what the page shows when the field has no description.
+  if (descripcion.empty()) descripcion = valor;
+  return celda;
 }
 
 std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas) {

@@ -36,7 +36,12 @@ std::string Tubo(TNucleus& n, const std::string& codigo) {
   return externa.empty() ? descripcion : externa;
 }
 
+// A catalogue entry is a profile when its class begins with "#".
+bool EsPerfil(TDMVEREDADU& dm) { return dm.Campos.Values("CLASE").rfind('#', 0) == 0; }
+
 std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
+  // Only a profile has components: a test's ITEMS are its reference ranges.
+  if (!EsPerfil(dm)) return {};
   std::string fondo = Tipos::ExtraeCampo(nombre, 2, ':');
   std::string letra = Tipos::ExtraeCampo(nombre, 3, ':');
   if (fondo.empty()) fondo = "#FFFFFF";
@@ -60,7 +65,7 @@ std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
       clase = f.Texto("CLASE");
     }
     if (!muestra.empty()) descripcion += " en " + Descripcion(*dm.Nucleus, sql, {Param("CODIGO", muestra)});
-    r += "<tr><td><input type=\"image\" src=\"../public/images/" + catalogo::IconoClase(clase, "") +
+    r += "<tr><td><input type=\"image\" src=\"../public/images/" + catalogo::IconoClase(clase, "cero") +
          ".gif\" onclick=\"return verprueba('" + catalogo::EnScript(codigo) + "')\"></td><td>" + Html(codigo) +
          "</td><td>" + Html(muestra) + "</td><td><a href=\"#" + Html(codigo) + "\">" + Html(descripcion) +
          "</a></td></tr>\r\n";
@@ -99,6 +104,7 @@ std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
     if (k == '@') return "Tipo de Muestra";
     return {};
   }
+  if (nombre == "VALREF" && EsPerfil(*this)) return {};
   if (nombre == "VALREF") return "<TT>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Campos.Values("ITEMS"))) + "</TT>";
   if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(*this, nombre);
   return {};

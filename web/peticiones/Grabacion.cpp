@@ -32,6 +32,7 @@ void TDMVEREDADU::HazHojaCita() {
   // action token already used: the request was saved the first time.
   if (Usuario.Repetida) {
     RegLOG().Registra("Solicitud repetida: no se graba");
+    TextoAviso = "Este formulario ya se había enviado: no se graba otra vez"_w;
     return;
   }
   const std::string aux = Campos.Values("AUXFECHA");
@@ -144,6 +145,7 @@ void TDMVEREDADU::HazHojaCita() {
                                    : "INSERT INTO BUZON (" + nombres + ") VALUES (" + valores + ")";
     RegLOG().Registra(sql);
     Nucleus->EjecutaQuery(sql, false, p);
+    TextoAviso = "Solicitud " + localizador + " grabada";
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Error al grabar la solicitud: ") + e.what());
     TextoError = "No se ha podido grabar la solicitud " + localizador;

@@ -66,6 +66,12 @@ struct Analisis {
   std::string demos;
 };
 
+// The list's row when the centre's report service cannot be reached.
+std::string SinServicioRemoto() {
+  return "<tr><td colspan=\"7\" class=\"aviso\">El servicio de informes de su centro no responde en este momento: "
+         "no se pueden mostrar sus análisis. Inténtelo más tarde.</td></tr>\r\n"_w;
+}
+
 }  // namespace
 
 char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
@@ -158,6 +164,8 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
     filas = FilasPortalLocal(dni, Usuario.SesionID);
   } else if (eventos.IP > " ") {
     filas = FilasPortalRemoto(dni, centro, Usuario.SesionID, nombre);
+  } else {
+    filas = SinServicioRemoto();
   }
   return PaginaPortal("DNILista.htm", {{"[NOMBRE]", nombre},
                                        {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
@@ -228,6 +236,7 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
   TEventos e;
   e.CargaDatos(DirPrograma);
   e.Conecta(dni, centro);
+  if (e.SinServicio) return SinServicioRemoto();
   if (nombre.size() < 5 && !(e.APELLIDOS + e.NOMBRE).empty()) nombre = e.APELLIDOS + ", " + e.NOMBRE;
   const std::vector<std::string> numeros = Lista(campos);
   std::string filas;

@@ -127,6 +127,7 @@ void TEventos::Envia(const std::string& operacion, const TStringList& cuerpo) {
   RegLOG().Registra("conectado " + IP);
   const http::Respuesta r = http::Post(IP, PORT, "/WS_Informes/InformeNET.svc", cabeceras, texto, limites);
   if (!r.error.empty()) RegLOG().Registra("Error servicio remoto: " + r.error);
+  SinServicio = !r.error.empty();
   // A longer answer than the parser reads is refused whole.
   if (!r.excedido) Respuesta = r.cuerpo;
   RegLOG().Registra("desconectados");

@@ -34,6 +34,8 @@ class TEventos {
   int Espera = 30;
   // Answer and its values
   bool Hecho = false;
+  // The last request found no service (no connection or no answer).
+  bool SinServicio = false;
   std::string Respuesta;
   std::string NIF, NOMBRE, APELLIDOS, FNACIMIENTO, SEXO;
   std::string REFERENCIA, FINGRESO, FEMISION, ESTADO, CODIGOINTERNET;
