@@ -1,19 +1,26 @@
 #!/usr/bin/env python3
 """Whole-process time and peak memory of one PDF report request through
-yrweb (CGI process, database, site script, report builder, layout, PDF file
-sent back) for a demo analysis of about 20 pages, against WeasyPrint and
-wkhtmltopdf rendering the same results as an HTML document, in the same run.
+yrweb (CGI process, database, site script, report builder, layout,
+verification stamp, PDF file sent back) for a demo analysis of about 20 pages,
+against WeasyPrint and wkhtmltopdf rendering the same results as an HTML
+document, in the same run.
 
-  bench/informe_request_bench.py BUILD_DIR [--runs N (rounds, 7)] [--pages P]
+  bench/informe_request_bench.py BUILD_DIR [--runs N (rounds, 15)] [--pages P]
+                                 [--sin-sello] [--sin-callgrind]
 
 It lays out a demo site (scripts/make-site) in a temporary folder, adds one
 analysis whose results carry comments, sized so that its report has exactly P
 pages (default 20), and asks for its report as the web user MED1 does. The
-demo's root section asks for a verification code; the bench turns it off on
-its own copy of the site, so that the three documents carry the same content
-(bench/verificacion_bench.py measures that step). The three tools take turns
-round after round; each keeps its best round. Each PDF is read back with pdftotext: every result and every comment line must be in
-all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
+demo's root section asks for a verification code, so the report carries its
+QR code and page stamps as a user gets it; --sin-sello turns it off on the
+bench's own copy of the site. The three tools take turns round after round
+(paired, alternating rounds of whole processes): each line gives the median
+of the rounds, wall and CPU (user + system of the process), with the best
+round beside it, and the ratios are taken per document on the medians. Where
+valgrind is installed, the instruction count of one request (callgrind) is
+printed too: unlike the times it does not move with the machine's load. Each
+PDF is read back with pdftotext: every result and every comment line must be
+in all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
 """
 import html
 import re
@@ -21,6 +28,7 @@ import importlib.util
 import os
 import shutil
 import sqlite3
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -52,8 +60,8 @@ def demo_tests():
 
 
 class Sitio(SitioDemo):
-    def __init__(self, build, work):
-        super().__init__(build, work)
+    def __init__(self, build, work, sello):
+        super().__init__(build, work, sello)
         self.db = sqlite3.connect(self.dir + "db/lab.db")
         self.db.text_factory = bytes
         self.fecha = int(self.db.execute("SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201").fetchone()[0])
@@ -82,9 +90,9 @@ class Sitio(SitioDemo):
                        "2020-01-01 08:00:00", LIVE))
         c.commit()
 
-    def peticion(self, out_pdf):
+    def peticion(self, out_pdf, prefijo=(), cpu=None):
         """One report request; (seconds, peak resident kB of the CGI process)."""
-        return self.informe("XSID=%d&XFECHA=%d" % (SID, self.fecha), out_pdf)
+        return self.informe("XSID=%d&XFECHA=%d" % (SID, self.fecha), out_pdf, prefijo, cpu)
 
     def html(self, tests, path):
         """The same results as one HTML document (header, one table, comments)."""
@@ -148,20 +156,49 @@ def carga():
         return " ".join(f.read().split()[:3])
 
 
+def timed(cmd, cpu, env=None):
+    """Wall seconds of a whole process; its user + system seconds go to `cpu`."""
+    t0 = time.perf_counter()
+    p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+    _, status, usage = os.wait4(p.pid, 0)
+    dt = time.perf_counter() - t0
+    if status != 0:
+        raise RuntimeError("%s failed (%d)" % (cmd[0], status))
+    cpu.append(usage.ru_utime + usage.ru_stime)
+    return dt
+
+
+def instrucciones(site, work):
+    """Instructions of one report request under callgrind, or None."""
+    valgrind = shutil.which("valgrind")
+    if not valgrind:
+        return None
+    out = os.path.join(work, "callgrind.out")
+    site.peticion(os.path.join(work, "callgrind.pdf"),
+                  [valgrind, "--tool=callgrind", "--callgrind-out-file=" + out])
+    with open(out) as f:
+        for line in f:
+            if line.startswith("summary:") or line.startswith("totals:"):
+                return int(line.split()[1])
+    return None
+
+
 def main():
     args = sys.argv[1:]
     if not args:
         print(__doc__)
         return 2
     build = os.path.abspath(args[0])
-    runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 7
+    runs = int(args[args.index("--runs") + 1]) if "--runs" in args else 15
     target = int(args[args.index("--pages") + 1]) if "--pages" in args else 20
+    sello = "--sin-sello" not in args
     work = tempfile.mkdtemp(prefix="informe_bench_")
     try:
-        site = Sitio(build, work)
+        site = Sitio(build, work, sello)
         tests = demo_tests()
         own = os.path.join(work, "yrweb.pdf")
         print("load average at the start: %s (%d cores)" % (carga(), os.cpu_count()))
+        print("verification stamp: %s" % ("on (the demo's default)" if sello else "off"))
         # Only the results that the report prints with their comments (a test
         # whose result kind the site prints otherwise is left out of all three).
         site.analisis(tests, 1)
@@ -179,55 +216,51 @@ def main():
         page = os.path.join(work, "informe.html")
         site.html(tests, page)
 
-        def timed(cmd, env=None):
-            t0 = time.perf_counter()
-            subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
-            return time.perf_counter() - t0
-
         # The three take turns, round after round, so that a slower spell of
-        # the machine falls on all of them alike; each keeps its best round.
+        # the machine falls on all of them alike.
         wk_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        tools = [("yrweb request", lambda: site.peticion(own))]
+        files = {"yrweb request": own}
+        tools = [("yrweb request", lambda cpu: site.peticion(own, (), cpu))]
         if shutil.which("weasyprint"):
-            pdf_w = os.path.join(work, "weasy.pdf")
-            tools.append(("WeasyPrint", lambda: (timed(["weasyprint", "-q", page, pdf_w]), 0)))
+            files["WeasyPrint"] = pdf_w = os.path.join(work, "weasy.pdf")
+            tools.append(("WeasyPrint", lambda cpu: (timed(["weasyprint", "-q", page, pdf_w], cpu), 0)))
         if shutil.which("wkhtmltopdf"):
-            pdf_k = os.path.join(work, "wk.pdf")
-            tools.append(("wkhtmltopdf", lambda: (timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf_k], wk_env), 0)))
-        times = {name: [] for name, _ in tools}
+            files["wkhtmltopdf"] = pdf_k = os.path.join(work, "wk.pdf")
+            tools.append(("wkhtmltopdf",
+                          lambda cpu: (timed(["wkhtmltopdf", "-q", "-s", "A4", page, pdf_k], cpu, wk_env), 0)))
+        wall = {name: [] for name, _ in tools}
+        cpu = {name: [] for name, _ in tools}
         rss = 0
         for _ in range(runs):
             for name, run in tools:
-                t, kb = run()
-                times[name].append(t)
+                t, kb = run(cpu[name])
+                wall[name].append(t)
                 rss = max(rss, kb)
         if pages_of(own) != target:
             print("FAIL the measured report has %d pages, not %d" % (pages_of(own), target))
             return 1
-        files = {"yrweb request": own, "WeasyPrint": os.path.join(work, "weasy.pdf"),
-                 "wkhtmltopdf": os.path.join(work, "wk.pdf")}
-        results = [(name, pages_of(files[name]), min(times[name]), sorted(times[name])[len(times[name]) // 2])
-                   for name, _ in tools]
         # The same content in every output.
-        salidas = [own] + [os.path.join(work, f) for f in ("weasy.pdf", "wk.pdf")
-                           if os.path.exists(os.path.join(work, f))]
         bien = True
-        for pdf in salidas:
-            perdido = falta(pdf, tests, site.comentarios)
+        for name, _ in tools:
+            perdido = falta(files[name], tests, site.comentarios)
             if perdido:
                 bien = False
                 print("FAIL %s lacks %d of the results and comments, first: %s"
-                      % (os.path.basename(pdf), len(perdido), perdido[0]))
+                      % (os.path.basename(files[name]), len(perdido), perdido[0]))
         print("report of %d results, comments of %d lines (%d more on the last), the same in all %d PDFs: %s"
-              % (len(tests), lines, extra, len(salidas), "yes" if bien else "NO"))
-        print("best (and median) of %d rounds, whole processes, the three taking turns" % runs)
-        own_pps = results[0][1] / results[0][2]
-        for name, pages, t, med in results:
-            pps = pages / t
-            ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx (pages/s), %.1fx (whole document)" % (
-                own_pps / pps, t / results[0][2])
-            print("  %-14s %4d pages %8.3f s (%.3f) %8.1f pages/s%s" % (name, pages, t, med, pps, ratio))
+              % (len(tests), lines, extra, len(tools), "yes" if bien else "NO"))
+        print("median (best) of %d paired, alternating rounds of whole processes; CPU = user + system" % runs)
+        own_w, own_c = statistics.median(wall["yrweb request"]), statistics.median(cpu["yrweb request"])
+        for name, _ in tools:
+            w, c = statistics.median(wall[name]), statistics.median(cpu[name])
+            ratio = "" if name == "yrweb request" else "  -> yrweb is %.1fx by wall, %.1fx by CPU (per document)" % (
+                w / own_w, c / own_c)
+            print("  %-14s %3d pages  wall %7.3f s (%.3f)  CPU %7.3f s (%.3f)%s"
+                  % (name, pages_of(files[name]), w, min(wall[name]), c, min(cpu[name]), ratio))
         print("  peak resident memory of the yrweb request: %.1f MB" % (rss / 1024.0))
+        n = None if "--sin-callgrind" in args else instrucciones(site, work)
+        if n is not None:
+            print("  instructions of one yrweb request (callgrind): %.1f M" % (n / 1e6))
         print("load average at the end: %s" % carga())
         return 0 if bien else 1
     finally:

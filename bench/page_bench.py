@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """Requests per second of two pages of yrweb under lighttpd, against the
-minimal C CGI program under the same lighttpd in the same run:
+minimal ODBC CGI program (bench/minimal_odbc_cgi.c: opens the site's database
+over ODBC, runs one SELECT, prints a fixed page) under the same lighttpd in
+the same run:
   - the login page (GET, no session);
   - the menu page (POST ACCION=MENU with the session of a demo web user, which
     checks and rewrites the session file and fills the menu template).
 
 Two sites are laid out, each with its own lighttpd on a free loopback port;
 each measurement goes over one kept-alive connection, in alternating rounds
-(yrweb, minimal, yrweb, ...), and the medians of the rounds are reported.
+(yrweb, minimal, yrweb, ...): the median of the paired rounds' ratios is
+the figure (targets: login page at most 1.3x, menu page at most 1.5x the
+minimal program's time a request), with the load average of the run.
     bench/page_bench.py BUILD [REQUESTS_PER_ROUND] [ROUNDS] [USER]
 """
 import http.client
@@ -77,10 +81,11 @@ def measure(name, port_a, port_b, fields):
     for _ in range(rounds):
         a.append(one_round(port_a, per_round, fields))
         b.append(one_round(port_b, per_round, fields))
-    ratios = [x / y for x, y in zip(a, b)]
-    print(f"{name:12s}: yrweb median {statistics.median(a):7.1f} req/s (min {min(a):.1f}, max {max(a):.1f}); "
-          f"minimal C CGI median {statistics.median(b):7.1f} req/s; "
-          f"yrweb/minimal {statistics.median(ratios):.2f}")
+    ratios = [y / x for x, y in zip(a, b)]  # time a request, yrweb over minimal
+    print(f"{name:12s}: yrweb median {statistics.median(a):7.1f} req/s (best {max(a):.1f}); "
+          f"minimal ODBC CGI median {statistics.median(b):7.1f} req/s (best {max(b):.1f}); "
+          f"yrweb/minimal time a request: median {statistics.median(ratios):.2f} of the paired rounds "
+          f"(best {min(ratios):.2f})")
 
 
 tmp = pathlib.Path(tempfile.mkdtemp(prefix="yrpagebench."))
@@ -90,11 +95,12 @@ try:
     subprocess.check_call([str(root / "scripts/make-site"), str(prog), str(build)], stdout=subprocess.DEVNULL)
     mini = tmp / "mini"
     subprocess.check_call([str(root / "scripts/make-site"), str(mini), str(build)], stdout=subprocess.DEVNULL)
-    subprocess.check_call(["cc", "-O2", "-o", str(mini / "yrweb"), str(root / "bench/minimal_cgi.c")])
+    subprocess.check_call(["cc", "-O2", "-o", str(mini / "yrweb"), str(root / "bench/minimal_odbc_cgi.c"), "-lodbc"])
     pa, port_a = serve(prog)
     pb, port_b = serve(mini)
     procs = [pa, pb]
-    print(f"{rounds} alternating rounds of {per_round} requests, one kept-alive connection each")
+    print(f"{rounds} alternating rounds of {per_round} requests, one kept-alive connection each; "
+          f"load average {' '.join(open('/proc/loadavg').read().split()[:3])}")
     measure("login page", port_a, port_b, None)
     claves = dict(l.split("=", 1) for l in (prog / "demo-claves.txt").read_text().splitlines()
                   if "=" in l and not l.startswith("#"))
@@ -103,6 +109,7 @@ try:
         print(f"menu page   : not measured, the login of {user} was refused")
     else:
         measure("menu page", port_a, port_b, fields)
+    print(f"load average at the end: {' '.join(open('/proc/loadavg').read().split()[:3])}")
 finally:
     for p in procs:
         p.terminate()

@@ -1,7 +1,7 @@
 """A demo site for the whole-process report benches: laid out by
-scripts/make-site in a work folder, its root section without the verification
-stamp (its QR code has no counterpart in the pages the benches compare with),
-and report requests made as the web user MED1, one CGI process each."""
+scripts/make-site in a work folder, its root section with the demo's
+verification stamp or (sello=False) without it, and report requests made as
+the web user MED1, one CGI process each."""
 import datetime
 import os
 import sqlite3
@@ -13,20 +13,24 @@ AZAR = ".0123456789abcdef0123456789abcdef"
 
 
 class SitioDemo:
-    def __init__(self, build, work):
+    def __init__(self, build, work, sello=False):
         self.dir = os.path.join(work, "site") + "/"
         subprocess.run([os.path.join(SOURCE, "scripts", "make-site"), self.dir, build], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if sello:
+            return
         db = sqlite3.connect(self.dir + "db/lab.db")
         db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
                    "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
         db.commit()
         db.close()
 
-    def informe(self, query, out_pdf):
+    def informe(self, query, out_pdf, prefijo=(), cpu=None):
         """One report request ("ACCION=INFORME&" + query) under a fresh MED1
         session; the PDF of the answer goes to out_pdf. (seconds, peak
-        resident kB of the CGI process)."""
+        resident kB of the CGI process). `prefijo` runs the program under
+        another command (valgrind); a list `cpu` gets the process's user plus
+        system seconds."""
         now = datetime.datetime.now()
         sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
         with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
@@ -37,10 +41,12 @@ class SitioDemo:
                "QUERY_STRING": "ACCION=INFORME&%s&SESIONID=%s" % (query, sesion)}
         t0 = time.perf_counter()
         with open(out_pdf + ".cgi", "wb") as out:
-            p = subprocess.Popen([self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
+            p = subprocess.Popen(list(prefijo) + [self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
                                  stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
             _, _, usage = os.wait4(p.pid, 0)
         dt = time.perf_counter() - t0
+        if cpu is not None:
+            cpu.append(usage.ru_utime + usage.ru_stime)
         with open(out_pdf + ".cgi", "rb") as f:
             data = f.read()
         at = data.find(b"%PDF-")

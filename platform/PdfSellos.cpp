@@ -15,9 +15,9 @@ struct TPdfSellos::Impl {
 TPdfSellos::TPdfSellos() : impl_(std::make_unique<Impl>()) {}
 TPdfSellos::~TPdfSellos() = default;
 
-void TPdfSellos::LoadFromFile(const std::string& file, const std::string& password) {
+void TPdfSellos::LoadFromFile(const std::string& file, const std::string& password, int ownPages) {
   impl_->fichero = file;
-  impl_->sellos->Carga(file, password);
+  impl_->sellos->Carga(file, password, ownPages);
 }
 
 int TPdfSellos::PageCount() const { return impl_->sellos->Paginas(); }

@@ -25,8 +25,11 @@ class TPdfSellos {
   TPdfSellos& operator=(const TPdfSellos&) = delete;
 
   // Reads the file (password: for an encrypted file, else ignored). A missing,
-  // unreadable or damaged file raises.
-  void LoadFromFile(const std::string& file, const std::string& password);
+  // unreadable or damaged file raises. The first `ownPages` pages were written
+  // by this program's PDF writer, which leaves no graphics state open: their
+  // content is not read; every other page's content is, to close what it
+  // leaves open before the stamps.
+  void LoadFromFile(const std::string& file, const std::string& password, int ownPages = 0);
   int PageCount() const;
   // Page n (1 to PageCount) becomes the one that the drawing calls use.
   void SelectPage(int n);
@@ -36,7 +39,8 @@ class TPdfSellos {
 
   // A QR code (error correction M) of the bytes of `text`, `size` points wide
   // and high, its top left corner at (left, top), on a white square. False,
-  // with nothing drawn, when no QR symbol holds the text.
+  // with nothing drawn, when no QR symbol holds the text. A text is encoded
+  // once: every page that shows it places the same image (one form XObject).
   bool DrawQRCode(double left, double top, double size, const std::string& text);
 
   // Fonts by number: the standard PDF fonts in the alphabetical order of

@@ -17,7 +17,7 @@ namespace modqpdf {
 
 // Raised by the loader when the module on disk was built from another
 // version of this table; bump it on every change below.
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 // The documents of one merge job (TPdfToolkit): each one stays readable for
 // the object's life, so that pages copied between them can be written.
@@ -41,7 +41,9 @@ class Documentos {
 class Sellos {
  public:
   virtual ~Sellos() = default;
-  virtual void Carga(const std::string& fichero, const std::string& clave) = 0;
+  // The first `propias` pages were written by this program (their content
+  // closes every q it opens); the others' content is read to find out.
+  virtual void Carga(const std::string& fichero, const std::string& clave, int propias) = 0;
   virtual int Paginas() const = 0;
   virtual void EligePagina(int n) = 0;
   virtual double Ancho() const = 0;

@@ -91,6 +91,14 @@ struct Pagina {
   double llx = 0, lly = 0, urx = 0, ury = 0;
   std::string ops;           // stamps drawn on it, in seen coordinates
   std::map<int, std::string> fuentes;  // font number -> resource name
+  std::map<const void*, std::string> qrs;  // QR form -> resource name
+};
+
+// A QR symbol as a form XObject of `modulos` x `modulos` units: the white
+// square and the dark modules, made once per text and placed on every page.
+struct Qr {
+  QPDFObjectHandle forma;
+  int modulos = 0;
 };
 
 
@@ -98,8 +106,9 @@ class SellosQpdf : public Sellos {
  public:
   SellosQpdf() { pdf.setSuppressWarnings(true); }
 
-  void Carga(const std::string& file, const std::string& password) override {
+  void Carga(const std::string& file, const std::string& password, int propias) override {
     fichero = file;
+    propias_ = propias;
     try {
       pdf.processFile(file.c_str(), password.empty() ? nullptr : password.c_str());
       Avisos("lectura");
@@ -150,27 +159,12 @@ class SellosQpdf : public Sellos {
   bool CodigoQR(double left, double top, double size, const std::string& text) override {
     Pagina& p = Actual();
     if (text.empty() || text.find('\0') != std::string::npos || !(size > 0)) return false;
-    QRcode* qr = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+    const Qr* qr = CodigoDe(text);
     if (!qr) return false;
-    const int w = qr->width;
-    const double mod = size / w;
-    std::string ops = "q 1 g " + Num(left) + " " + Num(top - size) + " " + Num(size) + " " + Num(size) +
-                      " re f 0 g\n";
-    for (int i = 0; i < w; ++i) {
-      for (int j = 0; j < w;) {
-        if (!(qr->data[i * w + j] & 1)) {
-          ++j;
-          continue;
-        }
-        int k = j;
-        while (k < w && (qr->data[i * w + k] & 1)) ++k;
-        ops += Num(left + j * mod) + " " + Num(top - (i + 1) * mod) + " " + Num((k - j) * mod) + " " +
-               Num(mod) + " re\n";
-        j = k;
-      }
-    }
-    QRcode_free(qr);
-    p.ops += ops + "f Q\n";
+    // The symbol drawn once, in modules, placed here at its size.
+    const double escala = size / qr->modulos;
+    p.ops += "q " + Num(escala) + " 0 0 " + Num(escala) + " " + Num(left) + " " + Num(top - size) + " cm " +
+             RecursoQR(p, *qr) + " Do Q\n";
     return true;
   }
 
@@ -187,11 +181,16 @@ class SellosQpdf : public Sellos {
 
   std::string Escribe() override {
     try {
-      for (Pagina& p : paginas) {
+      for (std::size_t n = 0; n < paginas.size(); ++n) {
+        Pagina& p = paginas[n];
         if (p.ops.empty()) continue;
+        // The pages this program wrote close every q they open; the content
+        // of any other page (a stored document merged in) is counted.
         CuentaQ q;
-        p.page.parseContents(&q);
-        Avisos("contenido");
+        if (static_cast<int>(n) >= propias_) {
+          p.page.parseContents(&q);
+          Avisos("contenido");
+        }
         // The seen page's bottom left and axes in the page's own space.
         std::string cm;
         switch (p.rotacion) {
@@ -225,6 +224,8 @@ class SellosQpdf : public Sellos {
   std::string fichero;
   std::vector<Pagina> paginas;
   std::map<int, QPDFObjectHandle> fuentes;
+  std::map<std::string, Qr> qrs;  // text -> its symbol; empty form: no symbol holds it
+  int propias_ = 0;
   int actual = -1;
   int fuente = 4;
   double tamano = 12;
@@ -248,30 +249,80 @@ class SellosQpdf : public Sellos {
     f.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
     return fuentes[n] = pdf.makeIndirectObject(f);
   }
-  // The page's resource name of font n, added to its resources on first use.
-  std::string Recurso(Pagina& p, int n) {
-    auto it = p.fuentes.find(n);
-    if (it != p.fuentes.end()) return it->second;
+  // The symbol of `text`, encoded at its first use; null when no QR symbol holds it.
+  const Qr* CodigoDe(const std::string& text) {
+    auto it = qrs.find(text);
+    if (it == qrs.end()) {
+      Qr nuevo;
+      QRcode* qr = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+      if (qr) {
+        const int w = qr->width;
+        std::string ops = "1 g 0 0 " + std::to_string(w) + " " + std::to_string(w) + " re f 0 g\n";
+        for (int i = 0; i < w; ++i) {
+          for (int j = 0; j < w;) {
+            if (!(qr->data[i * w + j] & 1)) {
+              ++j;
+              continue;
+            }
+            int k = j;
+            while (k < w && (qr->data[i * w + k] & 1)) ++k;
+            ops += std::to_string(j) + " " + std::to_string(w - i - 1) + " " + std::to_string(k - j) + " 1 re\n";
+            j = k;
+          }
+        }
+        QRcode_free(qr);
+        ops += "f\n";
+        QPDFObjectHandle forma = QPDFObjectHandle::newStream(&pdf, ops);
+        QPDFObjectHandle dict = forma.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        dict.replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(0, 0, w, w)));
+        dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        nuevo.forma = forma;
+        nuevo.modulos = w;
+      }
+      it = qrs.emplace(text, std::move(nuevo)).first;
+    }
+    return it->second.modulos > 0 ? &it->second : nullptr;
+  }
+  // The page's resources dictionary, made when it has none.
+  QPDFObjectHandle Recursos(Pagina& p, const char* clase) {
     QPDFObjectHandle res = p.page.getObjectHandle().getKey("/Resources");
     if (!res.isDictionary()) {
       res = QPDFObjectHandle::newDictionary();
       p.page.getObjectHandle().replaceKey("/Resources", res);
     }
-    QPDFObjectHandle fonts = res.getKey("/Font");
-    if (!fonts.isDictionary()) {
-      fonts = QPDFObjectHandle::newDictionary();
-      res.replaceKey("/Font", fonts);
+    QPDFObjectHandle sub = res.getKey(clase);
+    if (!sub.isDictionary()) {
+      sub = QPDFObjectHandle::newDictionary();
+      res.replaceKey(clase, sub);
     }
-    QPDFObjectHandle f = Fuente(n);
+    return sub;
+  }
+  // A resource name under `base` in `dict` that is free or already holds `obj`.
+  static std::string Nombre(QPDFObjectHandle dict, const std::string& base, QPDFObjectHandle obj) {
     std::string name;
     for (int k = 0;; ++k) {
-      name = "/YrSello" + std::to_string(n) + (k ? "_" + std::to_string(k) : "");
-      if (!fonts.hasKey(name)) break;
-      QPDFObjectHandle there = fonts.getKey(name);
-      if (there.isIndirect() && there.getObjGen() == f.getObjGen()) break;
+      name = base + (k ? "_" + std::to_string(k) : "");
+      if (!dict.hasKey(name)) break;
+      QPDFObjectHandle there = dict.getKey(name);
+      if (there.isIndirect() && there.getObjGen() == obj.getObjGen()) break;
     }
-    fonts.replaceKey(name, f);
-    return p.fuentes[n] = name;
+    dict.replaceKey(name, obj);
+    return name;
+  }
+  // The page's resource name of the QR form, added to its resources on first use.
+  std::string RecursoQR(Pagina& p, const Qr& qr) {
+    const void* key = &qr;
+    auto it = p.qrs.find(key);
+    if (it != p.qrs.end()) return it->second;
+    return p.qrs[key] = Nombre(Recursos(p, "/XObject"), "/YrQR" + std::to_string(p.qrs.size()), qr.forma);
+  }
+  // The page's resource name of font n, added to its resources on first use.
+  std::string Recurso(Pagina& p, int n) {
+    auto it = p.fuentes.find(n);
+    if (it != p.fuentes.end()) return it->second;
+    return p.fuentes[n] = Nombre(Recursos(p, "/Font"), "/YrSello" + std::to_string(n), Fuente(n));
   }
 };
 

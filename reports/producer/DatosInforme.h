@@ -59,6 +59,9 @@ struct DatosInforme {
   // ---- values of the steps
   // Laid-out pages, then the page count of the finished file.
   int Paginas = 0;
+  // The leading pages of the file that the PDF writer wrote (stored
+  // documents merged in come after them, or replace them).
+  int PaginasPropias = 0;
   // The dates of the stored-document queries: OtrasFechas and the analysis date.
   std::string ListaFechas;
   std::string FondoPDF;

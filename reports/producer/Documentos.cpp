@@ -153,6 +153,7 @@ void CargaListado(DatosInforme& d) {
         // The first document stands in place of a report with nothing to report.
         UnePDF({{"", "", &datos}}, fichero, d.Password);
         d.NadaQueInformar = false;
+        d.PaginasPropias = 0;
       } else {
         UnePDF({{fichero, d.Password}, {"", "", &datos}}, fichero, d.Password);
       }

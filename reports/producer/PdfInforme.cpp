@@ -217,6 +217,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
     GeneraGrafico(d);
   else
     CreaPDF(d);
+  d.PaginasPropias = d.Pdf->PageNumber();
   d.Pdf->EndDoc();
   CargaListado(d);
   d.Listado.reset();

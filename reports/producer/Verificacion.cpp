@@ -53,7 +53,7 @@ std::string NuevoGuid() {
 // Draws the QR code and the stamps on every page and rewrites the file.
 void Sella(TNucleus& n, DatosInforme& d, const std::string& fichero, const std::string (&sellos)[4]) {
   TPdfSellos pdf;
-  pdf.LoadFromFile(fichero, d.Password);
+  pdf.LoadFromFile(fichero, d.Password, d.PaginasPropias);
   const int total = pdf.PageCount();
   d.Paginas = total;
   const bool acreditado = n.ACREDITADA > " ";

@@ -68,6 +68,19 @@ inline std::string PdfGirado() {
   });
 }
 
+// One A4 page whose content leaves two scaling q open (one more than the
+// stamps' own wrapping q closes), showing the word "Abierto".
+inline std::string PdfDosQAbiertos() {
+  return PdfDeObjetos({
+      "<< /Type /Catalog /Pages 2 0 R >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 4 0 R >> >> "
+      "/Contents 5 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+      Stream("q 0.5 0 0 0.5 0 0 cm q 0.8 0 0 0.8 0 0 cm BT /F1 24 Tf 72 720 Td (Abierto) Tj ET"),
+  });
+}
+
 // One word of `pdftotext -bbox` output: its page (1-based), box and page size.
 struct Palabra {
   int pagina = 0;

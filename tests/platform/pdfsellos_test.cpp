@@ -203,3 +203,46 @@ TEST(PdfSellos, EncryptedFileStaysEncrypted) {
   EXPECT_NE(text.find(cp1252::ToUtf8("Pág. 4 de 4"_w)), std::string::npos) << text;
   EXPECT_EQ(fixtures::LeeQR(file, 2, dir.path, "-upw usuario"), "cifrado");
 }
+
+TEST(PdfSellos, OwnPagesAreNotReadAndEveryPageShowsTheOneQrImage) {
+  // Pages 1 and 2 stand for the program's own pages (balanced content); page
+  // 3 is a stored document merged after them whose content leaves scaling q
+  // open: it alone is read, and its stamps still stand at their place.
+  fixtures::TempDir dir;
+  const std::string girado = dir.path + "girado.pdf", abierto = dir.path + "abierto.pdf",
+                    file = dir.path + "unido.pdf";
+  files::WriteWhole(girado, fixtures::PdfGirado());
+  files::WriteWhole(abierto, fixtures::PdfDosQAbiertos());
+  fixtures::Run("qpdf --empty --pages '" + girado + "' 4,2 '" + abierto + "' -- '" + file + "'");
+  {
+    TPdfSellos s;
+    s.LoadFromFile(file, "", 2);
+    ASSERT_EQ(s.PageCount(), 3);
+    Sella(s, kQR);
+    s.SaveToFile(file);
+  }
+  const std::string check = Check(file);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  int stamps = 0;
+  for (const Palabra& w : fixtures::Palabras(file, "-cropbox")) {
+    if (w.texto != cp1252::ToUtf8("Pág."_w)) continue;
+    ++stamps;
+    EXPECT_NEAR(w.xMin, 300, 1) << w.pagina;
+    EXPECT_LT(w.yMin, 56) << w.pagina;
+    EXPECT_GT(w.yMax, 56) << w.pagina;
+    EXPECT_LT(w.yMax - w.yMin, 12) << w.pagina;
+  }
+  EXPECT_EQ(stamps, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(fixtures::LeeQR(file, n, dir.path), kQR) << n;
+  // One form XObject holds the symbol; every page places it.
+  const std::string qdf = dir.path + "qdf.pdf";
+  fixtures::Run("qpdf --qdf --object-streams=disable '" + file + "' '" + qdf + "'");
+  const std::string bytes = files::ReadWhole(qdf);
+  int forms = 0;
+  for (size_t at = bytes.find("/Subtype /Form"); at != std::string::npos; at = bytes.find("/Subtype /Form", at + 1))
+    ++forms;
+  EXPECT_EQ(forms, 1);
+  int placed = 0;
+  for (size_t at = bytes.find(" Do Q"); at != std::string::npos; at = bytes.find(" Do Q", at + 1)) ++placed;
+  EXPECT_EQ(placed, 3);
+}

@@ -132,6 +132,33 @@ TEST_P(Verificacion, RecordQrCodeAndPageStampsOnEveryPage) {
   EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, 1, dir_), "http://x/?ID=" + guid + "&K=\"" + Token() + "\"");
 }
 
+TEST_P(Verificacion, StoredDocumentMergedAfterTheOwnPagesGetsItsStampsInPlace) {
+  // Two pages of the PDF box, then a stored document whose page leaves
+  // scaling q open: the stamps of every page stand at their place.
+  Script(kScript);
+  Pdf(2);
+  const std::string guardado = dir_ + "guardado.pdf", unido = dir_ + "unido.pdf";
+  files::WriteWhole(guardado, fixtures::PdfDosQAbiertos());
+  fixtures::Run("qpdf --empty --pages '" + d_.FicheroPDF + "' '" + guardado + "' -- '" + unido + "'");
+  ASSERT_TRUE(files::RenameFile(unido, d_.FicheroPDF));
+  d_.PaginasPropias = 2;
+  CalculaCheck(d_);
+  EXPECT_EQ(d_.Paginas, 3);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, p, dir_), d_.TextoQR) << p;
+  int stamps = 0;
+  for (const fixtures::Palabra& w : fixtures::Palabras(d_.FicheroPDF)) {
+    if (w.texto != cp1252::ToUtf8("Pág."_w)) continue;
+    ++stamps;
+    EXPECT_NEAR(w.xMin, 528, 1) << w.pagina;
+    EXPECT_LT(w.yMin, 841.89 - 785) << w.pagina;
+    EXPECT_GT(w.yMax, 841.89 - 785) << w.pagina;
+    EXPECT_LT(w.yMax - w.yMin, 12) << w.pagina;
+  }
+  EXPECT_EQ(stamps, 3);
+  const std::string texto = fixtures::Run("pdftotext -layout -f 3 -l 3 '" + d_.FicheroPDF + "' -");
+  EXPECT_NE(texto.find(cp1252::ToUtf8("Pág. 3 de 3"_w)), std::string::npos) << texto;
+}
+
 TEST_P(Verificacion, PositionsSizesAndStampFields) {
   struct Caso {
     const char* script;
