@@ -4,7 +4,7 @@ CLANG_BUILD ?= build-clang
 PORT ?= 8080
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build build-clang test demo bench clean
+.PHONY: deps build build-site build-clang test demo bench clean
 
 deps:
 	@scripts/install-deps
@@ -26,7 +26,11 @@ build-clang: deps
 test: build build-clang
 	@JOBS=$(JOBS) scripts/run-tests $(BUILD)
 
-demo: build
+# A site needs only the program, the qpdf module and the credentials writer.
+build-site: deps $(BUILD)/build.ninja
+	@ninja -C $(BUILD) -j $(JOBS) yrweb yrqpdf yrcft
+
+demo: build-site
 	@scripts/demo $(BUILD) $(PORT)
 
 # Per-request cost against a minimal C CGI program under the same lighttpd;

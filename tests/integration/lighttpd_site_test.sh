@@ -17,6 +17,17 @@ pid=$!
 for _ in $(seq 50); do curl -s -o /dev/null "http://127.0.0.1:$port/public/estilo.css" && break; sleep 0.1; done
 
 fail=0
+# The site's program and qpdf module are copies without debug information;
+# the build tree keeps it (the pages below come from the stripped program).
+has_debug() { local s; s=$(readelf -S "$1") && grep -q '\.debug_info' <<<"$s"; }
+for f in yrweb libyrqpdf.so; do
+  if has_debug "$site/$f"; then echo "FAIL the site's $f carries debug information"; fail=1
+  else echo "ok   the site's $f is stripped"; fi
+done
+if grep -qsE '^CMAKE_BUILD_TYPE:STRING=(RelWithDebInfo|Debug)$' "$build/CMakeCache.txt" &&
+   ! has_debug "$build/yrweb"; then
+  echo "FAIL the build's yrweb lost its debug information"; fail=1
+fi
 check() {  # url expected-status [text that the body must hold]
   local out code
   out=$(curl -s --path-as-is -w '\n%{http_code}' "http://127.0.0.1:$port/$1")
