@@ -153,7 +153,7 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   const std::string codigos = Sql("SELECT DEMO1 || '\",\"' || DEMO2 FROM ADATOS WHERE SID=95003");
   ASSERT_GT(codigos.size(), 3u);
   const Answer c = Lista("MED1", "PID=00000077");
-  const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}\\.csv)'\\)").at(0));
+  const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(sinDescripcion.find("\"95003\",\"" ), std::string::npos);
   EXPECT_NE(sinDescripcion.find(",\"" + codigos + "\","), std::string::npos) << codigos << "\n" << sinDescripcion;
 }
