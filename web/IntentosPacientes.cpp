@@ -78,15 +78,19 @@ TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave
       }
       MarcaDireccion = ahora;
     }
-    HechosClave = files::SumaContador(FicheroFallos(DirSesiones, clave), 1);
-    if (HechosClave - 1 >= kMaxFallos) {
-      // Refused without a look at the credential: no failure of the address.
-      RegLOG().Registra("Más de 15 veces erróneos"_w);
+    // A locked key is not written again, so that its lock lapses with
+    // housekeeping after its last failure; the count taken under the lock
+    // decides between parallel attempts.
+    const std::string fichero = FicheroFallos(DirSesiones, clave);
+    if (files::SumaContador(fichero, 0) < kMaxFallos) {
+      HechosClave = files::SumaContador(fichero, 1);
+      if (HechosClave - 1 < kMaxFallos) return Intento::Contado;
       HechosClave = 0;
-      QuitaMarcaDireccion();
-      return Intento::Bloqueado;
     }
-    return Intento::Contado;
+    // Refused without a look at the credential: no failure of the address.
+    RegLOG().Registra("Más de 15 veces erróneos"_w);
+    QuitaMarcaDireccion();
+    return Intento::Bloqueado;
   } catch (const std::exception& e) {
     // Nothing about the credential is looked at: the answer is that of a
     // wrong one.

@@ -88,6 +88,15 @@ def scramble(user, password):
     return ("%08X" % (zlib.crc32(t) & 0xFFFFFFFF)).replace("0", "G").replace("1", "H")
 
 
+def derived(code, password):
+    """A web password as the program stores it: "$", 8 hex digits of salt, "$" and the
+    PBKDF2-HMAC-SHA256 key (20,000 rounds, 15 bytes, in hex) of the password in lower case.
+    The salt comes from the code and the password, so that a run gives the same rows."""
+    salt = hashlib.sha256(("sal:" + code + ":" + password).encode("utf-8")).hexdigest()[:8]
+    key = hashlib.pbkdf2_hmac("sha256", password.lower().encode("cp1252"), salt.encode("ascii"), 20000, 15)
+    return "$" + salt + "$" + key.hex()
+
+
 def read_claves(path):
     claves = {}
     if path and os.path.exists(path):
@@ -451,7 +460,7 @@ class Demo:
             orden += 1
             pwd = self.password(code)
             self.users.append((code, "usuario" + (" del grupo " + group if group else " administrador"), pwd))
-            yield "WEBUSR", {"CODIGO": code, "ORDEN": orden, "CLAVE": scramble(code, pwd.lower()), "GRUPO": group,
+            yield "WEBUSR", {"CODIGO": code, "ORDEN": orden, "CLAVE": derived(code, pwd), "GRUPO": group,
                              "DESCRIPCION": desc, "QUIEN": "ADMIN", "ALTA": ts(self.today), "INTENTOS": 0,
                              "CADUCIDAD": 30000101, "TERMINAL": "", "LOGIN": LIVE}
             yield "CONSTS", {"BLOQUE": "IDUSR", "ITEMS": "%09d" % orden, "DESCRIPCION": desc, "VALORT": "WEB",
@@ -465,7 +474,7 @@ class Demo:
                       "MONITOR=S", "CATALOGO=S", "PETICIONES=S", "MODELO1=HOJA1", "MODELO2=HOJA1",
                       "IMPPDF=S", "CONLOGO=S", "DEMOSL=DEMO1,DEMO2", "DEMO0=" + code,
                       "PRUEBAS=HEMOGRAMA,GLU,CREA"] + (["DIRECTO=" + DOCS_FOLDER] if code == DOCS_GROUP else [])
-            yield "WEBGRUPOS", {"CODIGO": code, "CLAVE": scramble(code, pwd.lower()), "DESCRIPCION": name,
+            yield "WEBGRUPOS", {"CODIGO": code, "CLAVE": derived(code, pwd), "DESCRIPCION": name,
                                 "COMENTARIO": "", "PARAMETROS": crlf(params), "INTENTOS": 0}
             yield from user("MED%d" % (i + 1), code, "Médico de " + name)
             yield from user("ENF%d" % (i + 1), code, "Enfermería de " + name)

@@ -41,7 +41,7 @@ struct Crc {
 
 // A password other than `conocida` whose old-form hash is `hash`, made from
 // the hash and the known password alone, as an attacker who read the column
-// and knows one password (or none: any text whose hash he knows) does.
+// and knows one password does.
 std::string Colision(const std::string& hash, const std::string& conocida) {
   std::uint32_t crc = 0;
   for (char c : hash) crc = crc << 4 | static_cast<std::uint32_t>(c == 'G' ? 0 : c == 'H' ? 1 : std::stoi(std::string(1, c), nullptr, 16));
@@ -99,12 +99,13 @@ class ClavesWeb : public testing::TestWithParam<Base> {
   std::string Clave(const char* tabla, const std::string& codigo) {
     return One(std::string("SELECT CLAVE FROM ") + tabla + " WHERE CODIGO='" + codigo + "'");
   }
-  // The administrator gives ENF2 a new password.
-  void CambiaClave(const std::string& clave) {
-    site->Post("ACCION=USRLIS&SESIONID=20240307101000_ADMIN" + std::string(kAzar) +
-                   "&MODIFICAR.X=1&MODO=MODIFICAR&CODIGO=ENF2&DESCRIPCION=Enfermera&GRUPO=C01&XCLAVE1=" + clave +
-                   "&XCLAVE2=" + clave,
-               kAhora);
+  void Administra(const std::string& accion, const std::string& campos) {
+    site->Post("ACCION=" + accion + "&SESIONID=20240307101000_ADMIN" + std::string(kAzar) + campos, kAhora);
+  }
+  // The administrator gives a web user of the group C01 a new password.
+  void CambiaClave(const std::string& codigo, const std::string& clave) {
+    Administra("USRLIS", "&MODIFICAR.X=1&MODO=MODIFICAR&CODIGO=" + codigo + "&DESCRIPCION=Persona&GRUPO=C01&XCLAVE1=" +
+                             clave + "&XCLAVE2=" + clave);
   }
   std::unique_ptr<Site> site;
 };
@@ -117,28 +118,48 @@ std::string Minusculas(std::string s) {
 
 }  // namespace
 
-TEST_P(ClavesWeb, OldHashIsReplacedAtLoginAndForgedPasswordsStopWorking) {
+TEST_P(ClavesWeb, DemoAccountsAreStoredDerivedAndLogIn) {
   for (const auto& [tabla, codigo] : {std::pair<const char*, std::string>{"WEBUSR", "MED1"}, {"WEBUSR", "ADMIN"},
                                       {"WEBGRUPOS", "C01"}}) {
     SCOPED_TRACE(codigo);
-    const std::string real = site->Password(codigo);
-    const std::string vieja = Clave(tabla, codigo);
-    ASSERT_EQ(vieja.size(), 8u) << "the demo stores the old form";
-    const std::string forjada = Colision(vieja, Minusculas(real));
-    ASSERT_FALSE(forjada.empty());
-    ASSERT_NE(Minusculas(forjada), Minusculas(real));
-    // Kept in the old form, the forged password is as good as the real one.
+    const std::string guardada = Clave(tabla, codigo);
+    EXPECT_TRUE(portal::EsClaveDerivada(guardada)) << guardada;
+    EXPECT_TRUE(Entra(codigo, site->Password(codigo)));
+    EXPECT_EQ(Clave(tabla, codigo), guardada);
+  }
+}
+
+TEST_P(ClavesWeb, OldHashIsReplacedAtLoginAndForgedPasswordsStopWorking) {
+  // Old-form values, as a site that kept them has: written with CLAVEANTIGUA=S.
+  ClaveAntigua(true);
+  CambiaClave("MED1", "Vieja1");
+  CambiaClave("ENF1", "Vieja2");
+  Administra("GRUPOLIS", "&MODO=CREAR&CODIGO=G9&DESCRIPCION=X&XCLAVE1=Vieja3&XCLAVE2=vieja3&CONDICION=" +
+                             cgi::Encode("DEMO0=\"C02\""));
+  struct Caso {
+    const char* tabla;
+    std::string codigo, real;
+  } casos[] = {{"WEBUSR", "MED1", "vieja1"}, {"WEBUSR", "ENF1", "VIEJA2"}, {"WEBGRUPOS", "G9", "Vieja3"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.codigo);
     ClaveAntigua(true);
-    EXPECT_TRUE(Entra(codigo, forjada));
-    EXPECT_EQ(Clave(tabla, codigo), vieja);
+    const std::string vieja = Clave(c.tabla, c.codigo);
+    ASSERT_EQ(vieja.size(), 8u) << vieja;
+    // From the stored value and nothing else of the site, a password that logs in.
+    const std::string forjada = Colision(vieja, Minusculas(c.real));
+    ASSERT_FALSE(forjada.empty());
+    ASSERT_NE(Minusculas(forjada), Minusculas(c.real));
+    // Kept in the old form, the forged password is as good as the real one.
+    EXPECT_TRUE(Entra(c.codigo, forjada));
+    EXPECT_EQ(Clave(c.tabla, c.codigo), vieja);
     // In the derived form from the first accepted login on.
     ClaveAntigua(false);
-    EXPECT_TRUE(Entra(codigo, real));
-    const std::string nueva = Clave(tabla, codigo);
+    EXPECT_TRUE(Entra(c.codigo, c.real));
+    const std::string nueva = Clave(c.tabla, c.codigo);
     EXPECT_TRUE(portal::EsClaveDerivada(nueva)) << nueva;
-    EXPECT_FALSE(Entra(codigo, forjada));
-    EXPECT_TRUE(Entra(codigo, real));
-    EXPECT_EQ(Clave(tabla, codigo), nueva);
+    EXPECT_FALSE(Entra(c.codigo, forjada));
+    EXPECT_TRUE(Entra(c.codigo, c.real));
+    EXPECT_EQ(Clave(c.tabla, c.codigo), nueva);
   }
 }
 
@@ -148,13 +169,13 @@ TEST_P(ClavesWeb, NewPasswordsAreStoredDerivedUnlessTheSiteKeepsTheOldForm) {
   EXPECT_TRUE(Entra("MED3", "FUERTE9"));
   EXPECT_FALSE(Entra("MED3", "fuerte8"));
   // A password given by the administrator is stored derived.
-  CambiaClave("Nueva7");
+  CambiaClave("ENF2", "Nueva7");
   const std::string derivada = Clave("WEBUSR", "ENF2");
   EXPECT_TRUE(portal::EsClaveDerivada(derivada)) << derivada;
   EXPECT_TRUE(Entra("ENF2", "nueva7"));
   // With CLAVEANTIGUA=S it is stored in the old form, and stays so at login.
   ClaveAntigua(true);
-  CambiaClave("Otra8");
+  CambiaClave("ENF2", "Otra8");
   const std::string vieja = Clave("WEBUSR", "ENF2");
   EXPECT_EQ(vieja.size(), 8u) << vieja;
   EXPECT_TRUE(Entra("ENF2", "OTRA8"));
