@@ -1,11 +1,13 @@
 """A demo site for the whole-process report benches: laid out by
 scripts/make-site in a work folder, its root section without the verification
 stamp (its QR code has no counterpart in the pages the benches compare with),
-and report requests made as the web user MED1, one CGI process each."""
+and report requests made as the web user MED1, one CGI process each. The
+demo's report test uses it too, with the stamp (con_check)."""
 import datetime
 import os
 import sqlite3
 import subprocess
+import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -13,20 +15,35 @@ AZAR = ".0123456789abcdef0123456789abcdef"
 
 
 class SitioDemo:
-    def __init__(self, build, work):
+    def __init__(self, build, work, con_check=False):
         self.dir = os.path.join(work, "site") + "/"
         subprocess.run([os.path.join(SOURCE, "scripts", "make-site"), self.dir, build], check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        db = sqlite3.connect(self.dir + "db/lab.db")
-        db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
-                   "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
-        db.commit()
-        db.close()
+        if not con_check:
+            db = sqlite3.connect(self.dir + "db/lab.db")
+            db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
+                       "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
+            db.commit()
+            db.close()
 
-    def informe(self, query, out_pdf):
+    def pide(self, query):
+        """The answer of one request (query, without the session) of MED1."""
+        t = tempfile.NamedTemporaryFile(dir=self.dir + "tmp", delete=False)
+        t.close()
+        try:
+            self.informe(query, t.name, solo_respuesta=True)
+            with open(t.name + ".cgi", "rb") as f:
+                return f.read()
+        finally:
+            for f in (t.name, t.name + ".cgi"):
+                if os.path.exists(f):
+                    os.remove(f)
+
+    def informe(self, query, out_pdf, solo_respuesta=False):
         """One report request ("ACCION=INFORME&" + query) under a fresh MED1
         session; the PDF of the answer goes to out_pdf. (seconds, peak
-        resident kB of the CGI process)."""
+        resident kB of the CGI process). With solo_respuesta the query is the
+        whole request and its answer is left in out_pdf + ".cgi"."""
         now = datetime.datetime.now()
         sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
         with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
@@ -34,13 +51,15 @@ class SitioDemo:
                     % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
         env = {"GATEWAY_INTERFACE": "CGI/1.1", "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/yrweb",
                "PATH": "/usr/bin:/bin", "REQUEST_METHOD": "GET", "REMOTE_ADDR": "127.0.0.1",
-               "QUERY_STRING": "ACCION=INFORME&%s&SESIONID=%s" % (query, sesion)}
+               "QUERY_STRING": "%s%s&SESIONID=%s" % ("" if solo_respuesta else "ACCION=INFORME&", query, sesion)}
         t0 = time.perf_counter()
         with open(out_pdf + ".cgi", "wb") as out:
             p = subprocess.Popen([self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
                                  stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL)
             _, _, usage = os.wait4(p.pid, 0)
         dt = time.perf_counter() - t0
+        if solo_respuesta:
+            return dt, usage.ru_maxrss
         with open(out_pdf + ".cgi", "rb") as f:
             data = f.read()
         at = data.find(b"%PDF-")
