@@ -1,11 +1,13 @@
 """A demo site for the whole-process report benches: laid out by
 scripts/make-site in a work folder, its root section with the demo's
 verification stamp or (sello=False) without it, and report requests made as
-the web user MED1, one CGI process each."""
+the web user MED1, one CGI process each. The demo's report test uses it too,
+with the stamp."""
 import datetime
 import os
 import sqlite3
 import subprocess
+import tempfile
 import time
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -25,12 +27,26 @@ class SitioDemo:
         db.commit()
         db.close()
 
-    def informe(self, query, out_pdf, prefijo=(), cpu=None):
+    def pide(self, query):
+        """The answer of one request (query, without the session) of MED1."""
+        t = tempfile.NamedTemporaryFile(dir=self.dir + "tmp", delete=False)
+        t.close()
+        try:
+            self.informe(query, t.name, solo_respuesta=True)
+            with open(t.name + ".cgi", "rb") as f:
+                return f.read()
+        finally:
+            for f in (t.name, t.name + ".cgi"):
+                if os.path.exists(f):
+                    os.remove(f)
+
+    def informe(self, query, out_pdf, prefijo=(), cpu=None, solo_respuesta=False):
         """One report request ("ACCION=INFORME&" + query) under a fresh MED1
         session; the PDF of the answer goes to out_pdf. (seconds, peak
         resident kB of the CGI process). `prefijo` runs the program under
         another command (valgrind); a list `cpu` gets the process's user plus
-        system seconds."""
+        system seconds. With solo_respuesta the query is the whole request and
+        its answer is left in out_pdf + ".cgi"."""
         now = datetime.datetime.now()
         sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
         with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
@@ -38,7 +54,7 @@ class SitioDemo:
                     % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
         env = {"GATEWAY_INTERFACE": "CGI/1.1", "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/yrweb",
                "PATH": "/usr/bin:/bin", "REQUEST_METHOD": "GET", "REMOTE_ADDR": "127.0.0.1",
-               "QUERY_STRING": "ACCION=INFORME&%s&SESIONID=%s" % (query, sesion)}
+               "QUERY_STRING": "%s%s&SESIONID=%s" % ("" if solo_respuesta else "ACCION=INFORME&", query, sesion)}
         t0 = time.perf_counter()
         with open(out_pdf + ".cgi", "wb") as out:
             p = subprocess.Popen(list(prefijo) + [self.dir + "yrweb"], cwd=self.dir, env=env, stdout=out,
@@ -47,6 +63,8 @@ class SitioDemo:
         dt = time.perf_counter() - t0
         if cpu is not None:
             cpu.append(usage.ru_utime + usage.ru_stime)
+        if solo_respuesta:
+            return dt, usage.ru_maxrss
         with open(out_pdf + ".cgi", "rb") as f:
             data = f.read()
         at = data.find(b"%PDF-")

@@ -69,6 +69,7 @@ class TLecturaHTML {
   void FinPalabra();
   void Envuelve();
   void GuardaParrafo(int extra = 0);
+  bool EnEncabezado() const;  // the line being read belongs to a heading
   void NuevaLinea();
   std::string CodigosDesde(const TEscrito& desde, const TEscrito& hasta) const;
   void Escribe(std::string codigo);

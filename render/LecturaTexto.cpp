@@ -308,6 +308,13 @@ void TLecturaHTML::NuevaLinea() {
   cajaX_ = cajaY_ = 0;
 }
 
+bool TLecturaHTML::EnEncabezado() const {
+  if (!tablas_.empty() || (marcas_ & (kMarcaTabla | kMarcaRegla))) return false;
+  for (const TRegistro& r : pila_)
+    if (r.tag >= markup::Tag::H1 && r.tag <= markup::Tag::H6) return true;
+  return false;
+}
+
 void TLecturaHTML::GuardaParrafo(int extra) {
   if (titulo_) {
     std::string t;
@@ -345,7 +352,7 @@ void TLecturaHTML::GuardaParrafo(int extra) {
   p->Alineacion = alineacionLinea_;
   p->Contenido = std::move(contenido);
   p->Marcas = marcas_ | (altoFijo_ > 0 && !tablas_.empty() ? kMarcaAltoFijo : 0) |
-              (extra > 0 ? kMarcaParrafo : 0);
+              (extra > 0 ? kMarcaParrafo : 0) | (EnEncabezado() ? kMarcaEncabezado : 0);
   p->Borde = borde_;
   p->ColorBorde = colorBorde_;
   p->CajaX = cajaX_;

@@ -49,7 +49,12 @@ class TPaginador {
   void Divide(tHTMLParrafo* t, const std::vector<tHTMLParrafo*>& lineas,
               const std::vector<size_t>& filas, size_t corte, int enFila, int inset);
 
+  void LlevaEncabezados(tHTMLParrafo* p, int paginaAntes);
+
   TVelorHTML& h_;
+  // The heading lines placed last on the current page, with their X before
+  // placing: a heading is never left alone at the foot of a page.
+  std::vector<std::pair<tHTMLParrafo*, int>> encabezados_;
   int pagina_ = 1;
   int y_ = 0;
   int desplaza_ = 0;
@@ -216,6 +221,30 @@ void TPaginador::PaginaTabla(tHTMLParrafo* t) {
                     IntToStr(pagina_));
 }
 
+// Line p has just begun a new page: the heading lines that ended the page
+// before, when something else stands above them there, move to the top of
+// the new page with it. A table moved to the new page takes them only when
+// it still fits below them (it was split for a page without them).
+void TPaginador::LlevaEncabezados(tHTMLParrafo* p, int paginaAntes) {
+  if (pagina_ == paginaAntes || encabezados_.empty()) {
+    if (pagina_ != paginaAntes) encabezados_.clear();
+    return;
+  }
+  tHTMLParrafo* primero = encabezados_.front().first;
+  int alto = 0;
+  for (const auto& [h, x] : encabezados_) alto += h->Alto;
+  const bool arriba = primero->Y <= (primero->Pagina == 1 && !h_.CabeceraPrimera ? 0 : h_.AltoCabecera);
+  const bool cabe = y_ + alto + ((p->Marcas & kMarcaTabla) ? p->Alto : 0) <= h_.AltoUtil;
+  if (primero->Pagina == paginaAntes && !arriba && cabe) {
+    for (const auto& [h, x] : encabezados_) {
+      h->Pagina = pagina_;
+      h->X = x + desplaza_;
+      y_ = Alineamos(*h, y_, 0, h_.AnchoUtil);
+    }
+  }
+  encabezados_.clear();
+}
+
 void TPaginador::Pagina() {
   const int completo = h_.Margenes.Right - h_.Margenes.Left;
   h_.AnchoUtil = completo;
@@ -276,6 +305,7 @@ void TPaginador::Pagina() {
       rol = kRolCuerpo;
     }
     if (rol == kRolSalto && y_ <= Tope()) rol = kRolCuerpo;
+    const int paginaAntes = pagina_;
     if ((p->Marcas & kMarcaTabla) && y_ + p->Alto > h_.AltoUtil) {
       PaginaTabla(p);
     } else if (rol == kRolSalto || y_ + p->Alto > h_.AltoUtil + 4) {
@@ -287,10 +317,18 @@ void TPaginador::Pagina() {
         RegLOG().Registra("Línea más alta que la página en la página "_w + IntToStr(pagina_));
       }
     }
+    LlevaEncabezados(p, paginaAntes);
     if (p->VAlign == 2 && !abajo_) abajo_ = p;
     p->Pagina = pagina_;
+    const int x = p->X;
     p->X += desplaza_;
     y_ = Alineamos(*p, y_, 0, h_.AnchoUtil);
+    // Empty lines right after a heading (a BR) go with it.
+    const bool vacia = p->Contenido.size() <= 1 && !(p->Marcas & (kMarcaTabla | kMarcaRegla)) && !p->Hijos;
+    if ((p->Marcas & kMarcaEncabezado) || (vacia && !encabezados_.empty()))
+      encabezados_.emplace_back(p, x);
+    else
+      encabezados_.clear();
   }
   h_.Paginas = pagina_;
   if (h_.MaxGrupo > h_.Paginas) {

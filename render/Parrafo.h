@@ -12,7 +12,8 @@ class TVelorHTML;
 // Bits of tHTMLParrafo::Marcas.
 enum MarcaParrafo : int {
   kMarcaTabla = 1, kMarcaFinTabla = 2, kMarcaTitulo = 4, kMarcaFila = 8, kMarcaCelda = 16,
-  kMarcaRegla = 32, kMarcaAltoFijo = 64, kMarcaParrafo = 128, kMarcaDT = 256, kMarcaDD = 512
+  kMarcaRegla = 32, kMarcaAltoFijo = 64, kMarcaParrafo = 128, kMarcaDT = 256, kMarcaDD = 512,
+  kMarcaEncabezado = 1024  // a body line of a heading (H1 to H6) outside tables
 };
 
 // Roles of lines before pagination (tHTMLParrafo::Pagina).

@@ -284,6 +284,28 @@ def applicable(ranges, sex, age_days):
     return None
 
 
+def print_order(codes):
+    """The codes in the order a laboratory prints them: by section (the
+    sections' own order), then by the catalogue's order within the section.
+    AVALOR.ORDEN follows it, so that a report runs section by section."""
+    sections = {(s[0], s[1]): s[-1] for s in SECTIONS}
+    sections.update({(s[0], s[1]): s[-1] for s in MODEL_SECTIONS})
+    sections.update({(s[0], s[1]): s[3] for s in BLOCKS_SECTIONS})
+    catalogue = {t[0]: (t[2], t[3], i + 1) for i, t in enumerate(TESTS)}
+    catalogue.update({t[0]: (t[2], t[3], 100 + i) for i, t in enumerate(MODEL_TESTS)})
+    catalogue.update({t[0]: ("BLQ", t[2], 300 + i) for i, t in enumerate(BLOCKS_TESTS)})
+
+    def key(code):
+        s1, s2, grupo = catalogue.get(code, ("-", "-", 999))
+        return sections.get((s1, s2), sections.get((s1, "-"), 999)), grupo
+    return sorted(codes, key=key)
+
+
+def print_positions(codes):
+    """{code: AVALOR.ORDEN} of the codes in print order (10, 20, ...)."""
+    return {c: (i + 1) * 10 for i, c in enumerate(print_order(codes))}
+
+
 # ----------------------------------------------------------------- generator
 
 def ts(d, h=0, m=0, s=0):
@@ -363,9 +385,12 @@ class Demo:
         yield "LOCAL", {"BLOQUE": "SISTEMA", "ITEMS": "NOIMPRIMIR", "LIBRE": ""}
         # The verification step of the reports: the QR code leads to the demo's
         # own verification link (scripts/demo puts in the port it serves on),
-        # whose answer is the page written here.
+        # whose answer is the page written here. Every report has its code in
+        # the top right corner, where accredited reports always have it, beside
+        # the page stamp; the page margins below keep that strip free.
         yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
+            "AUXCODE3 = '475'; AUXCODE4 = '820'; AUXCODE5 = '40';",
             "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title>');",
             "html.add('<link rel=\"stylesheet\" href=\"../public/estilo.css\"></head><body><div class=\"caja\">');",
             "html.add('<h2>Informe verificado</h2>');",
@@ -380,7 +405,7 @@ class Demo:
                          "LIBRE": crlf(["domingo", "1/ene", "6/ene", "1/may", "15/ago", "12/oct", "1/nov",
                                         "6/dic", "8/dic", "25/dic"])}
         yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "MARGENES", "DESCRIPCION": "Márgenes",
-                         "LIBRE": crlf(["IZDO=50", "DCHO=50", "SUP=40", "INF=40"])}
+                         "LIBRE": crlf(["IZDO=50", "DCHO=50", "SUP=85", "INF=40"])}
         yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "WEB", "DESCRIPCION": "Web",
                          "LIBRE": crlf(["TIEMPO=15", "INTENTOS=5", "CATALOGO=S"])}
         yield "CONSTS", {"BLOQUE": "LOGON", "ITEMS": "*", "DESCRIPCION": "Entrada web", "LIBRE": "ldap=0"}
@@ -555,11 +580,10 @@ class Demo:
             for it in items:
                 tests.extend(self.profiles[it][3] if it in self.profiles else [it])
             age_days = (day - birth).days
-            results = []
-            for j, code in enumerate(dict.fromkeys(tests)):
-                if code == "PSA" and sex != "H":
-                    continue
-                results.append((j + 1, code))
+            # Drawn in the order requested, printed by section and catalogue.
+            codes = [c for c in dict.fromkeys(tests) if not (c == "PSA" and sex != "H")]
+            positions = print_positions(codes)
+            results = [(positions[c] // 10, c) for c in codes]
             all_reported = state == "I"
             row = {"SID": sid, "FECHA": fecha, "PID": pid, "PRUEBAS": pruebas, "GLOBAL": "I" if all_reported else "A",
                    "QUIEN": "ADMISION", "DEMO0": centre, "DEMO1": doctor, "DEMO2": service[0], "DEMO3": urgent,
@@ -746,12 +770,14 @@ def model_showcase(today):
         99004: ("900004", ["COV2PCR", "GLU"], [
             ("COV2PCR", "NASOF", "", "P", "", "X", ""), ("GLU", "-", "Hemolizada", "R", "", "X", "")], True),
     }
-    # The analysis of thirty results (CHEQUEO2) for the woman as well.
+    # The analysis of thirty results (CHEQUEO2) for the woman as well: values
+    # inside her reference ranges, every seventh a little above it.
     thirty = []
+    woman_age = (day - datetime.date(1980, 2, 29)).days
     for code in MODEL_PROFILES[1][3]:
         members = PROFILE_MEMBERS.get(code, [code])
         for m in members:
-            thirty.append((m, "-", "%d" % (len(thirty) + 10), "I", "", "X", ""))
+            thirty.append((m, "-", checkup_value(m, "M", woman_age, len(thirty)), "I", "", "X", ""))
     rows_of[99005] = ("900003", MODEL_PROFILES[1][3], thirty, False)
 
     for sid, (pid, items, results, locked) in rows_of.items():
@@ -763,10 +789,13 @@ def model_showcase(today):
                          "FECHAUX": "", "BLOQUEADO": "1" if locked else "0", "COMANA": "",
                          "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0,
                          "ALTA": alta, "BAJA": LIVE}
-        # Stored in an order unlike the print order: the model sorts by ORDEN.
+        # Stored in an order unlike the print order: the model sorts by ORDEN,
+        # which follows the sections and the catalogue.
+        positions = print_positions([r[0] for r in results])
         n = len(results)
-        for k, (code, sample, value, status, comment, kind, payload) in enumerate(results):
-            orden = ((k * 7) % n + 1) * 10 if n % 7 else (k + 1) * 10
+        stored = [results[(k * 7) % n] for k in range(n)] if n % 7 else results
+        for k, (code, sample, value, status, comment, kind, payload) in enumerate(stored):
+            orden = positions[code]
             audited = status in ("V", "I")
             row = {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": sample, "VALOR": value,
                    "COMENTARIO": comment, "STATUS": status, "ORDEN": orden, "TIPOBIN": kind, "BINARIO": payload,
@@ -789,6 +818,17 @@ def model_showcase(today):
                          "CENTRO": "C01", "ESTADO": "V", "ALTA": alta, "BAJA": LIVE}
     yield "ADATOSVAL", {"SID": 99003, "FECHA": fecha, "QUIEN": "JNUNEZ", "COMENTARIO": "Revisado el perfil lipídico",
                         "ALTA": reported, "BAJA": LIVE}
+
+
+def checkup_value(code, sex, age_days, k):
+    """A fixed value of test code for the k-th result of a check-up: within
+    the range that applies to the patient, every seventh one above it."""
+    t = next(t for t in TESTS if t[0] == code)
+    r = applicable(t[7], sex, age_days) or t[7][0]
+    lo, hi = r[3], r[4]
+    share = 1.12 if k % 7 == 3 else (0.2, 0.45, 0.7, 0.35, 0.6, 0.5)[k % 6]
+    v = lo + (hi - lo) * share
+    return ("%.*f" % (t[6], v)) if t[6] > 0 else str(int(round(v)))
 
 
 # ----------------------------------------------------------------- report variables showcase
@@ -851,13 +891,19 @@ REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
     # tokens, the signature comment, and report parameters.
     ("-", "-", "-"): {
-        "CABECERA": crlf(["<CENTER><H2>[LABORATORIO]</H2></CENTER>",
+        # The page header: the patient and the analysis on every page.
+        "CABECERA": crlf(["<!--ZENTA CAB-->",
+                          "<CENTER><H2>[LABORATORIO]</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>Historia: [HISTORIA]</TD></TR>",
                           "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe [MODO_INFORME]</TD></TR></TABLE>",
+                          "<HR>",
+                          "<!--ZENTA /CAB-->",
                           "<!--FIRMAPDF-->"]),
         "PIE": crlf(["<BR><CENTER><SMALL>Fin del informe [ANALISIS]</SMALL></CENTER>"]),
-        "PARAMS": crlf(["CHECK=S", "MARCAS=*|(+)|(-)", "PENDIENTE.INGLES=Pending", "COMPLETO.INGLES=COMPLETE",
+        "PARAMS": crlf(["CHECK=S", "MARCAS=*|(+)|(-)", "PENDIENTE.INGLES=Pending",
+                        # The first issue of a report is its original.
+                        "COMPLETO=ORIGINAL", "COMPLETO.INGLES=ORIGINAL",
                         "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY", "DEFINITIVO.INGLES=FINAL",
                         "ValorModificado=&nbsp;(modificado el %s)", "ValorModificado.INGLES=&nbsp;(changed on %s)",
                         "NOMPROVISIONAL=%s (provisional)"]),
@@ -886,9 +932,9 @@ REPORT_TESTS = {
     "HB": {"TITULO": "Hemoglobina|Método fotométrico"},
     "HBSAG": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
     "VIH": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
-    "NA": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
-    "K": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
-    "CL": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] ([VALREF])</P>"},
+    "NA": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
+    "K": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
+    "CL": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
 }
 
 REPORT_DICTIONARY = ["Negativo=Negative", "Positivo=Positive", "Prueba=Test", "Unidades=Units",
@@ -944,9 +990,10 @@ def report_showcase(today):
                          "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA=" + lang]), "CENTRO": "C01",
                          "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "", "ESTADO": "V",
                          "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta, "BAJA": LIVE}
-        for k, (code, value, status, comment) in enumerate(results):
+        positions = print_positions([r[0] for r in results])
+        for code, value, status, comment in results:
             yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
-                             "COMENTARIO": comment, "STATUS": status, "ORDEN": (k + 1) * 10, "TIPOBIN": "X",
+                             "COMENTARIO": comment, "STATUS": status, "ORDEN": positions[code], "TIPOBIN": "X",
                              "BINARIO": "", "QVAL": 0, "CENTRO": "LABDEMO", "ANALIZAUX": "", "FECHAUX": "",
                              "ALTA": alta, "BAJA": LIVE}
             yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": "LABDEMO",
@@ -1037,7 +1084,7 @@ def molecular_showcase(today):
     yield "GENVALOR", {"sid": 99301, "fecha": fecha, "prueba": "COV2PCR", "alta": ts(day, 9, 0), "estado": 1,
                        "cabeza": MOL_HEADER, "pie": MOL_FOOTER, "valor": MOL_BODY,
                        "paginas": MOL_PAGE + "\r\n:\r\n", "MUESTRA": "Exudado nasofaríngeo", "baja": LIVE}
-    yield "GENMODELO", {"idmod": -1, "cabeza": crlf(["c=*|60,0,700,60||0|#<doc><p>cabecera común</p></doc>"]),
+    yield "GENMODELO", {"idmod": -1, "cabeza": crlf(["c=*|60,0,700,190||0|#<doc><p>cabecera común</p></doc>"]),
                         "pie": crlf(["p=*|60,0,700,40||0|#<doc><p>pie común</p></doc>"]), "modelo": ""}
     yield "GENMODELO", {"idmod": 90,
                         "cabeza": crlf(["mt=*|160,5,600,20||0|#<doc><p><b>SARS-CoV-2 detection by RT-PCR</b></p></doc>",
@@ -1248,9 +1295,10 @@ def report_blocks_showcase(today):
                          "FECHAUX": "", "BLOQUEADO": "0", "COMANA": crlf(["Muestra recibida refrigerada"]),
                          "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta,
                          "BAJA": LIVE}
-        for k, (code, value, status, comment, kind, payload, centre, validator) in enumerate(rows):
+        positions = print_positions([r[0] for r in rows])
+        for code, value, status, comment, kind, payload, centre, validator in rows:
             yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "VALOR": value,
-                             "COMENTARIO": comment, "STATUS": status, "ORDEN": (k + 1) * 10, "TIPOBIN": kind,
+                             "COMENTARIO": comment, "STATUS": status, "ORDEN": positions[code], "TIPOBIN": kind,
                              "BINARIO": payload, "QVAL": 0, "CENTRO": centre, "ANALIZAUX": "", "FECHAUX": "",
                              "ALTA": alta, "BAJA": LIVE}
             yield "BVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-", "QMOD": centre,

@@ -30,12 +30,18 @@ CHART_TOKENS = _crlf([
     "[GRAFICO", "TITULO=Curva de glucemia", "EJEX=min", "EJEY=mg/dL", "EXISTE=GRCUR", "BANDAALTA=140",
     "BANDABAJA=70", "PUNTOS:", "0,GRCUR.GLU.0", "30,GRCUR.GLU.30", "60,GRCUR.GLU.60", "120,GRCUR.GLU.120",
     "FIN:", "]",
-    "[GRAFICO2", "TITULO=Glucosa frente a su rango", "EJEY=%", "EXISTE=GRB1", "ANCHO=500", "ALTO=300",
+    # Bars in percent of the range's centre: the axis reaches 200 % (its top
+    # is also its caption), the range a light blue bar, the value a black one,
+    # captions in a readable size.
+    "[GRAFICO2", "TITULO=Glucosa frente a su rango (% del centro del rango)", "EJEY=200", "EXISTE=GRB1",
+    "ANCHO=500", "ALTO=300", "TAMBARRA=30", "TAMBARRITA=10", "TAMTEXTO=14", "BARRA=15128749",
     "PUNTOS:", "GRB1,Glucosa", "FIN:", "]",
-    "[GRAFICO3", "TITULO=Indices", "EXISTE=GRB2", "PUNTOS:", "GRB2,Indice Z,,", "-", "GRB3,Vitamina B12,FF0000,B",
-    "FIN:", "]",
-    "[GRAFICO4", "EXISTE=GRP1", "RADIO=40", "PUNTOS:", "GRP1,Linfocitos,", "GRP2,Monocitos,",
-    "GRP3,Neutrofilos,", "FIN:", "]",
+    "[GRAFICO3", "TITULO=Índices frente a sus límites (% del centro del rango)", "EJEY=250", "EXISTE=GRB2",
+    "ANCHO=500", "ALTO=300", "TAMBARRA=30", "TAMBARRITA=10", "TAMTEXTO=14", "BARRA=15128749",
+    "PUNTOS:", "GRB2,Indice Z,,", "-", "GRB3,Vitamina B12,FF0000,B", "FIN:", "]",
+    "<H4>Fórmula leucocitaria (%)</H4>",
+    "[GRAFICO4", "EXISTE=GRP1", "RADIO=40", "ANCHO=500", "ALTO=260", "PUNTOS:", "GRP1,Linfocitos,",
+    "GRP2,Monocitos,", "GRP3,Neutrofilos,", "FIN:", "]",
     "[GRAFICO", "TITULO=Nunca", "EXISTE=GRNADA", "PUNTOS:", "1,1", "2,2", "FIN:", "]",
 ])
 
@@ -103,7 +109,7 @@ def charts_showcase(today):
         ("GRGLU", "98", "V", "X", ""), ("GRHB", "14.2", "V", "X", ""), ("GRTXT", "Claro", "V", "X", "")], day)
     for k in range(1, 41):
         d = day - datetime.timedelta(days=7 * k)
-        glu = "%d" % (300 if k > 30 else 80 + (k * 7) % 40)
+        glu = "%d" % (180 if k > 30 else 80 + (k * 7) % 40)
         yield from _analysis(99610 + k, _idate(d), "900061", [
             ("GRGLU", glu, "V", "X", ""), ("GRHB", "%.1f" % (12.5 + (k % 9) * 0.5), "V", "X", ""),
             ("GRTXT", "Turbio", "V", "X", "")], d)

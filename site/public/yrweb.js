@@ -45,6 +45,12 @@ function HazParametros(a, b, c) {
   if (arguments.length === 1) return envia('LISTA', {PID: a, CONSULTA: 'S'});
   if (b === 'L') return envia('LISTA', {FECHA: a});
   if (b === 'C') return envia('INFORMEC', {FECHA: a, ESTADO: c || 'T'}, true);
+  /* The report button of a list gives the kind chosen above the list: the
+     results or the history graph of each test (mode G). */
+  if (!c) {
+    var modo = document.querySelector('input[name="MODOPDF"]:checked');
+    if (modo) c = modo.value;
+  }
   return envia('INFORME', {XSID: a, XFECHA: b, TIPO: c || ''}, true);
 }
 

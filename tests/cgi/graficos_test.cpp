@@ -74,10 +74,11 @@ TEST_P(Graficos, ChartTokensBecomeJpegPicturesOfTheirSize) {
   const std::string pdf = Informe("99601");
   ASSERT_FALSE(pdf.empty());
   EXPECT_TRUE(Limpio(pdf));
-  // GRAFICO, GRAFICO3 and GRAFICO4 at the default 600 x 400, GRAFICO2 at
-  // ANCHO=500 ALTO=300; the chart whose EXISTE matches nothing leaves nothing.
-  EXPECT_EQ(Imagenes(pdf), (std::multiset<std::string>{"jpeg 600x400", "jpeg 600x400", "jpeg 600x400",
-                                                       "jpeg 500x300"}));
+  // GRAFICO at the default 600 x 400, GRAFICO2 and GRAFICO3 at ANCHO=500
+  // ALTO=300, GRAFICO4 at 500 x 260; the chart whose EXISTE matches nothing
+  // leaves nothing.
+  EXPECT_EQ(Imagenes(pdf), (std::multiset<std::string>{"jpeg 600x400", "jpeg 500x300", "jpeg 500x300",
+                                                       "jpeg 500x260"}));
   const std::string t = Texto(pdf);
   EXPECT_NE(t.find("Gr\xc3\xa1" "ficos del an\xc3\xa1" "lisis"), std::string::npos) << t;
   EXPECT_EQ(t.find("[GRAFICO"), std::string::npos);

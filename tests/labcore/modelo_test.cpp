@@ -95,10 +95,13 @@ TEST_P(ModeloDemo, LoadsPatientHeaderAndResultsInPrintOrder) {
   // Stored in another order; loaded in ascending ORDEN.
   ASSERT_EQ(n_->Resultados.size(), 15u);
   for (std::size_t i = 0; i < n_->Resultados.size(); ++i) EXPECT_EQ(n_->Resultados[i].ORDEN, 10 * int(i + 1));
-  EXPECT_EQ(n_->Resultados.front().PRUEBA, "GLU");
-  EXPECT_EQ(n_->Resultados.front().VALOR, "<50");
+  // The print order: by section, then by the catalogue's order.
+  EXPECT_EQ(n_->Resultados.front().PRUEBA, "HEMAT");
+  EXPECT_EQ(n_->Resultados.front().VALOR, "4.52");
   EXPECT_EQ(n_->Resultados.front().MUESTRA, "-");
-  EXPECT_EQ(n_->Resultados.front().codigo(), "GLU@-");
+  EXPECT_EQ(n_->Resultados.front().codigo(), "HEMAT@-");
+  EXPECT_EQ(De("GLU").VALOR, "<50");
+  EXPECT_EQ(De("GLU").codigo(), "GLU@-");
 
   // Statuses, and the audit data of the earlier layout (BVALOR, every result).
   EXPECT_EQ(De("TG").STATUS, 'D');
@@ -140,7 +143,7 @@ TEST_P(ModeloDemo, AgesInDaysMonthsAndUnknown) {
 
 TEST_P(ModeloDemo, CompositeResultsKeepTheirKindAndPayload) {
   ASSERT_TRUE(n_->CargaAnalisis("99002", kFecha));
-  EXPECT_EQ(Claves(*n_), (std::vector<std::string>{"UROC@-", "SOG@SUERO", "RECUENTO@-"}));
+  EXPECT_EQ(Claves(*n_), (std::vector<std::string>{"RECUENTO@-", "SOG@SUERO", "UROC@-"}));
   const tResultado& uroc = De("UROC");
   EXPECT_EQ(uroc.TIPOBIN, 'M');
   tAntibiograma ab;
@@ -243,7 +246,7 @@ TEST_P(ModeloDemo, SequenceLoadsOnlyItsOwnTestsAndItsOwnExtractionDate) {
   EXPECT_EQ(n_->Adatos->pruebas, "+PLIPIDOS\\+GLU\\");
   EXPECT_EQ(n_->Adatos->FEXTRACCION, 20240611);
   EXPECT_EQ(n_->Paciente->Edad, "44a");
-  EXPECT_EQ(Claves(*n_), (std::vector<std::string>{"GLU@-", "TG@-", "HDL@-", "LDL@-", "COL@-"}));
+  EXPECT_EQ(Claves(*n_), (std::vector<std::string>{"GLU@-", "COL@-", "HDL@-", "LDL@-", "TG@-"}));
 
   ASSERT_TRUE(n_->CargaAnalisisSecuencia("99003", kFecha, 1));
   EXPECT_EQ(n_->Resultados.size(), 9u);

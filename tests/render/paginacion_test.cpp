@@ -58,6 +58,30 @@ TEST(Paginacion, ParagraphGroupsMoveWholeToTheNextPage) {
   EXPECT_EQ(PaginaY(alto), (PY{{1, 0}, {2, 0}, {3, 0}, {4, 0}}));
 }
 
+std::vector<int> Paginas(const Maquetado& m) {
+  std::vector<int> out;
+  for (const tHTMLParrafo* p = m.html.Parrafos.get(); p; p = p->Siguiente.get()) out.push_back(p->Pagina);
+  return out;
+}
+
+TEST(Paginacion, AHeadingIsNeverLeftAloneAtAPagesFoot) {
+  // The line after the heading does not fit: the heading goes with it.
+  Maquetado falta(Linea(100) + "<H3>Orina</H3>" + Linea(100), 1000, 180);
+  EXPECT_EQ(Paginas(falta), (std::vector<int>{1, 2, 2}));
+  const tHTMLParrafo* h = falta.html.Parrafos->Siguiente.get();
+  EXPECT_EQ(h->Y, 0);
+  EXPECT_EQ(h->Siguiente->Y, h->Alto);
+  // A page break after the heading (a page per line), with an empty line between.
+  Maquetado salto(Linea(100) + "<H3>Orina</H3><BR><!--ZENTA PAG-->" + Linea(100), 1000, 1000);
+  EXPECT_EQ(Paginas(salto), (std::vector<int>{1, 2, 2, 2, 2}));
+  // A heading at the top of its page stays there, whatever follows.
+  Maquetado arriba("<H3>Orina</H3>" + Linea(300), 1000, 200);
+  EXPECT_EQ(Paginas(arriba), (std::vector<int>{1, 2}));
+  // Other lines are not kept with the next one.
+  Maquetado texto(Linea(100) + "<B>Orina</B><BR>" + Linea(100), 1000, 180);
+  EXPECT_EQ(Paginas(texto), (std::vector<int>{1, 1, 2}));
+}
+
 TEST(Paginacion, BottomBlockEndsAtTheBottomOfThePageBody) {
   Maquetado m(Linea(100) + "<FONT VALIGN=BOTTOM>" + Linea(100) + Linea(48), 1000, 1000);
   // moved by 1000 - 248 - 1

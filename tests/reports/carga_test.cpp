@@ -59,8 +59,8 @@ TEST_P(DemoInforme, ReportLinesInOrderAfterTheAdditionalsRule) {
                       {"HDL", 'N', "58", "1", "BIO", "LIP"},
                       {"NA", 'N', "139", "1", "BIO", "ION"},
                       {"K", 'N', "5.6", "1", "BIO", "ION"},
-                      {"HBSAG", 'T', "Negativo", "1", "SER", ""},
                       {"TSH", 'N', "2.10", "1", "HOR", ""},
+                      {"HBSAG", 'T', "Negativo", "1", "SER", ""},
                       {"PH", 'N', "6.0", "1", "ORI", ""},
                       {"DENS", 'N', "1020", "1", "ORI", ""}});
   EXPECT_EQ(b.Modo, 'C');

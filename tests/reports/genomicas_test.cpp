@@ -34,16 +34,16 @@ TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
   const std::string xml = b.HazGenomicas();
   EXPECT_FALSE(n_->GenReciente);
   // Two blocks: the result page and the further page.
-  ASSERT_EQ(xml.rfind("<xml>pie=40\r\nmode=\r\ncbt=logo=G|60,60,80,40|", 0), 0u) << xml.substr(0, 200);
+  ASSERT_EQ(xml.rfind("<xml>pie=40\r\nmode=\r\ncbt=logo=G|60,190,80,40|", 0), 0u) << xml.substr(0, 200);
   std::size_t bloques = 0;
   for (std::size_t p = xml.find("<xml>"); p != std::string::npos; p = xml.find("<xml>", p + 1)) ++bloques;
   EXPECT_EQ(bloques, 2u);
   EXPECT_TRUE(Contiene(xml, "Muestra: Exudado nasofaríngeo</p>"_w));
   // Items separated by the byte 254, no line ends inside a key line.
-  EXPECT_TRUE(Contiene(xml, "TIPO='JPG'\xFEmt=*|160,65,600,20|"));
-  // The body under the common header (60) and the result header (50).
-  EXPECT_TRUE(Contiene(xml, "resulta=res=*|60,120,700,60||0|#<doc tab=150><p><t w=150>Resultado</t>"));
-  EXPECT_TRUE(Contiene(xml, "\r\nresulta=Man=*|60,80,700,40|"));
+  EXPECT_TRUE(Contiene(xml, "TIPO='JPG'\xFEmt=*|160,195,600,20|"));
+  // The body under the common header (190) and the result header (50).
+  EXPECT_TRUE(Contiene(xml, "resulta=res=*|60,250,700,60||0|#<doc tab=150><p><t w=150>Resultado</t>"));
+  EXPECT_TRUE(Contiene(xml, "\r\nresulta=Man=*|60,210,700,40|"));
   EXPECT_EQ(xml.substr(xml.size() - 17), "\xFE\r\n</xml>&nbsp;\r\n");
 
   // Off: nothing, and nothing held back.

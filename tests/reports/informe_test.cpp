@@ -34,12 +34,12 @@ const char* const kTabla = "<TABLE WIDTH=\"100%\" CELLPADDING=\"3\">\r\n";
 TEST_P(DemoInforme, DocumentHeadIsTheRootHeaderWithItsTokens) {
   const std::string doc = Informe("99101");
   const std::string cabeza = std::string(
-      "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99101</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"_w
+      "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99101</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<!--ZENTA CAB-->\r\n"_w
       "<CENTER><H2>Laboratorio de Análisis Clínicos</H2></CENTER>\r\n"_w
       "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: <XP APELLIDOS>MARÍN SOLER</XP>, <XP NOMBRE>ROSA</XP></TD>"_w
       "<TD>Historia: <XP PID>900010</XP></TD></TR>\r\n"_w
       "<TR><TD>Análisis <XA SID=99101>99101</XA> del <XA FECHA=20240612>12/Jun/2024</XA></TD>"_w
-      "<TD>Informe COMPLETO</TD></TR></TABLE>\r\n"_w
+      "<TD>Informe ORIGINAL</TD></TR></TABLE>\r\n<HR>\r\n<!--ZENTA /CAB-->\r\n"_w
       "<X1>\r\n<CENTER><H3>Hematología</H3></CENTER><BR>\r\n</X1>\r\n"_w);
   EXPECT_EQ(doc.substr(0, cabeza.size()), cabeza);
   const std::string pie = "<BR><CENTER><SMALL>Fin del informe <XA SID=99101>99101</XA></SMALL></CENTER>\r\n\r\n"
@@ -50,7 +50,7 @@ TEST_P(DemoInforme, DocumentHeadIsTheRootHeaderWithItsTokens) {
   EXPECT_TRUE(b_->HayAcreditadas);
   EXPECT_EQ(b_->Escritos, 17);  // every line but the hidden PCR
   EXPECT_EQ(b_->ClavesImpresas,
-            "'HB','HTO','LEU','PLAQ','TP','INR','PCR','GLU','CREA','COL','TG','HDL','NA','K','HBSAG','TSH','PH','DENS'");
+            "'HB','HTO','LEU','PLAQ','TP','INR','PCR','GLU','CREA','COL','TG','HDL','NA','K','TSH','HBSAG','PH','DENS'");
   EXPECT_TRUE(b_->Orden.empty());
   EXPECT_TRUE(b_->Items.empty());
 }
@@ -109,7 +109,7 @@ TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
                                        "B</XT></B>: <XR HBSAG=20240612123000>Negativo</XR></P>\r\n</TD></TR>\r\n"_w)));
   // Lines by their own templates (MODOTABLA 1), each a paragraph (PAGINA 3).
   EXPECT_TRUE(Contiene(doc, "<!--ZENTA PARRAFO-->\r\n<P><XT NA>Sodio (^)</XT>: <B><XR NA=20240612123000>139</XR></B> "
-                            "<XU NA>mmol/L</XU> (<XV NA>(135 - 145)</XV>)</P>\r\n<!--ZENTA /PARRAFO-->\r\n"));
+                            "<XU NA>mmol/L</XU> <XV NA>(135 - 145)</XV></P>\r\n<!--ZENTA /PARRAFO-->\r\n"));
   // The provisional result gets the root's NOMPROVISIONAL.
   EXPECT_TRUE(Contiene(doc, std::string("<XT TG>Triglicéridos (^) (provisional)</XT>"_w)));
   // The hidden line writes nothing.
@@ -121,13 +121,14 @@ TEST_P(DemoInforme, ParagraphAndPageDirectivesBySectionPage) {
   const std::string P = "<!--ZENTA PARRAFO-->", FP = "<!--ZENTA /PARRAFO-->", PAG = "<!--ZENTA PAG-->",
                     T0 = "<!--ZENTA TABLA CABECERA=\"0\"-->", T1 = "<!--ZENTA TABLA CABECERA=\"1\"-->";
   const std::vector<std::string> esperado = {
+      "<!--ZENTA CAB-->", "<!--ZENTA /CAB-->",            // the page header of the root section
       "<X1>", "</X1>",                                    // HEM, PAGINA 0, first section: nothing
       P, "<X2>", "</X2>", T0, T1,                         // COA, PAGINA 0: a paragraph
       FP, PAG, "<X1>", "</X1>",                           // BIO, PAGINA 1: a page break
       P, "<X2>", "</X2>",                                 // LIP, PAGINA 0
       FP, "<X2>", "</X2>", P, FP, P, FP, "<X7>", "</X7>",  // ION, PAGINA 3: a paragraph per line
-      "<X1>", "</X1>", P, FP,                             // SER, PAGINA 3
       PAG, "<X1>", "</X1>",                               // HOR, PAGINA 2
+      PAG, "<X1>", "</X1>", P, FP,                        // SER, PAGINA 3
       "<X1>", "</X1>", PAG, PAG,                          // ORI, PAGINA 4: a page break per line
   };
   EXPECT_EQ(Directivas(doc), esperado);
@@ -182,12 +183,12 @@ TEST_P(DemoInforme, LockedAnalysisGivesOnlyTheLockedPage) {
 TEST_P(DemoInforme, NothingToReportDocument) {
   const std::string doc = Informe("99102");
   EXPECT_EQ(doc, std::string(
-                     "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99102</TITLE>\r\n</HEAD>\r\n<BODY>\r\n"_w
+                     "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99102</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<!--ZENTA CAB-->\r\n"_w
                      "<CENTER><H2>Laboratorio de Análisis Clínicos</H2></CENTER>\r\n"_w
                      "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: <XP APELLIDOS>MARÍN SOLER</XP>, <XP NOMBRE>ROSA</XP></TD>"_w
                      "<TD>Historia: <XP PID>900010</XP></TD></TR>\r\n"_w
                      "<TR><TD>Análisis <XA SID=99102>99102</XA> del <XA FECHA=20240612>12/Jun/2024</XA></TD>"_w
-                     "<TD>Informe COMPLETO</TD></TR></TABLE>\r\n"_w
+                     "<TD>Informe ORIGINAL</TD></TR></TABLE>\r\n<HR>\r\n<!--ZENTA /CAB-->\r\n"_w
                      "<CENTER><H1><XX>¡Nada que informar!</XX></H1></CENTER>\r\n"_w
                      "<BR><CENTER><SMALL>Fin del informe <XA SID=99102>99102</XA></SMALL></CENTER>\r\n\r\n"_w
                      "</BODY>\r\n</HTML>\r\n"_w));
@@ -291,7 +292,7 @@ TEST_P(DemoInforme, ReportLaidOutToPdfReadsBack) {
   const std::string texto = testdb::Ejecuta("pdftotext -layout " + dir + "informe.pdf -");
   for (const std::string& s1252 : std::vector<std::string>{"Laboratorio de Análisis Clínicos"_w, "Paciente: MARÍN SOLER, ROSA"_w, "Hematología"_w,
                         "Hemoglobina (^)", "(Método fotométrico)"_w, "12.6", "g/dL", "(12 - 16)", "Coagulación"_w,
-                        "Paciente no en ayunas", "Perfil lipídico"_w, "Sodio (^): 139 mmol/L ((135 - 145))",
+                        "Paciente no en ayunas", "Perfil lipídico"_w, "Sodio (^): 139 mmol/L (135 - 145)",
                         "Iones en suero", "Negativo", "Fin del informe 99101"})
     EXPECT_NE(texto.find(cp1252::ToUtf8(s1252)), std::string::npos) << cp1252::ToUtf8(s1252);
   EXPECT_EQ(texto.find("<X"), std::string::npos);
