@@ -478,8 +478,15 @@ async function catalogo(who) {
   const textoAyuda = await ayuda.evaluate(() => document.body.innerText);
   check(!textoAyuda.includes('\\'), `${who}: the test help shows no raw reference string`);
   check(/70\D+110/.test(textoAyuda) || /\d+(,\d+)?\s*-\s*\d+/.test(textoAyuda), `${who}: the test help shows the reference values`);
-  const rotas = await ayuda.evaluate(() => [...document.querySelectorAll('img, input[type="image"]')]
-    .filter((i) => !(i.complete && i.naturalWidth > 0)).map((i) => i.getAttribute('src') || '(none)'));
+  // Every picture of the page is there (fetched: an image input has no natural size).
+  const rotas = await ayuda.evaluate(async () => {
+    const malas = [];
+    for (const i of document.querySelectorAll('img, input[type="image"]')) {
+      const a = i.getAttribute('src') ? await fetch(i.src).catch(() => null) : null;
+      if (!a || !a.ok || !(a.headers.get('content-type') || '').startsWith('image/')) malas.push(i.getAttribute('src') || '(none)');
+    }
+    return malas;
+  });
   check(rotas.length === 0, `${who}: the test help has no broken picture ${rotas.join(' ')}`);
   await shot(`${who} ayuda GLU`, ayuda);
   await ayuda.close();
@@ -602,7 +609,12 @@ async function portal() {
     else await page.waitForTimeout(200);
   }
   must(correo !== '', 'the confirmation mail reaches the demo\'s mail sink');
-  const plano = correo.replace(/=\r?\n/g, '').replace(/=3D/g, '=').replace(/&amp;/g, '&');
+  // The body as sent: Base64 or quoted-printable.
+  const corte = correo.search(/\r?\n\r?\n/);
+  const cuerpo = correo.slice(corte).trim();
+  const plano = (/Content-Transfer-Encoding:\s*base64/i.test(correo.slice(0, corte))
+    ? Buffer.from(cuerpo.replace(/\s+/g, ''), 'base64').toString('latin1')
+    : cuerpo.replace(/=\r?\n/g, '').replace(/=3D/g, '=')).replace(/&amp;/g, '&');
   const enlace = (plano.match(/https?:\/\/[^"\s<>]+CONFIRMADNI[^"\s<>]*/) || [])[0] || '';
   check(enlace.startsWith(`${base}/cgi-bin/yrweb?`), `the mail's link follows the port served (${enlace.slice(0, 40)})`);
   fs.writeFileSync(path.join(artefacts, 'correo-confirmacion.eml'), correo, 'latin1');
@@ -739,10 +751,6 @@ try {
     if (code === 'MED1') {
       await solicitud(code);
       await backToMenu('request sheet');
-      await solicitudTrasVentana(code);
-      await backToMenu('request sheet after its catalogue window');
-      await catalogo(code);
-      await backToMenu('catalogue');
     }
     if (code === 'C01') {
       await envios(code);
@@ -751,6 +759,10 @@ try {
     if (code === 'MED1') {
       await informeDeUsuario(code);
       await backToMenu('report');
+      await solicitudTrasVentana(code);
+      await backToMenu('request sheet after its catalogue window');
+      await catalogo(code);
+      await backToMenu('catalogue');
     }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
