@@ -641,6 +641,60 @@ async function portal() {
   await shot('portal-remoto-sin-servicio');
 }
 
+// The verification link of a report's QR code: a page with the site's style
+// sheet and a way to the start page (the demo's link names port 8080: the
+// port served here takes its place).
+async function verificacion(nombre) {
+  const pdf = path.join(artefacts, nombre);
+  const png = path.join(artefacts, 'qr');
+  run('pdftoppm', ['-png', '-r', '150', '-f', '1', '-l', '1', pdf, png]);
+  const imagen = fs.readdirSync(artefacts).find((f) => f.startsWith('qr') && f.endsWith('.png'));
+  const texto = imagen ? run('zbarimg', ['-q', '--raw', path.join(artefacts, imagen)]).trim() : '';
+  const enlace = texto.replace(/^https?:\/\/127\.0\.0\.1:\d+/, base);
+  must(enlace.startsWith(`${base}/cgi-bin/yrweb?`), `the report's QR code holds the verification link (${texto.slice(0, 40)})`);
+  const v = await context.newPage();
+  watch(v);
+  await v.goto(enlace);
+  check((await v.evaluate(() => document.body.innerText)).includes('Informe verificado'), 'the verification page says the report is genuine');
+  check(await v.evaluate(() => [...document.styleSheets].some((s) => (s.href || '').endsWith('estilo.css'))),
+        'the verification page has the style sheet');
+  check(await v.locator('a[href="yrweb"]').count() === 1, 'the verification page leads to the start page');
+  await shot('verificacion', v);
+  await v.close();
+}
+
+// A group condition with a text in single quotes: the message says where,
+// the form keeps what was typed; in double quotes it is saved and says so.
+async function condicionDeGrupo() {
+  await page.goto(start);
+  must(await entra('ADMIN', process.env.YR_ADMIN_PASSWORD), 'administrator reaches the menu');
+  await pulsa('input[onclick="return check(6)"]');
+  await pulsa('table.listado input[alt="Crear Grupo"]');
+  check((await page.textContent('form#principal')).includes('entre comillas dobles'), 'the group form says texts go in double quotes');
+  await page.fill('input[name="CODIGO"]', 'WEBQ');
+  await page.fill('input[name="DESCRIPCION"]', 'Grupo de comillas');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q2');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01"');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.error')).includes('Las claves no coinciden'), 'mismatched passwords say they do not match');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q1');
+  await page.fill('input[name="CONDICION"]', "DEMO0='C01'");
+  await pulsa('form#principal button[type="submit"]');
+  const error = (await page.textContent('p.error')).trim();
+  check(/posición \d+/.test(error), `a condition error says where (${error})`);
+  check(await page.inputValue('input[name="DESCRIPCION"]') === 'Grupo de comillas' &&
+        await page.inputValue('input[name="CONDICION"]') === "DEMO0='C01'", 'the form keeps what was typed');
+  await shot('grupo-condicion-erronea');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q1');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01"');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.aviso')).trim() === 'Grupo WEBQ grabado', 'the group save says it was saved');
+  await shot('grupo-grabado');
+}
+
 async function errorPageLeadsToMenu(what) {
   check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
   await navigate(() => page.click('a:has-text("Volver al inicio")'));
@@ -759,6 +813,7 @@ try {
     if (code === 'MED1') {
       await informeDeUsuario(code);
       await backToMenu('report');
+      await verificacion(`99201-${sql('SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201')}.pdf`);
       await solicitudTrasVentana(code);
       await backToMenu('request sheet after its catalogue window');
       await catalogo(code);
@@ -782,6 +837,7 @@ try {
   await portal();
 
   await administracion();
+  await condicionDeGrupo();
   // The new group may no longer see reports.
   sql("UPDATE WEBGRUPOS SET PARAMETROS=PARAMETROS||char(13,10)||'PETICIONES=I' WHERE CODIGO='WEBG'");
   await informeSinDerecho('WEBU', 'nueva2');
