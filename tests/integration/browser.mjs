@@ -478,8 +478,15 @@ async function catalogo(who) {
   const textoAyuda = await ayuda.evaluate(() => document.body.innerText);
   check(!textoAyuda.includes('\\'), `${who}: the test help shows no raw reference string`);
   check(/70\D+110/.test(textoAyuda) || /\d+(,\d+)?\s*-\s*\d+/.test(textoAyuda), `${who}: the test help shows the reference values`);
-  const rotas = await ayuda.evaluate(() => [...document.querySelectorAll('img, input[type="image"]')]
-    .filter((i) => !(i.complete && i.naturalWidth > 0)).map((i) => i.getAttribute('src') || '(none)'));
+  // Every picture of the page is there (fetched: an image input has no natural size).
+  const rotas = await ayuda.evaluate(async () => {
+    const malas = [];
+    for (const i of document.querySelectorAll('img, input[type="image"]')) {
+      const a = i.getAttribute('src') ? await fetch(i.src).catch(() => null) : null;
+      if (!a || !a.ok || !(a.headers.get('content-type') || '').startsWith('image/')) malas.push(i.getAttribute('src') || '(none)');
+    }
+    return malas;
+  });
   check(rotas.length === 0, `${who}: the test help has no broken picture ${rotas.join(' ')}`);
   await shot(`${who} ayuda GLU`, ayuda);
   await ayuda.close();
@@ -602,7 +609,12 @@ async function portal() {
     else await page.waitForTimeout(200);
   }
   must(correo !== '', 'the confirmation mail reaches the demo\'s mail sink');
-  const plano = correo.replace(/=\r?\n/g, '').replace(/=3D/g, '=').replace(/&amp;/g, '&');
+  // The body as sent: Base64 or quoted-printable.
+  const corte = correo.search(/\r?\n\r?\n/);
+  const cuerpo = correo.slice(corte).trim();
+  const plano = (/Content-Transfer-Encoding:\s*base64/i.test(correo.slice(0, corte))
+    ? Buffer.from(cuerpo.replace(/\s+/g, ''), 'base64').toString('latin1')
+    : cuerpo.replace(/=\r?\n/g, '').replace(/=3D/g, '=')).replace(/&amp;/g, '&');
   const enlace = (plano.match(/https?:\/\/[^"\s<>]+CONFIRMADNI[^"\s<>]*/) || [])[0] || '';
   check(enlace.startsWith(`${base}/cgi-bin/yrweb?`), `the mail's link follows the port served (${enlace.slice(0, 40)})`);
   fs.writeFileSync(path.join(artefacts, 'correo-confirmacion.eml'), correo, 'latin1');
@@ -627,6 +639,60 @@ async function portal() {
   check((await page.evaluate(() => document.body.innerText)).includes('no responde'),
         'a remote account whose service is not there says so');
   await shot('portal-remoto-sin-servicio');
+}
+
+// The verification link of a report's QR code: a page with the site's style
+// sheet and a way to the start page (the demo's link names port 8080: the
+// port served here takes its place).
+async function verificacion(nombre) {
+  const pdf = path.join(artefacts, nombre);
+  const png = path.join(artefacts, 'qr');
+  run('pdftoppm', ['-png', '-r', '150', '-f', '1', '-l', '1', pdf, png]);
+  const imagen = fs.readdirSync(artefacts).find((f) => f.startsWith('qr') && f.endsWith('.png'));
+  const texto = imagen ? run('zbarimg', ['-q', '--raw', path.join(artefacts, imagen)]).trim() : '';
+  const enlace = texto.replace(/^https?:\/\/127\.0\.0\.1:\d+/, base);
+  must(enlace.startsWith(`${base}/cgi-bin/yrweb?`), `the report's QR code holds the verification link (${texto.slice(0, 40)})`);
+  const v = await context.newPage();
+  watch(v);
+  await v.goto(enlace);
+  check((await v.evaluate(() => document.body.innerText)).includes('Informe verificado'), 'the verification page says the report is genuine');
+  check(await v.evaluate(() => [...document.styleSheets].some((s) => (s.href || '').endsWith('estilo.css'))),
+        'the verification page has the style sheet');
+  check(await v.locator('a[href="yrweb"]').count() === 1, 'the verification page leads to the start page');
+  await shot('verificacion', v);
+  await v.close();
+}
+
+// A group condition with a text in single quotes: the message says where,
+// the form keeps what was typed; in double quotes it is saved and says so.
+async function condicionDeGrupo() {
+  await page.goto(start);
+  must(await entra('ADMIN', process.env.YR_ADMIN_PASSWORD), 'administrator reaches the menu');
+  await pulsa('input[onclick="return check(6)"]');
+  await pulsa('table.listado input[alt="Crear Grupo"]');
+  check((await page.textContent('form#principal')).includes('entre comillas dobles'), 'the group form says texts go in double quotes');
+  await page.fill('input[name="CODIGO"]', 'WEBQ');
+  await page.fill('input[name="DESCRIPCION"]', 'Grupo de comillas');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q2');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01"');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.error')).includes('Las claves no coinciden'), 'mismatched passwords say they do not match');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q1');
+  await page.fill('input[name="CONDICION"]', "DEMO0='C01'");
+  await pulsa('form#principal button[type="submit"]');
+  const error = (await page.textContent('p.error')).trim();
+  check(/posición \d+/.test(error), `a condition error says where (${error})`);
+  check(await page.inputValue('input[name="DESCRIPCION"]') === 'Grupo de comillas' &&
+        await page.inputValue('input[name="CONDICION"]') === "DEMO0='C01'", 'the form keeps what was typed');
+  await shot('grupo-condicion-erronea');
+  await page.fill('input[name="XCLAVE1"]', 'q1');
+  await page.fill('input[name="XCLAVE2"]', 'q1');
+  await page.fill('input[name="CONDICION"]', 'DEMO0="C01"');
+  await pulsa('form#principal button[type="submit"]');
+  check((await page.textContent('p.aviso')).trim() === 'Grupo WEBQ grabado', 'the group save says it was saved');
+  await shot('grupo-grabado');
 }
 
 async function errorPageLeadsToMenu(what) {
@@ -739,10 +805,6 @@ try {
     if (code === 'MED1') {
       await solicitud(code);
       await backToMenu('request sheet');
-      await solicitudTrasVentana(code);
-      await backToMenu('request sheet after its catalogue window');
-      await catalogo(code);
-      await backToMenu('catalogue');
     }
     if (code === 'C01') {
       await envios(code);
@@ -751,6 +813,11 @@ try {
     if (code === 'MED1') {
       await informeDeUsuario(code);
       await backToMenu('report');
+      await verificacion(`99201-${sql('SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201')}.pdf`);
+      await solicitudTrasVentana(code);
+      await backToMenu('request sheet after its catalogue window');
+      await catalogo(code);
+      await backToMenu('catalogue');
     }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
@@ -770,6 +837,7 @@ try {
   await portal();
 
   await administracion();
+  await condicionDeGrupo();
   // The new group may no longer see reports.
   sql("UPDATE WEBGRUPOS SET PARAMETROS=PARAMETROS||char(13,10)||'PETICIONES=I' WHERE CODIGO='WEBG'");
   await informeSinDerecho('WEBU', 'nueva2');

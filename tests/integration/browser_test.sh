@@ -15,7 +15,10 @@ sink=""
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$sink" ] && kill "$sink" 2>/dev/null
-  wait 2>/dev/null; rm -rf "$site"
+  wait 2>/dev/null
+  # The site's day log stays with the screenshots.
+  [ -d "$build/artefacts/browser" ] && cp -r "$site/log" "$build/artefacts/browser/log" 2>/dev/null
+  rm -rf "$site"
 }
 trap cleanup EXIT
 "$src/scripts/make-site" "$site" "$build" > "$site/make-site.txt"
