@@ -181,12 +181,13 @@ TEST_P(InformeBloques, MolecularReportHeldBackWhileRecentThenShownWithItsSignatu
 }
 
 TEST_P(InformeBloques, AnalysisWithOnlyAMolecularResultDownloadsWithIt) {
-  // The PCR result alone under a root section without header or footer (the
-  // molecular pages carry their own): the first page of the report draws
-  // nothing, the molecular pages follow.
+  // The PCR result alone, under a root section and destination without
+  // header or footer (the molecular pages carry their own): the report's
+  // own first page holds next to nothing, the molecular pages follow.
   Sql("UPDATE AVALOR SET BAJA=ALTA WHERE SID=99301 AND PRUEBA='MOLCB'");
   Sql("UPDATE PRUEBAS SET IMPRESO='0' WHERE CODIGO='COV2PCR'");
   Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+  Sql("UPDATE CABECERAS SET CABECERA='', PIE=''");
   const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
   const std::string pdf = Informe("99301", alta.substr(0, 10) + " 18:00:00", "solomol.pdf");
   ASSERT_FALSE(pdf.empty()) << site->Logs().substr(0, 3000);
