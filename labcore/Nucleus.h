@@ -97,6 +97,12 @@ class TNucleus {
   std::string LimitaFilas(const std::string& sql, int rows) const;
   // The statement with the live-row condition added as LeeBase adds it.
   std::string ConFilasVivas(const std::string& sql) const;
+  // The key the root section's row is written with in SECCION1..3: "" when a
+  // live row has three empty keys, else "-" (databases that store no empty
+  // text, and sites moved from them, write the empty key so); always "-" for
+  // Tipo ORACLE. Independent of SQLNULO, the stand-in of an empty sample.
+  // Read once per data core.
+  const std::string& ClaveSeccionRaiz();
 
   // ---- loading the analysis model (a new load replaces the previous one)
   // True when the analysis and its live patient were found and its results
@@ -174,6 +180,8 @@ class TNucleus {
   std::string DesglosaPerfil(const std::string& code, std::vector<std::string>& path);
   // Depth of names resolved inside names (DATE., LONGITUD., LINEA.).
   int profundidadDatos_ = 0;
+  std::string claveRaiz_;
+  bool claveRaizLeida_ = false;
 };
 
 // The bytes of the trimmed text as upper-case hexadecimal pairs, in lines of

@@ -304,3 +304,17 @@ std::string TNucleus::LimitaFilas(const std::string& sql, int rows) const {
   const std::size_t after = at + 6;
   return sql.substr(0, after) + " " + limit + sql.substr(after);
 }
+
+const std::string& TNucleus::ClaveSeccionRaiz() {
+  if (!claveRaizLeida_) {
+    claveRaiz_ = "-";
+    if (Tipo != "ORACLE" &&
+        StrToIntDef(Trim(LeeDato("SELECT COUNT(*) FROM SECCION WHERE SECCION1='' AND SECCION2='' AND SECCION3='' "
+                                 "AND BAJA=" +
+                                 T3000)),
+                    0) > 0)
+      claveRaiz_.clear();
+    claveRaizLeida_ = true;
+  }
+  return claveRaiz_;
+}

@@ -130,7 +130,18 @@ void TPdfBox::BeginDoc() {
   canvas_->Attach(surface_, kPointsPerUnit);
   // The whole document is one structure element; without it a file with
   // links and destinations has a broken structure tree.
-  cairo_tag_begin(canvas_->Context(), "Document", "");
+  cairo_t* cr = canvas_->Context();
+  cairo_tag_begin(cr, "Document", "");
+  // The element needs content on the page it starts on: a report whose first
+  // page draws nothing (a page block alone) would otherwise end with a broken
+  // structure tree, or not at all. A white point in the corner, under
+  // whatever the page draws.
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_rectangle(cr, 0, 0, 1, 1);
+  cairo_fill(cr);
+  cairo_restore(cr);
   canvas_->Check("empezar documento");
   page_ = 1;
 }

@@ -186,26 +186,33 @@ void DibujaItem(const Destino& d, const std::string& item) {
   } else if (tipo == '*') {
     const std::size_t a = item.find('#', item.find('='));
     if (a == std::string::npos) return;
-    TXmlDocumento doc(item.substr(a + 1), false);
-    EstilosBloqueXML(doc.Estilos);
-    doc.DirImagenes = d.html.DirImagenes;
-    if (d.pdf) {
-      doc.Formatea(c, EscalaPDF(p.W), false);
-      doc.Suma(EscalaPDF(p.X), EscalaPDF(p.Y));
-    } else {
-      doc.Formatea(c, EscalaXY(p.W), true);
-      doc.Suma(d.X(p.X), d.arriba + EscalaXY(p.Y));
+    try {
+      TXmlDocumento doc(item.substr(a + 1), false);
+      EstilosBloqueXML(doc.Estilos);
+      doc.DirImagenes = d.html.DirImagenes;
+      if (d.pdf) {
+        doc.Formatea(c, EscalaPDF(p.W), false);
+        doc.Suma(EscalaPDF(p.X), EscalaPDF(p.Y));
+      } else {
+        doc.Formatea(c, EscalaXY(p.W), true);
+        doc.Suma(d.X(p.X), d.arriba + EscalaXY(p.Y));
+      }
+      doc.Paint(c, !d.pdf);
+    } catch (const std::exception& e) {
+      throw ETextoXML(e.what());
     }
-    doc.Paint(c, !d.pdf);
   }
 }
 
-// One group: a bad item (a rich text that does not read, a picture that
-// cannot be loaded) is logged and left out; the rest of the page draws.
+// One group: a picture that cannot be loaded is logged and left out and the
+// rest of the page draws; a rich text that does not read ends the drawing.
 void DibujaGrupo(const Destino& d, const std::string& texto) {
   for (const std::string& item : Items(texto)) {
     try {
       DibujaItem(d, item);
+    } catch (const ETextoXML& e) {
+      RegLOG().Registra(std::string("XML: texto que no se lee (") + e.what() + "): " + item.substr(0, 80));
+      throw;
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("XML: elemento no dibujado (") + e.what() + "): " + item.substr(0, 80));
     }
@@ -285,7 +292,7 @@ void DibujaBloqueXML(TVelorHTML& html, TCanvas& canvas, const tHTMLParrafo& bloq
 
   const std::string pies = claves.Values("piet");
   const int pie = Numero(claves.Values("pie"));
-  const int largo = pdf || html.AltoUtil <= 0 ? 1200 : std::min(1200, html.AltoUtil);
+  const int largo = pdf || html.LargoXML <= 0 ? 1200 : std::min(1200, html.LargoXML);
   DibujaGrupo(d, xmlSumata(pies, "", largo - pie - XmlAlturaMaxima(pies)));
 
   canvas.Brush() = brocha;

@@ -8,11 +8,20 @@
 #include <string>
 
 #include "platform/Canvas.h"
+#include "platform/SysUtils.h"
 
 class TVelorHTML;
 class tHTMLParrafo;
 
-// Draws the block of a TextoXML line; `arriba` is the header height plus
+// A rich-text item that does not read: the page would go out without a
+// part of its content, so the drawing stops and the caller decides.
+class ETextoXML : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Draws the block of a TextoXML line; a picture that cannot be loaded is
+// logged and left out, a rich text that does not read raises ETextoXML; `arriba` is the header height plus
 // the top margin in canvas units. The layout component's drawer.
 void DibujaBloqueXML(TVelorHTML& html, TCanvas& canvas, const tHTMLParrafo& bloque, int arriba);
 

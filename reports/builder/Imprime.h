@@ -219,8 +219,11 @@ class TDMImprime {
   // The formula's variable handler: report values, analysis and patient
   // fields and the results of the analysis; Tag counts pending results.
   std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe);
-  // The report line of a test code (with the sample of the context first).
-  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra) const;
+  // The report line whose key is code "@" sample (code alone when either is
+  // empty; the line at the current position when code is empty), made the
+  // current line when there is one; a formula in a sample's context reads
+  // only that sample's line.
+  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra);
   // The host variable of per-test scripts: ResultadoScript for every name,
   // writable only as RESULTADO.
   std::string* Datos(const std::string& name, bool escritura);

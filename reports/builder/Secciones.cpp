@@ -23,7 +23,10 @@ bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const
   Sector.Pie.clear();
   Sector.Impresion.clear();
   Parametros.Clear();
-  const std::string& nulo = Nucleo.SQLNULO;
+  // Empty keys are looked up as SQLNULO; the root section (three empty keys)
+  // by the key its own row is written with.
+  const std::string& nulo =
+      s1.empty() && s2.empty() && s3.empty() ? Nucleo.ClaveSeccionRaiz() : Nucleo.SQLNULO;
   const ::Parametros claves = {Param("S1", s1.empty() ? nulo : s1), Param("S2", s2.empty() ? nulo : s2),
                              Param("S3", s3.empty() ? nulo : s3)};
   {

@@ -9,8 +9,10 @@
 #include "platform/PdfBox.h"
 #include "platform/SysUtils.h"
 #include "render/VelorHTML.h"
+#include "render/xml/BloqueXML.h"
 #include "reports/builder/Imprime.h"
 #include "reports/producer/Pasos.h"
+#include "reports/producer/PdfInforme.h"
 
 namespace producer {
 
@@ -80,8 +82,9 @@ void AjustaIdioma(DatosInforme& d) {
   if (d.InformeVacio) {
     RegLOG().Registra("esta vacío"_w);
     doc = QuitaPrimero(doc, "Validado por:");
+    // The first picture named by a "$" key is commented out: "<IMG" becomes "<!----".
     const std::size_t at = doc.find("<IMG SRC=\"$");
-    if (at != std::string::npos) doc.replace(at, 9, "<!---- SRC=\"");
+    if (at != std::string::npos) doc.replace(at, 4, "<!----");
     for (const char* k : {"FIRMANTE_INICIALES", "FIRMANTE_LINEA"}) {
       const std::string texto = n.LeeDato("select LIBRE from CONSTS where BLOQUE='SISTEMA' and ITEMS=:ITEMS",
                                           {Param("ITEMS", k)});
@@ -186,7 +189,13 @@ void CreaPDF(DatosInforme& d) {
         RegLOG().Registra("ponemos ENAC");
         h.FondoUnico = pie.get();
       }
-      h.Visualiza(p, 0);
+      try {
+        h.Visualiza(p, 0);
+      } catch (const ETextoXML& e) {
+        // A text of a result that cannot be read: no report goes out without it.
+        RegLOG().Registra("Texto de la hoja " + IntToStr(p) + " del análisis "_w + IntToStr(d.SID) + ": " + e.what());
+        throw EAvisoInforme("El informe tiene un texto que no se puede leer: avise al laboratorio."_w);
+      }
       if (p < h.Paginas && !d.NadaQueInformar) box.NewPage();
     }
     // A further date that cannot be loaded is skipped: look on to the next one.

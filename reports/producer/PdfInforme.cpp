@@ -41,9 +41,9 @@ class Restos {
   std::vector<std::string> ficheros_;
 };
 
-// The sequence pieces merged in order into `fichero`; false with the
-// failing piece's result in `resultado`.
-bool PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+// The sequence pieces merged in order into `fichero`; a piece that answers
+// a page stops it with that page in `resultado` (the pieces written go).
+void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                    const std::string& fichero, const std::string& completos, const std::string& usuario,
                    bool imprime, const std::string& hojaFondo, const std::string& password,
                    const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado) {
@@ -58,7 +58,7 @@ bool PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
     restos.Anota(pieza);
     PdfInforme(sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
                password, otrasFechas, resultado);
-    if (resultado != "*") return false;  // the pieces go with `restos`
+    if (resultado != "*") return;  // the pieces go with `restos`
     piezas.push_back(pieza);
   }
   std::string lista;
@@ -67,7 +67,6 @@ bool PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
   std::vector<PiezaPDF> fuentes;
   for (const auto& p : piezas) fuentes.push_back({PoneNombreFichero(p), password});
   UnePDF(fuentes, PoneNombreFichero(fichero), password);
-  return true;
 }
 
 }  // namespace
@@ -85,10 +84,8 @@ void IniciaDatos(DatosInforme& d) {
   if (d.ConLogo) RegLOG().Registra("conlogo 1");
   if (d.Modo == 'x') d.ConLogo = true;
   if (d.ConLogo) RegLOG().Registra("conlogo 2");
-  // The root section's key: empty, or the data core's stand-in for an empty key.
-  const TNucleus& n = Nucleo_();
-  if (n.Tipo == "ORACLE") d.ClaveRaiz = "'-'";
-  else d.ClaveRaiz = n.SQLNULO.empty() ? "''" : Tipos::PoneComas(n.SQLNULO);
+  // The root section's key as its row is written (not the sample stand-in SQLNULO).
+  d.ClaveRaiz = Tipos::PoneComas(Nucleo_().ClaveSeccionRaiz());
 }
 
 void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
@@ -99,7 +96,8 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
   if (std::string* v = VariableIdioma(n)) v->clear();
   const std::string salida = PoneNombreFichero(fichero);
   const std::string primera = salida + ".1";
-  // Nothing of a failed call stays under the output names.
+  // Nothing of a call that fails with an error stays under the output names;
+  // a pass that answers a page in place of the report leaves them alone.
   Restos restos;
   restos.Anota(salida);
   restos.Anota(primera);
@@ -119,17 +117,19 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
       RegLOG().Registra("entra con Idioma: " + lengua);
       PdfInforme(sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
                  otrasFechas, resultado);
-    } else if (!PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo,
-                              password, otrasFechas, secuencias, resultado)) {
+    } else {
+      PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
+                    otrasFechas, secuencias, resultado);
+    }
+    if (resultado != "*") {
       if (pasada == 1 && files::FileExists(primera)) {
         // The second language could not be made: the first one is the report.
         if (!files::RenameFile(primera, salida)) throw Exception("No se pudo renombrar " + primera);
         resultado = "*";
-        restos.Olvida();
       }
+      restos.Olvida();
       return;
     }
-    if (resultado != "*") return;
     if (pasada == 1) {
       // The two languages in one file, whatever the second pass's script left.
       UnePDF({{primera, password}, {salida, password}}, salida, password);

@@ -20,15 +20,18 @@ tItemPrueba* LineaEnPosicion(const TDMImprime& b) {
 
 }  // namespace
 
-tItemPrueba* TDMImprime::BuscaMod(const std::string& code, const std::string& muestra) const {
-  tItemPrueba* otra = nullptr;
-  for (const auto& [clave, it] : Orden) {
-    const std::string prueba = clave.substr(0, clave.find('@'));
-    if (!AnsiSameText(prueba, code)) continue;
-    if (AnsiSameText(it->Muestra, muestra)) return it;
-    if (otra == nullptr) otra = it;
+tItemPrueba* TDMImprime::BuscaMod(const std::string& code, const std::string& muestra) {
+  if (code.empty()) {
+    Busca("");
+    return ItemActual;
   }
-  return otra;
+  const std::string clave = muestra.empty() ? code : code + "@" + muestra;
+  for (const auto& [k, it] : Orden)
+    if (AnsiSameText(k, clave)) {
+      ItemActual = it;
+      return it;
+    }
+  return nullptr;  // the current line stays what it was
 }
 
 std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, bool& existe) {

@@ -218,7 +218,14 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     r = EdadToStrT(&Diccionario, e);
   } else if (t.size() == 6 && t.rfind("EXTRA", 0) == 0) {
     RegLOG().Registra("es extra: " + t);
-    r = Digito(t[5]) && p ? p->extras[static_cast<std::size_t>(t[5] - '0')] : t;
+    if (Digito(t[5]) && p) {
+      r = p->extras[static_cast<std::size_t>(t[5] - '0')];
+      // The value is the patient's own text (identity numbers, telephones,
+      // notes): the log gets its length, never the text itself.
+      RegLOG().Registra("resultado (" + IntToStr(static_cast<int>(r.size())) + " caracteres)");
+    } else {
+      r = t;
+    }
   } else if (t == "ANALISIS") {
     origen = "XA SID=" + (a ? a->SID : "");
     r = a ? a->SID : "";

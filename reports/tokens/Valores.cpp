@@ -223,9 +223,12 @@ std::string TDMImprime::HazPatologico() {
     case 'L': marca = campo(3); break;
     case 'P': marca = campo(1); break;
     case 'R': marca = campo(4); break;
-    default: return "";
+    default: break;  // N, I and "-": no mark
   }
-  if (marca.empty() && flag != 'P') marca = campo(1);
+  const bool respaldo = flag == '<' || flag == '>' || flag == 'H' || flag == 'L' || flag == 'R';
+  if (marca.empty() && respaldo) marca = campo(1);
+  // Set whenever a printed result goes out without a mark (the file-name
+  // rule "?" -> "r" of the report producer reads it), a normal one included.
   if (marca.empty()) HayPatologicos = true;
   return marca;
 }

@@ -180,6 +180,42 @@ TEST_P(InformeBloques, MolecularReportHeldBackWhileRecentThenShownWithItsSignatu
   EXPECT_TRUE(Tiene(leido, "Codabar:A99301B\n")) << leido;
 }
 
+TEST_P(InformeBloques, AnalysisWithOnlyAMolecularResultDownloadsWithIt) {
+  // The PCR result alone, under a root section and destination without
+  // header or footer (the molecular pages carry their own): the report's
+  // own first page holds next to nothing, the molecular pages follow.
+  Sql("UPDATE AVALOR SET BAJA=ALTA WHERE SID=99301 AND PRUEBA='MOLCB'");
+  Sql("UPDATE PRUEBAS SET IMPRESO='0' WHERE CODIGO='COV2PCR'");
+  Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+  Sql("UPDATE CABECERAS SET CABECERA='', PIE=''");
+  const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
+  const std::string pdf = Informe("99301", alta.substr(0, 10) + " 18:00:00", "solomol.pdf");
+  ASSERT_FALSE(pdf.empty()) << site->Logs().substr(0, 3000);
+  EXPECT_NE(Qpdf(pdf).find("No syntax or stream encoding errors found"), std::string::npos) << Qpdf(pdf);
+  const std::string t = Texto(pdf);
+  EXPECT_TRUE(Tiene(t, "Detección de SARS-CoV-2 por RT-PCR"_w)) << t;
+  EXPECT_TRUE(Tiene(t, "NEGATIVO")) << t;
+}
+
+TEST_P(InformeBloques, MolecularTextThatDoesNotReadEndsTheReportUnrecorded) {
+  // A rich text of the result page with a closing tag never opened: the
+  // user is told, and nothing is marked as reported or logged as printed.
+  Sql("UPDATE GENVALOR SET valor='res=*|60,10,700,60||0|#<doc><p>Resultado <b>NEGATIVO</p></b></doc>' "
+      "WHERE sid=99301");
+  const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
+  const std::string reloj = alta.substr(0, 10) + " 18:00:00";
+  const std::string id = site->Sesion("MED1", 0, "", reloj.substr(0, 4) + reloj.substr(5, 2) + reloj.substr(8, 2),
+                                      "180000");
+  const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=99301");
+  const Answer a =
+      site->Get("ACCION=INFORME&XSID=99301&XFECHA=" + fecha + "&SESIONID=" + id, {{"YRWEB_NOW", reloj}});
+  EXPECT_NE(a.Header("content-type"), "application/pdf");
+  EXPECT_TRUE(Tiene(a.body, "El informe tiene un texto que no se puede leer: avise al laboratorio."))
+      << a.body.substr(0, 2000);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=99301 AND STATUS<>'V' AND BAJA='3000-01-01 00:00:00'"), "0");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM LOPD2 WHERE SID=99301"), "0");
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, InformeBloques, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return cgi::NombreBase(i.param); });
 

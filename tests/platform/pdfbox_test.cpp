@@ -99,6 +99,38 @@ TEST(PdfBox, LinkOnPageOneResolvesToDestinationOnPageTwo) {
   EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
 }
 
+TEST(PdfBox, FirstPageWithNothingDrawnStillEnds) {
+  // A report whose first page draws nothing (a page block alone, for one):
+  // text on page 2 only, and the same with a link and its destination.
+  for (const bool enlace : {false, true}) {
+    SCOPED_TRACE(enlace ? "with a link" : "text only");
+    fixtures::TempDir dir;
+    TPdfBox box;
+    box.FileName = dir.path + "blanca.pdf";
+    box.BeginDoc();
+    box.NewPage();
+    TCanvas& c = box.Canvas();
+    c.TextOut(100, 100, "Resultado molecular");
+    if (enlace) {
+      c.SetLink(100, 100, 400, 140, "R1");
+      box.NewPage();
+      c.TextOut(100, 1500, "Interpretación"_w);
+      c.DefineName(100, 1500, "R1");
+    }
+    box.EndDoc();
+    Pdf pdf(box.FileName);
+    ASSERT_EQ(pdf.code, QPDF_SUCCESS);
+    EXPECT_EQ(qpdf_get_num_pages(pdf.q), enlace ? 3 : 2);
+    if (enlace) {
+      EXPECT_EQ(DestinationPage(pdf.q, "R1"), qpdf_oh_get_object_id(pdf.q, qpdf_get_page_n(pdf.q, 2)));
+    }
+    EXPECT_NE(RunCommand("pdftotext '" + box.FileName + "' -").find("Resultado molecular"), std::string::npos);
+    const std::string check = RunCommand("qpdf --check '" + box.FileName + "' 2>&1");
+    EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+    EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+  }
+}
+
 TEST(PdfBox, TextWithAccentsAndBulletExtracts) {
   const std::string kLinea = "• Análisis: ñandú, pingüino, 5 µg/dl, 37 ºC, 10 €"_w;
   ASSERT_EQ(static_cast<unsigned char>(kLinea[0]), 149);

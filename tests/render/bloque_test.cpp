@@ -156,7 +156,29 @@ TEST_F(BloquePdf, RasterCanvasPlacesItemsByTheMarginsAndTheScale) {
   EXPECT_GT(oscuros, 20);
 }
 
-TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadItemsLeaveTheRestDrawn) {
+TEST_F(BloquePdf, RasterBottomItemsEndAtTheComponentsPageLength) {
+  // A page 1100 units long with a usable height of 900: a bottom item at y 50,
+  // 50 high, with pie 0 moves by 1100 - 100 to start at 1050 (not at 850).
+  const std::string doc = "<xml>pie=0\r\npiet=b=r,|400,50,200,50|\r\n</xml>";
+  TRasterCanvas lienzo(794, 1123, 254);
+  TVelorHTML h;
+  h.Lienzo = &lienzo;
+  harness::TOpciones o;
+  o.margenes = {150, 100, 1950, 1000};
+  harness::Configura(h, o, doc);
+  h.LargoTotal = 1100;
+  h.Procesa();
+  ASSERT_EQ(h.Paginas, 1);
+  h.Visualiza(1, 0);
+  auto px = [](int v) { return v * 96 / 254; };
+  const int x = px((400 - 150) * 21 / 8 + 20);
+  const int y = 100 + 1050 * 21 / 8;
+  EXPECT_EQ(lienzo.Pixel(x, px(y + 20)), clBlack);
+  EXPECT_EQ(lienzo.Pixel(x, px(y - 20)), clWhite);
+  EXPECT_EQ(lienzo.Pixel(x, px(100 + 850 * 21 / 8 + 20)), clWhite);  // not against the usable height
+}
+
+TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
   files::WriteWhole(dir_.path + "foto.jpg", MakeJpeg(40, 30));
   files::WriteWhole(dir_.path + "logo.bmp", MakeBmp8(20, 20, 0x000000, 0xFFFFFF));
   // No hook: the query picture draws nothing.
@@ -166,7 +188,6 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadItemsLeaveTheRestDrawn) {
   const std::string b =
       "resulta=a=G|100,100,100,100|foto.jpg\xFE" "b=G|300,100,100,100|LOGO.BMP\xFE"
       "c=G|500,100,100,100|../etc/foto.jpg\xFE" "d=G|700,100,100,100|no-hay.bmp\xFE"
-      "e=*|100,400,500,40||0|#<doc><p>Mal</b></p></doc>\xFE"
       "f=G|100,600,100,100|#SELECT FOTO FROM X\xFE"
       "g=*|100,800,500,40||0|#<doc><p>Sigue</p></doc>\r\n";
   std::vector<std::string> fuentes;
@@ -191,11 +212,26 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadItemsLeaveTheRestDrawn) {
   EXPECT_EQ(fuentes, std::vector<std::string>{"#SELECT FOTO FROM X"});
   // The JPEG file, the bitmap found ignoring case and the query's picture;
   // no path outside the folder, no missing file, and the text after the
-  // paragraph that does not read is still there.
+  // pictures that could not be loaded is still there.
   EXPECT_EQ(Imagenes(), 3);
   const auto ps = probe::Palabras(Pdf());
   EXPECT_TRUE(Busca(ps, "Sigue"));
-  EXPECT_FALSE(Busca(ps, "Mal"));
+}
+
+TEST_F(BloquePdf, RichTextThatDoesNotReadStopsThePage) {
+  // A text of a result must not vanish from the page: the caller hears of it.
+  for (const char* texto : {"<doc><p>Mal</b></p></doc>", "<doc><p>Mal</doc>"}) {
+    TPdfBox box;
+    box.FileName = Pdf();
+    TVelorHTML h;
+    h.LienzoPDF = &box.Canvas();
+    const std::string doc = std::string("<xml>resulta=g=*|100,100,500,40||0|#<doc><p>Bien</p></doc>\xFE"
+                                        "e=*|100,400,500,40||0|#") + texto + "\r\n</xml>";
+    harness::Configura(h, {}, doc);
+    h.Procesa();
+    box.BeginDoc();
+    EXPECT_THROW(h.Visualiza(1, 0), ETextoXML) << texto;
+  }
 }
 
 }  // namespace

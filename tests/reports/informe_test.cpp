@@ -268,8 +268,15 @@ TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
 }
 
 TEST_P(DemoInforme, MissingRootSectionKeepsTheDefaults) {
+  // No live root section row (for this test only).
+  const std::string raiz = " WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'";
+  n_->EjecutaQuery("UPDATE SECCION SET BAJA=ALTA" + raiz + " AND BAJA=" + n_->T3000, false);
+  struct Restaura {
+    TNucleus& n;
+    std::string donde;
+    ~Restaura() { n.EjecutaQuery("UPDATE SECCION SET BAJA=" + n.T3000 + donde + " AND BAJA=ALTA", false); }
+  } restaura{*n_, raiz};
   TDMImprime& b = Carga("99101");
-  n_->SQLNULO = "#";  // the root section is looked up under keys that no row has
   b.GeneraHTML(false, false, false, false, true);
   const std::string doc = b.GetHTML();
   // Without a row the root still gets the built-in heading, with an empty title.
@@ -277,8 +284,9 @@ TEST_P(DemoInforme, MissingRootSectionKeepsTheDefaults) {
       "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99101</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<CENTER><H2></H2></CENTER><BR>\r\n<X1>";
   EXPECT_EQ(doc.substr(0, cabeza.size()), cabeza);
   EXPECT_TRUE(Contiene(doc, "<XF LEU>*</XF>"));  // the default marks
-  const std::string fin = "-->\r\n\r\n</BODY>\r\n</HTML>\r\n";  // no root footer after the last directive
+  const std::string fin = "</TABLE>\r\n\r\n</BODY>\r\n</HTML>\r\n";  // no root footer after the last table
   EXPECT_EQ(doc.substr(doc.size() - fin.size()), fin);
+  EXPECT_FALSE(Contiene(doc, "Fin del informe"));
 }
 
 TEST_P(DemoInforme, ReportLaidOutToPdfReadsBack) {

@@ -224,9 +224,90 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   EXPECT_EQ(Linea(b, "[EXTRA0]"), "DNI");
   const std::string log = s_->Log();
   EXPECT_NE(log.find("es extra: EXTRA0"), std::string::npos);
+  EXPECT_NE(log.find("resultado (3 caracteres)"), std::string::npos);
   EXPECT_EQ(log.find("DNI"), std::string::npos);
   // The formula error names the token in the log.
   EXPECT_NE(log.find("¡¡error calculo =RESULTADO!!"_w), std::string::npos);
+}
+
+TEST_P(DemoInforme, FormulaTestVariableReadsTheLineOfItsOwnSampleAndMakesItCurrent) {
+  // GLU also in urine, and a test held only in cerebrospinal fluid.
+  struct Filas {
+    TNucleus& n;
+    ~Filas() { n.EjecutaQuery("DELETE FROM AVALOR WHERE SID=99101 AND MUESTRA IN ('ORINA','LCR')", false); }
+  } filas{*n_};
+  for (const char* fila : {"'GLU','ORINA','50'", "'XLCR','LCR','7'"})
+    n_->EjecutaQuery("INSERT INTO AVALOR (SID,FECHA,PRUEBA,MUESTRA,VALOR,COMENTARIO,STATUS,ORDEN,TIPOBIN,QVAL,CENTRO,"
+                     "ALTA,BAJA) SELECT SID,FECHA," + std::string(fila) + ",COMENTARIO,STATUS,ORDEN,TIPOBIN,QVAL,"
+                     "CENTRO,ALTA,BAJA FROM AVALOR WHERE SID=99101 AND PRUEBA='GLU' AND MUESTRA='-' AND BAJA=" +
+                         n_->T3000,
+                     false);
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  ASSERT_TRUE(LineaDe(b, "XLCR@LCR"));
+  auto en = [&](const std::string& clave, const std::string& plantilla) {
+    b.Posicion = 0;
+    for (std::size_t i = 0; i < b.Orden.size(); ++i)
+      if (b.Orden[i].first == clave) b.Posicion = static_cast<int>(i) + 1;
+    EXPECT_GT(b.Posicion, 0) << clave;
+    b.Busca("");
+    return Linea(b, plantilla);
+  };
+  struct Caso {
+    const char *linea, *plantilla, *esperado;
+  } casos[] = {
+      {"GLU@ORINA", "[=GLU*2]", "100.00"},     // its own sample's line
+      {"GLU", "[=GLU*2]", "264.00"},           // the line without sample
+      {"GLU@ORINA", "[=XLCR*2]", "<B>*****</B>"},  // another sample's line is not read
+      {"GLU", "[=XLCR*2]", "<B>*****</B>"},
+  };
+  for (const Caso& c : casos) EXPECT_EQ(en(c.linea, c.plantilla), c.esperado) << c.linea << " " << c.plantilla;
+  // The line found becomes the current one; a test without a line leaves it.
+  EXPECT_EQ(en("HBSAG", "[=GLU*1]"), "132.00");
+  EXPECT_EQ(b.ItemActual, LineaDe(b, "GLU"));
+  EXPECT_EQ(en("HBSAG", "[=XLCR*1]"), "<B>*****</B>");
+  EXPECT_EQ(b.ItemActual, LineaDe(b, "HBSAG"));
+}
+
+TEST_P(DemoInforme, ResultModesAndTheCommentThatHidesTheReferenceValues) {
+  TDMImprime& b = Carga("99101");
+  Prepara(b);
+  for (std::size_t i = 0; i < b.Orden.size(); ++i)
+    if (b.Orden[i].first == "GLU") b.Posicion = static_cast<int>(i) + 1;
+  b.Busca("");
+  tItemPrueba* glu = LineaDe(b, "GLU");
+  ASSERT_TRUE(glu);
+  const std::string valor = "<XR GLU=20240612123000><B>132</B>";
+  // 2: a short comment without "*" goes after the value, once.
+  b.Defectos.SetValue("MODORESULTADO", "2");
+  glu->Comentario = "En ayunas";
+  EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + " (En ayunas)</XR>");
+  EXPECT_EQ(glu->Comentario, "");
+  for (const char* largo : {"Muestra hemolizada", "Ver *"}) {
+    glu->Comentario = largo;
+    EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "</XR>") << largo;
+  }
+  // 1: inside a results table the comment goes under the value, and the
+  // line counts it as written; a line whose comment count is positive keeps it.
+  b.Defectos.SetValue("MODORESULTADO", "1");
+  glu->Comentario = "Hemolizada";
+  EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "</XR>");  // no table open
+  b.AnchoTabla = 100;
+  glu->Comentarios = 0;
+  EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "&nbsp;<br>&nbsp;Hemolizada</XR>");
+  EXPECT_EQ(glu->Comentarios, -1);
+  glu->Comentarios = 1;
+  EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "</XR>");
+  b.AnchoTabla = 0;
+  b.Defectos.SetValue("MODORESULTADO", "0");
+  // SINREFERENCIA: a line whose comment is exactly that text prints no reference values.
+  const std::string ref = Linea(b, "[VALREF]");
+  EXPECT_NE(ref.find("(70 - 110)"), std::string::npos) << ref;
+  b.Defectos.SetValue("SINREFERENCIA", "Hemolizada");
+  EXPECT_EQ(Linea(b, "[VALREF]"), "");
+  glu->Comentario = "Hemolizada.";
+  EXPECT_EQ(Linea(b, "[VALREF]"), ref);
+  b.Defectos.SetValue("SINREFERENCIA", "");
 }
 
 TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {

@@ -1,0 +1,182 @@
+// The report set-up on the demo database: the language and empty-report
+// edits of the markup, the root section found whatever the sample stand-in
+// SQLNULO is, the "?" of the file name, and an analysis that may not be
+// reported leaving the output file alone.
+#include <string>
+
+#include "platform/Cp1252.h"
+#include "platform/Files.h"
+#include "render/VelorHTML.h"
+#include "reports/producer/Pasos.h"
+#include "reports/producer/PdfInforme.h"
+#include "tests/platform/PdfFixtures.h"
+#include "tests/reports/DemoInforme.h"
+
+namespace {
+
+class Preparacion : public informe::DemoInforme {
+ protected:
+  void SetUp() override {
+    DemoInforme::SetUp();
+    if (IsSkipped()) return;
+    Nucleo = n_.get();
+    files::ForceDirectories(s_->folder + "pdf");
+  }
+  void TearDown() override {
+    Nucleo = nullptr;
+    DemoInforme::TearDown();
+  }
+  // The data core opened on nucleus.ini with just these lines besides the connection.
+  void AbreCon(const std::string& lineas) {
+    b_.reset();
+    n_.reset();
+    s_->Ini(lineas);
+    n_ = std::make_unique<TNucleus>("nucleus.ini");
+    Nucleo = n_.get();
+  }
+  std::string Informe(std::int64_t sid, const std::string& fichero, const std::string& completos = "N") {
+    std::string r;
+    PdfInformeGlobal(sid, 20240612, ' ', false, "", fichero, completos, "PRUEBA", false, "", "", "", r);
+    return r;
+  }
+  std::string Raiz(const std::string& asignacion) {
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=" + asignacion + " WHERE SECCION1='-' AND SECCION2='-' AND "
+                     "SECCION3='-'",
+                     false);
+    return n_->LeeDato("SELECT PARAMS FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+  }
+  std::string Pdf(const std::string& nombre) const { return s_->folder + "pdf/" + nombre; }
+};
+
+TEST_P(Preparacion, MarkupEditsForLanguageAndEmptyReport) {
+  ASSERT_TRUE(n_->CargaAnalisis("99101", informe::kFecha));
+  struct Caso {
+    const char* idioma;
+    bool vacio;
+    std::string entrada, esperado;
+  } casos[] = {
+      // An empty report: the signature line and the first "$" picture go, the
+      // picture as a comment that keeps its source whole.
+      {"", true, "Validado por: <IMG SRC=\"$FIRMA\"> <IMG SRC=\"$OTRA\"> ¡Nada que informar!"_w,
+       " <!---- SRC=\"$FIRMA\"> <IMG SRC=\"$OTRA\"> ¡Nada que informar!"_w},
+      {"", false, "a ¡Nada que informar! b ¡Nada que informar!"_w, "a  b ¡Nada que informar!"_w},
+      // Month names, any case, for every language; the English and French ones.
+      {"INGLES", false, "1/Ene/2024 2/ago/2024 3/Abr/ 4/DIC/ 5/Feb/",
+       "1/Jan/2024 2/Aug/2024 3/Apr/ 4/Dec/ 5/Feb/"},
+      {"FRANCES", false, "/ene/ /Feb/ /May/ /Abr/ /Ago/ /Jun/ /Jul/ /Dic/",
+       "/Jan/ /Fév/ /Mai/ /Avr/ /Aoû/ /Jui/ /Jui/ /Déc/"_w},
+      {"ALEMAN", false, "/Ene/ /Ago/ ¡Nada que informar!"_w, "/Jan/ /Ago/ "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(cp1252::ToUtf8(c.entrada));
+    DatosInforme d;
+    d.Imprime = std::make_unique<TDMImprime>(*n_);
+    d.Html = std::make_unique<TVelorHTML>();
+    d.Imprime->PARSER.Inicializa();
+    d.Imprime->PARSER.Plantilla().SetText(c.entrada);
+    d.Imprime->PARSER.Parse();
+    d.InformeVacio = c.vacio;
+    n_->Idioma = c.idioma;
+    producer::AjustaIdioma(d);
+    std::string doc = d.Documento;
+    while (!doc.empty() && (doc.back() == '\n' || doc.back() == '\r')) doc.pop_back();
+    EXPECT_EQ(cp1252::ToUtf8(doc), cp1252::ToUtf8(c.esperado));
+  }
+  n_->Idioma.clear();
+}
+
+TEST_P(Preparacion, RootSectionIsFoundWhateverTheSampleStandInIs) {
+  // The demo writes the root section's keys as "-"; sites whose SQLNULO is
+  // something else keep its certificate, verification code, header and footer.
+  Raiz("PARAMS || '\r\nPFX=raiz.pfx\r\nPFXPassword=clave'");
+  for (const char* nulo : {"-", "", "NULO"}) {
+    SCOPED_TRACE(std::string("SQLNULO=") + nulo);
+    AbreCon(std::string("SQLNULO=") + nulo + "\r\n");
+    n_->EjecutaQuery("DELETE FROM CheckInfo", false);
+    const std::string f = Pdf("raiz.pdf");
+    ASSERT_EQ(Informe(99101, f), "*");
+    const std::string t = fixtures::Run("pdftotext '" + f + "' -");
+    EXPECT_NE(t.find("Historia: 900010"), std::string::npos) << t;
+    EXPECT_NE(t.find("Fin del informe 99101"), std::string::npos) << t;
+    EXPECT_NE(t.find(cp1252::ToUtf8("Pág. 1 de"_w)), std::string::npos) << t;
+    EXPECT_EQ(n_->LeeDato("SELECT COUNT(*) FROM CheckInfo"), "1");
+    files::DeleteFile(f);
+
+    DatosInforme d;
+    d.SID = 99101;
+    d.Fecha = 20240612;
+    ASSERT_TRUE(n_->CargaAnalisis("99101", informe::kFecha));
+    IniciaDatos(d);
+    EXPECT_EQ(d.ClaveRaiz, "'-'");
+    producer::MiraPFX(d);
+    EXPECT_EQ(d.PFX, "raiz.pfx");
+    EXPECT_EQ(d.PFXPassword, "clave");
+  }
+}
+
+TEST_P(Preparacion, QuestionMarkOfTheFileNameTellsResultsWithoutMark) {
+  // A printed result without a mark (a normal one) makes "?" an "r"; with
+  // the marks switched off no result prints a mark and "?" goes.
+  const std::string antes = Raiz("PARAMS");
+  ASSERT_EQ(Informe(99101, Pdf("inf?.pdf")), "*");
+  EXPECT_TRUE(files::FileExists(Pdf("infr.pdf")));
+  EXPECT_FALSE(files::FileExists(Pdf("inf.pdf")));
+  files::DeleteFile(Pdf("infr.pdf"));
+  Raiz("REPLACE(PARAMS, 'MARCAS=*|(+)|(-)', 'MARCAS=-')");
+  ASSERT_EQ(Informe(99101, Pdf("sin?.pdf")), "*");
+  EXPECT_TRUE(files::FileExists(Pdf("sin.pdf")));
+  EXPECT_FALSE(files::FileExists(Pdf("sinr.pdf")));
+  files::DeleteFile(Pdf("sin.pdf"));
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=:P WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'", false,
+                   {Param("P", antes)});
+}
+
+TEST_P(Preparacion, AnalysisThatMayNotBeReportedLeavesTheOutputFileAlone) {
+  // Only complete analyses ("S"): a pending result answers the page, and a
+  // file already under the output names stays as it was.
+  n_->EjecutaQuery("UPDATE AVALOR SET STATUS='P' WHERE SID=99102 AND BAJA=" + n_->T3000, false);
+  const std::string f = Pdf("incompleto.pdf");
+  files::WriteWhole(f, "anterior");
+  files::WriteWhole(f + ".1", "primera");
+  const std::string r = Informe(99102, f, "S");
+  EXPECT_NE(r, "*");
+  EXPECT_NE(r.find("incompleto"), std::string::npos) << r;
+  EXPECT_EQ(files::ReadWhole(f), "anterior");
+  EXPECT_EQ(files::ReadWhole(f + ".1"), "primera");
+  files::DeleteFile(f);
+  files::DeleteFile(f + ".1");
+}
+
+TEST_P(Preparacion, MarksOfDatabaseLayoutThreeGoToTheResultRowOnly) {
+  // The layout is the VERSION of the system constants (nucleus.ini's
+  // `version` gives the MOD assignment); a result already reported (HB,
+  // status I) gets no statement.
+  const std::string general =
+      n_->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'");
+  ASSERT_NE(general.find("VERSION=2"), std::string::npos);
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
+                   {Param("L", StringReplace(general, "VERSION=2", "VERSION=3", 0))});
+  AbreCon("SQLNULO=-\r\nversion=3\r\n");
+  auto dato = [&](const std::string& tabla, const std::string& columna, const std::string& prueba) {
+    return n_->LeeDato("SELECT " + columna + " FROM " + tabla + " WHERE SID=99103 AND PRUEBA=:P AND BAJA=" + n_->T3000,
+                       {Param("P", prueba)});
+  };
+  const std::string qinf = dato("BVALOR", "QINF", "GLU"), hbQuien = dato("AVALOR", "BQINF", "HB"),
+                    hbCuando = dato("AVALOR", "BFHINF", "HB");
+  ASSERT_EQ(dato("AVALOR", "STATUS", "GLU"), "V");
+  ASSERT_EQ(dato("AVALOR", "STATUS", "HB"), "I");
+  ASSERT_EQ(Informe(99103, Pdf("v3.pdf")), "*");
+  files::DeleteFile(Pdf("v3.pdf"));
+  EXPECT_EQ(dato("AVALOR", "STATUS", "GLU"), "I");
+  EXPECT_EQ(dato("AVALOR", "BQINF", "GLU"), "PRUEBA");
+  EXPECT_NE(dato("AVALOR", "BFHINF", "GLU"), "");
+  EXPECT_EQ(dato("BVALOR", "QINF", "GLU"), qinf);
+  EXPECT_EQ(dato("AVALOR", "BQINF", "HB"), hbQuien);
+  EXPECT_EQ(dato("AVALOR", "BFHINF", "HB"), hbCuando);
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
+                   {Param("L", general)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, Preparacion, YR_BACKENDS);
+
+}  // namespace
