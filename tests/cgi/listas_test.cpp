@@ -150,35 +150,6 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
 }
 
-// The state icon of each analysis row: SID -> icon name.
-std::map<std::string, std::string> IconoDeCadaSid(const std::string& body) {
-  std::map<std::string, std::string> r;
-  const std::regex re("<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">[^\r]*?"
-                      "<TD align=\"?right\"?>([0-9]+)</TD>");
-  for (auto it = std::sregex_iterator(body.begin(), body.end(), re); it != std::sregex_iterator(); ++it)
-    r[(*it)[2]] = (*it)[1];
-  return r;
-}
-
-TEST_P(Listas, AnalysisListsAndTheMonitorShowTheStateOfEachAnalysis) {
-  // The states read for a whole page at once are those of the patient's
-  // list, which reads them analysis by analysis.
-  const std::map<std::string, std::string> esperado = IconoDeCadaSid(Lista("MED1", "PID=77").body);
-  ASSERT_EQ(esperado.size(), 5u);
-  const std::map<std::string, std::string> monitor = IconoDeCadaSid(Lista("ADMIN", "DIAS=10&ESTADO=T", "MONITOR").body);
-  std::set<std::string> vistos;
-  for (const auto& [sid, icono] : esperado) {
-    if (monitor.count(sid)) {
-      EXPECT_EQ(monitor.at(sid), icono) << "monitor " << sid;
-      vistos.insert(icono);
-    }
-    const auto una = IconoDeCadaSid(Lista("ADMIN", "SID=" + sid).body);
-    ASSERT_TRUE(una.count(sid)) << sid;
-    EXPECT_EQ(una.at(sid), icono) << "list " << sid;
-  }
-  EXPECT_GE(vistos.size(), 2u);
-}
-
 TEST_P(Listas, AnalysisModesAndTheMonitor) {
   const std::string f95004 = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
   struct Caso { std::string accion, campos, plantilla; std::vector<std::string> contiene, falta; } casos[] = {

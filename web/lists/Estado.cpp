@@ -1,7 +1,5 @@
 // The state of an analysis from the status letters of its results, the small
 // icons beside it (web mark, lock, incident) and the notice page.
-#include <algorithm>
-
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
@@ -27,11 +25,6 @@ bool Pendiente(char c) {
   return c == 'D' || c == 'F' || c == 'P' || c == 'R' || c == 'd' || c == 'r';
 }
 bool Informado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || c == 'y'; }
-
-// The state letter from the counts of an analysis's results.
-char Letra(long total, long pendientes, long informados) {
-  return pendientes == total ? 'N' : informados == total ? 'I' : pendientes > 0 ? 'P' : 'C';
-}
 
 void ImagenDeEstado(char letra, std::string& imagen) {
   switch (letra) {
@@ -65,55 +58,10 @@ char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& 
       if (Pendiente(c)) ++pendientes;
       if (Informado(c)) ++informados;
     }
-    letra = Letra(total, pendientes, informados);
+    letra = pendientes == total ? 'N' : informados == total ? 'I' : pendientes > 0 ? 'P' : 'C';
   }
   ImagenDeEstado(letra, imagen);
   return letra;
-}
-
-std::map<listas::ClaveAnalisis, listas::Estado> listas::Estados(TNucleus& n,
-                                                                const std::vector<ClaveAnalisis>& claves) {
-  struct Cuentas {
-    long total = 0, pendientes = 0, informados = 0;
-  };
-  std::map<ClaveAnalisis, Cuentas> cuentas;
-  for (const ClaveAnalisis& c : claves) cuentas[c];
-  constexpr std::size_t kTanda = 100;
-  for (std::size_t desde = 0; desde < claves.size(); desde += kTanda) {
-    Parametros p;
-    std::string en;
-    for (std::size_t i = desde; i < std::min(claves.size(), desde + kTanda); ++i) {
-      const std::string name = "S" + IntToStr(static_cast<std::int64_t>(i - desde));
-      en += (en.empty() ? ":" : ",:") + name;
-      p.push_back(Param(name, claves[i].first));
-    }
-    odbc::TQuery q(*n.Conexion);
-    consulta::Prepara(q, "SELECT SID,FECHA,STATUS FROM AVALOR WHERE SID IN (" + en + ") AND BAJA=" + n.T3000, p);
-    consulta::Cierra cierra{q};
-    q.Open();
-    for (; !q.Eof(); q.Next()) {
-      // A driver may give a whole number as "20240612.0".
-      auto entero = [&q](const char* campo) {
-        const std::string v = q.FieldByName(campo).AsString();
-        return StrToInt64Def(Trim(v.substr(0, v.find_first_of(".,"))), 0);
-      };
-      const ClaveAnalisis c{entero("SID"), static_cast<int>(entero("FECHA"))};
-      const auto it = cuentas.find(c);
-      if (it == cuentas.end()) continue;  // another date of the same number
-      const std::string st = q.FieldByName("STATUS").AsString();
-      const char ch = st.empty() ? ' ' : st[0];
-      ++it->second.total;
-      if (Pendiente(ch)) ++it->second.pendientes;
-      if (Informado(ch)) ++it->second.informados;
-    }
-  }
-  std::map<ClaveAnalisis, Estado> r;
-  for (const auto& [c, k] : cuentas) {
-    Estado& e = r[c];
-    e.letra = Letra(k.total, k.pendientes, k.informados);
-    ImagenDeEstado(e.letra, e.imagen);
-  }
-  return r;
 }
 
 bool TDMVEREDADU::EsPendiente(std::int64_t sid, int fecha) {

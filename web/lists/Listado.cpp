@@ -86,14 +86,6 @@ std::string TDMVEREDADU::HazListado() {
   }
 
   std::size_t filas = 0;
-  std::vector<listas::ClaveAnalisis> claves;
-  if (analisis && !ListaRemota)
-    for (int i = primero; i <= ultimo; ++i) {
-      const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
-      claves.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0),
-                          StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
-    }
-  const auto estados = listas::Estados(n, claves);
   odbc::TQuery q(*n.Conexion);
   for (int i = primero; i <= ultimo; ++i) {
     const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
@@ -111,14 +103,7 @@ std::string TDMVEREDADU::HazListado() {
       const std::string pruebas = listas::Campo(fila, pos.Pruebas());
       RegLOG().Registra(IntToStr(sid) + "-" + IntToStr(fecha));
       std::string estado;
-      char letra;
-      const auto hay = estados.find({sid, fecha});
-      if (hay != estados.end()) {
-        estado = hay->second.imagen;
-        letra = hay->second.letra;
-      } else {
-        letra = CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
-      }
+      const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
       r += "<TD align=center>" + estado + "</TD><TD align=\"right\">" + IntToStr(sid) +
            "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
       csv += listas::ValorCSV(pid) + "," + listas::ValorCSV(nombre) + "," + listas::ValorCSV(std::string(1, letra)) +

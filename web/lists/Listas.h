@@ -2,10 +2,7 @@
 // monitor table: which optional fields a list row carries and where.
 #pragma once
 
-#include <cstdint>
-#include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 class TDMVEREDADU;
@@ -52,15 +49,5 @@ std::string Campo(const std::string& fila, int n);
 // The first line of DEMOSL.txt beside the program, trimmed, replaces the
 // session user's listing demographics (a missing file leaves them).
 void LeeDemosL(TDMVEREDADU& dm);
-
-// The state of each analysis (sid, fecha) of a list page from the status
-// letters of its results, read with one statement for every 100 analyses
-// instead of one an analysis: the letter and icon of TDMVEREDADU::CalculaEstado.
-struct Estado {
-  char letra = 'N';
-  std::string imagen;
-};
-using ClaveAnalisis = std::pair<std::int64_t, int>;
-std::map<ClaveAnalisis, Estado> Estados(TNucleus& n, const std::vector<ClaveAnalisis>& claves);
 
 }  // namespace listas

@@ -16,12 +16,6 @@ std::string TDMVEREDADU::HazMonitor() {
   const std::vector<int> demos = listas::Demograficos(Usuario.DemosL);
   const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
   std::string r = listas::Cabecera(*this, demos, true, nullptr);
-  std::vector<listas::ClaveAnalisis> claves;
-  if (!ListaRemota)
-    for (const std::string& fila : ListaFilas)
-      claves.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0),
-                          StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
-  const auto estados = listas::Estados(*Nucleus, claves);
   std::size_t i = 0;
   for (const std::string& fila : ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);
@@ -29,9 +23,7 @@ std::string TDMVEREDADU::HazMonitor() {
     const std::int64_t sid = StrToInt64Def(listas::Campo(fila, pos.Sid()), 0);
     const int fecha = StrToIntDef(listas::Campo(fila, pos.Fecha()), 0);
     std::string estado;
-    const auto hay = estados.find({sid, fecha});
-    if (hay != estados.end()) estado = hay->second.imagen;
-    else CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
+    CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
     r += std::string("<TR class=") + listas::Clase(i++) + " valign=\"top\"><TD>" + listas::Html(pid) +
          "</TD><TD>" + listas::Html(nombre) + "</TD><TD align=center>" + estado + "</TD><TD align=\"right\">" +
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
