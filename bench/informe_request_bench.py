@@ -6,7 +6,7 @@ against WeasyPrint and wkhtmltopdf rendering the same results as an HTML
 document, in the same run.
 
   bench/informe_request_bench.py BUILD_DIR [--runs N (rounds, 15)] [--pages P]
-                                 [--sin-sello] [--sin-callgrind]
+                                 [--sin-sello] [--sin-callgrind] [--paralelo R]
 
 It lays out a demo site (scripts/make-site) in a temporary folder, adds one
 analysis whose results carry comments, sized so that its report has exactly P
@@ -20,7 +20,9 @@ round beside it, and the ratios are taken per document on the medians. Where
 valgrind is installed, the instruction count of one request (callgrind) is
 printed too: unlike the times it does not move with the machine's load. Each
 PDF is read back with pdftotext: every result and every comment line must be
-in all three, or the bench fails. BENCH_KEEP=DIR keeps the site and the PDFs.
+in all three, or the bench fails. --paralelo R adds R rounds of 8 report
+requests at once through lighttpd (each its own session): the median and
+95th percentile of their times. BENCH_KEEP=DIR keeps the site and the PDFs.
 """
 import html
 import re
@@ -183,6 +185,44 @@ def instrucciones(site, work):
     return None
 
 
+def paralelo(site, rondas, a_la_vez=8):
+    """Seconds of each of `a_la_vez` report requests sent at once, `rondas` times."""
+    import http.client
+    import threading
+    import pathlib
+    from lighttpd_sitio import serve
+    proc, port = serve(pathlib.Path(site.dir))
+    tiempos, fallos = [], []
+    sesiones = [site.sesion(i) for i in range(a_la_vez)]
+
+    def una(sesion):
+        c = http.client.HTTPConnection("127.0.0.1", port, timeout=120)
+        t0 = time.perf_counter()
+        c.request("GET", "/cgi-bin/yrweb?ACCION=INFORME&XSID=%d&XFECHA=%d&SESIONID=%s" % (SID, site.fecha, sesion))
+        r = c.getresponse()
+        body = r.read()
+        dt = time.perf_counter() - t0
+        c.close()
+        if r.status != 200 or not body.startswith(b"%PDF-"):
+            fallos.append(r.status)
+        tiempos.append(dt)
+
+    try:
+        for _ in range(rondas):
+            hilos = [threading.Thread(target=una, args=(s,)) for s in sesiones]
+            for h in hilos:
+                h.start()
+            for h in hilos:
+                h.join()
+    finally:
+        proc.terminate()
+        proc.wait()
+    if fallos:
+        raise RuntimeError("%d parallel report requests failed: %s" % (len(fallos), fallos[:3]))
+    tiempos.sort()
+    return statistics.median(tiempos), tiempos[min(len(tiempos) - 1, int(0.95 * len(tiempos)))]
+
+
 def main():
     args = sys.argv[1:]
     if not args:
@@ -261,6 +301,11 @@ def main():
         n = None if "--sin-callgrind" in args else instrucciones(site, work)
         if n is not None:
             print("  instructions of one yrweb request (callgrind): %.1f M" % (n / 1e6))
+        if "--paralelo" in args:
+            rondas = int(args[args.index("--paralelo") + 1])
+            med, p95 = paralelo(site, rondas)
+            print("  8 report requests at once through lighttpd, %d rounds: median %.3f s, 95th percentile %.3f s"
+                  % (rondas, med, p95))
         print("load average at the end: %s" % carga())
         return 0 if bien else 1
     finally:

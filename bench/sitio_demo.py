@@ -40,6 +40,15 @@ class SitioDemo:
                 if os.path.exists(f):
                     os.remove(f)
 
+    def sesion(self, n=0):
+        """A fresh session of MED1 from 127.0.0.1 (n: which of several); its id."""
+        now = datetime.datetime.now()
+        sesion = now.strftime("%Y%m%d") + "1159%02d_MED1" % n + AZAR
+        with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
+            f.write("USR=MED1\r\nIP=127.0.0.1\r\nFECHA=%s\r\nHORA=%s\r\nTUSR=0\r\n"
+                    % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
+        return sesion
+
     def informe(self, query, out_pdf, prefijo=(), cpu=None, solo_respuesta=False):
         """One report request ("ACCION=INFORME&" + query) under a fresh MED1
         session; the PDF of the answer goes to out_pdf. (seconds, peak
@@ -47,11 +56,7 @@ class SitioDemo:
         another command (valgrind); a list `cpu` gets the process's user plus
         system seconds. With solo_respuesta the query is the whole request and
         its answer is left in out_pdf + ".cgi"."""
-        now = datetime.datetime.now()
-        sesion = now.strftime("%Y%m%d") + "115900_MED1" + AZAR
-        with open(self.dir + "sesion/" + sesion + ".AUTH", "w") as f:
-            f.write("USR=MED1\r\nIP=127.0.0.1\r\nFECHA=%s\r\nHORA=%s\r\nTUSR=0\r\n"
-                    % (now.strftime("%Y%m%d"), now.strftime("%H%M%S")))
+        sesion = self.sesion()
         env = {"GATEWAY_INTERFACE": "CGI/1.1", "SERVER_PROTOCOL": "HTTP/1.1", "SCRIPT_NAME": "/cgi-bin/yrweb",
                "PATH": "/usr/bin:/bin", "REQUEST_METHOD": "GET", "REMOTE_ADDR": "127.0.0.1",
                "QUERY_STRING": "%s%s&SESIONID=%s" % ("" if solo_respuesta else "ACCION=INFORME&", query, sesion)}
