@@ -20,9 +20,10 @@ using Derecho = bool (*)(const TUSRWEB& u, bool paciente);
 bool Todos(const TUSRWEB&, bool) { return true; }
 bool Consulta(const TUSRWEB& u, bool paciente) { return u.VerConsulta || paciente; }
 bool Informes(const TUSRWEB& u, bool) { return u.VerInformes; }
-bool Estado(const TUSRWEB& u, bool) { return u.VerEstado; }
+// The page of the day batches offers their downloads: it needs the report
+// right too.
+bool Estado(const TUSRWEB& u, bool) { return u.VerEstado && u.VerInformes; }
 bool Monitor(const TUSRWEB& u, bool) { return u.VerMonitor; }
-bool Lote(const TUSRWEB& u, bool) { return u.Tipo == 1 || u.Tipo == 2; }
 bool Peticiones(const TUSRWEB& u, bool paciente) { return u.VerPeticiones && !paciente; }
 bool Catalogo(const TUSRWEB& u, bool) { return u.VerCatalogo || u.Tipo == 1 || u.Tipo == 4; }
 bool Administracion(const TUSRWEB& u, bool) { return u.Tipo >= 0 && u.Tipo != 4; }
@@ -50,7 +51,9 @@ const std::array<TAccion, 32> kAcciones = {{
     {"LISTANOMBRE", "LISTA2.HTM", Consulta},
     {"INFORME", "*", Informes, kSinInformes},
     {"ESTADO", "ESTADO.HTM", Estado},
-    {"INFORMEC", "*", Lote},
+    // Any session with the report right; the batch takes only what the
+    // user's access condition lets him see.
+    {"INFORMEC", "*", Informes, kSinInformes},
     {"PETICIONL", "PETICIONL.HTM", Peticiones},
     {"PETICIONC", "PETICIONC.HTM", Peticiones},
     {"PETICIONLT", "PETICIONLT.HTM", Peticiones},
@@ -134,18 +137,7 @@ std::string TDMVEREDADU::CaminoOrdinario() {
     throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
                     "Opción no permitida para este usuario"_w);
   }
-  const std::string plantilla = accion.plantilla;
-  try {
-    return EjecutaFila(fila, plantilla);
-  } catch (const ENoDisponible& e) {
-    // A page row still shows its page (or the one the notice names), saying
-    // what is missing; a row that makes the whole answer has nothing to
-    // show: the error page.
-    const std::string pagina = e.Pagina.empty() ? plantilla : e.Pagina;
-    if (pagina == "*") throw;
-    TextoAviso = e.what();
-    return pagina;
-  }
+  return EjecutaFila(fila, accion.plantilla);
 }
 
 void TDMVEREDADU::FiltrosDeLista() {
@@ -245,7 +237,7 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       return FilaAdministracion(fila, plantilla);
     case 23:
       if (Usuario.Tipo == 1 || Usuario.Tipo == 2) IniEnvios();
-      else HTMLRespuesta = "<html><body></body></html>";
+      else HTMLRespuesta = std::string(kMarcoEnvios) + "</body></html>";
       return plantilla;
     case 28:
       SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);

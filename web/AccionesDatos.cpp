@@ -41,21 +41,45 @@ std::string TDMVEREDADU::FilaPeticion(int fila, std::string plantilla) {
   return "*";
 }
 
+// A request of the mailbox is removed by the administrator or by its own
+// centre: the group the request sheet wrote as QUIEN. A request that is not
+// removed says so on the page.
+void TDMVEREDADU::BorraSolicitud(const std::string& loc) {
+  bool existe = false;
+  std::string dueno;
+  {
+    TFila f(*Nucleus, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR=:LOC", {Param("LOC", loc)});
+    existe = f.Existe();
+    dueno = f.Texto("QUIEN");
+  }
+  if (!existe) {
+    TextoError = "La solicitud " + loc + " no existe: no se ha borrado";
+    return;
+  }
+  if (Usuario.Tipo != 1 && dueno != Usuario.Grupo) {
+    RegLOG().Registra("Solicitud de otro grupo: " + loc);
+    TextoError = "La solicitud " + loc + " no es de su centro: no se ha borrado";
+    return;
+  }
+  const std::string sql = Usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
+                                            : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
+  Parametros p{Param("LOC", loc)};
+  if (Usuario.Tipo != 1) p.push_back(Param("QUIEN", Usuario.Grupo));
+  try {
+    Nucleus->EjecutaQuery(sql, false, p);
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Error al borrar la solicitud: ") + e.what());
+    TextoError = "No se ha podido borrar la solicitud " + loc;
+  }
+}
+
 std::string TDMVEREDADU::FilaAdministracion(int fila, std::string plantilla) {
   switch (fila) {
     case 17: case 18: case 19: case 20:
       return FilaUsuarios(fila, plantilla);
     case 31: {
       const std::string loc = Campos.Values("XCITA");
-      if (!loc.empty()) {
-        // Only the administrator or whoever placed the request removes it.
-        const std::string sql = Usuario.Tipo == 1
-                                    ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
-                                    : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
-        Parametros p{Param("LOC", loc)};
-        if (Usuario.Tipo != 1) p.push_back(Param("QUIEN", Usuario.Codigo));
-        Nucleus->EjecutaQuery(sql, true, p);
-      }
+      if (!loc.empty()) BorraSolicitud(loc);
       return "PETICIONL.HTM";
     }
     default:

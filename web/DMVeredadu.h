@@ -32,17 +32,12 @@ class EMensajeWeb : public Exception {
   using Exception::Exception;
 };
 
+// The start of the dispatch table's page (its frame ends "</body></html>").
+inline constexpr const char* kMarcoEnvios =
+    "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
+
 // The text an error page shows for an exception.
 std::string TextoParaPagina(const std::exception& e);
-
-// Raised by a handler whose subsystem this installation does not provide yet:
-// the page says what is missing. `pagina`, when given, is the page shown in
-// place of the row's own (whose text would tell of work that was not done).
-class ENoDisponible : public EMensajeWeb {
- public:
-  explicit ENoDisponible(const std::string& que, std::string pagina = {});
-  std::string Pagina;
-};
 
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that
@@ -245,6 +240,7 @@ class TDMVEREDADU {
   std::string LoginPaciente();
   std::string LoginPorCodigo(const std::string& password, const std::string& clave);
   std::string InformeUno(bool ingles);
+  void BorraSolicitud(const std::string& localizador);
   bool AbreEnlace(std::string& motivo);
   std::string RechazoEnlace(const std::string& motivo);
   bool DecodificaKode(std::string& sid, std::string& fecha) const;
@@ -261,8 +257,7 @@ class TDMVEREDADU {
   void QuitaMarcaDireccion();
 
  public:
-  // Handlers of the report, list, portal, lookup and remote report
-  // subsystems (each raises ENoDisponible until its subsystem is present).
+  // Handlers of the report, list, portal, lookup and remote report actions.
   void HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
   void NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
   void PreparaListado();

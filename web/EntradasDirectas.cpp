@@ -146,14 +146,7 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
   } else if (accion == "CONFIRMADNI") {
     HTMLRespuesta = HazConfirmaDNI(Campos.Values("DNI"), Campos.Values("CONFIRMA"));
   } else if (accion == "PACIENTE") {
-    try {
-      plantilla = LoginPaciente();
-    } catch (const ENoDisponible& e) {
-      // The patient's session is open: his list page says what is missing.
-      if (!SesionAceptada) throw;
-      TextoAviso = e.what();
-      plantilla = "LISTA.HTM";
-    }
+    plantilla = LoginPaciente();
   } else if (accion == "UNO") {
     plantilla = InformeUno(false);
   } else if (accion == "INGLES") {

@@ -60,7 +60,7 @@ std::string NombrePaciente(TDMVEREDADU& dm) {
 
 std::string Texto(const std::string& text) { return Tipos::TrataHTML(text); }
 
-// A builder that is not there yet answers nothing.
+// A builder left unset (a module made without its lists) answers nothing.
 std::string Llama(const std::function<std::string()>& builder) { return builder ? builder() : std::string(); }
 
 // Index 0..9 of a "DEMOn" or "EXTRAn" tag after its prefix; -1 otherwise.
@@ -131,54 +131,6 @@ Valor Valores(TDMVEREDADU& dm, const std::string& t, const std::string& tag, con
   if (t == "INFORMES") return Llama(l.ListaUltimos);
   if (t == "CITACION") return l.PintaHoja ? l.PintaHoja(StrToIntDef(p.Values("DESPLAZA"), 0)) : std::string();
   return std::nullopt;
-}
-
-namespace {
-
-struct TListaDePagina {
-  const char* tag;
-  std::string nombre;
-  bool (*hay)(const TDMVEREDADU&);
-};
-
-using D = TDMVEREDADU;
-
-// Every list tag, with what the user reads as its name.
-const TListaDePagina kListasDePagina[] = {
-    {"LISTA", "lista de análisis"_w, [](const D& d) {
-       return bool(d.ModoLista == 'A' || d.ModoLista == 'X' ? d.Listas.HazListado2 : d.Listas.HazListado);
-     }},
-    {"DIR", "listado de ficheros"_w, [](const D& d) { return bool(d.Listas.HazDirector); }},
-    {"MONITOR", "monitorización de resultados"_w, [](const D& d) { return bool(d.Listas.HazMonitor); }},
-    {"LISTAESTADO", "estado de los envíos"_w, [](const D& d) { return bool(d.Listas.ListaEstado); }},
-    {"LISTAPET", "lista de solicitudes"_w, [](const D& d) { return bool(d.Listas.ListaPet); }},
-    {"LISTAPETLT", "búsqueda de solicitudes"_w, [](const D& d) { return bool(d.Listas.ListaPetLT); }},
-    {"LISTACAT", "catálogo de pruebas"_w, [](const D& d) { return bool(d.Listas.HazCatalogo); }},
-    {"LISTACAT2", "catálogo de pruebas"_w, [](const D& d) { return bool(d.Listas.HazCatalogo); }},
-    {"LISTACATM", "catálogo de microbiología"_w, [](const D& d) { return bool(d.Listas.HazCatalogoM); }},
-    {"GRUPOSLIS", "lista de grupos"_w, [](const D& d) { return bool(d.Listas.ListaGrupos); }},
-    {"USRLIS", "lista de usuarios"_w, [](const D& d) { return bool(d.Listas.ListaUSR); }},
-    {"CITAS", "solicitudes del paciente"_w, [](const D& d) { return bool(d.Listas.ListaCitas); }},
-    {"INFORMES", "últimos análisis del paciente"_w, [](const D& d) { return bool(d.Listas.ListaUltimos); }},
-    {"CITACION", "hoja de petición"_w, [](const D& d) { return bool(d.Listas.PintaHoja); }},
-};
-
-}  // namespace
-
-std::string ListasNoDisponibles(const TDMVEREDADU& dm, const std::string& documento) {
-  std::string r;
-  for (std::size_t at = documento.find("<#"); at != std::string::npos; at = documento.find("<#", at + 2)) {
-    std::size_t fin = at + 2;
-    while (fin < documento.size() && documento[fin] != '>' && documento[fin] != ' ' &&
-           documento[fin] != '\t' && documento[fin] != '\r' && documento[fin] != '\n')
-      ++fin;
-    const std::string tag = UpperCase(documento.substr(at + 2, fin - at - 2));
-    for (const TListaDePagina& l : kListasDePagina) {
-      if (tag != l.tag || l.hay(dm)) continue;
-      if (r.find(l.nombre) == std::string::npos) r += (r.empty() ? "" : ", ") + l.nombre;
-    }
-  }
-  return r;
 }
 
 }  // namespace etiquetas

@@ -23,10 +23,6 @@ Valor Selects(TDMVEREDADU& dm, const std::string& t, const TStringList& p);
 // Field tags ("_NAME") and the debug table.
 Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p);
 
-// The lists that the template's tags ask for and whose builder is not there,
-// named for the user and joined by ", "; empty when every one is there.
-std::string ListasNoDisponibles(const TDMVEREDADU& dm, const std::string& documento);
-
 // Text for an attribute value written in double quotes.
 std::string Atributo(const std::string& text);
 // Text for HTML content, a quoted attribute or an HTML mail: & < > " and '

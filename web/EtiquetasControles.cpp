@@ -35,7 +35,7 @@ std::string Menu(TDMVEREDADU& dm) {
   std::string r;
   if (u.VerConsulta)
     r += dm.cambiaidioma(FilaMenu("consultabig.gif", "Consulta de Resultados", 1, "Consulta de Resultados"));
-  if (u.VerEstado)
+  if (u.VerEstado && u.VerInformes)  // the page of the report downloads
     r += dm.cambiaidioma(FilaMenu("estadobig.gif", "Estado de Análisis"_w, 2, "Descarga de Informes"));
   if (u.VerMonitor)
     r += dm.cambiaidioma(

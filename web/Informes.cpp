@@ -9,7 +9,6 @@
 #include "platform/DateTime.h"
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
-#include "reports/builder/NoDisponible.h"
 #include "reports/producer/PdfInforme.h"
 #include "web/DMVeredadu.h"
 
@@ -66,12 +65,6 @@ void ProduceInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, char modo, con
   try {
     PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
                      Usuario.ImprimePDF, "", "", otras, resultado);
-  } catch (const EInformeNoDisponible& e) {
-    // A part of report production this build does not have: the notice of
-    // the web front end, naming what is missing.
-    const std::string prefijo = ENoDisponible("").what();
-    const std::string m = e.what();
-    throw ENoDisponible(m.rfind(prefijo, 0) == 0 ? m.substr(prefijo.size()) : m);
   } catch (const EAvisoInforme& e) {
     throw EMensajeWeb(e.what());
   }

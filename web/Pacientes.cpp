@@ -106,8 +106,6 @@ std::string TDMVEREDADU::LoginPaciente() {
         PreparaListado();
       }
     }
-  } catch (const ENoDisponible&) {
-    throw;
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     // A login that could not check or record its attempt is refused.
@@ -240,8 +238,6 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
     else HazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
     Nucleus->InsertLopd2("", "W");
     return HTMLPropio.empty() ? "*" : "-";
-  } catch (const ENoDisponible&) {
-    throw;
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     RegLOG().Registra("Error Procesa Acceso no válido"_w);

@@ -134,12 +134,6 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   const std::string documento =
       plantilla == "-" ? HTMLPropio
                        : Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, plantilla));
-  // A list of the page whose builder is not there says so, as a missing handler does.
-  const std::string faltan = etiquetas::ListasNoDisponibles(*this, documento);
-  if (TextoAviso.empty() && !faltan.empty()) {
-    RegLOG().Registra("No disponible: " + faltan);
-    TextoAviso = ENoDisponible(faltan).what();
-  }
   HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
     return PageProducerHTMLTag(tag, p);
   });

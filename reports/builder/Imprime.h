@@ -24,7 +24,6 @@
 #include "platform/Odbc.h"
 #include "platform/StringList.h"
 #include "platform/SysUtils.h"
-#include "reports/builder/NoDisponible.h"
 
 // One report line: a printable result with its catalogue definition valid on
 // the analysis date, its print mode and its value.

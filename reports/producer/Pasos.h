@@ -46,7 +46,7 @@ void CreaPDF(DatosInforme& d);
 // Mode 'G': the history graph pages in place of the report's own pages.
 void GeneraGrafico(DatosInforme& d);
 void CargaListado(DatosInforme& d);
-void LOPD2(DatosInforme& d, std::int64_t sid, int fecha);
+void LOPD2(const std::string& usuario, std::int64_t sid, int fecha);
 // The printed marks of the analysis just drawn, in memory; their statements
 // wait in the last of d.Impresiones.
 void ActualizaImpreso(DatosInforme& d);

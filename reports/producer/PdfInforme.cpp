@@ -46,7 +46,8 @@ class Restos {
 void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                    const std::string& fichero, const std::string& completos, const std::string& usuario,
                    bool imprime, const std::string& hojaFondo, const std::string& password,
-                   const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado) {
+                   const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado,
+                   TImpresionesPendientes* pendientes) {
   const std::size_t punto = fichero.rfind('.');
   const std::string base = punto == std::string::npos ? std::string() : fichero.substr(0, punto);
   std::vector<std::string> piezas;
@@ -57,7 +58,7 @@ void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
     const std::string pieza = base + "-" + IntToStr(secuencia) + ".pdf";
     restos.Anota(pieza);
     PdfInforme(sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
-               password, otrasFechas, resultado);
+               password, otrasFechas, resultado, pendientes);
     if (resultado != "*") return;  // the pieces go with `restos`
     piezas.push_back(pieza);
   }
@@ -91,7 +92,7 @@ void IniciaDatos(DatosInforme& d) {
 void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                       const std::string& fichero, const std::string& completos, const std::string& usuario,
                       bool imprime, const std::string& hojaFondo, const std::string& password,
-                      const std::string& otrasFechas, std::string& resultado) {
+                      const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes) {
   TNucleus& n = Nucleo_();
   if (std::string* v = VariableIdioma(n)) v->clear();
   const std::string salida = PoneNombreFichero(fichero);
@@ -116,10 +117,10 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
     if (secuencias.empty()) {
       RegLOG().Registra("entra con Idioma: " + lengua);
       PdfInforme(sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                 otrasFechas, resultado);
+                 otrasFechas, resultado, pendientes);
     } else {
       PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                    otrasFechas, secuencias, resultado);
+                    otrasFechas, secuencias, resultado, pendientes);
     }
     if (resultado != "*") {
       if (pasada == 1 && files::FileExists(primera)) {
@@ -146,7 +147,7 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
 void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
                 const std::string& fichero, const std::string& completos, const std::string& usuario,
                 bool imprime, const std::string& hojaFondo, const std::string& password,
-                const std::string& otrasFechas, std::string& resultado) {
+                const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes) {
   TNucleus& n = Nucleo_();
   resultado = "*";
   const std::string ssid = IntToStr(sid), sfecha = IntToStr(fecha);
@@ -234,8 +235,10 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   d.Html.reset();
   CalculaCheck(d);
   AjustaCertificado(d);
-  // The prints are recorded once the file is complete.
-  RegistraImpresiones(d);
+  // The prints are recorded once the file is complete (or once the file it
+  // goes into is).
+  if (pendientes) pendientes->Anota(d.Usuario, d.Impresiones);
+  else RegistraImpresiones(d);
   d.Imprime.reset();
   restos.Olvida();
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/SysUtils.h"
 #include "reports/producer/DatosInforme.h"
@@ -16,23 +17,45 @@ class EAvisoInforme : public Exception {
   using Exception::Exception;
 };
 
+// The prints of reports that go out together in one file (the day batch):
+// their access-log rows and printed marks are written only once that file
+// is made, and never when it is not.
+class TImpresionesPendientes {
+ public:
+  // Writes the access-log rows and the printed marks noted, then forgets them.
+  void Registra();
+  // Takes the prints of one report made for user `usuario`.
+  void Anota(const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones);
+  bool Vacio() const { return reportes_.empty(); }
+
+ private:
+  struct Reporte {
+    std::string usuario;
+    std::vector<DatosInforme::Impresion> impresiones;
+  };
+  std::vector<Reporte> reportes_;
+};
+
 // Writes the report file of the analysis: one report per live sequence of
 // the analysis (when the data core uses sequences) merged in text order,
 // and a second pass in another language when the site's web script asks
 // for one. `resultado` gets "*" when the file was written, else the page to
 // show instead. Exceptions (an analysis that cannot be loaded, database and
 // PDF errors) reach the caller; no partial file is left under the output
-// name then.
+// name then. With `pendientes`, the prints are noted there instead of
+// being recorded when the file is complete.
 void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                       const std::string& fichero, const std::string& completos, const std::string& usuario,
                       bool imprime, const std::string& hojaFondo, const std::string& password,
-                      const std::string& otrasFechas, std::string& resultado);
+                      const std::string& otrasFechas, std::string& resultado,
+                      TImpresionesPendientes* pendientes = nullptr);
 
 // One report (sequence 0: the whole analysis) into one file.
 void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
                 const std::string& fichero, const std::string& completos, const std::string& usuario,
                 bool imprime, const std::string& hojaFondo, const std::string& password,
-                const std::string& otrasFechas, std::string& resultado);
+                const std::string& otrasFechas, std::string& resultado,
+                TImpresionesPendientes* pendientes = nullptr);
 
 // Resets the working data for one report.
 void IniciaDatos(DatosInforme& d);

@@ -1,4 +1,7 @@
 // The access-log row of a printed report and the printed marks of its results.
+#include <utility>
+#include <vector>
+
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -7,6 +10,7 @@
 #include "platform/SysUtils.h"
 #include "reports/builder/Imprime.h"
 #include "reports/producer/Pasos.h"
+#include "reports/producer/PdfInforme.h"
 
 namespace producer {
 
@@ -34,13 +38,13 @@ char Impreso(char s) {
 
 }  // namespace
 
-void LOPD2(DatosInforme& d, std::int64_t sid, int fecha) {
+void LOPD2(const std::string& usuario, std::int64_t sid, int fecha) {
   TNucleus& n = Nucleo_();
   try {
     n.EjecutaQuery("INSERT INTO LOPD2 (CUANDO, QUIEN, FECHA, SID, MODULO) VALUES (:CUANDO, :QUIEN, :FECHA, :SID, 'W')",
-                   false, {Ahora(n, "CUANDO"), Param("QUIEN", d.Usuario), Param("FECHA", fecha), Param("SID", sid)});
+                   false, {Ahora(n, "CUANDO"), Param("QUIEN", usuario), Param("FECHA", fecha), Param("SID", sid)});
   } catch (const std::exception& e) {
-    RegLOG().RegistraFMT("Error (%s) registrando auditoría (%s %s %d - %s)"_w, e.what(), d.Usuario,
+    RegLOG().RegistraFMT("Error (%s) registrando auditoría (%s %s %d - %s)"_w, e.what(), usuario,
                          InstanteToSTRFH(Now()), static_cast<long long>(sid), FechaToStr(fecha));
   }
 }
@@ -69,10 +73,12 @@ void AnotaImpresion(DatosInforme& d) {
   ActualizaImpreso(d);
 }
 
-void RegistraImpresiones(DatosInforme& d) {
+namespace {
+
+void Registra(const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones) {
   TNucleus& n = Nucleo_();
-  for (const DatosInforme::Impresion& i : d.Impresiones) {
-    LOPD2(d, i.sid, i.fecha);
+  for (const DatosInforme::Impresion& i : impresiones) {
+    LOPD2(usuario, i.sid, i.fecha);
     const std::string donde =
         " where SID=:SID and FECHA=:FECHA and PRUEBA=:PRUEBA and MUESTRA=:MUESTRA and BAJA=" + n.T3000;
     for (const DatosInforme::Marca& m : i.marcas) {
@@ -81,19 +87,34 @@ void RegistraImpresiones(DatosInforme& d) {
       Parametros p = claves;
       p.push_back(Param("STATUS", std::string(1, m.status)));
       if (n.version == "3") {
-        p.push_back(Param("QUIEN", d.Usuario));
+        p.push_back(Param("QUIEN", usuario));
         p.push_back(Ahora(n, "CUANDO"));
         n.EjecutaQuery("update AVALOR set STATUS=:STATUS, BQINF=:QUIEN, BFHINF=:CUANDO" + n.MOD + donde, false, p);
       } else {
         n.EjecutaQuery("update AVALOR set STATUS=:STATUS" + n.MOD + donde, false, p);
         Parametros q = claves;
-        q.push_back(Param("QUIEN", d.Usuario));
+        q.push_back(Param("QUIEN", usuario));
         q.push_back(Ahora(n, "CUANDO"));
         n.EjecutaQuery("update BVALOR set QINF=:QUIEN, FHINF=:CUANDO" + donde, false, q);
       }
     }
   }
-  d.Impresiones.clear();
+  impresiones.clear();
 }
 
+}  // namespace
+
+void RegistraImpresiones(DatosInforme& d) { Registra(d.Usuario, d.Impresiones); }
+
 }  // namespace producer
+
+void TImpresionesPendientes::Anota(const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones) {
+  if (impresiones.empty()) return;
+  reportes_.push_back({usuario, std::move(impresiones)});
+  impresiones.clear();
+}
+
+void TImpresionesPendientes::Registra() {
+  for (Reporte& r : reportes_) producer::Registra(r.usuario, r.impresiones);
+  reportes_.clear();
+}

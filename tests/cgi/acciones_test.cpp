@@ -24,8 +24,8 @@ struct Caso {
   std::array<const char*, 5> paginas;
 };
 // Action, then the outcome for kinds P U A G D in that order ("NO": refused).
-// Rows whose handler makes the whole answer end in the error page while
-// their subsystem is not in this build; page rows show their page.
+// Rows whose handler makes the whole answer end in the error page when the
+// request names no analysis or patient; page rows show their page.
 const Caso kCasos[] = {
     {"ACCESO", {"index.htm", "index.htm", "index.htm", "index.htm", "index.htm"}},
     {"CONSULTA", {"CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "CONSULTA.HTM", "NO"}},
@@ -33,8 +33,9 @@ const Caso kCasos[] = {
     {"LISTANOMBRE", {"LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "LISTA2.HTM", "NO"}},
     {"INFORME", {"error.htm", "error.htm", "error.htm", "error.htm", "error.htm"}},
     {"ESTADO", {"NO", "ESTADO.HTM", "ESTADO.HTM", "ESTADO.HTM", "NO"}},
-    // Without a day there is nothing to print: the notice page.
-    {"INFORMEC", {"NO", "NO", "*", "*", "NO"}},
+    // Without a day there is nothing to print: the notice page, for every
+    // session with the report right.
+    {"INFORMEC", {"*", "*", "*", "*", "*"}},
     {"PETICIONL", {"NO", "PETICIONL.HTM", "PETICIONL.HTM", "PETICIONL.HTM", "NO"}},
     {"PETICIONC", {"NO", "PETICIONC.HTM", "PETICIONC.HTM", "PETICIONC.HTM", "NO"}},
     {"PETICIONLT", {"NO", "PETICIONLT.HTM", "PETICIONLT.HTM", "PETICIONLT.HTM", "NO"}},
@@ -53,7 +54,9 @@ const Caso kCasos[] = {
     {"GRUPOLIS", {"NO", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM", "GRUPOLIS.HTM"}},
     {"MENUESP", {"MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM", "MENU.HTM"}},
     {"HOJACITAV", {"NO", "HOJACITA2.HTM", "HOJACITA2.HTM", "HOJACITA2.HTM", "NO"}},
-    {"GRUPOINI", {"NO", "*", "error.htm", "error.htm", "*"}},
+    // No group named: the administrator gets the page frame; a group may
+    // not act on another code.
+    {"GRUPOINI", {"NO", "*", "*", "error.htm", "*"}},
     {"MASPRUEBAS", {"NO", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "CATALOGOL2.HTM", "NO"}},
     {"AYUDAPRUEBAS", {"NO", "CATALOGO2.HTM", "CATALOGO2.HTM", "CATALOGO2.HTM", "NO"}},
     {"MASMICRO", {"NO", "CATALOGOM.HTM", "CATALOGOM.HTM", "CATALOGOM.HTM", "NO"}},

@@ -153,7 +153,7 @@ TEST_P(Administracion, UserFormsGiveTheirMessageAndWriteOnlyWhenValid) {
   EXPECT_NE(One("SELECT CLAVE FROM WEBUSR WHERE CODIGO='NUEVO'"), "clave");
   // Codes with Ñ belong to the code set.
   const Answer n = Pide(kAdmin, "USRLIS", Usuario("CREAR", "PEÑA"_w, "Pena", "C02", "x", "x"));
-  EXPECT_EQ(a.body.find("<p class=\"error\"></p>") != std::string::npos, true) << Mensaje(n);
+  EXPECT_EQ(n.body.find("<p class=\"error\"></p>") != std::string::npos, true) << Mensaje(n);
   EXPECT_EQ(One("SELECT COUNT(*) FROM WEBUSR WHERE CODIGO LIKE 'PE_A' AND GRUPO='C02'"), "1");
 
   // The new user logs in with his password (any case); the session file holds

@@ -67,7 +67,7 @@ class DocumentosWeb : public testing::TestWithParam<Base> {
   std::string fecha;
 };
 
-TEST_P(DocumentosWeb, FolderListingNewestNameFirstAndOnlyABareFolderName) {
+TEST_P(DocumentosWeb, FolderListingNewestNameFirstAndOnlyFoldersUnderThePublishedOne) {
   for (const char* f : {"calendario-recogidas.txt", "instrucciones-muestras.txt", "tarifas.txt"})
     site->Remove(std::string("public/ficheros/") + f);
   for (const char* f : {"b", "a", "c"}) site->Write(std::string("public/ficheros/") + f, f);
@@ -82,8 +82,27 @@ TEST_P(DocumentosWeb, FolderListingNewestNameFirstAndOnlyABareFolderName) {
   EXPECT_EQ(b.body.find("<img src=1"), std::string::npos);
   EXPECT_NE(b.body.find(">x&lt;img src=1 onerror=alert(1)&gt;.txt</a>"), std::string::npos) << b.body;
   EXPECT_NE(b.body.find("x%3Cimg%20src%3D1%20onerror%3Dalert%281%29%3E.txt\""), std::string::npos);
+  // A path of several folders under the published one, with either separator.
+  ASSERT_EQ(std::system(("mkdir -p '" + site->Path("public/ficheros/sub/dos") + "'").c_str()), 0);
+  site->Write("public/ficheros/sub/dos/informe 1.txt", "1");
+  site->Write("public/ficheros/sub/dos/acta.txt", "2");
+  for (const char* directo : {"ficheros/sub/dos", "ficheros\\sub\\dos"}) {
+    Sql(std::string("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'DIRECTO=ficheros', 'DIRECTO=") + directo +
+        "') WHERE CODIGO='C01'");
+    const Answer d = Pide("C01", "DIR", "");
+    EXPECT_EQ(Todos(d.body, "<tr><td><a href=\"\\.\\./public/ficheros/sub/dos/([^\"]*)\">"),
+              (std::vector<std::string>{"informe%201.txt", "acta.txt"}))
+        << directo << d.body;
+    Sql(std::string("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'DIRECTO=") + directo +
+        "', 'DIRECTO=ficheros') WHERE CODIGO='C01'");
+  }
+  // A link inside the published folder that leads out of it.
+  site->Write("sesion/secreto.txt", "x");
+  ASSERT_EQ(std::system(("ln -s '" + site->Path("sesion") + "' '" + site->Path("public/ficheros/fuera") + "'").c_str()),
+            0);
   // Folder settings that leave the published folder, or name none, list nothing.
-  for (const char* directo : {"..", "../sesion", "/etc", "ficheros/../..", "vacia"}) {
+  for (const char* directo : {"..", "../sesion", "/etc", "ficheros/../..", "vacia", "ficheros/fuera",
+                              "ficheros//sub", "ficheros/./sub", "\\etc", "c:ficheros"}) {
     Sql(std::string("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'DIRECTO=ficheros', 'DIRECTO=") +
         directo + "') WHERE CODIGO='C01'");
     const Answer c = Pide("C01", "DIR", "");

@@ -132,7 +132,6 @@ TEST(EntradasDirectas, PatientLoginByPassword) {
   // The session lands on the patient's own list.
   EXPECT_TRUE(Logged(site, "Plantilla:LISTA.HTM"));
   EXPECT_NE(ok.body.find("<TR class=impar valign=\"top\"><TD>" + pid + "</TD>"), std::string::npos) << ok.body;
-  EXPECT_EQ(ok.body.find("Función no disponible"_w), std::string::npos);
   std::string ls;
   if (FILE* p = popen(("ls " + site.Path("sesion")).c_str(), "r")) {
     char buf[512];

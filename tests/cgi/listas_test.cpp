@@ -222,15 +222,17 @@ TEST_P(Listas, PagesOfTwentyReachEveryRow) {
   // Within the 180 days every one of the group's rows is on exactly one page.
   EXPECT_EQ(vistos.size(), esperados.size());
   EXPECT_EQ(paginas, static_cast<int>((vistos.size() + 19) / 20));
-  // With 21 rows the 21st has a page of its own.
+  // The row before the last starts a page of the last two rows; the last
+  // row and past the end, negative or not a number: the first page.
   const int n = static_cast<int>(vistos.size());
-  const Answer ultima = Lista("ADMIN", "DEMOS=MI&DESDE=" + std::to_string(n - 1));
-  EXPECT_EQ(Sids(ultima).size(), 1u);
-  // Past the end, negative or not a number: the first page.
-  for (const std::string& d : std::vector<std::string>{std::to_string(n), "-5", "abc"}) {
+  const Answer penultima = Lista("ADMIN", "DEMOS=MI&DESDE=" + std::to_string(n - 2));
+  EXPECT_EQ(Sids(penultima).size(), 2u);
+  EXPECT_NE(penultima.body.find("title=\"Anteriores\""), std::string::npos);
+  for (const std::string& d : std::vector<std::string>{std::to_string(n - 1), std::to_string(n), "-5", "abc"}) {
     const Answer a = Lista("ADMIN", "DEMOS=MI&DESDE=" + d);
     EXPECT_EQ(Sids(a).size(), 20u) << d;
     EXPECT_NE(a.body.find("title=\"Siguientes\""), std::string::npos) << d;
+    EXPECT_EQ(a.body.find("title=\"Anteriores\""), std::string::npos) << d;
   }
 }
 

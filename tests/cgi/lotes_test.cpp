@@ -101,10 +101,8 @@ TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
     EXPECT_NE(b.body.find("Ningún análisis encontrado"_w), std::string::npos) << campos << b.body.substr(0, 800);
     EXPECT_NE(b.Header("content-type"), "application/pdf");
   }
-  // Another centre's group finds none of them; a web user may not ask.
+  // Another centre's group finds none of them.
   EXPECT_NE(Pide("C02", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).body.find("Ningún análisis encontrado"_w),
-            std::string::npos);
-  EXPECT_EQ(Pide("MED1", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).Header("content-type").find("pdf"),
             std::string::npos);
   // A report that cannot be made (its stored document is not a PDF) stops the
   // batch with a message.
@@ -114,6 +112,75 @@ TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
   EXPECT_NE(c.body.find("No se pudo preparar el informe de los análisis 96101, 96102"_w), std::string::npos)
       << c.body.substr(0, 1500);
   EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+}
+
+TEST_P(Lotes, ABatchThatFailsMarksAndLogsNothing) {
+  // 96101 is made first and 96102, whose stored document is not a PDF, fails.
+  Sql("UPDATE AVALOR SET STATUS='G' WHERE SID=96101");
+  Sql("INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT SID, FECHA, 'GLU', 'esto no es un PDF', "
+      "ALTA, BAJA FROM ADATOS WHERE SID=96102");
+  const std::string estados = "SELECT PRUEBA, STATUS FROM AVALOR WHERE SID IN (96101, 96102) ORDER BY SID, PRUEBA";
+  const std::string antes = Sql(estados), lopd = "SELECT COUNT(*) FROM LOPD2 WHERE SID IN (96101, 96102)";
+  const std::string registros = Sql(lopd);
+  const Answer a = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  EXPECT_NE(a.Header("content-type"), "application/pdf");
+  EXPECT_NE(a.body.find("No se pudo preparar el informe de los análisis 96102;"_w), std::string::npos)
+      << a.body.substr(0, 1500);
+  EXPECT_EQ(Sql(estados), antes);
+  EXPECT_EQ(Sql(lopd), registros);
+  EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+  // Once the batch can be made, both are recorded.
+  Sql("DELETE FROM DOCUMENTOS WHERE SID=96102 AND PRUEBA='GLU'");
+  const Answer b = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  ASSERT_EQ(b.Header("content-type"), "application/pdf") << b.body.substr(0, 1500);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96101 AND STATUS='H' AND BAJA='3000-01-01 00:00:00'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(DISTINCT SID) FROM LOPD2 WHERE SID IN (96101, 96102)"), "2");
+}
+
+TEST_P(Lotes, TheCapCountsTheReportsTakenNotTheDaysRows) {
+  // 102 more analyses of the day, each with a pending result: 105 rows of
+  // the group, of which 2 are printable.
+  const std::string copias = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 102) ";
+  Sql(copias + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 300000 + N.I, "
+      "A.FECHA, A.PID, A.PRUEBAS, A.GLOBAL, A.DEMO0, A.BLOQUEADO, A.ALTA, A.BAJA FROM ADATOS A, N WHERE A.SID=96103");
+  Sql(copias + "INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, STATUS, ORDEN, ALTA, BAJA) SELECT 300000 + N.I, "
+      "V.FECHA, V.PRUEBA, V.MUESTRA, V.VALOR, 'P', V.ORDEN, V.ALTA, V.BAJA FROM AVALOR V, N WHERE V.SID=96103");
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM ADATOS WHERE FECHA=" + dia + " AND DEMO0='C01'"), "105");
+  const Answer a = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  ASSERT_EQ(a.Header("content-type"), "application/pdf") << a.body.substr(0, 1500);
+  EXPECT_EQ(Paginas(Guarda(a, "dos.pdf")) > 0, true);
+  // 104 printable reports are more than a batch takes: refused before any is made.
+  Sql("UPDATE AVALOR SET STATUS='G' WHERE SID=96101");
+  Sql("UPDATE ADATOS SET GLOBAL='H' WHERE SID > 300000");
+  const std::string lopd = Sql("SELECT COUNT(*) FROM LOPD2");
+  const Answer b = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  EXPECT_NE(b.body.find("El lote tiene más de 100 análisis"_w), std::string::npos) << b.body.substr(0, 1500);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM LOPD2"), lopd);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96101 AND STATUS='G'"), "2");
+}
+
+TEST_P(Lotes, AWebUserBatchesWhatHisConditionShows) {
+  // The page offers the batch to the web user, and the batch is his.
+  EXPECT_NE(Pide("MED1", "ACCION=MENU").body.find("Descarga de Informes"), std::string::npos);
+  const Answer estado = Pide("MED1", "ACCION=ESTADO");
+  ASSERT_NE(estado.body.find("value=\"INFORMEC\""), std::string::npos) << estado.body.substr(0, 1500);
+  const Answer solo = Pide("MED1", "ACCION=INFORME&XSID=96101&XFECHA=" + dia);
+  ASSERT_EQ(solo.Header("content-type"), "application/pdf") << solo.body.substr(0, 800);
+  // 96102 leaves the group's condition: the user's batch is 96101's report alone.
+  Sql("UPDATE ADATOS SET DEMO0='C09' WHERE SID=96102");
+  const Answer a = Pide("MED1", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  ASSERT_EQ(a.Header("content-type"), "application/pdf") << a.body.substr(0, 1500);
+  EXPECT_EQ(a.Header("content-disposition"), "filename=\"MED1" + dia + "A.pdf\"");
+  EXPECT_EQ(Paginas(Guarda(a, "med1.pdf")), Paginas(Guarda(solo, "solo.pdf")));
+  // Without the report right neither the page nor the batch (the profile
+  // decides, not what the session last saw).
+  Sql("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'PETICIONES=S', 'PETICIONES=I') WHERE CODIGO='C01'");
+  const Answer sin = Pide("MED1", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia);
+  EXPECT_NE(sin.Header("content-type"), "application/pdf");
+  EXPECT_NE(sin.body.find("Acceso denegado a los informes"), std::string::npos) << sin.body.substr(0, 800);
+  const Answer menu = Pide("MED1", "ACCION=MENU");
+  EXPECT_EQ(menu.body.find("Descarga de Informes"), std::string::npos);
+  EXPECT_NE(Pide("MED1", "ACCION=ESTADO").body.find("Opción no permitida"_w), std::string::npos);
 }
 
 TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
@@ -156,6 +223,18 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
   ASSERT_EQ(r.Header("content-type"), "application/pdf") << r.body.substr(0, 1000);
   EXPECT_NE(Salida("qpdf --check '" + Guarda(r, "r.pdf") + "' 2>&1").find("No syntax or stream encoding errors"),
             std::string::npos);
+  // A group that does not exist, and a web user: only the page frame, with its style sheet.
+  const std::string marco =
+      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>"
+      "</body></html>";
+  for (const char* tipo : {"BTNACC", "BTNINI"}) {
+    EXPECT_EQ(Pide("ADMIN", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=NOHAY&FECHA=" + dia.substr(6, 2) +
+                                "/" + dia.substr(4, 2) + "/" + dia.substr(0, 4)).body,
+              marco)
+        << tipo;
+    EXPECT_EQ(Pide("MED1", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=C01").body, marco) << tipo;
+  }
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE CENTRO='NOHAY'"), "0");
   // Unknown kinds and bad dates: only the page frame.
   for (const char* campos : {"TIPO=&CODIGO=C01", "TIPO=OTRO&CODIGO=C01", "TIPO=BTNACC&CODIGO=C01&FECHA=nada"}) {
     const Answer x = Pide("C01", std::string("ACCION=GRUPOINI&") + campos);

@@ -1,6 +1,5 @@
-// What the pages tell a user: a road that is not there says so on the page
-// the user stays on, never with the text of its success or a template's own
-// placeholders; error pages carry the page header, lead back to the session's
+// What the pages tell a user: never the text of a success that did not happen
+// nor a template's own placeholders; error pages carry the page header, lead back to the session's
 // menu, and show no path of the server nor a library's message.
 #include <gtest/gtest.h>
 
@@ -15,7 +14,6 @@ namespace {
 
 const std::map<std::string, std::string> kAhora = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
 const char kAzar[] = ".0123456789abcdef0123456789abcdef";
-const std::string kNoDisponible = "Función no disponible en esta instalación: "_w;
 
 // A session of the code (kind tusr) written a few minutes before kAhora.
 std::string Sesion(const Site& site, const std::string& usr, int tusr) {
@@ -41,22 +39,20 @@ void SinRestos(const Site& site, const Answer& a, const std::string& que) {
 
 }  // namespace
 
-TEST(Paginas, RoadsOnceMissingShowNoNoticeNorLeftovers) {
+TEST(Paginas, RequestCatalogueAndDispatchRoadsShowNoLeftovers) {
   Site site;
   const std::string med = Sesion(site, "MED1", 0);
-  // The request, catalogue and dispatch roads are there: no notice, no leftovers, no success text.
+  // The request, catalogue and dispatch roads: no leftovers, no success text.
   for (const char* q : {"ACCION=ESTADO", "ACCION=PETICIONV&PID=100001", "ACCION=PETICION&XCITA=", "ACCION=PETICION&XCITA=L1&XFCITA=20240301",
                         "ACCION=PETICIONN&FECHA=20240301", "ACCION=HISTORIA&PID=100001",
                         "ACCION=CATALOGOL&BUSCADOR=GLUCOSA", "ACCION=CATALOGOL&BUSCADOR=", "ACCION=PETICIONL&DIAS=7",
                         "ACCION=PETICIONLT&FECHA=20240101&HASTA=20240307"}) {
     const Answer a = site.Get(std::string(q) + "&SESIONID=" + med, kAhora);
-    EXPECT_FALSE(Tiene(a, kNoDisponible)) << q << "\n" << a.body;
     EXPECT_FALSE(Tiene(a, "La solicitud se ha grabado")) << q;
     SinRestos(site, a, q);
   }
-  // A page whose lists are all there says nothing of the kind.
   const Answer menu = site.Get("ACCION=MENU&SESIONID=" + med, kAhora);
-  EXPECT_FALSE(Tiene(menu, kNoDisponible));
+  SinRestos(site, menu, "MENU");
 }
 
 TEST(Paginas, ErrorPagesCarryTheHeaderAndLeadBackToTheSessionsMenu) {
@@ -111,7 +107,6 @@ TEST(Paginas, StartPageLogsAPatientIn) {
   ASSERT_FALSE(pwd.empty());
   const Answer a = site.Post("ACCION=PACIENTE&PID=900003&PWD=" + cgi::Encode(pwd), kAhora);
   EXPECT_TRUE(Tiene(a, "data-pagina=\"lista\"")) << a.body;
-  EXPECT_FALSE(Tiene(a, kNoDisponible)) << a.body;
   EXPECT_TRUE(Tiene(a, "<TR class=impar")) << a.body;  // its analyses
   // The page carries the patient's new session.
   const std::size_t at = a.body.find("data-sesion=\"");

@@ -101,19 +101,29 @@ TEST_P(PerfilSesion, RepeatedActionTokenSkipsTheWritesOfTheUserList) {
 
 TEST_P(PerfilSesion, MailboxDeleteRunsForARepeatedTokenToo) {
   // Removing a request from the mailbox has no repeat guard: a repeated
-  // token deletes like a new one (its owner only).
-  struct Caso { const char* token; const char* quien; const char* queda; } casos[] = {
+  // token deletes like a new one (its owner's centre only). The requests
+  // are saved by the program itself: the sheet writes the centre (the
+  // group of MED1, MED2) as QUIEN.
+  struct Caso { const char* token; const char* autor; const char* queda; } casos[] = {
       {"417", "MED1", "0"}, {"-1", "MED1", "0"}, {"500", "MED1", "0"}, {"417", "MED2", "1"},
   };
   for (const auto& c : casos) {
     site->Sql("DELETE FROM BUZON WHERE LOCALIZADOR='PRUEBA1'");
-    site->Sql(std::string("INSERT INTO BUZON (LOCALIZADOR, QUIEN) VALUES ('PRUEBA1', '") + c.quien + "')");
+    Sesion(*site, c.autor, 0, "ACCIONID=1\r\n");
+    site->Get(std::string("ACCION=PETICIONV&XCITA=PRUEBA1&AUXFECHA=05/03/2024&PID=100001&APE1=PRUEBA&L0=GLU&ACCIONID=2"
+                          "&SESIONID=") + Id(c.autor),
+              kAhora);
+    const std::string centro = Uno(*site, std::string("SELECT GRUPO FROM WEBUSR WHERE CODIGO='") + c.autor + "'");
+    ASSERT_EQ(Uno(*site, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR='PRUEBA1'"), centro) << c.autor;
     Sesion(*site, "MED1", 0, "ACCIONID=417\r\n");
     const Answer a = site->Get(std::string("ACCION=BORRABUZON&XCITA=PRUEBA1&ACCIONID=") + c.token + "&SESIONID=" +
                                    Id("MED1"),
                                kAhora);
     EXPECT_EQ(Resultado(*site, a), "PETICIONL.HTM") << c.token;
-    EXPECT_EQ(Uno(*site, "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='PRUEBA1'"), c.queda) << c.token << " " << c.quien;
+    EXPECT_EQ(Uno(*site, "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='PRUEBA1'"), c.queda) << c.token << " " << c.autor;
+    // A request left in place says so.
+    EXPECT_EQ(a.body.find("no es de su centro: no se ha borrado") != std::string::npos, c.queda[0] == '1')
+        << c.token << " " << c.autor;
   }
 }
 

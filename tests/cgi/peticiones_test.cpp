@@ -445,6 +445,23 @@ TEST_P(Peticiones, MailboxLists) {
   EXPECT_NE(o.body.find("Total Solicitudes</td><td>" + abiertas + "</td>"), std::string::npos) << o.body;
 }
 
+TEST_P(Peticiones, LatestAnalysesWithoutTheTestsColumn) {
+  Sql("INSERT INTO ADATOS (SID,FECHA,PID,PRUEBAS,GLOBAL,DEMO0,BLOQUEADO,ALTA,BAJA) VALUES (97001," + Hoy("%Y%m%d") +
+      ",'ZP1','+ZQA\\','H','C01','0','2020-01-01 00:00:00'," + kLive + ")");
+  site->Write("PETICIONLT.HTM", "[<#INFORMES>]");
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "\r\nTipoWeb=NoPruebas\r\n");
+  const Answer a = Pide("PETICIONLT", "PID=ZP1");
+  // The header's tests cell is blank, each row's tests are in a comment.
+  EXPECT_NE(a.body.find("[<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td>"
+                        "<td>&nbsp;</td><td>&nbsp;</td></tr>\r\n"),
+            std::string::npos)
+      << a.body;
+  // (the tests cell of this setting holds a blank, as the lists' cells do)
+  EXPECT_TRUE(std::regex_search(a.body, std::regex("<td align=\"right\">97001</td><td align=\"right\">[^<]+</td>"
+                                                   "<td><!-- &nbsp; --></td><td><input type=\"image\"")))
+      << a.body;
+}
+
 INSTANTIATE_TEST_SUITE_P(Bases, Peticiones, testing::Values(Base::SQLite, Base::PostgreSQL),
                          [](const testing::TestParamInfo<Base>& i) { return std::string(cgi::NombreBase(i.param)); });
 

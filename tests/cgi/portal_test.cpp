@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "foundation/Base64.h"
 #include "foundation/Claves.h"
@@ -220,11 +221,9 @@ TEST_P(Portal, RegistrationMailConfirmationAndList) {
   std::smatch k;
   ASSERT_TRUE(std::regex_search(f5, k, std::regex("KODE=([0-9A-F]+)&SESSION=")));
   const Answer pdf = Post("ACCION=INFORMEWEB&KODE=" + k[1].str() + "&SESSION=" + id, "2024-03-07 17:01:00");
-  if (pdf.body.find("Función no disponible en esta instalación: informe"_w) == std::string::npos) {
-    EXPECT_EQ(pdf.body.rfind("%PDF", 0), 0u) << pdf.body.substr(0, 300);
-    EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='Visualiza informe' AND sid=95005"),
-              "1");
-  }
+  EXPECT_EQ(pdf.body.rfind("%PDF", 0), 0u) << pdf.body.substr(0, 300);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='00000077' AND tipo='Visualiza informe' AND sid=95005"),
+            "1");
   // The portal session reaches no other patient's analysis, list or link.
   const std::string otro = Sql("SELECT SID || '|' || FECHA FROM ADATOS WHERE PID='900003' ORDER BY SID LIMIT 1");
   const std::string kodeOtro = esconde::Cifra(Claves().kode, std::stoll(otro.substr(0, otro.find('|'))),
@@ -466,7 +465,6 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   const Answer lista = Post("ACCION=LISTA&FECHA=20240301&NOMBRE=uno|Perfil=X&SESIONID=20240307100000_MED1."
                             "0123456789abcdef0123456789abcdef",
                             "2024-03-07 10:01:00");
-  EXPECT_TRUE(Tiene(lista, "7101") && Tiene(lista, "7201")) << lista.body.substr(0, 3000);
   EXPECT_TRUE(Tiene(lista, "UNO, ANA")) << lista.body.substr(0, 3000);
   std::string listado;
   for (int i = 1; i <= 12; ++i) {
@@ -477,6 +475,22 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
                          "</Parametros><Centro>C01</Centro>"),
             std::string::npos)
       << listado;
+  // Each remote analysis in its cells, with the link to its report in the
+  // profile's centre; the link downloads the report from the service.
+  const std::string sesionMed = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
+  for (const auto& [sid, fecha, dia] : {std::tuple{"7101", "1/Mar/2024", 20240301}, {"7201", "3/Mar/2024", 20240303}}) {
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(
+        lista.body, e,
+        std::regex(std::string("<TD align=\"right\">") + sid + "</TD><TD align=\"right\">" + fecha +
+                   "</TD>.*?<a href=\"yrweb\\?ACCION=INFORMEKEPLA&amp;KODE=([0-9A-F]+)&amp;CENTRO=C01&amp;SESSION=" +
+                   sesionMed + "\" target=_BLANK>")))
+        << sid << "\n" << lista.body.substr(0, 4000);
+    EXPECT_EQ(e[1].str(), esconde::Cifra(Claves().kode, std::stoll(sid), dia)) << sid;
+    const Answer enlace = Post("ACCION=INFORMEKEPLA&KODE=" + e[1].str() + "&CENTRO=C01&SESSION=" + sesionMed,
+                               "2024-03-07 10:01:30");
+    EXPECT_TRUE(enlace.body == pdf) << sid << " " << enlace.body.substr(0, 300);
+  }
   // The web user opens a report of his profile's list; not one outside it.
   site->Sql("UPDATE WEBDniAccesoB SET HOST='C01' WHERE dni='R1000001X'");
   const Answer propio = Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, 7101, 20240301) +

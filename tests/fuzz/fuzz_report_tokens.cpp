@@ -58,11 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.Posicion = size > 0 ? data[0] % (b.Total + 2) : 0;
   b.PARSER.Inicializa();
   b.PARSER.Plantilla().SetText(std::string(reinterpret_cast<const char*>(data), size));
-  try {
-    b.PARSER.Parse();
-  } catch (const EInformeNoDisponible&) {
-    // A token of a block this installation lacks: the report fails.
-  }
+  b.PARSER.Parse();
   b.ItemActual = nullptr;
   if (b.PARSER.Documento().size() > (64u << 20)) __builtin_trap();
   return 0;

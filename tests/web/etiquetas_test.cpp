@@ -251,24 +251,6 @@ TEST(Etiquetas, ListsComeFromTheirBuilders) {
   EXPECT_EQ(Tag(dm, "GRUPOSLIS"), "");
 }
 
-TEST(Etiquetas, PagesNameTheListsWhoseBuilderIsNotThere) {
-  TDMVEREDADU dm;
-  // The mechanism with two builders taken away.
-  dm.Listas.HazCatalogo = nullptr;
-  dm.Listas.ListaPet = nullptr;
-  const std::string pagina =
-      "<p><#AVISO></p><#lista>\r\n<#LISTACAT >x<#LISTACAT2><#_LISTAPET><#LISTAPET\r\n><#CABECERA>";
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "catálogo de pruebas, lista de solicitudes"_w);
-  // The builder the list mode calls decides.
-  dm.Listas.HazCatalogo = [](bool) { return std::string(); };
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de solicitudes");
-  dm.Listas.HazListado2 = nullptr;
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de solicitudes");
-  dm.ModoLista = 'A';
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, pagina), "lista de análisis, lista de solicitudes"_w);
-  EXPECT_EQ(etiquetas::ListasNoDisponibles(dm, "<#MENU><#_CITAS><#ERROR>"), "");
-}
-
 TEST(Etiquetas, LastWeekAndToday) {
   TDMVEREDADU dm;
   EXPECT_EQ(Tag(dm, "FECHA2"), FormatDateTime("dd/mm/yyyy", Date()));

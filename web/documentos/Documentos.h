@@ -3,11 +3,13 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace documentos {
 
-// A single folder name: no separator, no "." or "..", no control character.
-bool EsCarpetaSimple(const std::string& nombre);
+// A relative path of folders separated by "/" or "\": no empty name, no "."
+// or "..", no ":" nor control character. `carpetas` gets its folder names.
+bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas);
 // Text for HTML content or a quoted attribute: & < > " and ' escaped.
 std::string Escapa(const std::string& v);
 

@@ -1,11 +1,14 @@
 #include "web/lists/Celdas.h"
 
+#include "foundation/Claves.h"
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
+#include "foundation/Tokens.h"
 #include "platform/Cp1252.h"
 #include "platform/Format.h"
 #include "platform/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/lists/Listas.h"
 
 namespace listas {
 
@@ -57,6 +60,15 @@ std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas) {
 
 std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre) {
   if (!dm.Usuario.VerInformes) return "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>";
+  if (dm.ListaRemota) {
+    // The report of the remote service, fetched by the program for this
+    // session in the remote centre of the user's profile.
+    if (sid <= 0 || fecha <= 0) return "<TD align=center>&nbsp;</TD></TR>";
+    return "<TD align=center><a href=\"" + Html(dm.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&amp;KODE=" +
+           esconde::Cifra(Claves().kode, sid, fecha) + "&amp;CENTRO=" + Codifica(dm.CentroRemoto) +
+           "&amp;SESSION=" + Codifica(dm.Usuario.SesionID) +
+           "\" target=_BLANK><img src=\"../public/images/pdf.png\" border=0></a></TD></TR>";
+  }
   const std::string texto = FechaToStr(fecha);
   const std::string onclick = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "");
   const std::string onclickE = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "E");

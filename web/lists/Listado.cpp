@@ -78,8 +78,8 @@ std::string TDMVEREDADU::HazListado() {
   const int total = static_cast<int>(ListaFilas.Count());
   int primero = 0, ultimo = total - 1;
   if (TamPagina > 0) {
-    // Any first row inside the list starts a page (the last row too).
-    primero = Desde > 0 && Desde < total ? Desde : 0;
+    // A first row from the last one on starts the list again.
+    primero = Desde > 0 && Desde < total - 1 ? Desde : 0;
     ultimo = std::min(primero + TamPagina - 1, total - 1);
     if (primero > 0) EnlaceAnterior = EnlacePagina(std::max(0, primero - TamPagina), false);
     if (ultimo < total - 1) EnlaceSiguiente = EnlacePagina(primero + TamPagina, true);
@@ -98,19 +98,23 @@ std::string TDMVEREDADU::HazListado() {
     std::string web;
     if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
     if (analisis) {
-      const std::int64_t sid = StrToInt64Def(listas::Campo(fila, pos.Sid()), 0);
-      const int fecha = StrToIntDef(listas::Campo(fila, pos.Fecha()), 0);
-      const std::string pruebas = listas::Campo(fila, pos.Pruebas());
+      // A remote row has its fields at fixed places, whatever the settings.
+      const std::int64_t sid =
+          StrToInt64Def(listas::Campo(fila, ListaRemota ? listas::kSidRemoto : pos.Sid()), 0);
+      const int fecha = StrToIntDef(listas::Campo(fila, ListaRemota ? listas::kFechaRemota : pos.Fecha()), 0);
+      const std::string pruebas = ListaRemota ? std::string() : listas::Campo(fila, pos.Pruebas());
       RegLOG().Registra(IntToStr(sid) + "-" + IntToStr(fecha));
       std::string estado;
-      const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
+      const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, listas::kEstadoRemoto), estado);
       r += "<TD align=center>" + estado + "</TD><TD align=\"right\">" + IntToStr(sid) +
            "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
       csv += listas::ValorCSV(pid) + "," + listas::ValorCSV(nombre) + "," + listas::ValorCSV(std::string(1, letra)) +
              "," + listas::ValorCSV(IntToStr(sid)) + "," + listas::ValorCSV(FechaToStr(fecha));
       for (std::size_t d = 0; d < demos.size(); ++d) {
         std::string descripcion;
-        r += listas::CeldaDemo(listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+        // The remote service sends no demographics.
+        r += listas::CeldaDemo(ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
+                               descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";

@@ -43,6 +43,13 @@ struct Posiciones {
 };
 Posiciones PosicionesDe(const TNucleus& n);
 
+// A row of the remote report service: NIF, name, an empty field, the remote
+// analysis number, its date, three empty fields, sex, birth date and the
+// remote state.
+constexpr int kSidRemoto = 4;
+constexpr int kFechaRemota = 5;
+constexpr int kEstadoRemoto = 11;
+
 // The field n (1-based) of a "|"-separated list row; "" when missing.
 std::string Campo(const std::string& fila, int n);
 

@@ -33,8 +33,7 @@ void TDMVEREDADU::IniEnvios() {
   const std::string grupo = Trim(Campos.Values("CODIGO"));
   const std::string fechaTexto = Trim(Campos.Values("FECHA"));
   const int fecha = fechaTexto.empty() ? 0 : StrToFecha(fechaTexto);
-  std::string r =
-      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
+  std::string r = kMarcoEnvios;
 
   // A group works only on its own table; the administrator on any group's.
   if (Usuario.Tipo != 1 && !SameText(grupo, Usuario.Codigo))
@@ -42,7 +41,12 @@ void TDMVEREDADU::IniEnvios() {
   std::string sqlwhere;
   {
     TFila f(n, "SELECT PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", grupo)});
-    if (!f.Existe()) throw EMensajeWeb("Grupo no encontrado");
+    if (!f.Existe()) {
+      // No group: no table to show or rebuild, only the page frame.
+      RegLOG().Registra("Grupo no encontrado: " + grupo);
+      HTMLRespuesta = r + "</body></html>";
+      return;
+    }
     sqlwhere = Trim(TStringList(f.Texto("PARAMETROS")).Values("SQLWHERE"));
   }
   const std::string condicion = sqlwhere.empty() ? std::string(kBloqueo) : "(" + sqlwhere + ") AND " + kBloqueo;

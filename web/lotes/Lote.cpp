@@ -19,8 +19,8 @@
 
 namespace {
 
-// The analyses of one batch at most: with the pause after each row and the
-// report of each, a larger batch would outlast the web server's patience.
+// The reports of one batch at most: with the pause after each and the
+// making of each, a larger batch would outlast the web server's patience.
 constexpr int kMaxLote = 100;
 constexpr int kPausaMs = 500;
 
@@ -41,6 +41,11 @@ std::string lotes::GrupoDe(const TUSRWEB& u) {
 
 void TDMVEREDADU::HazLote(int fecha, char estado) {
   CargaUSR();
+  // The profile as it stands now, not as the session last saw it.
+  if (!Usuario.VerInformes) {
+    Detalle = false;
+    throw EMensajeWeb("Acceso denegado a los informes");
+  }
   TNucleus& n = *Nucleus;
   // Names of this request alone: parallel batches never share a file.
   const std::string base = DirPDF + "L" + RandomHex(16);
@@ -77,32 +82,39 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   struct Fila { std::int64_t sid; int fecha; std::string estado; };
   std::vector<Fila> filas;
   {
-    TFila f(n, n.LimitaFilas(sql, kMaxLote + 1), p);
+    TFila f(n, sql, p);
     for (; f.Existe(); f.Siguiente())
       filas.push_back({f.Numero("SID"), static_cast<int>(f.Numero("FECHA")), f.Texto("ESTADOLOTE")});
   }
-  if (static_cast<int>(filas.size()) > kMaxLote)
-    throw EMensajeWeb(Format("El lote tiene más de %d análisis: pida los informes de un día o de un estado."_w,
-                             static_cast<long long>(kMaxLote)));
+  // The analyses taken: kind A only those reported or without a pending
+  // result; the cap counts these reports, not the rows read.
+  std::vector<const Fila*> tomadas;
+  for (const Fila& f : filas) {
+    if (estado == 'A' && f.estado != "H" && EsPendiente(f.sid, f.fecha)) continue;
+    if (static_cast<int>(tomadas.size()) == kMaxLote)
+      throw EMensajeWeb(Format("El lote tiene más de %d análisis: pida los informes de un día o de un estado."_w,
+                               static_cast<long long>(kMaxLote)));
+    tomadas.push_back(&f);
+  }
 
+  // The prints of the pieces are recorded only once the batch is made: a
+  // batch that does not go out leaves every analysis as it was.
+  TImpresionesPendientes impresiones;
   Piezas piezas;
   std::vector<std::int64_t> fallidos;
   int numero = 0;
-  for (const Fila& f : filas) {
-    const bool toma = estado != 'A' || f.estado == "H" || !EsPendiente(f.sid, f.fecha);
-    if (toma) {
-      const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
-      std::string resultado;
-      try {
-        PdfInformeGlobal(f.sid, f.fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
-                         Usuario.ImprimePDF, "", "", "", resultado);
-      } catch (const std::exception& e) {
-        RegLOG().Registra("Lote: informe " + IntToStr(f.sid) + " - " + IntToStr(f.fecha) + ": " + e.what());
-        resultado.clear();
-      }
-      if (resultado == "*" && files::FileExists(pieza)) piezas.ficheros.push_back(pieza);
-      else fallidos.push_back(f.sid);
+  for (const Fila* f : tomadas) {
+    const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
+    std::string resultado;
+    try {
+      PdfInformeGlobal(f->sid, f->fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
+                       Usuario.ImprimePDF, "", "", "", resultado, &impresiones);
+    } catch (const std::exception& e) {
+      RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
+      resultado.clear();
     }
+    if (resultado == "*" && files::FileExists(pieza)) piezas.ficheros.push_back(pieza);
+    else fallidos.push_back(f->sid);
     std::this_thread::sleep_for(std::chrono::milliseconds(kPausaMs));
   }
   // A batch that lacks a report must not go out as if it were whole.
@@ -128,5 +140,10 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   pdf.SelectDocument(destino);
   pdf.CompressContent();
   pdf.SaveToFile(lote);
+  {
+    Piezas hecho{{lote}};  // not sent when its prints cannot be recorded
+    impresiones.Registra();
+    hecho.ficheros.clear();
+  }
   FicheroEnvio = lote;
 }

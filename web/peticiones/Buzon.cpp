@@ -95,7 +95,7 @@ std::string TDMVEREDADU::ListaUltimos() {
       "<td>&nbsp;</td></tr>\r\n");
   if (n.TipoWeb == "NoPruebas")
     r = cambiaidioma(
-        "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td></td>"
+        "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td>&nbsp;</td>"
         "<td>&nbsp;</td></tr>\r\n");
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const TAnalisis& a = filas[i];
@@ -106,7 +106,7 @@ std::string TDMVEREDADU::ListaUltimos() {
         "<input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"" +
         Html(Format("Informe %d %s %s", a.sid, fecha, "")) + "\" onclick=\"" +
         Format("return HazParametros(%d,%d,'%s')", a.sid, a.fecha, "") + "\">");
-    const std::string pruebas = n.TipoWeb == "NoPruebas" ? "<!--" + HazPruebas(a.pruebas) + "-->" : HazPruebas(a.pruebas);
+    const std::string pruebas = n.TipoWeb == "NoPruebas" ? "<!-- " + HazPruebas(a.pruebas) + " -->" : HazPruebas(a.pruebas);
     r += std::string("<tr class=\"") + Clase(i) + "\" valign=\"top\"><td align=\"center\">" + imagen +
          "</td><td align=\"right\">" + IntToStr(a.sid) + "</td><td align=\"right\">" + Html(fecha) + "</td><td>" +
          pruebas + "</td><td>" + (Usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
