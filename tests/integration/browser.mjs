@@ -647,7 +647,7 @@ async function portal() {
 async function verificacion(nombre) {
   const pdf = path.join(artefacts, nombre);
   const png = path.join(artefacts, 'qr');
-  run('pdftoppm', ['-png', '-r', '150', '-f', '1', '-l', '1', pdf, png]);
+  run('pdftoppm', ['-png', '-r', '300', '-f', '1', '-l', '1', pdf, png]);
   const imagen = fs.readdirSync(artefacts).find((f) => f.startsWith('qr') && f.endsWith('.png'));
   const texto = imagen ? run('zbarimg', ['-q', '--raw', path.join(artefacts, imagen)]).trim() : '';
   const enlace = texto.replace(/^https?:\/\/127\.0\.0\.1:\d+/, base);

@@ -80,18 +80,23 @@ def paginas(pdf):
 
 
 def cajas_qr(pdf, work):
-    """{page: (x0, y0, x1, y1)} from the top left of the QR codes drawn on the
-    pages: the white square the code is drawn on, in the page's content."""
+    """{page: (x, y, width, height)} in PDF points of the QR codes placed on
+    the pages: the symbol is one form XObject (its white square of M x M
+    modules first), placed on each page's content at a scale."""
     qdf = os.path.join(work, "qdf.pdf")
     run("qpdf", "--qdf", "--object-streams=disable", pdf, qdf)
     with open(qdf, "rb") as f:
         text = f.read()
+    modulos = re.search(rb"stream\n1 g 0 0 (\d+) \1 re f 0 g", text)
     cajas = {}
+    if not modulos:
+        return cajas
     partes = re.split(rb"%% Contents for page (\d+)", text)
     for n, parte in zip(partes[1::2], partes[2::2]):
-        m = re.search(rb"q 1 g ([\d.]+) ([\d.]+) ([\d.]+) ([\d.]+) re f 0 g", parte.split(b"endobj")[0])
+        m = re.search(rb"q ([\d.]+) 0 0 \1 ([\d.]+) ([\d.]+) cm /YrQR\d+ Do Q", parte.split(b"endobj")[0])
         if m:
-            cajas[int(n)] = tuple(float(v) for v in m.groups())
+            lado = float(m.group(1)) * int(modulos.group(1))
+            cajas[int(n)] = (float(m.group(2)), float(m.group(3)), lado, lado)
     return cajas
 
 
