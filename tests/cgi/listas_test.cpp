@@ -2,8 +2,10 @@
 // the state icons, paging, the CSV file read back, who sees which rows, and
 // bad input that must neither fail nor widen a list.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 #include <regex>
 #include <set>
 
@@ -129,6 +131,17 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   ASSERT_EQ(nombres.size(), 1u) << a.body;
   EXPECT_EQ(a.body.find(Sesion("MED1") + ".csv"), std::string::npos);
   const std::string bytes = site->Read("pdf/" + nombres[0]);
+  // Readable by the program's user only, like every file the program makes.
+  struct stat st {};
+  ASSERT_EQ(stat(site->Path("pdf/" + nombres[0]).c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  std::size_t logs = 0;
+  for (const auto& e : std::filesystem::directory_iterator(site->Path("log"))) {
+    ASSERT_EQ(stat(e.path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << e.path();
+    ++logs;
+  }
+  EXPECT_GT(logs, 0u);
   EXPECT_EQ(bytes.substr(0, bytes.find("\r\n") + 2),
             "\"Nº Historia\",\"Nombre\",\"E\",\"Análisis\",\"Fecha\",\"Médico\",\"Servicio\",\"Pruebas\"\r\n"_w);
   EXPECT_NE(bytes.find("\r\n\"00000077\",\"O'DONNELL PEÑA,ÁNGELES\",\"N\",\"95001\","_w), std::string::npos);

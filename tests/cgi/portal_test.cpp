@@ -526,7 +526,7 @@ TEST_P(Portal, HostileRemoteAnswers) {
     r.method = "POST";
     r.body = cuerpo;
     r.env = {{"YRWEB_NOW", ahora}};
-    r.cpuSegundos = 30;
+    r.cpuSegundos = 120;  // generous for the sanitizer build; the old parse took over an hour here
     return site->Run(r);
   };
   for (const char* dni : {"RISAS", "EXTERNA"}) {
@@ -549,9 +549,11 @@ TEST_P(Portal, HostileRemoteAnswers) {
                                           "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
     return pide("ACCION=LISTA&FECHA=20240301&SESIONID=" + id, "2024-03-07 10:01:00");
   };
-  const Answer grande = lista("GRANDE");  // 100,000 analyses, 7.6 MB
+  const Answer grande = lista("GRANDE");  // 30,000 analyses, 2.3 MB (the one-pass reader is timed on more in bench/)
   EXPECT_EQ(grande.exitCode, 0);
-  EXPECT_TRUE(Tiene(grande, "100001") && Tiene(grande, "100019")) << grande.body.substr(0, 3000);
+  const std::string registro = site->Logs();
+  EXPECT_TRUE(Tiene(grande, "100001") && Tiene(grande, "100019"))
+      << grande.body.substr(0, 3000) << registro.substr(registro.size() > 3000 ? registro.size() - 3000 : 0);
   EXPECT_TRUE(Tiene(grande, "MUCHOS, MIL")) << grande.body.substr(0, 3000);
   const Answer enorme = lista("ENORME");  // 200,000 analyses, 15 MB: too long
   EXPECT_EQ(enorme.exitCode, 0);

@@ -51,12 +51,13 @@ TEST(EntradaCGI, FtSendsAGeneratedFileOnceAndDeletesIt) {
   Site site;
   EscribeSesion(site);
   const std::string propio = Propio();
-  site.Write("pdf/" + propio, std::string("\"a\";\n\0\xff binario", 20));
+  const std::string datos("\"a\";\"bc\"\n\0\xff binario", 19);  // a NUL and a byte over 127 inside
+  site.Write("pdf/" + propio, datos);
   const Answer a = site.Get(Ft(propio), kAhora);
   EXPECT_EQ(a.status, 200);
   EXPECT_EQ(a.Header("content-type"), "text/csv; charset=windows-1252");
   EXPECT_EQ(a.Header("content-disposition"), "attachment; filename=\"analisis.csv\"");
-  EXPECT_EQ(a.body, std::string("\"a\";\n\0\xff binario", 20));
+  EXPECT_EQ(a.body, datos);
   EXPECT_FALSE(site.Exists("pdf/" + propio));
   // The accepted request rewrote the session with a new time.
   EXPECT_NE(site.Read(std::string("sesion/") + kSesion + ".AUTH").find("HORA=101502"),

@@ -79,7 +79,7 @@ def answer(body):
     if params == "EXTERNA":
         return [EXTERNA]
     if params.startswith("Perfil=GRANDE"):
-        return [muchos(100000)]
+        return [muchos(30000)]
     if params.startswith("Perfil=ENORME"):
         return [muchos(200000)]
     if params == "NOXML":
