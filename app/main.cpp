@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-#include "platform/Cgi.h"
+#include "platform/cgi/Cgi.h"
 #include "web/WMVeredAdu.h"
 
 int main() {

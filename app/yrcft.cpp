@@ -10,7 +10,7 @@
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
 #include "labcore/Nucleus.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "labcore/Nucleus.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 #include "tests/db/Conexion.h"
 #include "tests/foundation/CftWriter.h"
 

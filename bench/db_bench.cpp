@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Odbc.h"
+#include "platform/db/Odbc.h"
 
 namespace {
 

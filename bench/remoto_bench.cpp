@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "web/remoto/Eventos.h"
+#include "web/remote/Eventos.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "bench/DemoSitio.h"
 #include "labcore/Nucleus.h"
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 #include "reports/builder/Imprime.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "languages/Traductor.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 std::string LeeContenidoCft(std::string contenido, const std::string& fileName,
                             std::string_view fileKey) {

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <utility>
 
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

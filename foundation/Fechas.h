@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DateTime.h"
-#include "platform/StringList.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/StringList.h"
 
 // Parts are 16-bit, as the tables' callers pass them (larger values wrap).
 int ComponeFecha(std::uint16_t dia, std::uint16_t mes, std::uint16_t anio);

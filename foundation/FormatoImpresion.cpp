@@ -1,8 +1,8 @@
 #include "foundation/FormatoImpresion.h"
 
 #include "foundation/Tipos.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 namespace Tipos {
 

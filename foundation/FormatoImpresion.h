@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 namespace Tipos {
 

@@ -9,8 +9,8 @@
 #include <ctime>
 
 #include "foundation/Tipos.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

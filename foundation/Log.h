@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/DateTime.h"
-#include "platform/Format.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/Format.h"
 
 namespace LOG {
 

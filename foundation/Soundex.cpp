@@ -1,6 +1,6 @@
 #include "foundation/Soundex.h"
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace soundex {
 

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 namespace Tipos {
 

@@ -5,7 +5,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

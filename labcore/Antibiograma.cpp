@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/Tipos.h"
-#include "platform/DelimitedText.h"
-#include "platform/SysUtils.h"
+#include "platform/text/DelimitedText.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

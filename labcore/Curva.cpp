@@ -5,8 +5,8 @@
 #include <unordered_map>
 
 #include "foundation/Tipos.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 void tCurva::Clear() {
   tiempos_.clear();

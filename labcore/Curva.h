@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 class tCurva {
  public:

@@ -11,9 +11,9 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "labcore/Referencias.h"
-#include "platform/Canvas.h"
-#include "platform/Digest.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/Canvas.h"
+#include "platform/crypto/Digest.h"
+#include "platform/base/SysUtils.h"
 
 namespace graficosol {
 

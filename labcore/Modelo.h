@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/DateTime.h"
+#include "platform/base/DateTime.h"
 
 // The sentinel date-time of live rows, 1 January 3000.
 constexpr TDateTime Instante3000 = 401769.0;

@@ -13,8 +13,8 @@
 
 #include "labcore/Modelo.h"
 #include "languages/Traductor.h"
-#include "platform/Odbc.h"
-#include "platform/StringList.h"
+#include "platform/db/Odbc.h"
+#include "platform/text/StringList.h"
 
 // Values that enter a statement as bound parameters (":NAME" in its text).
 using Parametros = std::vector<odbc::TParameter>;

@@ -6,9 +6,9 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 
 TNucleus* Nucleo = nullptr;
 std::string UsuarioBase, ClaveBase;

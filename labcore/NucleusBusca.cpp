@@ -4,7 +4,7 @@
 
 #include "foundation/Crc32.h"
 #include "labcore/Nucleus.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "labcore/NucleusConsulta.h"
 #include "labcore/NucleusVariables.h"
 #include "labcore/Referencias.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 
 using consulta::Cierra;
 using consulta::Prepara;

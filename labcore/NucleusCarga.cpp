@@ -10,7 +10,7 @@
 #include "foundation/Log.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 using consulta::Cierra;
 using consulta::Entero;

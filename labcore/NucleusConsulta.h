@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "labcore/Nucleus.h"
-#include "platform/Odbc.h"
+#include "platform/db/Odbc.h"
 
 namespace consulta {
 

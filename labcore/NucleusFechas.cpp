@@ -7,7 +7,7 @@
 #include "foundation/Fechas.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 TDateTime TNucleus::FechaInforme() {
   TDateTime v = 0, m = 0;

@@ -5,7 +5,7 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "languages/Formula.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 using consulta::Cierra;
 using consulta::Prepara;

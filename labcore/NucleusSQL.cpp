@@ -7,8 +7,8 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 odbc::TParameter Param(std::string name, std::string_view text) {
   odbc::TParameter p;

@@ -9,8 +9,8 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusVariables.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

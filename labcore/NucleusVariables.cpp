@@ -12,10 +12,10 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusVariables.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

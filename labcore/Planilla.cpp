@@ -3,7 +3,7 @@
 #include <unordered_set>
 
 #include "foundation/Tipos.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 void tPlanilla::Clear() {
   items_.clear();

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 class tPlanilla {
  public:

@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 namespace Tipos {
 

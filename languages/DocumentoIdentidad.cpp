@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 char Traductor::LetraNIF(std::string_view number) {
   std::int64_t v;

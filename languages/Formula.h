@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 enum TTipoFormula { tfNumerica, tfLogica };
 enum TTipoFormato { tfNativo, tfSQL };

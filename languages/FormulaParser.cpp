@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/Tipos.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "languages/FormulaParser.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

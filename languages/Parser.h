@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 class TParser;
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 // A host callback: code and the data pointer it is called with. A callback
 // without code is skipped.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "languages/Traductor.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "foundation/Euro.h"
 #include "foundation/Tipos.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include "foundation/Log.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "languages/TraductorRutas.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 bool xTraductor::EsFuncion(const std::string& lname) {
   static const char* const kNombres[] = {"alert", "message", "seek", "test", "traductor", "itemfact",

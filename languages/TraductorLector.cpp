@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 namespace {
 constexpr int kNivelMaximo = 150;

@@ -4,8 +4,8 @@
 
 #include "foundation/Log.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 xTraductor::xTraductor() { Crea("separador", true).Valor = "|"; }
 

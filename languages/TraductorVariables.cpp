@@ -5,8 +5,8 @@
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "languages/Traductor.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 
 xVarTexto* xTraductor::Variable(std::string_view name) {
   const auto it = indice_.find(AnsiLowerCase(name));

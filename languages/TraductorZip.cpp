@@ -3,9 +3,9 @@
 #include "foundation/Log.h"
 #include "languages/Traductor.h"
 #include "languages/TraductorRutas.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
-#include "platform/Zip.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Zip.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "render/CodigoLinea.h"
 #include "render/ImagenMarkup.h"
 #include "render/MarkupTablas.h"

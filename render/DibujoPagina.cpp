@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "foundation/Log.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
 
 std::string FormatoNumeroF(int decimales, double valor) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "render/ImagenesMemoria.h"
 
 TFuenteImagen ResuelveImagen(const std::string& src, const std::string& dir, bool modoPDF) {

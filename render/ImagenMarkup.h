@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/Picture.h"
+#include "platform/draw/Picture.h"
 
 struct TFuenteImagen {
   bool valida = false;  // the name holds one of the three extensions

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "render/ImagenMarkup.h"
 #include "render/LecturaHTML.h"
 #include "render/Maquetado.h"

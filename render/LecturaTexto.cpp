@@ -2,9 +2,9 @@
 // font codes, measuring, wrapping and saving lines.
 #include <cmath>
 
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 #include "render/LecturaHTML.h"
 
 namespace lectura {

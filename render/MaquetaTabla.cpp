@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "render/CodigoLinea.h"
 #include "render/Maquetado.h"
 #include "render/MarkupTablas.h"

@@ -3,7 +3,7 @@
 // headers and footers and the pagination of the body.
 #pragma once
 
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 #include "render/Parrafo.h"
 
 class TVelorHTML;

@@ -1,6 +1,6 @@
 #include "render/MarkupLector.h"
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "render/MarkupTablas.h"
 
 namespace markup {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "render/Maquetado.h"
 #include "render/VelorHTML.h"
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Fonts.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Fonts.h"
+#include "platform/base/SysUtils.h"
 #include "render/LecturaHTML.h"
 #include "render/Maquetado.h"
 #include "render/xml/BloqueXML.h"

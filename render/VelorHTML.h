@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/Picture.h"
-#include "platform/StringList.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/Picture.h"
+#include "platform/text/StringList.h"
 #include "render/Parrafo.h"
 
 // The process-wide picture hook: takes a picture source ("#" and an SQL

@@ -1,8 +1,8 @@
 // Row handlers of the request forms and of the administration pages.
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 

@@ -2,12 +2,12 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Digest.h"
-#include "platform/Files.h"
-#include "platform/IniFile.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/crypto/Digest.h"
+#include "platform/base/Files.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/SysUtils.h"
 
 TDMVEREDADU::TDMVEREDADU() {
   Nucleo = nullptr;

@@ -13,8 +13,8 @@
 
 #include "labcore/Nucleus.h"
 #include "languages/Formula.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/text/StringList.h"
+#include "platform/base/SysUtils.h"
 #include "reports/producer/DocumentoGuardado.h"
 #include "web/UsrWeb.h"
 

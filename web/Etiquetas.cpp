@@ -5,9 +5,9 @@
 // section wrote on purpose.
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 #include "web/Fila.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 class TDMVEREDADU;
 

@@ -2,8 +2,8 @@
 // of the list and edit pages. Fixed HTML passes through the kib.txt text
 // replacement; values of the request go out escaped.
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 

@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Odbc.h"
-#include "platform/PageProducer.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/db/Odbc.h"
+#include "platform/cgi/PageProducer.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 

@@ -5,10 +5,10 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 #include "reports/producer/PdfInforme.h"
 #include "web/DMVeredadu.h"
 

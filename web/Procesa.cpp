@@ -2,11 +2,11 @@
 // start page and the ordinary road (session check and template page).
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/PageProducer.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/cgi/PageProducer.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 

@@ -6,11 +6,11 @@
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include "foundation/Claves.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
-#include "platform/StringList.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
+#include "platform/text/StringList.h"
 #include "web/DMVeredadu.h"
 
 int SetEnvVarValue(const std::string& name, const std::string& value) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Cgi.h"
+#include "platform/cgi/Cgi.h"
 
 class TWMVeredAdu {
  public:

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 enum tBarcodeType {
   cbCODABAR,

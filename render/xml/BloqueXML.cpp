@@ -5,10 +5,10 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Picture.h"
+#include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
 #include "render/xml/XmlDocumento.h"
 

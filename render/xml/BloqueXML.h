@@ -7,8 +7,8 @@
 
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/Canvas.h"
+#include "platform/base/SysUtils.h"
 
 class TVelorHTML;
 class tHTMLParrafo;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/StringList.h"
+#include "platform/draw/Canvas.h"
+#include "platform/text/StringList.h"
 
 struct TXmlElemento {
   std::string Nombre;  // the tag's first word; "#PCDATA" for text between elements

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Picture.h"
+#include "platform/base/SysUtils.h"
 #include "render/barcode/Barcode.h"
 #include "render/xml/XmlDocumento.h"
 

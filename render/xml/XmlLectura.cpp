@@ -2,8 +2,8 @@
 #include <array>
 
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "render/xml/XmlDocumento.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // curve (a table of tests by times), a checklist (marked lines) and a graph
 // picture stored with the result (GIF or JPEG).
 #include "foundation/Tipos.h"
-#include "platform/Format.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Digest.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
+#include "platform/crypto/Digest.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

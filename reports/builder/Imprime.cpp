@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 bool ValidaInforme = true;
 

@@ -20,10 +20,10 @@
 #include "labcore/Planilla.h"
 #include "languages/Formula.h"
 #include "languages/Parser.h"
-#include "platform/DateTime.h"
-#include "platform/Odbc.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/db/Odbc.h"
+#include "platform/text/StringList.h"
+#include "platform/base/SysUtils.h"
 
 // One report line: a printable result with its catalogue definition valid on
 // the analysis date, its print mode and its value.

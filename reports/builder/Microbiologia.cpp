@@ -4,7 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Format.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

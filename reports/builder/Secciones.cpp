@@ -2,8 +2,8 @@
 // sections of the caller.
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/DelimitedText.h"
-#include "platform/Format.h"
+#include "platform/text/DelimitedText.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

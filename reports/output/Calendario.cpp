@@ -6,8 +6,8 @@
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "languages/Formula.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/text/StringList.h"
+#include "platform/base/SysUtils.h"
 
 namespace calendario {
 

@@ -8,8 +8,8 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 #include "reports/output/Calendario.h"
 

@@ -3,8 +3,8 @@
 #include "foundation/Fechas.h"
 #include "foundation/FormatoImpresion.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

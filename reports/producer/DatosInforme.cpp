@@ -1,6 +1,6 @@
 #include "reports/producer/DatosInforme.h"
 
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 #include "reports/builder/Imprime.h"
 

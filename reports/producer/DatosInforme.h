@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 class TDMImprime;
 class TVelorHTML;

@@ -5,9 +5,9 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
 #include "render/xml/BloqueXML.h"
 #include "reports/builder/Imprime.h"

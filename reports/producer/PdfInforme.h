@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "reports/producer/DatosInforme.h"
 
 // A report that cannot be made for a reason its user must know (the

@@ -10,11 +10,11 @@
 #include "foundation/Tokens.h"
 #include "labcore/Nucleus.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/Digest.h"
-#include "platform/Files.h"
-#include "platform/PdfSellos.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/crypto/Digest.h"
+#include "platform/base/Files.h"
+#include "platform/pdf/PdfSellos.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "foundation/Log.h"
-#include "platform/Files.h"
-#include "platform/PdfFirma.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/pdf/PdfFirma.h"
+#include "platform/base/SysUtils.h"
 #include "reports/producer/Verificacion.h"
 
 namespace {

@@ -3,10 +3,10 @@
 // counts as pending in FLA.Tag, so that the formula token prints the pending
 // text instead of a number computed from a missing value.
 #include "foundation/Log.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/Format.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

@@ -2,11 +2,11 @@
 // pictures (Code 39), safe names and texts for files and templates, and
 // the pages of a text.
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Canvas.h"
-#include "platform/Files.h"
-#include "platform/Format.h"
-#include "platform/Picture.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/Canvas.h"
+#include "platform/base/Files.h"
+#include "platform/text/Format.h"
+#include "platform/draw/Picture.h"
 #include "render/barcode/Barcode.h"
 #include "reports/builder/Imprime.h"
 

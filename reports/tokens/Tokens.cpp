@@ -10,8 +10,8 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Conclusion.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

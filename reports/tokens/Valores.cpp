@@ -7,8 +7,8 @@
 #include "foundation/Tipos.h"
 #include "labcore/Referencias.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
 
 namespace {

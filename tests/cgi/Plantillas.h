@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 namespace cgi {

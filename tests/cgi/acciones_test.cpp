@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Plantillas.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

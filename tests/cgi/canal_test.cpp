@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Base64.h"
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 #include "tests/cgi/CgiHarness.h"
-#include "web/canal/Canal.h"
+#include "web/channel/Canal.h"
 
 using cgi::Answer;
 using cgi::Base;

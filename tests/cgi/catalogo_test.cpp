@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "foundation/Soundex.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

@@ -8,8 +8,8 @@
 #include "foundation/Claves.h"
 #include "foundation/Crc32.h"
 #include "foundation/Tokens.h"
-#include "platform/Cp1252.h"
-#include "platform/Digest.h"
+#include "platform/text/Cp1252.h"
+#include "platform/crypto/Digest.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

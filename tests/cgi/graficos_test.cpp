@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/platform/PdfFixtures.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/platform/PdfFixtures.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "tests/platform/PdfFixtures.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Plantillas.h"
 

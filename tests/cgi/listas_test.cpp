@@ -9,7 +9,7 @@
 #include <regex>
 #include <set>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

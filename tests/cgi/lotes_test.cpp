@@ -8,7 +8,7 @@
 #include <ctime>
 #include <regex>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

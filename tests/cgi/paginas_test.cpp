@@ -3,7 +3,7 @@
 // menu, and show no path of the server nor a library's message.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "web/DMVeredadu.h"
 

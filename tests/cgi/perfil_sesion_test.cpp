@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "foundation/Crc32.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Plantillas.h"
 

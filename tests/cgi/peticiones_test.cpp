@@ -14,7 +14,7 @@
 #include <regex>
 #include <thread>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

@@ -20,7 +20,7 @@
 #include "foundation/Claves.h"
 #include "foundation/Crc32.h"
 #include "foundation/Tokens.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 
 using cgi::Answer;

@@ -2,8 +2,8 @@
 // database server ended since the last request is opened again.
 #include <gtest/gtest.h>
 
-#include "platform/Files.h"
-#include "platform/Odbc.h"
+#include "platform/base/Files.h"
+#include "platform/db/Odbc.h"
 #include "tests/cgi/CgiHarness.h"
 #include "web/DMVeredadu.h"
 

@@ -1,7 +1,7 @@
 // The request road end to end: the program run as a CGI program in a fresh site.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "web/DMVeredadu.h"
 

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "foundation/Tokens.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/platform/PdfFixtures.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Odbc.h"
+#include "platform/db/Odbc.h"
 #include "tests/db/Conexion.h"
 
 namespace testdb {

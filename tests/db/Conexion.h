@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace testdb {
 

@@ -10,7 +10,7 @@
 #include "tests/foundation/CftWriter.h"
 #include "foundation/Log.h"
 #include "labcore/Nucleus.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 #include "tests/db/Backends.h"
 #include "tests/db/Huella.h"
 

@@ -7,7 +7,7 @@
 
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 
 namespace cftwriter {
 

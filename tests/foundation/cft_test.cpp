@@ -8,9 +8,9 @@
 
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "tests/foundation/CftWriter.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "foundation/Claves.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 
 namespace {
 

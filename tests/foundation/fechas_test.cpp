@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

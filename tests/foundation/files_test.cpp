@@ -6,9 +6,9 @@
 #include <ctime>
 
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 struct TempDir {

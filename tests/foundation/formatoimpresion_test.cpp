@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 using Tipos::HazFormatoImpresion;
 

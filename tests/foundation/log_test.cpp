@@ -8,8 +8,8 @@
 
 #include <cstdlib>
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

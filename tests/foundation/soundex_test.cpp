@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 TEST(Soundex, PhoneticKeysAndPatterns) {
   struct Case {

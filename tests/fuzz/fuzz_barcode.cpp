@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 #include "render/barcode/Barcode.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }

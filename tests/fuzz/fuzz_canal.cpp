@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/StringList.h"
-#include "web/canal/Canal.h"
+#include "platform/text/StringList.h"
+#include "web/channel/Canal.h"
 
 namespace {
 const std::string kClave = "Canal-13-fuzz";

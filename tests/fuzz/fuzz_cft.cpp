@@ -9,7 +9,7 @@
 #include "foundation/Cft.h"
 #include "foundation/Cifra.h"
 #include "foundation/Claves.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

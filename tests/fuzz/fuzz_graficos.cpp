@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "foundation/Tipos.h"
-#include "platform/Canvas.h"
-#include "platform/SysUtils.h"
-#include "render/graficos/Grafico.h"
-#include "render/graficos/Tarta.h"
-#include "reports/graficos/Historial.h"
-#include "reports/graficos/LecturaGrafico.h"
+#include "platform/draw/Canvas.h"
+#include "platform/base/SysUtils.h"
+#include "render/charts/Grafico.h"
+#include "render/charts/Tarta.h"
+#include "reports/charts/Historial.h"
+#include "reports/charts/LecturaGrafico.h"
 
 // Font lookups keep fontconfig's process-wide cache, which it never frees.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "web/peticiones/Hoja.h"
+#include "web/requests/Hoja.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int desplaza = 0;

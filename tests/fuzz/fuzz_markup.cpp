@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
 
 // fontconfig keeps its configuration (patterns of the default set) for the

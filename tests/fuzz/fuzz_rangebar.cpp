@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "labcore/GraficoSOL.h"
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "labcore/Referencias.h"
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 namespace {
 

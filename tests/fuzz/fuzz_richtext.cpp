@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "render/xml/XmlDocumento.h"
 
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so"; }

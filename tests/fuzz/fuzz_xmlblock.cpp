@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
 #include "render/xml/BloqueXML.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "labcore/Nucleus.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/db/Sitio.h"
 
 using testdb::Kind;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "labcore/GraficoSOL.h"
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 using namespace graficosol;
 

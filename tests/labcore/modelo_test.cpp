@@ -11,8 +11,8 @@
 #include "labcore/Curva.h"
 #include "labcore/Nucleus.h"
 #include "labcore/Planilla.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "tests/db/Sitio.h"
 
 using testdb::Kind;

@@ -4,7 +4,7 @@
 
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/db/Sitio.h"
 
 using testdb::Kind;

@@ -5,7 +5,7 @@
 #include <set>
 
 #include "labcore/Nucleus.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/db/Sitio.h"
 
 using testdb::Kind;

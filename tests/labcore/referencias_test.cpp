@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 using namespace Tipos;
 

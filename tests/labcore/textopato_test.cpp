@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "labcore/Referencias.h"
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 using namespace Tipos;
 

@@ -14,10 +14,10 @@
 
 #include "labcore/Nucleus.h"
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
+#include "platform/base/Files.h"
 #include "tests/db/Sitio.h"
 
 using testdb::Kind;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "languages/Traductor.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 struct FakeHost {
   std::map<std::string, std::string> vars;

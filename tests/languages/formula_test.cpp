@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

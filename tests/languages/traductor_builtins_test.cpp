@@ -10,10 +10,10 @@
 #include <string>
 
 #include "languages/Traductor.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/StringList.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/text/StringList.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

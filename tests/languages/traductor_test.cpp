@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Cp1252.h"
-#include "platform/StringList.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/StringList.h"
 #include "tests/languages/TraductorHost.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/BibliotecaDiferida.h"
+#include "platform/base/BibliotecaDiferida.h"
 
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "platform/SysUtils.h"
+#include "platform/draw/Canvas.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Picture.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

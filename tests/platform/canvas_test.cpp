@@ -1,16 +1,16 @@
-#include "platform/Canvas.h"
+#include "platform/draw/Canvas.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "platform/Cp1252.h"
-#include "platform/Fonts.h"
-#include "platform/PdfBox.h"
-#include "platform/Picture.h"
-#include "platform/SymbolFont.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/Fonts.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/draw/Picture.h"
+#include "platform/draw/SymbolFont.h"
+#include "platform/base/SysUtils.h"
 #include "tests/platform/PictureFixtures.h"
 
 namespace {

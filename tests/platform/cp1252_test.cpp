@@ -1,8 +1,8 @@
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 
 TEST(Cp1252, LiteralsBecomeWindows1252Bytes) {
   const std::string s = "ñÑ€º•"_w;

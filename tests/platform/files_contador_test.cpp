@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 
 namespace {
 

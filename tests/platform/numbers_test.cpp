@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 
 TEST(Numbers, FloatToStrGeneral) {
   struct Case { double v; const char* text; } cases[] = {

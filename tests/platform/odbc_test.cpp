@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/Cp1252.h"
-#include "platform/Odbc.h"
+#include "platform/text/Cp1252.h"
+#include "platform/db/Odbc.h"
 #include "tests/db/Backends.h"
 
 using odbc::EDatabaseError;

@@ -1,4 +1,4 @@
-#include "platform/PageProducer.h"
+#include "platform/cgi/PageProducer.h"
 
 #include <gtest/gtest.h>
 

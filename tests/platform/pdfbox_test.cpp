@@ -1,14 +1,14 @@
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 
 #include <gtest/gtest.h>
 #include <qpdf/qpdf-c.h>
 
 #include <cstdio>
 
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Picture.h"
+#include "platform/base/SysUtils.h"
 #include "tests/platform/PictureFixtures.h"
 
 namespace {

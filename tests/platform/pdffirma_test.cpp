@@ -1,4 +1,4 @@
-#include "platform/PdfFirma.h"
+#include "platform/pdf/PdfFirma.h"
 
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -6,8 +6,8 @@
 #include <openssl/x509.h>
 #include <qpdf/qpdf-c.h>
 
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "tests/platform/PdfFixtures.h"
 #include "tests/platform/PictureFixtures.h"
 

@@ -1,11 +1,11 @@
-#include "platform/PdfSellos.h"
+#include "platform/pdf/PdfSellos.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "tests/platform/PdfFixtures.h"
 #include "tests/platform/PictureFixtures.h"
 

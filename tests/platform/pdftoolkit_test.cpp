@@ -1,16 +1,16 @@
 // The PDF toolkit: merging in order, page counts, the user password,
 // loading damaged or foreign bytes, and saves that never leave a half file.
 #include "tests/platform/PdfFixtures.h"
-#include "platform/PdfToolkit.h"
+#include "platform/pdf/PdfToolkit.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 
-#include "platform/Files.h"
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "tests/platform/PictureFixtures.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/Picture.h"
+#include "platform/draw/Picture.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "tests/platform/PictureFixtures.h"
 
 namespace {

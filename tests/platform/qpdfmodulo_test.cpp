@@ -11,10 +11,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/Files.h"
-#include "platform/PdfBox.h"
-#include "platform/PdfToolkit.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/pdf/PdfToolkit.h"
+#include "platform/base/SysUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "platform/StringList.h"
+#include "platform/text/StringList.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 
 TEST(StringList, NameValueRules) {
   TStringList l;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 
 namespace fixtures {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Canvas.h"
-#include "platform/PdfBox.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 
 namespace harness {

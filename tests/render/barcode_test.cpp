@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 #include "render/barcode/Barcode.h"
 #include "tests/render/PdfProbe.h"
 

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 #include "render/xml/BloqueXML.h"
 #include "tests/platform/PictureFixtures.h"
 #include "tests/render/PdfProbe.h"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 #include "tests/render/PdfProbe.h"
 #include "tests/render/RenderMarkup.h"
 

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/PdfBox.h"
-#include "render/graficos/Grafico.h"
-#include "render/graficos/Tarta.h"
+#include "platform/draw/Canvas.h"
+#include "platform/draw/PdfBox.h"
+#include "render/charts/Grafico.h"
+#include "render/charts/Tarta.h"
 #include "tests/render/PdfProbe.h"
 
 using namespace graficos;

@@ -1,8 +1,8 @@
 // Golden tests of the line byte code and line roles read from markup.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "tests/render/LayoutFixture.h"
 
 namespace {

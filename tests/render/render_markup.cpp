@@ -6,7 +6,7 @@
 #include <exception>
 #include <string>
 
-#include "platform/Files.h"
+#include "platform/base/Files.h"
 #include "tests/render/RenderMarkup.h"
 
 int main(int argc, char** argv) {

@@ -7,9 +7,9 @@
 
 #include <filesystem>
 
-#include "platform/Cp1252.h"
-#include "platform/PdfBox.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/PdfBox.h"
+#include "platform/base/SysUtils.h"
 #include "render/xml/XmlDocumento.h"
 #include "tests/render/PdfProbe.h"
 

@@ -11,8 +11,8 @@
 
 #include "foundation/Log.h"
 #include "labcore/Nucleus.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "reports/builder/Imprime.h"
 #include "tests/db/Sitio.h"
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

@@ -4,7 +4,7 @@
 // edge cases.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

@@ -3,7 +3,7 @@
 // statuses, and the parameter lookup with its language variants.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

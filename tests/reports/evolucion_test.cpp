@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "labcore/GraficoSOL.h"
-#include "platform/Cp1252.h"
-#include "platform/Picture.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/Picture.h"
 #include "reports/output/Calendario.h"
 #include "tests/reports/DemoInforme.h"
 

@@ -5,8 +5,8 @@
 
 #include "foundation/Fechas.h"
 #include "labcore/Conclusion.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

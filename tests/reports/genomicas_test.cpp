@@ -6,9 +6,9 @@
 
 #include <filesystem>
 
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/PdfBox.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 #include "tests/reports/DemoInforme.h"
 

@@ -6,11 +6,11 @@
 #include <cmath>
 #include <string>
 
-#include "platform/Canvas.h"
-#include "platform/Files.h"
-#include "platform/Picture.h"
-#include "reports/graficos/Historial.h"
-#include "reports/graficos/LecturaGrafico.h"
+#include "platform/draw/Canvas.h"
+#include "platform/base/Files.h"
+#include "platform/draw/Picture.h"
+#include "reports/charts/Historial.h"
+#include "reports/charts/LecturaGrafico.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

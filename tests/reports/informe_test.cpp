@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

@@ -3,7 +3,7 @@
 // section with a page per line) and the texts of one result line.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

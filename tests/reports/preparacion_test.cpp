@@ -4,8 +4,8 @@
 // reported leaving the output file alone.
 #include <string>
 
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "render/VelorHTML.h"
 #include "reports/producer/Pasos.h"
 #include "reports/producer/PdfInforme.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "tests/platform/PdfFixtures.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "reports/producer/PdfInforme.h"
 #include "tests/reports/DemoInforme.h"
 

@@ -2,7 +2,7 @@
 // text, barcode picture names, per-test scripts and the germ list.
 #include <gtest/gtest.h>
 
-#include "platform/Cp1252.h"
+#include "platform/text/Cp1252.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "platform/Cp1252.h"
-#include "platform/Picture.h"
+#include "platform/text/Cp1252.h"
+#include "platform/draw/Picture.h"
 #include "render/barcode/Barcode.h"
 #include "tests/reports/DemoInforme.h"
 

@@ -12,7 +12,7 @@
 
 #include "foundation/Tipos.h"
 #include "foundation/Tokens.h"
-#include "platform/PdfBox.h"
+#include "platform/draw/PdfBox.h"
 #include "tests/platform/PdfFixtures.h"
 #include "tests/reports/DemoInforme.h"
 

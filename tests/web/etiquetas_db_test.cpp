@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
 #include "tests/db/Sitio.h"
 #include "web/DMVeredadu.h"
 

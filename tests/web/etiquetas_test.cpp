@@ -3,9 +3,9 @@
 #include <functional>
 
 #include "foundation/Fechas.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 

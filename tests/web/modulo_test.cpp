@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "platform/Cp1252.h"
-#include "platform/Ldap.h"
+#include "platform/text/Cp1252.h"
+#include "platform/net/Ldap.h"
 #include "web/DMVeredadu.h"
 
 TEST(Modulo, EsCodigoLargo) {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "platform/SysUtils.h"
-#include "web/remoto/Eventos.h"
+#include "platform/base/SysUtils.h"
+#include "web/remote/Eventos.h"
 
 using remoto::Elimina;
 using remoto::Saca;

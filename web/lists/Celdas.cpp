@@ -4,9 +4,9 @@
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "foundation/Tokens.h"
-#include "platform/Cp1252.h"
-#include "platform/Format.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/lists/Listas.h"
 

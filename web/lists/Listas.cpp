@@ -5,8 +5,8 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 
 namespace listas {

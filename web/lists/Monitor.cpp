@@ -4,8 +4,8 @@
 
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
 #include "web/lists/Listas.h"

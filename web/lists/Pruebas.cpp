@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "foundation/Tipos.h"
-#include "platform/SysUtils.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
 

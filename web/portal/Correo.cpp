@@ -2,10 +2,10 @@
 // and the HTML body) sent through the mail layer.
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "platform/Cp1252.h"
-#include "platform/Files.h"
-#include "platform/Mail.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/net/Mail.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/portal/Portal.h"
 

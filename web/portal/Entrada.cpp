@@ -8,14 +8,14 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "foundation/Tokens.h"
-#include "platform/Cp1252.h"
-#include "platform/DateTime.h"
-#include "platform/Files.h"
-#include "platform/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/portal/Portal.h"
-#include "web/remoto/Eventos.h"
+#include "web/remote/Eventos.h"
 
 namespace {
 

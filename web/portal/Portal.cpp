@@ -2,10 +2,10 @@
 #include "web/portal/Portal.h"
 
 #include "foundation/Crc32.h"
-#include "platform/DateTime.h"
-#include "platform/Digest.h"
-#include "platform/Mail.h"
-#include "platform/SysUtils.h"
+#include "platform/base/DateTime.h"
+#include "platform/crypto/Digest.h"
+#include "platform/net/Mail.h"
+#include "platform/base/SysUtils.h"
 
 namespace portal {
 namespace {

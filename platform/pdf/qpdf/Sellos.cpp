@@ -1,0 +1,333 @@
+// The stamps over qpdf's C++ API and libqrencode (built as C++17 in the qpdf
+// module; only qpdf, libqrencode, the standard library and plain project
+// headers).
+#include <qpdf/Buffer.hh>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFExc.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
+#include <qpdf/QPDFWriter.hh>
+#include <qrencode.h>
+
+#include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "platform/base/SysUtils.h"
+#include "platform/pdf/qpdf/ModuloQpdf.h"
+#include "platform/pdf/qpdf/Partes.h"
+
+namespace modqpdf {
+
+namespace {
+
+const char* const kFuentes[] = {"Courier",       "Courier-Bold",     "Courier-BoldOblique",
+                                "Courier-Oblique", "Helvetica",      "Helvetica-Bold",
+                                "Helvetica-BoldOblique", "Helvetica-Oblique", "Helvetica",
+                                "Times-Bold",    "Times-BoldItalic", "Times-Italic",
+                                "Times-Roman",   "Helvetica"};
+constexpr int kFuentesN = sizeof(kFuentes) / sizeof(kFuentes[0]);
+
+// A number for a content stream: fixed point, three decimals, no locale.
+std::string Num(double v) {
+  if (!std::isfinite(v)) throw Exception("PDF: posici\363n o medida no v\341lida en un sello");
+  long long m = std::llround(v * 1000.0);
+  std::string out = m < 0 ? "-" : "";
+  if (m < 0) m = -m;
+  out += std::to_string(m / 1000);
+  const long long frac = m % 1000;
+  if (frac) {
+    std::string f = std::to_string(frac);
+    f.insert(0, 3 - f.size(), '0');
+    while (f.back() == '0') f.pop_back();
+    out += "." + f;
+  }
+  return out;
+}
+
+// A PDF literal string of Windows-1252 bytes for WinAnsiEncoding: bytes with
+// no glyph there (controls and the five undefined codes) become "?";
+// parentheses, the backslash and every byte above 126 are escaped, so no text
+// can end the string early.
+std::string Literal(const std::string& text) {
+  std::string out = "(";
+  for (char ch : text) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) c = '?';
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c > 126) {
+      out += '\\';
+      out += static_cast<char>('0' + (c >> 6));
+      out += static_cast<char>('0' + ((c >> 3) & 7));
+      out += static_cast<char>('0' + (c & 7));
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + ")";
+}
+
+// Counts the q operators that a content stream leaves open.
+class CuentaQ : public QPDFObjectHandle::ParserCallbacks {
+ public:
+  void handleObject(QPDFObjectHandle obj) override {
+    if (!obj.isOperator()) return;
+    const std::string op = obj.getOperatorValue();
+    if (op == "q") ++abiertos;
+    else if (op == "Q" && abiertos > 0) --abiertos;
+  }
+  void handleEOF() override {}
+  int abiertos = 0;
+};
+
+struct Pagina {
+  explicit Pagina(QPDFPageObjectHelper p) : page(std::move(p)) {}
+  QPDFPageObjectHelper page;
+  int rotacion = 0;          // 0, 90, 180 or 270, clockwise as seen
+  double llx = 0, lly = 0, urx = 0, ury = 0;
+  std::string ops;           // stamps drawn on it, in seen coordinates
+  std::map<int, std::string> fuentes;  // font number -> resource name
+  std::map<const void*, std::string> qrs;  // QR form -> resource name
+};
+
+// A QR symbol as a form XObject of `modulos` x `modulos` units: the white
+// square and the dark modules, made once per text and placed on every page.
+struct Qr {
+  QPDFObjectHandle forma;
+  int modulos = 0;
+};
+
+
+class SellosQpdf : public Sellos {
+ public:
+  SellosQpdf() { pdf.setSuppressWarnings(true); }
+
+  void Carga(const std::string& file, const std::string& password, int propias) override {
+    fichero = file;
+    propias_ = propias;
+    try {
+      pdf.processFile(file.c_str(), password.empty() ? nullptr : password.c_str());
+      Avisos("lectura");
+      QPDFPageDocumentHelper doc(pdf);
+      // Inherited /Rotate, crop box and resources become the page's own.
+      doc.pushInheritedAttributesToPage();
+      for (QPDFPageObjectHelper& page : doc.getAllPages()) {
+        Pagina p(page);
+        QPDFObjectHandle rot = page.getObjectHandle().getKey("/Rotate");
+        long long r = rot.isInteger() ? rot.getIntValue() : 0;
+        r = ((r % 360) + 360) % 360;
+        p.rotacion = static_cast<int>((r + 45) / 90 % 4 * 90);
+        QPDFObjectHandle box = page.getCropBox(false, false);
+        if (!box.isRectangle()) throw Exception("PDF sin medidas de p\341gina: " + file);
+        const QPDFObjectHandle::Rectangle b = box.getArrayAsRectangle();
+        p.llx = std::min(b.llx, b.urx);
+        p.urx = std::max(b.llx, b.urx);
+        p.lly = std::min(b.lly, b.ury);
+        p.ury = std::max(b.lly, b.ury);
+        paginas.push_back(std::move(p));
+      }
+      Avisos("p\341ginas");
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw Exception("PDF: no pudimos leer " + file + ": " + e.what());
+    }
+    if (paginas.empty()) throw Exception("PDF sin p\341ginas: " + file);
+  }
+
+  int Paginas() const override { return static_cast<int>(paginas.size()); }
+
+  void EligePagina(int n) override {
+    if (n < 1 || n > Paginas()) throw Exception("PDF: no existe la p\341gina " + std::to_string(n));
+    actual = n - 1;
+  }
+
+  double Ancho() const override {
+    const Pagina& p = Actual();
+    return p.rotacion % 180 ? p.ury - p.lly : p.urx - p.llx;
+  }
+
+  double Alto() const override {
+    const Pagina& p = Actual();
+    return p.rotacion % 180 ? p.urx - p.llx : p.ury - p.lly;
+  }
+
+  bool CodigoQR(double left, double top, double size, const std::string& text) override {
+    Pagina& p = Actual();
+    if (text.empty() || text.find('\0') != std::string::npos || !(size > 0)) return false;
+    const Qr* qr = CodigoDe(text);
+    if (!qr) return false;
+    // The symbol drawn once, in modules, placed here at its size.
+    const double escala = size / qr->modulos;
+    p.ops += "q " + Num(escala) + " 0 0 " + Num(escala) + " " + Num(left) + " " + Num(top - size) + " cm " +
+             RecursoQR(p, *qr) + " Do Q\n";
+    return true;
+  }
+
+  void EligeFuente(int number) override { fuente = number >= 0 && number < kFuentesN ? number : 4; }
+
+  void Tamano(double size) override { tamano = size; }
+
+  void Texto(double left, double baseline, const std::string& text) override {
+    Pagina& p = Actual();
+    const std::string font = Recurso(p, fuente);
+    p.ops += "BT 0 g " + font + " " + Num(tamano) + " Tf " + Num(left) + " " + Num(baseline) + " Td " +
+             Literal(text) + " Tj ET\n";
+  }
+
+  std::string Escribe() override {
+    try {
+      for (std::size_t n = 0; n < paginas.size(); ++n) {
+        Pagina& p = paginas[n];
+        if (p.ops.empty()) continue;
+        // The pages this program wrote close every q they open; the content
+        // of any other page (a stored document merged in) is counted.
+        CuentaQ q;
+        if (static_cast<int>(n) >= propias_) {
+          p.page.parseContents(&q);
+          Avisos("contenido");
+        }
+        // The seen page's bottom left and axes in the page's own space.
+        std::string cm;
+        switch (p.rotacion) {
+          case 90: cm = "0 1 -1 0 " + Num(p.urx) + " " + Num(p.lly); break;
+          case 180: cm = "-1 0 0 -1 " + Num(p.urx) + " " + Num(p.ury); break;
+          case 270: cm = "0 -1 1 0 " + Num(p.llx) + " " + Num(p.ury); break;
+          default: cm = "1 0 0 1 " + Num(p.llx) + " " + Num(p.lly); break;
+        }
+        std::string tail = "\n";
+        for (int i = 0; i < q.abiertos; ++i) tail += "Q ";
+        tail += "Q\nq " + cm + " cm\n" + p.ops + "Q\n";
+        p.page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+        p.page.addPageContents(QPDFObjectHandle::newStream(&pdf, tail), false);
+        p.ops.clear();
+      }
+      QPDFWriter w(pdf);
+      w.setOutputMemory();
+      w.write();
+      Avisos("escritura");
+      std::unique_ptr<Buffer> buf(w.getBuffer());
+      return std::string(reinterpret_cast<const char*>(buf->getBuffer()), buf->getSize());
+    } catch (const Exception&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw Exception("PDF: no pudimos sellar " + fichero + ": " + e.what());
+    }
+  }
+
+ private:
+  QPDF pdf;
+  std::string fichero;
+  std::vector<Pagina> paginas;
+  std::map<int, QPDFObjectHandle> fuentes;
+  std::map<std::string, Qr> qrs;  // text -> its symbol; empty form: no symbol holds it
+  int propias_ = 0;
+  int actual = -1;
+  int fuente = 4;
+  double tamano = 12;
+
+  void Avisos(const char* paso) {
+    if (pdf.anyWarnings())
+      throw Exception(std::string("PDF da\361ado (") + paso + "): " + fichero);
+  }
+  Pagina& Actual() { return const_cast<Pagina&>(std::as_const(*this).Actual()); }
+  const Pagina& Actual() const {
+    if (actual < 0) throw Exception("PDF: no hay p\341gina seleccionada");
+    return paginas[static_cast<size_t>(actual)];
+  }
+  QPDFObjectHandle Fuente(int n) {
+    auto it = fuentes.find(n);
+    if (it != fuentes.end()) return it->second;
+    QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
+    f.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
+    f.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
+    f.replaceKey("/BaseFont", QPDFObjectHandle::newName(std::string("/") + kFuentes[n]));
+    f.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
+    return fuentes[n] = pdf.makeIndirectObject(f);
+  }
+  // The symbol of `text`, encoded at its first use; null when no QR symbol holds it.
+  const Qr* CodigoDe(const std::string& text) {
+    auto it = qrs.find(text);
+    if (it == qrs.end()) {
+      Qr nuevo;
+      QRcode* qr = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
+      if (qr) {
+        const int w = qr->width;
+        std::string ops = "1 g 0 0 " + std::to_string(w) + " " + std::to_string(w) + " re f 0 g\n";
+        for (int i = 0; i < w; ++i) {
+          for (int j = 0; j < w;) {
+            if (!(qr->data[i * w + j] & 1)) {
+              ++j;
+              continue;
+            }
+            int k = j;
+            while (k < w && (qr->data[i * w + k] & 1)) ++k;
+            ops += std::to_string(j) + " " + std::to_string(w - i - 1) + " " + std::to_string(k - j) + " 1 re\n";
+            j = k;
+          }
+        }
+        QRcode_free(qr);
+        ops += "f\n";
+        QPDFObjectHandle forma = QPDFObjectHandle::newStream(&pdf, ops);
+        QPDFObjectHandle dict = forma.getDict();
+        dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
+        dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
+        dict.replaceKey("/BBox", QPDFObjectHandle::newFromRectangle(QPDFObjectHandle::Rectangle(0, 0, w, w)));
+        dict.replaceKey("/Resources", QPDFObjectHandle::newDictionary());
+        nuevo.forma = forma;
+        nuevo.modulos = w;
+      }
+      it = qrs.emplace(text, std::move(nuevo)).first;
+    }
+    return it->second.modulos > 0 ? &it->second : nullptr;
+  }
+  // The page's resources dictionary, made when it has none.
+  QPDFObjectHandle Recursos(Pagina& p, const char* clase) {
+    QPDFObjectHandle res = p.page.getObjectHandle().getKey("/Resources");
+    if (!res.isDictionary()) {
+      res = QPDFObjectHandle::newDictionary();
+      p.page.getObjectHandle().replaceKey("/Resources", res);
+    }
+    QPDFObjectHandle sub = res.getKey(clase);
+    if (!sub.isDictionary()) {
+      sub = QPDFObjectHandle::newDictionary();
+      res.replaceKey(clase, sub);
+    }
+    return sub;
+  }
+  // A resource name under `base` in `dict` that is free or already holds `obj`.
+  static std::string Nombre(QPDFObjectHandle dict, const std::string& base, QPDFObjectHandle obj) {
+    std::string name;
+    for (int k = 0;; ++k) {
+      name = base + (k ? "_" + std::to_string(k) : "");
+      if (!dict.hasKey(name)) break;
+      QPDFObjectHandle there = dict.getKey(name);
+      if (there.isIndirect() && there.getObjGen() == obj.getObjGen()) break;
+    }
+    dict.replaceKey(name, obj);
+    return name;
+  }
+  // The page's resource name of the QR form, added to its resources on first use.
+  std::string RecursoQR(Pagina& p, const Qr& qr) {
+    const void* key = &qr;
+    auto it = p.qrs.find(key);
+    if (it != p.qrs.end()) return it->second;
+    return p.qrs[key] = Nombre(Recursos(p, "/XObject"), "/YrQR" + std::to_string(p.qrs.size()), qr.forma);
+  }
+  // The page's resource name of font n, added to its resources on first use.
+  std::string Recurso(Pagina& p, int n) {
+    auto it = p.fuentes.find(n);
+    if (it != p.fuentes.end()) return it->second;
+    return p.fuentes[n] = Nombre(Recursos(p, "/Font"), "/YrSello" + std::to_string(n), Fuente(n));
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Sellos> NuevosSellos() { return std::make_unique<SellosQpdf>(); }
+
+}  // namespace modqpdf

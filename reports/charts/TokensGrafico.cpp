@@ -1,0 +1,354 @@
+// The chart tokens of the section templates: each reads its block of
+// settings and data lines, draws a line chart, a bar chart of results against
+// their reference ranges or a pie into a bitmap, and saves it as a JPEG in
+// the temporary folder.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/Referencias.h"
+#include "platform/text/Format.h"
+#include "render/charts/Grafico.h"
+#include "render/charts/Tarta.h"
+#include "reports/builder/Imprime.h"
+#include "reports/charts/LecturaGrafico.h"
+
+using graficos::TokenGrafico;
+
+namespace {
+
+// The non-empty trimmed items of a comma list.
+std::vector<std::string> Lista(const std::string& texto) {
+  std::vector<std::string> r;
+  std::size_t p = 0;
+  while (p <= texto.size()) {
+    const std::size_t q = std::min(texto.find(',', p), texto.size());
+    const std::string item = Trim(texto.substr(p, q - p));
+    if (!item.empty()) r.push_back(item);
+    p = q + 1;
+  }
+  return r;
+}
+
+// The chart applies when one of the EXISTE tests is among the results (any
+// sample) or one of the PERFIL profiles was requested.
+bool Aplica(TNucleus& n, const TokenGrafico& t) {
+  for (const std::string& code : Lista(UpperCase(t.Ajuste("EXISTE"))))
+    for (const tResultado& r : n.Resultados)
+      if (r.PRUEBA == code) return true;
+  const std::string pedidas = n.Adatos ? n.Adatos->pruebas : "";
+  for (const std::string& code : Lista(UpperCase(t.Ajuste("PERFIL"))))
+    if (pedidas.find("+" + code + "\\") != std::string::npos) return true;
+  return false;
+}
+
+// The value of the first result of a test (any sample), made current.
+bool ValorDe(TNucleus& n, const std::string& code, double& v) {
+  if (n.BuscaPruebaNoMuestra(code) < 1 || !n.Actual) return false;
+  return TryStrToFloat(Trim(n.Actual->VALOR), v) && std::isfinite(v);
+}
+
+// A value without its first "<" and its first ">".
+std::string SinSignos(std::string v) {
+  if (const std::size_t p = v.find('<'); p != std::string::npos) v.erase(p, 1);
+  if (const std::size_t p = v.find('>'); p != std::string::npos) v.erase(p, 1);
+  return Trim(v);
+}
+
+// A percentage as an integer, halves to even; false when it is not a number.
+bool Porcentaje(double v, long long& out) {
+  if (!std::isfinite(v) || std::fabs(v) > 1e15) return false;
+  out = static_cast<long long>(std::nearbyint(v));
+  return true;
+}
+
+// Only results in these statuses show their value in the bar charts; a
+// pending result (F) shows no value in a printed report.
+bool MuestraValor(char s) { return s == 'G' || s == 'H' || s == 'I' || s == 'V' || s == 'i' || s == 'v'; }
+
+std::string Campo(const std::string& linea, int i) { return Trim(Tipos::ExtraeCampo(linea, i, ',')); }
+
+}  // namespace
+
+namespace {
+
+// Draws the chart over the whole bitmap with a white background and saves it
+// as a JPEG under a new temporary name; the name, or empty when the chart
+// could not be drawn or saved (logged).
+template <typename Dibuja>
+std::string HazUno(TNucleus& n, int ancho, int alto, Dibuja&& dibuja) {
+  std::string nombre = n.FicheroTemporal();
+  const std::size_t p = UpperCase(nombre).rfind(".TMP");
+  if (p != std::string::npos) nombre.replace(p, 4, ".jpg");
+  try {
+    TRasterCanvas bitmap(ancho, alto);
+    dibuja(bitmap, TRect{0, 0, ancho, alto});
+    bitmap.SaveToJPEG(nombre);
+  } catch (const graficos::EGrafico& e) {
+    RegLOG().Registra("Grafico no dibujado: " + e.Message());
+    return "";
+  } catch (const EConvertError&) {
+    throw;
+  } catch (const Exception& e) {
+    RegLOG().Registra("Grafico no guardado " + nombre + ": " + e.Message());
+    return "";
+  }
+  return nombre;
+}
+
+}  // namespace
+
+std::string TDMImprime::HazGraficoEspecial(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  if (!Aplica(Nucleo, t)) return "";
+  graficos::TGrafico g;
+  graficos::EmpiezaGrafico(g, t, true);
+  for (const std::string& linea : t.Datos) {
+    const std::string u = UpperCase(linea);
+    const std::string xs = Campo(u, 1), ys = Campo(u, 2);
+    double x = 0, y = 0;
+    bool hayX = TryStrToFloat(xs, x) || ValorDe(Nucleo, xs, x);
+    bool hayY = TryStrToFloat(ys, y);
+    if (!hayY && ys.find('.') == std::string::npos) {
+      hayY = ValorDe(Nucleo, ys, y);
+    } else if (!hayY) {
+      const std::string code = Tipos::ExtraeCampo(ys, 1, '.');
+      const std::string nn = Tipos::ExtraeCampo(ys, 2, '.'), mm = Tipos::ExtraeCampo(ys, 3, '.');
+      if (Nucleo.BuscaPruebaNoMuestra(code) >= 1 && Nucleo.Actual) {
+        const tResultado& r = *Nucleo.Actual;
+        std::string v = Trim(r.VALOR);
+        if (r.TIPOBIN == 'C' || r.TIPOBIN == 'c') {
+          const TStringList curva(r.BINARIO);
+          v = Trim(curva.Values(nn + "+" + mm));
+          if (v.empty() && mm == "0") v = Trim(curva.Values(nn));
+        }
+        hayY = TryStrToFloat(v, y) && std::isfinite(y);
+      }
+    }
+    hayX = hayX && std::isfinite(x);
+    if (hayX && hayY) g.AddPoint("", graficos::clBlue, x, y);
+  }
+  g.Logaritmica = t.Ajuste("EXP") == "SI";
+  g.Series = true;
+  g.EndUpdate();
+  const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
+  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect r) { g.Draw(c, r, clWhite); });
+  if (f.empty()) return "";
+  return "<center><img src=\"" + f + " \"></center>";
+}
+
+namespace {
+
+// The reference range of a bar line as the bar charts read it: the first
+// printed range without its brackets.
+std::string RangoDe(const std::string& sexo, const std::string& edad, const std::string& items) {
+  std::string texto = Tipos::TextoPato(sexo, edad, items);
+  if (!texto.empty() && texto[0] == '=') texto.erase(0, 1);
+  for (std::size_t p = texto.find("\n="); p != std::string::npos; p = texto.find("\n=", p + 1)) texto.erase(p + 1, 1);
+  texto = texto.substr(0, texto.find(')'));
+  if (!texto.empty()) texto.erase(0, 1);
+  return texto;
+}
+
+std::string EdadCodigo(std::string edad) {
+  if (!edad.empty() && edad.back() >= '0' && edad.back() <= '9') edad += "a";
+  return edad;
+}
+
+// The bar chart of the rows with the token's settings, saved; its file name,
+// or empty without rows or when it could not be made.
+std::string DibujaBarras(TNucleus& n, const TokenGrafico& t, const TStringList& filas, int arribaDefecto) {
+  if (filas.Count() == 0) return "";
+  graficos::TGrafico g;
+  graficos::EmpiezaGrafico(g, t, false);
+  g.AnchoRango = t.Entero("TAMBARRA", 4);
+  g.AnchoValor = t.Entero("TAMBARRITA", 2);
+  g.TamTexto = t.Entero("TAMTEXTO", 0);
+  g.ColorValor = t.Entero("COLOR", 0);
+  g.ColorRango = t.Entero("BARRA", 255);
+  const int arriba = t.Entero("EJEY", arribaDefecto);
+  const int filasN = static_cast<int>(filas.Count());
+  g.SetAxis(0, filasN + 1, filasN + 1, 0, arriba, arriba / 100);
+  g.HayBarras = true;
+  g.Barras = filas;
+  g.EndUpdate();
+  const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
+  return HazUno(n, ancho, alto, [&](TCanvas& c, TRect r) { g.Draw(c, r, clWhite); });
+}
+
+std::string Palabra(const std::string& text, int n) {
+  int i = 0;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    while (p < text.size() && text[p] == ' ') ++p;
+    const std::size_t q = text.find(' ', p);
+    const std::string w = text.substr(p, q == std::string::npos ? std::string::npos : q - p);
+    if (!w.empty() && ++i == n) return w;
+    if (q == std::string::npos) break;
+    p = q;
+  }
+  return "";
+}
+
+// The limits of a range text "low - high" (with conNegativo a leading "-" is
+// the sign of the low limit) or "Inf. high" (low 0).
+void LimitesDeRango(std::string rango, bool conNegativo, std::string& bajo, std::string& alto) {
+  const bool negativo = conNegativo && !rango.empty() && rango[0] == '-';
+  if (negativo) rango.erase(0, 1);
+  if (const std::size_t p = rango.find('-'); p != std::string::npos) {
+    bajo = Trim(rango.substr(0, p));
+    alto = Trim(rango.substr(p + 1));
+  }
+  if (negativo) bajo = "-" + bajo;
+  if (rango.find("Inf") != std::string::npos) {
+    bajo = "0";
+    alto = Palabra(rango, 2);
+  }
+}
+
+}  // namespace
+
+std::string TDMImprime::HazGraficoEspecial2(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  if (!Aplica(Nucleo, t)) return "";
+  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico2(token), 500);
+  return f.empty() ? "" : "<center><img src=\"" + f + " \"></center>";
+}
+
+TStringList TDMImprime::FilasGrafico2(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  const std::string edad = EdadCodigo(EdadPaciente());
+  TStringList filas;
+  for (const std::string& linea : t.Datos) {
+    const std::string code = Campo(UpperCase(linea), 1);
+    const std::string caption = Campo(linea, 2);
+    const FichaPrueba ficha = LeeFicha(code);
+    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual) continue;
+    const tResultado& r = *Nucleo.Actual;
+    const std::string rango = RangoDe(SexoPaciente(), edad, ficha.ITEMS);
+    std::string bajo, alto;
+    LimitesDeRango(rango, false, bajo, alto);
+    double lo, hi, v;
+    long long pv, pl, ph;
+    if (bajo > " " && TryStrToFloat(bajo, lo) && TryStrToFloat(alto, hi) && TryStrToFloat(Trim(r.VALOR), v)) {
+      const double centro = (lo + hi) / 2;
+      if (Porcentaje(lo * 100 / centro, pl) && Porcentaje(hi * 100 / centro, ph) && Porcentaje(v * 100 / centro, pv)) {
+        const std::string vs = MuestraValor(r.STATUS) ? std::to_string(pv) : "-";
+        filas.Add(caption + "|" + vs + "|" + std::to_string(pl) + "-" + std::to_string(ph));
+        continue;
+      }
+    }
+    filas.Add(caption + "|-|0-0");
+  }
+  return filas;
+}
+
+std::string TDMImprime::HazGraficoEspecial3(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  if (!Aplica(Nucleo, t)) return "";
+  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico3(token), 200);
+  return f.empty() ? "" : "<img src=\"" + f + " \">";
+}
+
+TStringList TDMImprime::FilasGrafico3(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  const std::string edad = EdadCodigo(EdadPaciente());
+  TStringList filas;
+  for (const std::string& linea : t.Datos) {
+    const std::string code = Campo(UpperCase(linea), 1);
+    if (code == "-") {
+      filas.Add("-");
+      continue;
+    }
+    const std::string caption = Campo(linea, 2), color = Campo(linea, 3), grupo = Campo(linea, 4);
+    const std::string cola = "|" + color + "|" + grupo;
+    const FichaPrueba ficha = LeeFicha(code);
+    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual) {
+      filas.Add(caption + "|-|0-0" + cola);
+      continue;
+    }
+    const tResultado& r = *Nucleo.Actual;
+    const std::string rango = Trim(RangoDe(SexoPaciente(), edad, ficha.ITEMS));
+    std::string bajo, alto;
+    LimitesDeRango(rango, true, bajo, alto);
+    double lo = 0, hi = 0, v = 0;
+    long long pv = 0, pl = 0, ph = 0;
+    bool hecho = false;
+    const bool hayValor = TryStrToFloat(SinSignos(r.VALOR), v);
+    if (rango.find("Sup") != std::string::npos) {
+      double centro;
+      if (hayValor && TryStrToFloat(Palabra(rango, 2), centro)) {
+        pl = 100;
+        ph = 200;
+        hecho = Porcentaje(v * 100 / centro, pv);
+      }
+    } else if (bajo > " " && hayValor && TryStrToFloat(bajo, lo) && TryStrToFloat(alto, hi)) {
+      const double offset = lo < 0 ? hi : 0;
+      const double centro = bajo == "0" ? hi : (lo + hi + 2 * offset) / 2;
+      hecho = Porcentaje((hi + offset) * 100 / centro, ph) && Porcentaje((lo + offset) * 100 / centro, pl) &&
+              Porcentaje((v + offset) * 100 / centro, pv);
+    }
+    if (!hecho) {
+      filas.Add(caption + "|-|0-0" + cola);
+      continue;
+    }
+    const std::string vs = MuestraValor(r.STATUS) ? std::to_string(pv) : "-";
+    filas.Add(caption + "|" + vs + "|" + std::to_string(pl) + "-" + std::to_string(ph) + cola);
+  }
+  return filas;
+}
+
+std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  if (!Aplica(Nucleo, t)) return "";
+  const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
+  graficos::TTarta tarta;
+  tarta.Simple = true;
+  tarta.Formato = "####.0";
+  graficos::SinOrdenar = true;
+  const TStringList filas = FilasGrafico4(token);
+  if (filas.Count() == 0) return "";
+  double total = 0;
+  for (std::size_t i = 0; i < filas.Count(); ++i) {
+    double v = 0;
+    if (TryStrToFloat(Trim(Tipos::ExtraeCampo(filas[i], 2, '|')), v) && v > 0) total += v;
+  }
+  for (std::size_t i = 0; i < filas.Count(); ++i) {
+    const std::string& fila = filas[i];
+    double v = 0;
+    if (!TryStrToFloat(Trim(Tipos::ExtraeCampo(fila, 2, '|')), v) || !(v > 0)) continue;
+    tarta.AddData(Tipos::ExtraeCampo(fila, 1, '|'), Tipos::ExtraeCampo(fila, 3, '|'), v * 100 / total);
+  }
+  tarta.Radio = std::clamp(t.Entero("RADIO", 0), 0, alto);
+  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect rr) { tarta.Draw(c, rr, clWhite); });
+  if (f.empty()) return "";
+  return "<img src=\"" + f + " \">";
+}
+
+TStringList TDMImprime::FilasGrafico4(const std::string& token) {
+  const TokenGrafico t = graficos::LeeTokenGrafico(token);
+  const std::string exp = t.Ajuste("EXP");
+  TStringList filas;
+  for (const std::string& linea : t.Datos) {
+    const std::string code = Campo(UpperCase(linea), 1);
+    if (code == "-") {
+      filas.Add("-");
+      continue;
+    }
+    const std::string caption = Campo(linea, 2), color = Campo(linea, 3);
+    double v = 0;
+    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual || !TryStrToFloat(SinSignos(Nucleo.Actual->VALOR), v) ||
+        !std::isfinite(v))
+      v = 0;
+    if (v > 0 && exp == "S") v = std::exp(v);
+    if (v > 0 && exp == "1") v = std::pow(10.0, v);
+    if (!std::isfinite(v) || v > 1e300) {
+      RegLOG().Registra("Grafico: valor de " + code + " fuera de escala, se toma 0");
+      v = 0;
+    }
+    filas.Add(caption + "|" + Format("%.2f", v + 0.000001) + "|" + color);
+  }
+  return filas;
+}

@@ -1,0 +1,109 @@
+// The dispatch table of a group (action GRUPOINI): the analyses of a day
+// (BTNACC), or the table rebuilt from the group's analyses of the last 100
+// days (BTNINI).
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/Format.h"
+#include "platform/text/StringList.h"
+#include "platform/base/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/admin/Transaccion.h"
+#include "web/documents/Documentos.h"
+
+namespace {
+
+constexpr const char* kBloqueo = "((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
+constexpr int kMaxDia = 1000;
+constexpr int kDias = 100;
+
+std::int64_t Cuenta(TNucleus& n, const std::string& where, std::int64_t sid, int fecha) {
+  TFila f(n, "SELECT COUNT(*) AS N FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + n.T3000 + " AND " + where,
+          {Param("SID", sid), Param("FECHA", fecha)});
+  return f.Numero("N");
+}
+
+}  // namespace
+
+void TDMVEREDADU::IniEnvios() {
+  TNucleus& n = *Nucleus;
+  const std::string tipo = Trim(Campos.Values("TIPO"));
+  const std::string grupo = Trim(Campos.Values("CODIGO"));
+  const std::string fechaTexto = Trim(Campos.Values("FECHA"));
+  const int fecha = fechaTexto.empty() ? 0 : StrToFecha(fechaTexto);
+  std::string r = kMarcoEnvios;
+
+  // A group works only on its own table; the administrator on any group's.
+  if (Usuario.Tipo != 1 && !SameText(grupo, Usuario.Codigo))
+    throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " + "Grupo de otro centro");
+  std::string sqlwhere;
+  {
+    TFila f(n, "SELECT PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", grupo)});
+    if (!f.Existe()) {
+      // No group: no table to show or rebuild, only the page frame.
+      RegLOG().Registra("Grupo no encontrado: " + grupo);
+      HTMLRespuesta = r + "</body></html>";
+      return;
+    }
+    sqlwhere = Trim(TStringList(f.Texto("PARAMETROS")).Values("SQLWHERE"));
+  }
+  const std::string condicion = sqlwhere.empty() ? std::string(kBloqueo) : "(" + sqlwhere + ") AND " + kBloqueo;
+
+  if (tipo == "BTNACC") {
+    std::string sql = "SELECT SID, FECHA";
+    for (int i = 0; i < 10; ++i) sql += ", DEMO" + IntToStr(i);
+    sql += " FROM ADATOS WHERE FECHA=:FECHA AND BAJA=" + n.T3000 + " AND " + condicion + " ORDER BY FECHA DESC, SID";
+    RegLOG().Registra(sql);
+    r += "<table class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">";
+    r += "<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td>"_w;
+    for (int i = 0; i < 10; ++i) r += "<td>DEMO" + IntToStr(i) + "</td>";
+    r += "</tr>";
+    TFila f(n, n.LimitaFilas(sql, kMaxDia), {Param("FECHA", fecha)});
+    for (int k = 0; f.Existe(); f.Siguiente(), ++k) {
+      r += std::string("<tr class=\"") + (k % 2 == 0 ? "impar" : "par") + "\">";
+      r += "<td align=\"right\">" + IntToStr(f.Numero("SID")) + "</td>";
+      r += "<td align=\"right\">" + FechaToStr(static_cast<int>(f.Numero("FECHA"))) + "</td>";
+      for (int i = 0; i < 10; ++i) r += "<td>" + documentos::Escapa(f.Texto("DEMO" + IntToStr(i))) + "</td>";
+      r += "</tr>";
+    }
+  } else if (tipo == "BTNINI") {
+    // The whole rebuild happens at once: a request made at the same time
+    // waits for it and then rebuilds the table again from the same rows.
+    administracion::TTransaccion t(n);
+    n.EjecutaQuery("DELETE FROM ENVIOSWEB WHERE CENTRO=:CENTRO", true, {Param("CENTRO", grupo)});
+    const int desde = InstanteToFecha(Now() - kDias);
+    std::vector<int> dias;
+    {
+      TFila f(n,
+              "SELECT DISTINCT FECHA FROM ADATOS WHERE " + n.global + "='A' AND FECHA>:DESDE AND BAJA=" + n.T3000 +
+                  " AND " + condicion + " ORDER BY FECHA",
+              {Param("DESDE", desde)});
+      for (; f.Existe(); f.Siguiente()) dias.push_back(static_cast<int>(f.Numero("FECHA")));
+    }
+    for (int d : dias) r += FechaToStr(d) + "<br>";
+    std::string lista = n.global + "='A' AND BAJA=" + n.T3000 + " AND " + condicion;
+    if (!Trim(n.condicion).empty()) lista += " AND (" + n.condicion + ")";
+    for (int d : dias) {
+      std::vector<std::int64_t> sids;
+      {
+        TFila f(n, "SELECT SID FROM ADATOS WHERE FECHA=:FECHA AND " + lista + " ORDER BY SID", {Param("FECHA", d)});
+        for (; f.Existe(); f.Siguiente()) sids.push_back(f.Numero("SID"));
+      }
+      for (std::int64_t sid : sids) {
+        r += Format("%d - %s<br>", static_cast<long long>(sid), FechaToStr(d));
+        const bool completo = Cuenta(n, "STATUS IN ('P','d','D','F','R','r')", sid, d) == 0;
+        const bool enviado = completo && Cuenta(n, "(STATUS IS NULL OR STATUS NOT IN ('I','i','H','y','Y'))", sid, d) == 0;
+        n.EjecutaQuery("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) VALUES "
+                       "(:CENTRO, :FECHA, :SID, :COMPLETO, :ENVIADO, '', " + n.T3000 + ")",
+                       true,
+                       {Param("CENTRO", grupo), Param("FECHA", d), Param("SID", sid), Param("COMPLETO", completo ? 1 : 0),
+                        Param("ENVIADO", enviado ? 1 : 0)});
+      }
+    }
+    t.Confirma();
+  }
+  r += "</body></html>";
+  HTMLRespuesta = r;
+}

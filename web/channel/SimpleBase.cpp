@@ -1,0 +1,119 @@
+#include "web/channel/SimpleBase.h"
+
+#include "foundation/Base64.h"
+#include "foundation/Cft.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
+
+TSimple::TSimple(const std::string& ajustes) {
+  dir_ = files::ProgramFolder();
+  if (ajustes.find('|') == std::string::npos) {
+    // Only a bare file name beside the program.
+    if (ajustes.empty() || ajustes.find('/') != std::string::npos || ajustes.find("..") != std::string::npos)
+      throw Exception("Ajustes de base no válidos"_w);
+    try {
+      ajustes_.SetText(Leefichero(files::IncludeTrailingSlash(dir_) + ajustes, ClaveFicheroCredenciales()));
+    } catch (const std::exception& e) {
+      throw Exception(e.what());
+    }
+  } else {
+    ajustes_.SetText("USR=" + Tipos::ExtraeCampo(ajustes, 1, '|') + "\rPWD=" + Tipos::ExtraeCampo(ajustes, 2, '|') +
+                     "\rODBC=" + Tipos::ExtraeCampo(ajustes, 3, '|') + "\rTIPOBASE=" +
+                     Tipos::ExtraeCampo(ajustes, 4, '|'));
+  }
+  usr_ = ajustes_.Values("USR");
+  pwd_ = ajustes_.Values("PWD");
+  try {
+    conexion_ = std::make_unique<odbc::TConnection>();
+    inicio_ = std::make_unique<odbc::TQuery>(*conexion_);
+    lectura_ = std::make_unique<odbc::TQuery>(*conexion_);
+    conexion_->SetConnectionString(odbc::TraduceCadena(ajustes_.Values("ODBC")));
+    conexion_->Open(usr_, pwd_);
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+  const std::string inicial = ajustes_.Values("inicial");
+  if (inicial.empty()) return;
+  const int n = Tipos::NCampos(inicial, '|');
+  for (int i = 1; i <= n; ++i) {
+    const std::string pieza = Tipos::ExtraeCampo(inicial, i, '|');
+    if (pieza.empty()) break;
+    LOGBase::RegLOG().Registra("Sql :" + pieza);
+    try {
+      inicio_->SetSQL(pieza);
+      inicio_->ExecSQL();
+      inicio_->Close();
+    } catch (const std::exception& e) {
+      throw Exception(e.what());
+    }
+  }
+}
+
+TSimple::~TSimple() {
+  lectura_.reset();
+  inicio_.reset();
+  conexion_.reset();
+}
+
+// The database's message only: the statement may carry patient data and the
+// message reaches the log.
+void TSimple::Abre(odbc::TQuery& q, const std::string& sql) {
+  try {
+    q.Close();
+    q.SetSQL(sql);
+    q.Open();
+  } catch (const std::exception& e) {
+    q.Close();
+    throw Exception(e.what());
+  }
+}
+
+TStringList TSimple::LeeTabla(const std::string& sql, char sep) {
+  Abre(*lectura_, sql);
+  TStringList r;
+  try {
+    for (; !lectura_->Eof(); lectura_->Next()) {
+      std::string linea;
+      for (std::size_t i = 0; i < lectura_->FieldCount(); ++i) {
+        if (i) linea += sep;
+        linea += lectura_->Field(i).AsString();
+      }
+      if (!linea.empty()) r.Add(linea);
+    }
+  } catch (const std::exception& e) {
+    lectura_->Close();
+    throw Exception(e.what());
+  }
+  lectura_->Close();
+  return r;
+}
+
+TStringList TSimple::LeeRegistro(const std::string& sql, bool binarios, bool alta) {
+  Abre(*lectura_, sql);
+  TStringList r;
+  try {
+    if (!lectura_->Eof()) {
+      for (std::size_t i = 0; i < lectura_->FieldCount(); ++i) {
+        const odbc::TField& f = lectura_->Field(i);
+        const bool blob = f.DataType() == odbc::FieldType::Blob;
+        if (blob && !binarios) continue;
+        const std::string texto = f.AsString();
+        if (texto.empty()) continue;
+        std::string valor;
+        if (alta && SameText(f.FieldName(), "ALTA")) valor = FloatToStr(f.AsDateTime());
+        else if (blob || texto.find('\r') != std::string::npos) valor = "B64_" + Base64(f.Raw());
+        else valor = texto;
+        r.SetValue(f.FieldName(), valor);
+      }
+    }
+  } catch (const std::exception& e) {
+    lectura_->Close();
+    throw Exception(e.what());
+  }
+  lectura_->Close();
+  return r;
+}

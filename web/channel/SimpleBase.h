@@ -1,0 +1,40 @@
+// The remote query channel's own database session: one connection to the
+// data source that a request names, a query for the start-up statements and
+// one for the reads, and the settings they were opened with.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/db/Odbc.h"
+#include "platform/text/StringList.h"
+
+class TSimple {
+ public:
+  // `ajustes`: "user|password|connection string|database kind", or (without
+  // "|") the name of an enciphered settings file beside the program with the
+  // lines USR, PWD, ODBC, TIPOBASE and inicial. Opens the connection and runs
+  // the start-up statements of inicial. Raises Exception on any failure.
+  explicit TSimple(const std::string& ajustes);
+  ~TSimple();
+  TSimple(const TSimple&) = delete;
+  TSimple& operator=(const TSimple&) = delete;
+
+  // One line per row, the columns as text joined by `sep`; empty lines left out.
+  TStringList LeeTabla(const std::string& sql, char sep);
+  // The first row as name=value lines of its non-empty columns: blobs (when
+  // `binarios`) and texts with a CR as "B64_" + Base64, ALTA (when `alta`) as
+  // a day count.
+  TStringList LeeRegistro(const std::string& sql, bool binarios, bool alta);
+
+  const TStringList& Ajustes() const { return ajustes_; }
+
+ private:
+  void Abre(odbc::TQuery& q, const std::string& sql);
+
+  std::string dir_;
+  TStringList ajustes_;
+  std::string usr_, pwd_;
+  std::unique_ptr<odbc::TConnection> conexion_;
+  std::unique_ptr<odbc::TQuery> inicio_, lectura_;
+};

@@ -1,0 +1,190 @@
+// The request mailbox lists: a patient's requests and latest analyses, the
+// requests per day of the user's group and the request search.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Soundex.h"
+#include "foundation/Tipos.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/catalogue/Catalogo.h"
+#include "web/lists/Listas.h"
+
+namespace {
+
+using catalogo::EnScript;
+using catalogo::Html;
+
+const char* Clase(std::size_t i) { return i % 2 == 0 ? "impar" : "par"; }
+
+struct TPeticion {
+  std::string localizador, pid, ape1, ape2, nombre, pruebas;
+  int fecha = 0;
+};
+
+std::vector<TPeticion> LeePeticiones(TNucleus& n, const std::string& sql, const Parametros& p) {
+  std::vector<TPeticion> r;
+  for (TFila f(n, sql, p); f.Existe(); f.Siguiente())
+    r.push_back({f.Texto("LOCALIZADOR"), f.Texto("PID"), f.Texto("APE1"), f.Texto("APE2"), f.Texto("NOMBRE"),
+                 f.Texto("PRUEBAS"), static_cast<int>(f.Numero("FECHA"))});
+  return r;
+}
+
+// The request number shown for a locator: what follows its first character,
+// when that is a number.
+std::int64_t NumeroSolicitud(const std::string& localizador) {
+  if (localizador.size() < 2) return 0;
+  std::int64_t n = 0;
+  return TryStrToInt64(localizador.substr(1), n) ? n : 0;
+}
+
+}  // namespace
+
+std::string TDMVEREDADU::ListaCitas() {
+  std::string sql = "SELECT *  FROM BUZON WHERE PID=:PID";
+  Parametros p{Param("PID", Campos.Values("PID"))};
+  const std::string acceso = CondicionAcceso();
+  if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
+  if (Usuario.Tipo != 1) {
+    sql += " AND QUIEN=:QUIEN";
+    p.push_back(Param("QUIEN", Usuario.Grupo));
+  }
+  sql += " ORDER BY FECHA DESC";
+  const std::vector<TPeticion> filas = LeePeticiones(*Nucleus, sql, p);
+  std::string r = cambiaidioma(
+      "<tr class=\"cablistado\" align=\"center\"><td>Solicitud</td><td>Fecha</td><td>Pruebas</td><td></td></tr>\r\n");
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const TPeticion& f = filas[i];
+    const std::int64_t n = NumeroSolicitud(f.localizador);
+    const std::string fecha = FechaToStr(f.fecha);
+    // The button opens the request by its locator (the number alone does not
+    // find a request whose locator is a date and a SID).
+    r += cambiaidioma(std::string("<tr class=\"") + Clase(i) + "\" align=\"right\" valign=\"top\"><td>" +
+                      IntToStr(n) + "</td><td>" + Html(fecha) + "</td><td align=\"left\">" + HazPruebas(f.pruebas) +
+                      "</td><td><input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"" +
+                      Html(Format("Modificar Solicitud %d %s", n, fecha)) + "\" onclick=\"return peticion('" +
+                      EnScript(f.localizador) + "','" + IntToStr(f.fecha) + "')\"></td></tr>\r\n");
+  }
+  return r;
+}
+
+std::string TDMVEREDADU::ListaUltimos() {
+  const std::string pid = Campos.Values("PID");
+  if (pid.empty() || pid == "-") return {};
+  TNucleus& n = *Nucleus;
+  std::string sql = "SELECT SID,FECHA,PRUEBAS FROM ADATOS WHERE PID=:PID AND BAJA=" + n.T3000;
+  if (!Trim(n.condicion).empty()) sql += " AND (" + n.condicion + ")";
+  const std::string acceso = listas::CondicionListas(*this);
+  if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
+  if (!Usuario.Valida) sql += " AND " + n.global + "<>'A'";
+  sql += " AND FECHA>:DESDE ORDER BY FECHA DESC, SID";
+  struct TAnalisis {
+    std::int64_t sid;
+    int fecha;
+    std::string pruebas;
+  };
+  std::vector<TAnalisis> filas;
+  for (TFila f(n, sql, {Param("PID", pid), Param("DESDE", InstanteToFecha(Now() - 182.5))}); f.Existe();
+       f.Siguiente())
+    filas.push_back({f.Numero("SID"), static_cast<int>(f.Numero("FECHA")), f.Texto("PRUEBAS")});
+  std::string r = cambiaidioma(
+      "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td>Pruebas</td>"
+      "<td>&nbsp;</td></tr>\r\n");
+  if (n.TipoWeb == "NoPruebas")
+    r = cambiaidioma(
+        "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td>&nbsp;</td>"
+        "<td>&nbsp;</td></tr>\r\n");
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const TAnalisis& a = filas[i];
+    std::string imagen;
+    CalculaEstado(a.sid, a.fecha, "", imagen);
+    const std::string fecha = FechaToStr(a.fecha);
+    const std::string boton = cambiaidioma(
+        "<input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"" +
+        Html(Format("Informe %d %s %s", a.sid, fecha, "")) + "\" onclick=\"" +
+        Format("return HazParametros(%d,%d,'%s')", a.sid, a.fecha, "") + "\">");
+    const std::string pruebas = n.TipoWeb == "NoPruebas" ? "<!-- " + HazPruebas(a.pruebas) + " -->" : HazPruebas(a.pruebas);
+    r += std::string("<tr class=\"") + Clase(i) + "\" valign=\"top\"><td align=\"center\">" + imagen +
+         "</td><td align=\"right\">" + IntToStr(a.sid) + "</td><td align=\"right\">" + Html(fecha) + "</td><td>" +
+         pruebas + "</td><td>" + (Usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
+  }
+  return r;
+}
+
+std::string TDMVEREDADU::ListaPet() {
+  struct TDia {
+    int fecha;
+    std::int64_t cuenta;
+  };
+  std::vector<TDia> dias;
+  for (TFila f(*Nucleus, "SELECT FECHA,COUNT(*) AS CUENTA FROM BUZON WHERE QUIEN=:QUIEN GROUP BY FECHA ORDER BY FECHA DESC",
+               {Param("QUIEN", Usuario.Grupo)});
+       f.Existe(); f.Siguiente())
+    dias.push_back({static_cast<int>(f.Numero("FECHA")), f.Numero("CUENTA")});
+  std::string r;
+  std::int64_t total = 0;
+  for (std::size_t i = 0; i < dias.size(); ++i) {
+    const std::string fecha = Html(FechaToStr(dias[i].fecha));
+    const std::string dia = IntToStr(dias[i].fecha);
+    const std::string celda = cambiaidioma(
+        "<td align=\"right\"><input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Consulta Solicitudes " +
+        fecha + "\" onclick=\"busqueda('" + dia + "')\"></td>");
+    r += cambiaidioma(std::string("<tr class=\"") + Clase(i) + "\" align=\"right\">" + celda + "<td>" + fecha +
+                      "</td><td>" + IntToStr(dias[i].cuenta) +
+                      "</td><td align=\"center\"><input type=\"image\" src=\"../public/images/peticiones.gif\" "
+                      "alt=\"Crear Solicitud para " + fecha + "\" onclick=\"return peticion('" + dia +
+                      "')\"></td></tr>\r\n");
+    total += dias[i].cuenta;
+  }
+  return r + "<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>" +
+         IntToStr(total) + "</td><td></td></tr>\r\n";
+}
+
+std::string TDMVEREDADU::ListaPetLT() {
+  std::string where;
+  Parametros p;
+  if (!ListaPID.empty()) {
+    where = "PID=:PID";
+    p.push_back(Param("PID", ListaPID));
+  } else if (!ListaNombre.empty()) {
+    where = "SELECTOR LIKE :SELECTOR ESCAPE '!'";
+    p.push_back(Param("SELECTOR", catalogo::LiteralLike(soundex::selector(ListaNombre)) + "%"));
+  } else if (SID > 0) {
+    where = "LOC=:LOC";
+    p.push_back(Param("LOC", "*" + IntToStr(SID)));
+    if (Fecha > 0) {
+      where += " AND FECHA=:FECHA";
+      p.push_back(Param("FECHA", Fecha));
+    }
+  } else if (Fecha > 0) {
+    where = "FECHA=:FECHA";
+    p.push_back(Param("FECHA", Fecha));
+  } else {
+    where = "ESTADO=1";
+  }
+  where += " AND QUIEN=:QUIEN";
+  p.push_back(Param("QUIEN", Usuario.Grupo));
+  if (!Trim(FiltroListas).empty()) where += " " + FiltroListas;
+  const std::string sql =
+      Nucleus->LimitaFilas("SELECT * FROM BUZON WHERE " + where + " ORDER BY FECHA DESC, LOCALIZADOR", 100);
+  RegLOG().Registra(sql);
+  const std::vector<TPeticion> filas = LeePeticiones(*Nucleus, sql, p);
+  std::string r = cambiaidioma(
+      "<TR class=\"cablistado\"><TD>Nº Historia</TD><TD>Nombre</TD><TD>Solicitud</TD><TD>Fecha</TD><TD></TD></TR>\r\n"_w);
+  const std::string formato = cambiaidioma(
+      "<tr class=\"%s\"><td>%s</td><td>%s</td><td align=\"right\">%s</td><td align=\"right\">%s</td>"
+      "<td align=\"right\"><input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"Solicitud %s del %s\" "
+      "onclick=\"return peticion('%s','%s')\"></td></tr>\r\n");
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const TPeticion& f = filas[i];
+    const std::string fecha = Html(FechaToStr(f.fecha));
+    r += Format(formato, Clase(i), Html(f.pid), Html(f.ape1 + " " + f.ape2 + ", " + f.nombre), Html(f.localizador),
+                fecha, Html(f.localizador), fecha, EnScript(f.localizador), IntToStr(f.fecha));
+  }
+  r += Format(cambiaidioma("<tr class=\"cablistado\" align=\"right\"><td colspan=\"4\">Total Solicitudes</td><td>%d</td></tr>\r\n"),
+              static_cast<std::int64_t>(filas.size()));
+  return r;
+}

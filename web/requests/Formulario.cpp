@@ -1,0 +1,170 @@
+// The request form: a stored request of the user's group, or a new one with
+// the group's default tests and demographic codes.
+#include "foundation/Fechas.h"
+#include "foundation/Log.h"
+#include "foundation/Tipos.h"
+#include "platform/text/Cp1252.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Files.h"
+#include "platform/cgi/PageProducer.h"
+#include "platform/base/SysUtils.h"
+#include "web/DMVeredadu.h"
+#include "web/Fila.h"
+#include "web/catalogue/Catalogo.h"
+
+namespace {
+
+using catalogo::Html;
+
+// The position of `que` in `texto` from `desde`, ignoring letter case.
+std::size_t Busca(const std::string& texto, const std::string& que, std::size_t desde = 0) {
+  const std::string t = AnsiUpperCase(texto), q = AnsiUpperCase(que);
+  return t.find(q, desde);
+}
+
+// "n=..." lines of a memo: the value under the number n.
+std::string DeMemo(const TStringList& memo, const std::string& numero) { return memo.Values(numero); }
+
+// Every "[_NAME]" replaced by its value, in one pass from left to right.
+std::string Rellena(const std::string& texto, const std::function<std::string(const std::string&)>& valor) {
+  std::string r;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t at = texto.find("[_", i);
+    if (at == std::string::npos) break;
+    const std::size_t fin = texto.find(']', at + 2);
+    if (fin == std::string::npos) break;
+    r.append(texto, i, at - i);
+    r += valor(texto.substr(at + 2, fin - at - 2));
+    i = fin + 1;
+  }
+  r.append(texto, i, std::string::npos);
+  return r;
+}
+
+std::string MarcaOpcion(const std::string& form, const std::string& texto) {
+  return StringReplace(form, "<option>" + texto + "</option>", "<option selected>" + texto + "</option>",
+                       rfReplaceAll | rfIgnoreCase);
+}
+
+// A date of the form as "dd-mm-yyyy" when it is an integer date above 0.
+std::string FechaGuiones(const std::string& v) {
+  int n = 0;
+  if (!TryStrToInt(Trim(v), n) || n <= 0) return v;
+  return StringReplace(FechaToDDMMAAAA(n), "/", "-", rfReplaceAll);
+}
+
+}  // namespace
+
+void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
+  std::string textoGrupo;
+  {
+    TFila g(*Nucleus, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
+            {Param("CODIGO", Usuario.Grupo)});
+    textoGrupo = g.Texto("PARAMETROS") + "\r\n" + g.Texto("COMENTARIO");
+  }
+  const TStringList grupo(StringReplace(textoGrupo, "|", "\r\n", rfReplaceAll));
+
+  const std::string localizador = Trim(id);
+  RegLOG().Registra("select * from Buzon where localizador=" + Tipos::PoneComas(localizador));
+  TStringList valores, demos, extras;
+  std::string pruebasDefecto;
+  if (!localizador.empty()) {
+    // Only the requests of the user's own group (every request for the administrator).
+    std::string sql = "SELECT * FROM BUZON WHERE LOCALIZADOR=:LOC";
+    Parametros p{Param("LOC", localizador)};
+    if (Usuario.Tipo != 1) {
+      sql += " AND QUIEN=:QUIEN";
+      p.push_back(Param("QUIEN", Usuario.Grupo));
+    }
+    TFila f(*Nucleus, sql, p);
+    if (f.Existe()) {
+      for (std::size_t i = 0; i < f.Columnas(); ++i) {
+        const std::string nombre = UpperCase(f.NombreColumna(i));
+        const std::string v = f.Texto(nombre);
+        if (nombre == "DEMOS") demos.SetText(v);
+        else if (nombre == "EXTRAS") extras.SetText(v);
+        else if (!v.empty()) valores.SetValue(nombre, v);
+      }
+    } else {
+      TextoAviso = "Solicitud no encontrada";
+    }
+  } else {
+    if (fecha > 0) valores.SetValue("FECHA", IntToStr(fecha));
+    const std::string p = Trim(grupo.Values("PRUEBAS"));
+    if (!p.empty()) pruebasDefecto = "+" + StringReplace(p, ",", "\\+", rfReplaceAll) + "\\";
+    for (int n = 0; n < 20; ++n) {
+      const std::string codigo = grupo.Values("DEMO" + IntToStr(n));
+      if (codigo.empty()) continue;
+      TFila c(*Nucleus, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+              {Param("BLOQUE", "DEMO" + IntToStr(n)), Param("CODIGO", codigo)});
+      demos.SetValue(IntToStr(n), c.Texto("DESCRIPCION"));
+    }
+  }
+
+  // The form page, its tags filled as any page's.
+  const std::string plantilla = Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "PETICION.HTM"));
+  std::string form = ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
+    return PageProducerHTMLTag(tag, params);
+  });
+  if (localizador.empty()) form = StringReplace(form, "readonly", "", rfReplaceAll | rfIgnoreCase);
+
+  if (valores.Values("FECHA").empty()) valores.SetValue("FECHA", FormatDateTime("yyyymmdd", Now()));
+  valores.SetValue("FECHA", FechaGuiones(valores.Values("FECHA")));
+  // A birth date of 0 is an unknown one.
+  if (valores.Values("FNAC") == "0") valores.SetValue("FNAC", "");
+  if (!valores.Values("FNAC").empty()) valores.SetValue("FNAC", FechaGuiones(valores.Values("FNAC")));
+
+  form = Rellena(form, [&](const std::string& nombre) {
+    const std::string n = UpperCase(nombre);
+    if (n.compare(0, 4, "DEMO") == 0) return Html(DeMemo(demos, n.substr(4)));
+    if (n.compare(0, 5, "EXTRA") == 0) return Html(DeMemo(extras, n.substr(5)));
+    return Html(valores.Values(n));
+  });
+
+  const std::string sexo = UpperCase(Trim(valores.Values("SEXO")));
+  if (sexo == "H") form = MarcaOpcion(form, "Hombre");
+  if (sexo == "M") form = MarcaOpcion(form, "Mujer");
+  const std::string idioma = UpperCase(Trim(demos.Values("IDIOMA")));
+  if (idioma == "INGLES" || idioma == "FRANCES") {
+    const bool ingles = idioma == "INGLES";
+    form = MarcaOpcion(form, ingles ? "Inglés"_w : "Francés"_w);
+    form = MarcaOpcion(form, ingles ? "Ingl&eacute;s" : "Franc&eacute;s");
+    form = StringReplace(form, "<option value=\"" + idioma + "\">", "<option value=\"" + idioma + "\" selected>",
+                         rfReplaceAll | rfIgnoreCase);
+  }
+
+  std::string pruebas = valores.Values("PRUEBAS");
+  const bool guardada = !pruebas.empty();
+  if (pruebas.empty()) pruebas = pruebasDefecto;
+  const int items = Tipos::NCampos(pruebas, '\\');
+  int j = 0;
+  for (int k = 1; k <= items; ++k) {
+    const std::string item = Tipos::ExtraeCampo(pruebas, k, '\\');
+    if (item.empty()) break;
+    if (item[0] != '+') continue;
+    const std::string codigo = item.substr(1);
+    const std::string hueco = "<b id=\"L" + IntToStr(j) + "\">&nbsp;</b>";
+    const std::size_t at = Busca(form, hueco);
+    ++j;
+    if (at == std::string::npos) continue;
+    std::string descripcion;
+    {
+      TFila d(*Nucleus, "SELECT DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000,
+              {Param("CODIGO", codigo)});
+      descripcion = d.Texto("DESCRIPCION");
+    }
+    const std::string casilla = "<b id=\"L" + IntToStr(j - 1) + "\"><input type=\"checkbox\" name=\"L" +
+                                IntToStr(k) + "\" id=\"COD-" + Html(codigo) + "\" value=\"" + Html(codigo) + "\"" +
+                                (guardada ? " checked" : "") + ">" + Html(descripcion) + "</b>";
+    form.replace(at, hueco.size(), casilla);
+  }
+
+  for (int n = 0; n < 20; ++n) {
+    if (grupo.Values("DEMO" + IntToStr(n)).empty()) continue;
+    const std::string nombre = "name=\"DEMO" + IntToStr(n) + "\"";
+    const std::size_t at = Busca(form, nombre);
+    if (at != std::string::npos) form.insert(at + nombre.size(), " readonly");
+  }
+  HTMLPropio = form;
+}
