@@ -20,7 +20,7 @@ std::string FicheroInforme(const std::string& dir, std::int64_t sid, int fecha) 
   std::string hex = PasaBinario(IntToStr(sid) + "-" + IntToStr(fecha));
   hex = StringReplace(hex, "\r\n", "", rfReplaceAll);
   std::random_device rd;
-  return dir + hex + FormatDateTime("yyyymmddhhnnss", Now()) + Format("_%08x", static_cast<unsigned>(rd())) + ".pdf";
+  return dir + hex + FormatDateTime("yyyymmddhhnnss", Now()) + Format("_%.8x", static_cast<unsigned>(rd())) + ".pdf";
 }
 
 // Steps shared by both reports: download name, rights, output file, profile,
