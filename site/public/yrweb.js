@@ -68,6 +68,8 @@ function camposDeEnlace(a) {
   return campos;
 }
 function paginaLista(a) { return envia('LISTA', camposDeEnlace(a)); }
+/* A document stored with an analysis opens in a new window, as a report does. */
+function documento(a) { return envia('PDF', camposDeEnlace(a), true); }
 function csv(fichero) { return envia('ft', {FILE: fichero}); }
 
 function peticion(localizador, fecha) {

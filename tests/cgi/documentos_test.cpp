@@ -154,6 +154,57 @@ TEST_P(DocumentosWeb, StoredDocumentsRawAndBase64WithTheAccessCheck) {
   EXPECT_NE(log.find("Analisis 96001 - " + fecha), std::string::npos);
 }
 
+// The list row of an analysis with stored documents links each of them; the
+// link, followed as the page's script posts it, answers the document. Who may
+// not see the analysis gets no row, no link, and a refusal when asking by hand.
+TEST_P(DocumentosWeb, StoredDocumentsLinkedFromTheListRowOfTheirAnalysis) {
+  const std::regex enlace("href=\"\\?accion=PDF&amp;XSID=(\\d+)&amp;XFECHA=(\\d+)&amp;PRUEBA=([A-Z0-9]+)\"");
+  auto enlaces = [&](const std::string& body) {
+    std::vector<std::string> r;
+    for (auto it = std::sregex_iterator(body.begin(), body.end(), enlace); it != std::sregex_iterator(); ++it)
+      r.push_back((*it)[1].str() + "&" + (*it)[2].str() + "&" + (*it)[3].str());
+    return r;
+  };
+  const std::string otra = Sql("SELECT FECHA FROM ADATOS WHERE SID=96002");
+  struct Caso {
+    const char* usr;
+    std::string lista;                 // the list asked for
+    std::vector<std::string> esperan;  // SID&date&test of each link, in order
+    std::vector<std::string> textos;   // a text of each linked document
+  } casos[] = {
+      {"MED1", "SID=96001", {"96001&" + fecha + "&GLU", "96001&" + fecha + "&HB"},
+       {"Consentimiento informado del paciente 00000250", "Electrocardiograma del paciente 00000250"}},
+      {"MED1", "SID=96002&FECHA=" + otra, {}, {}},        // an analysis without documents
+      {"00000250", "SID=96001", {"96001&" + fecha + "&GLU", "96001&" + fecha + "&HB"},
+       {"Consentimiento informado", "Electrocardiograma"}},  // the patient's own analysis
+      {"MED2", "SID=96001", {}, {}},                       // another centre's analysis
+      {"00000077", "SID=96001", {}, {}},                   // another patient's
+  };
+  for (const auto& c : casos) {
+    const Answer lista = Pide(c.usr, "LISTA", c.lista);
+    ASSERT_NE(lista.body.find("<table class=\"listado\""), std::string::npos) << c.usr << "\n" << lista.body;
+    const std::vector<std::string> hay = enlaces(lista.body);
+    EXPECT_EQ(hay, c.esperan) << c.usr << " " << c.lista;
+    EXPECT_EQ(Cuenta(lista.body, "onclick=\"return documento(this)\""), c.esperan.size()) << c.usr;
+    for (std::size_t i = 0; i < hay.size() && i < c.textos.size(); ++i) {
+      const std::size_t a1 = hay[i].find('&'), a2 = hay[i].rfind('&');
+      const Answer doc = Pide(c.usr, "PDF", "XSID=" + hay[i].substr(0, a1) + "&XFECHA=" +
+                                                hay[i].substr(a1 + 1, a2 - a1 - 1) + "&PRUEBA=" + hay[i].substr(a2 + 1));
+      EXPECT_EQ(doc.Header("content-type"), "application/pdf") << c.usr << " " << hay[i] << doc.body;
+      EXPECT_NE(doc.body.find(c.textos[i]), std::string::npos) << c.usr << " " << hay[i];
+    }
+  }
+  for (const char* usr : {"MED2", "00000077"}) {
+    const Answer a = Pide(usr, "PDF", "XSID=96001&XFECHA=" + fecha + "&PRUEBA=HB");
+    EXPECT_NE(a.Header("content-type"), "application/pdf") << usr;
+    EXPECT_NE(a.body.find("Acceso denegado al análisis"_w), std::string::npos) << usr << "\n" << a.body;
+  }
+  // A document taken off (no longer live) is no longer linked.
+  Sql("UPDATE DOCUMENTOS SET BAJA='2001-01-01 00:00:00' WHERE SID=96001 AND PRUEBA='HB'");
+  EXPECT_EQ(enlaces(Pide("MED1", "LISTA", "SID=96001").body),
+            std::vector<std::string>{"96001&" + fecha + "&GLU"});
+}
+
 TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   // POS 10: analyses 11 to 20 (newest first), links to positions 0 and 20.
   const Answer a = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=10");

@@ -44,14 +44,14 @@ const browser = await chromium.launch({
          '--disable-extensions', '--disable-default-apps', '--metrics-recording-only'],
 });
 const context = await browser.newContext({ viewport: { width: 1100, height: 800 } });
-// Nothing but the site on loopback. A report opens in a new window, where
+// Nothing but the site on loopback. A report (or a stored document) opens in a new window, where
 // Chromium shows the PDF in its viewer: the answer is taken as it passes, so
 // that its bytes and headers can be read back.
 const informes = [];
 await context.route('**/*', async (route) => {
   const req = route.request();
   if (!req.url().startsWith(base)) return route.abort();
-  if (!/(^|&)ACCION=INFORME(&|$)/.test(req.postData() || '')) return route.continue();
+  if (!/(^|&)ACCION=(INFORME|PDF)(&|$)/.test(req.postData() || '')) return route.continue();
   // The fetch may meet a kept-alive connection that the server has just
   // closed: it is asked once more then.
   for (let vez = 0; ; vez += 1) {
@@ -305,12 +305,12 @@ async function pideInforme(click) {
 
 // The answer is the report: a PDF in the new window under its download name,
 // clean for qpdf, saved to the artefacts with a picture of its first page.
-async function esPdf(what, { ventana, answer }, nombre) {
+async function esPdf(what, { ventana, answer }, nombre, fichero = nombre) {
   const tipo = await ventana.evaluate(() => document.contentType);
   must(answer.headers['content-type'] === 'application/pdf' && answer.body.subarray(0, 5).toString() === '%PDF-' &&
        tipo === 'application/pdf', `${what}: the new window shows the PDF`);
   check(answer.headers['content-disposition'] === `filename="${nombre}"`, `${what}: download name ${nombre}`);
-  const pdf = path.join(artefacts, nombre);
+  const pdf = path.join(artefacts, fichero);
   fs.writeFileSync(pdf, answer.body);
   check(!run('qpdf', ['--check', pdf]).includes('FAILED'), `${what}: qpdf --check is clean`);
   run('pdftoppm', ['-png', '-r', '60', '-f', '1', '-l', '1', '-singlefile', pdf, pdf.replace(/\.pdf$/, '-pagina1')]);
@@ -375,6 +375,29 @@ async function informeDeUsuario(who) {
                 fuera.split(',')[0], 'Acceso denegado al análisis');
 }
 
+// The list row of an analysis with stored documents links each of them: the
+// link of the GGT document opens that document, a PDF, in a new window.
+async function documentoDeUsuario(who) {
+  const sid = '99201';
+  const fecha = sql(`SELECT MAX(FECHA) FROM ADATOS WHERE SID=${sid}`);
+  const suyos = page.locator(`a.documento[href^="?accion=PDF&XSID=${sid}&XFECHA=${fecha}&"]`);
+  check(await suyos.count() === 2, `${who}: the list row of ${sid} links its two stored documents`);
+  const enlace = page.locator(`a.documento[href="?accion=PDF&XSID=${sid}&XFECHA=${fecha}&PRUEBA=GGT"]`);
+  must(await enlace.count() === 1, `${who}: the link of the stored document GGT of ${sid}`);
+  const pdf = await esPdf(`${who} stored document GGT of ${sid}`, await pideInforme(() => enlace.click()),
+                          `${sid}-${fecha}.pdf`, `documento-${sid}-GGT.pdf`);
+  check(pdf.paginas === 1 && pdf.texto.includes('Documento adjunto de GGT'),
+        `${who}: the stored document GGT, decoded from Base64 (${pdf.paginas} page)`);
+  const fuera = sql("SELECT D.SID||','||D.FECHA||','||D.PRUEBA FROM DOCUMENTOS D JOIN ADATOS A ON A.SID=D.SID AND " +
+                    "A.FECHA=D.FECHA WHERE A.DEMO0='C02' AND A.BAJA='3000-01-01 00:00:00' AND " +
+                    "D.BAJA='3000-01-01 00:00:00' ORDER BY D.SID LIMIT 1");
+  must(fuera !== '', 'the demo has a stored document of another centre');
+  const [otro] = fuera.split(',');
+  await rechazo(`${who} stored document of another centre`,
+                () => page.evaluate(([x, d, t]) => envia('PDF', { XSID: x, XFECHA: d, PRUEBA: t }, true), fuera.split(',')),
+                otro, 'Acceso denegado al análisis');
+}
+
 // A patient asks for the report of one of his analyses from his list, then,
 // by hand, for another patient's.
 async function informeDePaciente() {
@@ -401,6 +424,7 @@ async function informeSinDerecho(usr, pwd) {
   await pulsa('#buscar');
   check(await page.locator('table.listado tr.impar, table.listado tr.par').count() > 0 &&
         await page.locator('input[src$="/pdf.gif"]').count() === 0, `${usr}: his list has no report buttons`);
+  check(await page.locator('a.documento').count() === 0, `${usr}: nor links to stored documents`);
   const f = sql('SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201');
   await rechazo(`${usr} report without the right`, () => page.evaluate((d) => HazParametros(99201, d, ''), f),
                 '99201', 'Acceso denegado a los informes');
@@ -812,6 +836,7 @@ try {
     }
     if (code === 'MED1') {
       await informeDeUsuario(code);
+      await documentoDeUsuario(code);
       await backToMenu('report');
       await verificacion(`99201-${sql('SELECT MAX(FECHA) FROM ADATOS WHERE SID=99201')}.pdf`);
       await solicitudTrasVentana(code);

@@ -8,6 +8,7 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/Fila.h"
 #include "web/lists/Listas.h"
 
 namespace listas {
@@ -20,6 +21,30 @@ std::string Etiqueta(TDMVEREDADU& dm, int n) {
   if (n >= 0 && n <= 9) return dm.EtiquetasDemos[static_cast<std::size_t>(n)];
   // DEMO10 to DEMO14: the data core's labels of the analysis columns.
   return dm.Nucleus ? dm.Nucleus->DEMO[static_cast<std::size_t>(n)] : std::string();
+}
+
+// The documents stored with the analysis: one link each to the stored-document
+// action, named by its test code. The link carries no session id: the page's
+// script posts it with the session fields, and the action checks again that
+// the user may see the analysis.
+std::string CeldaDocumentos(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
+  if (!dm.Nucleus || sid <= 0 || fecha <= 0) return "<TD>&nbsp;</TD>";
+  TNucleus& n = *dm.Nucleus;
+  std::string sql = "SELECT PRUEBA FROM DOCUMENTOS WHERE SID=:SID AND FECHA=:FECHA";
+  if (!Trim(n.Seldocumento).empty()) sql += " AND (" + n.Seldocumento + ")";
+  sql += " AND BAJA=" + n.T3000 + " ORDER BY PRUEBA";
+  const std::string titulo = dm.cambiaidioma("Documento ");
+  std::string enlaces;
+  for (TFila f(n, sql, {Param("SID", sid), Param("FECHA", fecha)}); f.Existe(); f.Siguiente()) {
+    const std::string prueba = Trim(f.Texto("PRUEBA"));
+    if (prueba.empty()) continue;
+    if (!enlaces.empty()) enlaces += "<br>";
+    enlaces += "<a class=\"documento\" href=\"?accion=PDF&amp;XSID=" + IntToStr(sid) + "&amp;XFECHA=" +
+               IntToStr(fecha) + "&amp;PRUEBA=" + Codifica(prueba) + "\" title=\"" + Html(titulo + prueba) +
+               "\" onclick=\"return documento(this)\"><img src=\"../public/images/pdf.png\" border=0 alt=\"\">" +
+               Html(prueba) + "</a>";
+  }
+  return enlaces.empty() ? "<TD>&nbsp;</TD>" : "<TD align=center>" + enlaces + "</TD>";
 }
 
 }  // namespace
@@ -79,7 +104,7 @@ std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const st
       "<TD align=center><input type=\"image\" src=\"../public/images/pdf2.gif\" border=\"0\" "
       "alt=\"Informe de evolución "_w);
   r += Html(Format("%d %s %s", sid, texto, nombre)) + "\" onclick=\"" + onclickE + "\"></TD>";
-  return r + "</TR>";
+  return r + CeldaDocumentos(dm, sid, fecha) + "</TR>";
 }
 
 std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n) {

@@ -19,8 +19,9 @@ std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool prueba
 std::string CeldaDemo(const std::string& campo, std::string& descripcion);
 // The requested tests' cell.
 std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas);
-// The report and evolution buttons (or the three empty cells without the
-// report right), with the closing of the row.
+// The report and evolution buttons and the links to the analysis's stored
+// documents (or the three empty cells without the report right), with the
+// closing of the row.
 std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre);
 // The total row: "Total Análisis: n" over all the table's columns.
 std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n);
