@@ -130,6 +130,24 @@ TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
   ejecuta("DELETE FROM CABECERAS WHERE CODIGO='MC'");
 }
 
+TEST_P(Productor, NothingToReportButStoredDocuments) {
+  // No result of the analysis is printed, but two of them hold stored
+  // documents: the first document stands in place of the report, the
+  // second is merged after it.
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='NOIMPRIMIR'", false,
+                   {Param("L", "GOT\r\nGPT\r\nGGT\r\nFA")});
+  const std::string f = s_->folder + "pdf/nada.pdf";
+  ASSERT_EQ(Informe(99201, "nada.pdf", ""), "*");
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE='' WHERE BLOQUE='SISTEMA' AND ITEMS='NOIMPRIMIR'", false);
+  const std::string info = fixtures::Run("pdfinfo '" + f + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  const std::string p1 = fixtures::Run("pdftotext -f 1 -l 1 '" + f + "' -");
+  EXPECT_NE(p1.find("Documento adjunto de GOT"), std::string::npos) << p1;
+  EXPECT_NE(fixtures::Run("pdftotext -f 2 -l 2 '" + f + "' -").find("Documento adjunto de GGT"), std::string::npos);
+  EXPECT_EQ(fixtures::Run("pdftotext '" + f + "' -").find("Nada que informar"), std::string::npos);
+  files::DeleteFile(f);
+}
+
 INSTANTIATE_TEST_SUITE_P(Demo, Productor, YR_BACKENDS);
 
 }  // namespace
