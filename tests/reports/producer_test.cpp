@@ -4,6 +4,7 @@
 // and page-1 footer of an accredited report.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/platform/PdfFixtures.h"
 #include "platform/text/Cp1252.h"
@@ -145,6 +146,34 @@ TEST_P(Productor, NothingToReportButStoredDocuments) {
   EXPECT_NE(p1.find("Documento adjunto de GOT"), std::string::npos) << p1;
   EXPECT_NE(fixtures::Run("pdftotext -f 2 -l 2 '" + f + "' -").find("Documento adjunto de GGT"), std::string::npos);
   EXPECT_EQ(fixtures::Run("pdftotext '" + f + "' -").find("Nada que informar"), std::string::npos);
+  files::DeleteFile(f);
+}
+
+TEST_P(Productor, AccreditationFooterOnTheFirstPageOfEachAnalysis) {
+  // One further date: its analysis starts on a new page, which carries the
+  // accreditation footer as page 1 does; no other page does. GOT, of the
+  // first analysis only, is made an accredited test.
+  n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='S' WHERE CODIGO='GOT'", false);
+  const std::string f = s_->folder + "pdf/fechas.pdf";
+  std::string r;
+  PdfInformeGlobal(99201, 20240612, ' ', false, "", f, "N", "PRUEBA", false, "", "", "20240605,", r);
+  n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='' WHERE CODIGO='GOT'", false);
+  ASSERT_EQ(r, "*");
+  const std::string info = fixtures::Run("pdfinfo '" + f + "' 2>&1");
+  const std::size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  const int paginas = std::stoi(info.substr(at + 6));
+  std::vector<int> conPie;
+  int segunda = 0;
+  for (int p = 1; p <= paginas; ++p) {
+    const std::string t =
+        fixtures::Run("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + f + "' -");
+    if (t.find("amparadas") != std::string::npos) conPie.push_back(p);
+    if (segunda == 0 && t.find(cp1252::ToUtf8("Ácido úrico"_w)) != std::string::npos) segunda = p;
+  }
+  ASSERT_GT(segunda, 1);
+  EXPECT_GT(paginas, segunda);  // the stored documents follow
+  EXPECT_EQ(conPie, std::vector<int>({1, segunda}));
   files::DeleteFile(f);
 }
 
