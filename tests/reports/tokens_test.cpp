@@ -215,6 +215,15 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   EXPECT_EQ(Linea(b, "[RESULTADO] [UNIDADES] [PATOLOGICO] [TIMESTAMP2]"),
             "<XR GLU=20240612123000><B>132</B></XR> <XU GLU>mg/dL</XU> <XF GLU>(+)</XF> 12-06-2024 12:30:00");
   EXPECT_EQ(Linea(b, "[TIMESTAMP]"), "20240612123000");
+  // The sample's title: its first field, then the second one; a line
+  // without sample has neither.
+  n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO='Suero venoso|Sin hemólisis' WHERE CODIGO='SUERO'"_w, false);
+  EXPECT_EQ(Linea(b, "[MUESTRA]/[SUBMUESTRA]"), "/");
+  LineaDe(b, "GLU")->Muestra = "SUERO";
+  EXPECT_EQ(cp1252::ToUtf8(Linea(b, "[MUESTRA]/[SUBMUESTRA]")),
+            cp1252::ToUtf8("<xm GLU>Suero venoso</xm>/<xm GLU>Sin hemólisis</xm>"_w));
+  LineaDe(b, "GLU")->Muestra.clear();
+  n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO=NULL WHERE CODIGO='SUERO'", false);
   EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
   EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
   // A line without reference definition takes the first label.
