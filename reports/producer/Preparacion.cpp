@@ -229,10 +229,12 @@ void MiraDestinos(DatosInforme& d) {
       if (pie.empty()) pie = p2;
     }
   } else if (cab.empty()) {
+    // The root section's header and footer of no language, each when it is
+    // written: a header alone still replaces the missing one.
     std::string c2, p2, x;
-    if (LeeCabecera(n, raiz, {Param("IDIOMA", "")}, c2, p2, x) && !c2.empty() && !p2.empty()) {
-      cab = c2;
-      pie = p2;
+    if (LeeCabecera(n, raiz, {Param("IDIOMA", "")}, c2, p2, x)) {
+      if (!c2.empty()) cab = c2;
+      if (!p2.empty()) pie = p2;
     }
   }
   if (cab.empty() || pie.empty()) {

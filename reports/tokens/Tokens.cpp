@@ -1,9 +1,7 @@
 // The bracket tokens of the report templates: labels and jumps, analysis and
 // patient tokens, report-state tokens and the fields of the current report
 // line. Values are escaped and wrapped in marker tags that say where they
-// came from. Tokens whose blocks this installation lacks raise the
-// not-available error, so that the report never shows an empty text that
-// would look like a result.
+// came from.
 #include <algorithm>
 
 #include "foundation/Fechas.h"

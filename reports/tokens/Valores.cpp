@@ -320,7 +320,9 @@ std::string TDMImprime::HazTitulo(const std::string& titulo) {
   return r;
 }
 
-// A parameter expanded by a short-lived expander whose tokens this builder answers.
+// A parameter expanded by a short-lived expander whose tokens this builder
+// answers. The value is one line: an address or a file name, without the
+// line end the expander writes after it.
 std::string TDMImprime::ExpandeParametro(const std::string& param) {
   const std::string v = BuscaParam(param);
   if (v.empty()) return "";
@@ -328,7 +330,9 @@ std::string TDMImprime::ExpandeParametro(const std::string& param) {
   aux.OnToken = [this](TParser& sender, std::string& token) { HazToken(sender, token); };
   aux.Plantilla().Add(v);
   aux.Parse();
-  return aux.Documento();
+  std::string r = aux.Documento();
+  if (r.size() >= 2 && r.compare(r.size() - 2, 2, "\r\n") == 0) r.resize(r.size() - 2);
+  return r;
 }
 
 void TDMImprime::HazMail() { Email = ExpandeParametro("EMAIL"); }

@@ -306,3 +306,17 @@ TEST_P(DemoInforme, ReportLaidOutToPdfReadsBack) {
   EXPECT_EQ(texto.find("<X"), std::string::npos);
   EXPECT_EQ(texto.find("ZENTA"), std::string::npos);
 }
+
+TEST_P(DemoInforme, MailAndDocumentParametersExpandedWithTheReport) {
+  // EMAIL and PDF0 to PDF9 are expanded with the report's tokens; the
+  // documents always make ten fields, an empty parameter an empty one.
+  TDMImprime& b = Carga("99101");
+  b.ParametrosDestino = "EMAIL=informes+[EXTRA0]@lab.es\r\nPDF0=a-[EXTRA0].pdf\r\nPDF3=fijo.pdf\r\nPDF9=[EXTRA0]";
+  b.GeneraHTML(false, false, false, false, true);
+  EXPECT_EQ(b.Email, "informes+DNI@lab.es");
+  EXPECT_EQ(b.PDFs, "a-DNI.pdf|||fijo.pdf||||||DNI|");
+  TDMImprime& sin = Carga("99101");
+  sin.GeneraHTML(false, false, false, false, true);
+  EXPECT_EQ(sin.Email, "");
+  EXPECT_EQ(sin.PDFs, "||||||||||");
+}

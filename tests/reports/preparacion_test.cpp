@@ -1,11 +1,14 @@
 // The report set-up on the demo database: the language and empty-report
 // edits of the markup, the root section found whatever the sample stand-in
 // SQLNULO is, the "?" of the file name, and an analysis that may not be
-// reported leaving the output file alone.
+// reported leaving the output file alone, the destination model with its
+// header, footer, parameters and certificate, and the page margins.
 #include <string>
+#include <vector>
 
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
+#include "platform/draw/PdfBox.h"
 #include "render/VelorHTML.h"
 #include "reports/producer/Pasos.h"
 #include "reports/producer/PdfInforme.h"
@@ -175,6 +178,130 @@ TEST_P(Preparacion, MarksOfDatabaseLayoutThreeGoToTheResultRowOnly) {
   EXPECT_EQ(dato("AVALOR", "BFHINF", "HB"), hbCuando);
   n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
                    {Param("L", general)});
+}
+
+TEST_P(Preparacion, DestinationModelHeaderFooterAndParameters) {
+  // Destinations in order; a blank model is never chosen. A destination code
+  // set by the script (or by accredited results, "CENTRAL") wins over the
+  // conditions; a language drops the model's own header and footer.
+  auto ejecuta = [&](const std::string& sql, const Parametros& p) { n_->EjecutaQuery(sql, false, p); };
+  const std::string destino = "INSERT INTO DESTINOS (CODIGO,MODELO,PARAMETROS,ORDEN) VALUES (:C,:M,:P,:O)";
+  ejecuta(destino, {Param("C", "VACIO"), Param("M", " "), Param("P", "CONDICION=SID>1"), Param("O", "0")});
+  ejecuta(destino, {Param("C", "NO"), Param("M", "MA"), Param("P", "CONDICION=SID<5"), Param("O", "1")});
+  ejecuta(destino, {Param("C", "SI"), Param("M", "MB"), Param("P", "CONDICION=SID>99000"), Param("O", "2")});
+  ejecuta(destino, {Param("C", "CENTRAL"), Param("M", "MC"), Param("P", "CONDICION=SID<5"), Param("O", "3")});
+  const std::string cabecera = "INSERT INTO CABECERAS (CODIGO,CABECERA,PIE,PARAMETROS) VALUES (:C,:CA,:PI,:P)";
+  ejecuta(cabecera, {Param("C", "MA"), Param("CA", "cabA"), Param("PI", "pieA"), Param("P", "solo texto")});
+  ejecuta(cabecera, {Param("C", "MB"), Param("CA", "<P>cabB <!--firmaPDF--></P>"), Param("PI", "pieB"),
+                     Param("P", "FONDOPDF= no \r\nCOLOR=1")});
+  ejecuta(cabecera, {Param("C", "MC"), Param("CA", ""), Param("PI", "pieC"),
+                     Param("P", "PFX=central.pfx\r\nPFXPassword=k\r\nRazon=R\r\nSitio=S\r\nContacto=C")});
+  ejecuta("INSERT INTO ICABECERAS (CODIGO,IDIOMA,CABECERA,PIE,PARAMETROS) VALUES ('MB','INGLES','cabB-en','',"
+          "'OTRO=2')",
+          {});
+  ejecuta("INSERT INTO ISECCION (SECCION1,SECCION2,SECCION3,IDIOMA,CABECERA,PIE,ALTA,BAJA) VALUES "
+          "('-','-','-','','cabI','','2020-01-01 00:00:00'," + n_->T3000 + ")",
+          {});
+  const std::string raiz = "FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-' AND BAJA=" + n_->T3000;
+  const std::string raizPie = n_->LeeDato("SELECT PIE " + raiz);
+  const std::string ingles = " FROM ISECCION WHERE SECCION1='-' AND IDIOMA='INGLES' AND BAJA=" + n_->T3000;
+  const std::string inglesCab = n_->LeeDato("SELECT CABECERA" + ingles), inglesPie = n_->LeeDato("SELECT PIE" + ingles);
+  ASSERT_FALSE(raizPie.empty());
+  ASSERT_FALSE(inglesCab.empty());
+  ASSERT_TRUE(n_->CargaAnalisis("99101", informe::kFecha));
+  struct Caso {
+    const char *idioma, *destino, *patologicos;
+    std::string cab, pie, params, pfx, fondo;
+  } casos[] = {
+      // By condition: the first destination whose condition holds; FIRMAPDF
+      // in any case becomes the script's signature.
+      {"", "", "", "<P>cabB firma-x</P>", "pieB", "FONDOPDF= no \r\nCOLOR=1", "raiz.pfx", "NO"},
+      // By code, whatever the condition; the model's certificate replaces the
+      // root section's; without a header of its own the root section's
+      // header of no language is taken, the model's footer stays.
+      {"", "CENTRAL", "", "cabI", "pieC", "PFX=central.pfx\r\nPFXPassword=k\r\nRazon=R\r\nSitio=S\r\nContacto=C",
+       "central.pfx", ""},
+      // With a language: the model's header in that language, the root
+      // section's footer in that language, the language's parameters.
+      {"INGLES", "", "", "cabB-en", inglesPie, "OTRO=2", "raiz.pfx", "NO"},
+      {"INGLES", "CENTRAL", "", inglesCab, inglesPie,
+       "PFX=central.pfx\r\nPFXPassword=k\r\nRazon=R\r\nSitio=S\r\nContacto=C", "central.pfx", ""},
+      // No destination with that code: no model; the root section's rows.
+      {"", "NADA", "", "cabI", raizPie, "", "raiz.pfx", ""},
+      // Parameters without any "=" are dropped; the script's PATOLOGICOS is added.
+      {"", "NO", "", "cabA", "pieA", "", "raiz.pfx", ""},
+      {"", "NO", "S", "cabA", "pieA", "PATOLOGICOS=S", "raiz.pfx", ""},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.idioma) + "/" + c.destino + "/" + c.patologicos);
+    DatosInforme d;
+    d.SID = 99101;
+    d.Fecha = 20240612;
+    d.Imprime = std::make_unique<TDMImprime>(*n_);
+    IniciaDatos(d);
+    d.PFX = "raiz.pfx";
+    n_->Idioma = c.idioma;
+    n_->DESTINO = c.destino;
+    n_->FIRMA = "firma-x";
+    *TNucleus::xDatos(n_.get(), "PATOLOGICOS", true) = c.patologicos;
+    producer::MiraDestinos(d);
+    auto sinFin = [](std::string t) {
+      while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
+      return t;
+    };
+    EXPECT_EQ(sinFin(d.Imprime->CabeceraDestino), c.cab);
+    EXPECT_EQ(sinFin(d.Imprime->PieDestino), c.pie);
+    EXPECT_EQ(sinFin(d.Imprime->ParametrosDestino), c.params);
+    EXPECT_EQ(d.PFX, c.pfx);
+    EXPECT_EQ(d.FondoPDF, c.fondo);
+    if (c.pfx == "central.pfx") {
+      EXPECT_EQ(d.PFXPassword + d.Razon + d.Sitio + d.Contacto, "kRSC");
+    }
+  }
+  *TNucleus::xDatos(n_.get(), "PATOLOGICOS", true) = "";
+  n_->Idioma.clear();
+  n_->DESTINO.clear();
+  n_->FIRMA.clear();
+  for (const char* t : {"DESTINOS", "CABECERAS WHERE CODIGO<>'GENERAL'", "ICABECERAS"})
+    ejecuta(std::string("DELETE FROM ") + t, {});
+  ejecuta("DELETE FROM ISECCION WHERE IDIOMA=''", {});
+}
+
+TEST_P(Preparacion, PageMarginsInThousandthsOfThePage) {
+  // IZDO, DCHO, SUP, INF of the system constants; 50 each when missing or
+  // not a number; products truncated toward zero on the 2100 x 2970 page.
+  const std::string sql = "SELECT LIBRE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='MARGENES'";
+  const std::string antes = n_->LeeDato(sql);
+  auto pon = [&](const std::string& libre) {
+    n_->EjecutaQuery("UPDATE CONSTS SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='MARGENES'", false,
+                     {Param("L", libre)});
+  };
+  struct Caso {
+    std::string margenes;
+    TRect esperado;
+  } casos[] = {
+      {"", {105, 148, 1995, 2822}},
+      {"IZDO=100\r\nDCHO=0", {210, 148, 2100, 2822}},
+      {"IZDO=50\r\nDCHO=50\r\nSUP=85\r\nINF=40", {105, 251, 1995, 2851}},
+      {"IZDO=0\r\nDCHO=33\r\nSUP=x", {0, 148, 2032, 2822}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.margenes);
+    pon(c.margenes);
+    DatosInforme d;
+    d.Html = std::make_unique<TVelorHTML>();
+    d.Pdf = std::make_unique<TPdfBox>();
+    producer::IniPDF(d, Pdf("margenes.pdf"));
+    const TRect& r = d.Html->Margenes;
+    EXPECT_EQ(std::vector<int>({r.Left, r.Top, r.Right, r.Bottom}),
+              std::vector<int>({c.esperado.Left, c.esperado.Top, c.esperado.Right, c.esperado.Bottom}));
+    EXPECT_EQ(d.Html->Escala, 21);
+    EXPECT_EQ(d.Html->Divisor, 8);
+    EXPECT_EQ(d.Html->LienzoPDF, &d.Pdf->Canvas());
+    d.Pdf->EndDoc();
+    files::DeleteFile(Pdf("margenes.pdf"));
+  }
+  pon(antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Preparacion, YR_BACKENDS);

@@ -1,8 +1,10 @@
 // The report producer on the demo database: the user password on every file
 // it writes (merged sequences and stored documents included), and results of
-// a blocked section that stay unreported.
+// a blocked section that stay unreported, and the background, destination
+// and page-1 footer of an accredited report.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tests/platform/PdfFixtures.h"
 #include "platform/text/Cp1252.h"
@@ -72,6 +74,106 @@ TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
   EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
   EXPECT_EQ(Estado(99203, "PROT"), "V");
   EXPECT_EQ(Estado(99203, "HCM"), "I");
+  files::DeleteFile(f);
+}
+
+TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
+  // Accredited results choose the sheet FONDOENAC and the destination
+  // CENTRAL whatever its condition; the accreditation footer is drawn on the
+  // page. A sheet asked for by the caller wins; the model may switch the
+  // background off ("no", any case).
+  auto ejecuta = [&](const std::string& sql) { n_->EjecutaQuery(sql, false); };
+  ejecuta("INSERT INTO LOCAL (BLOQUE,ITEMS,LIBRE) VALUES ('HOJAS','FONDOENAC','<P>FONDO ACREDITADO</P>')");
+  ejecuta("INSERT INTO LOCAL (BLOQUE,ITEMS,LIBRE) VALUES ('HOJAS','FONDOWEB','<P>FONDO WEB</P>')");
+  ejecuta("INSERT INTO LOCAL (BLOQUE,ITEMS,LIBRE) VALUES ('HOJAS','OTRAHOJA','<P>FONDO OTRO</P>')");
+  ejecuta("INSERT INTO DESTINOS (CODIGO,MODELO,PARAMETROS,ORDEN) VALUES ('CENTRAL','MC','CONDICION=SID<5',1)");
+  ejecuta("INSERT INTO CABECERAS (CODIGO,CABECERA,PIE,PARAMETROS) VALUES ('MC','<P>CABECERA CENTRAL</P>',"
+          "'<P>PIE CENTRAL</P>','COLOR=1')");
+  const std::string general = n_->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'");
+  ASSERT_NE(general.find("ENACcentro=LABDEMO"), std::string::npos);
+  struct Caso {
+    const char *enac, *hoja, *params, *fondo;
+    bool central;
+  } casos[] = {
+      {"LABDEMO", "", "COLOR=1", "FONDO ACREDITADO", true},
+      {"LABDEMO", "OTRAHOJA", "COLOR=1", "FONDO OTRO", true},
+      {"LABDEMO", "", "FONDOPDF=no", "", true},
+      {"NADIE", "", "COLOR=1", "FONDO WEB", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.enac) + "/" + c.hoja + "/" + c.params);
+    n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
+                     {Param("L", StringReplace(general, "ENACcentro=LABDEMO", std::string("ENACcentro=") + c.enac, 0))});
+    Abre("SQLNULO=-\r\nHayXdatos=S\r\n");
+    Nucleo = n_.get();
+    n_->EjecutaQuery("UPDATE CABECERAS SET PARAMETROS=:P WHERE CODIGO='MC'", false, {Param("P", c.params)});
+    n_->EjecutaQuery("UPDATE AVALOR SET STATUS='V' WHERE SID=99101 AND STATUS='I'", false);
+    const std::string f = s_->folder + "pdf/acreditado.pdf";
+    std::string r;
+    PdfInformeGlobal(99101, 20240612, ' ', true, "", f, "N", "PRUEBA", false, c.hoja, "", "", r);
+    ASSERT_EQ(r, "*");
+    const std::string t = fixtures::Run("pdftotext -f 1 -l 1 '" + f + "' -");
+    for (const char* fondo : {"FONDO ACREDITADO", "FONDO OTRO", "FONDO WEB"})
+      EXPECT_EQ(t.find(fondo) != std::string::npos, std::string(fondo) == c.fondo) << fondo << "\n" << t;
+    EXPECT_EQ(t.find("CABECERA CENTRAL") != std::string::npos, c.central) << t;
+    EXPECT_EQ(t.find("amparadas") != std::string::npos, c.central) << t;
+    // The model's footer ends the report; the accreditation footer is on page 1 only.
+    const std::string resto = fixtures::Run("pdftotext -f 2 '" + f + "' -");
+    ASSERT_NE(resto.find("Glucosa"), std::string::npos) << resto;
+    EXPECT_EQ(resto.find("PIE CENTRAL") != std::string::npos, c.central) << resto;
+    EXPECT_EQ(resto.find("amparadas"), std::string::npos) << resto;
+    files::DeleteFile(f);
+  }
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
+                   {Param("L", general)});
+  ejecuta("DELETE FROM LOCAL WHERE BLOQUE='HOJAS' AND ITEMS IN ('FONDOENAC','FONDOWEB','OTRAHOJA')");
+  ejecuta("DELETE FROM DESTINOS");
+  ejecuta("DELETE FROM CABECERAS WHERE CODIGO='MC'");
+}
+
+TEST_P(Productor, NothingToReportButStoredDocuments) {
+  // No result of the analysis is printed, but two of them hold stored
+  // documents: the first document stands in place of the report, the
+  // second is merged after it.
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='NOIMPRIMIR'", false,
+                   {Param("L", "GOT\r\nGPT\r\nGGT\r\nFA")});
+  const std::string f = s_->folder + "pdf/nada.pdf";
+  ASSERT_EQ(Informe(99201, "nada.pdf", ""), "*");
+  n_->EjecutaQuery("UPDATE LOCAL SET LIBRE='' WHERE BLOQUE='SISTEMA' AND ITEMS='NOIMPRIMIR'", false);
+  const std::string info = fixtures::Run("pdfinfo '" + f + "' 2>&1");
+  EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
+  const std::string p1 = fixtures::Run("pdftotext -f 1 -l 1 '" + f + "' -");
+  EXPECT_NE(p1.find("Documento adjunto de GOT"), std::string::npos) << p1;
+  EXPECT_NE(fixtures::Run("pdftotext -f 2 -l 2 '" + f + "' -").find("Documento adjunto de GGT"), std::string::npos);
+  EXPECT_EQ(fixtures::Run("pdftotext '" + f + "' -").find("Nada que informar"), std::string::npos);
+  files::DeleteFile(f);
+}
+
+TEST_P(Productor, AccreditationFooterOnTheFirstPageOfEachAnalysis) {
+  // One further date: its analysis starts on a new page, which carries the
+  // accreditation footer as page 1 does; no other page does. GOT, of the
+  // first analysis only, is made an accredited test.
+  n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='S' WHERE CODIGO='GOT'", false);
+  const std::string f = s_->folder + "pdf/fechas.pdf";
+  std::string r;
+  PdfInformeGlobal(99201, 20240612, ' ', false, "", f, "N", "PRUEBA", false, "", "", "20240605,", r);
+  n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='' WHERE CODIGO='GOT'", false);
+  ASSERT_EQ(r, "*");
+  const std::string info = fixtures::Run("pdfinfo '" + f + "' 2>&1");
+  const std::size_t at = info.find("Pages:");
+  ASSERT_NE(at, std::string::npos) << info;
+  const int paginas = std::stoi(info.substr(at + 6));
+  std::vector<int> conPie;
+  int segunda = 0;
+  for (int p = 1; p <= paginas; ++p) {
+    const std::string t =
+        fixtures::Run("pdftotext -f " + std::to_string(p) + " -l " + std::to_string(p) + " '" + f + "' -");
+    if (t.find("amparadas") != std::string::npos) conPie.push_back(p);
+    if (segunda == 0 && t.find(cp1252::ToUtf8("Ácido úrico"_w)) != std::string::npos) segunda = p;
+  }
+  ASSERT_GT(segunda, 1);
+  EXPECT_GT(paginas, segunda);  // the stored documents follow
+  EXPECT_EQ(conPie, std::vector<int>({1, segunda}));
   files::DeleteFile(f);
 }
 

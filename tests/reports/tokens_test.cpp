@@ -214,6 +214,16 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   EXPECT_EQ(Linea(b, plantilla), "<!--#CON?-->con");
   EXPECT_EQ(Linea(b, "[RESULTADO] [UNIDADES] [PATOLOGICO] [TIMESTAMP2]"),
             "<XR GLU=20240612123000><B>132</B></XR> <XU GLU>mg/dL</XU> <XF GLU>(+)</XF> 12-06-2024 12:30:00");
+  EXPECT_EQ(Linea(b, "[TIMESTAMP]"), "20240612123000");
+  // The sample's title: its first field, then the second one; a line
+  // without sample has neither.
+  n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO='Suero venoso|Sin hemólisis' WHERE CODIGO='SUERO'"_w, false);
+  EXPECT_EQ(Linea(b, "[MUESTRA]/[SUBMUESTRA]"), "/");
+  LineaDe(b, "GLU")->Muestra = "SUERO";
+  EXPECT_EQ(cp1252::ToUtf8(Linea(b, "[MUESTRA]/[SUBMUESTRA]")),
+            cp1252::ToUtf8("<xm GLU>Suero venoso</xm>/<xm GLU>Sin hemólisis</xm>"_w));
+  LineaDe(b, "GLU")->Muestra.clear();
+  n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO=NULL WHERE CODIGO='SUERO'", false);
   EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
   EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
   // A line without reference definition takes the first label.
@@ -308,6 +318,25 @@ TEST_P(DemoInforme, ResultModesAndTheCommentThatHidesTheReferenceValues) {
   glu->Comentario = "Hemolizada.";
   EXPECT_EQ(Linea(b, "[VALREF]"), ref);
   b.Defectos.SetValue("SINREFERENCIA", "");
+  // TIPOVREF 1: the units after the range; 2: every line with its sex, not
+  // only the patient's (a woman here).
+  glu->Comentario.clear();
+  glu->Items = "H\\\\\\70\\110\\\\N\\\r\nM\\\\\\60\\100\\\\N\\";
+  struct Tipo {
+    const char* tipo;
+    std::vector<std::string> esta, falta;
+  } tipos[] = {
+      {"0", {"(60 - 100)"}, {"70", "mg/dL", "Mujer"}},
+      {"1", {"(60 - 100) mg/dL"}, {"70", "Mujer"}},
+      {"2", {"(70 - 110) Hombre", "(60 - 100) Mujer"}, {"mg/dL"}},
+  };
+  for (const Tipo& t : tipos) {
+    b.Defectos.SetValue("TIPOVREF", t.tipo);
+    const std::string r = Linea(b, "[VALREF]");
+    for (const std::string& e : t.esta) EXPECT_NE(r.find(e), std::string::npos) << t.tipo << ": " << r;
+    for (const std::string& f : t.falta) EXPECT_EQ(r.find(f), std::string::npos) << t.tipo << ": " << r;
+  }
+  b.Defectos.SetValue("TIPOVREF", "");
 }
 
 TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
