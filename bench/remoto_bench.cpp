@@ -27,12 +27,17 @@ std::string Analisis(int i) {
   return "<Analisis><Referencia>" + std::to_string(100000 + i) + "</Referencia></Analisis>";
 }
 
-void UnPaciente(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// The service's answer for one patient with n analyses.
+std::string UnaRespuesta(int n) {
   std::string r = "<Paciente><NIF>1H</NIF><Nombre>ANA</Nombre>";
   for (int i = 0; i < n; ++i) r += Analisis(i);
+  return Sobre(r + "</Paciente>");
+}
+
+void UnPaciente(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
   TEventos e;
-  e.Respuesta = Sobre(r + "</Paciente>");
+  e.Respuesta = UnaRespuesta(n);
   for (auto _ : state) {
     auto filas = e.SacaDatos2();
     if (static_cast<int>(filas->Count()) != n) state.SkipWithError("wrong row count");
@@ -43,10 +48,8 @@ void UnPaciente(benchmark::State& state) {
 
 void UnaPersona(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  std::string r = "<Paciente><NIF>1H</NIF><Nombre>ANA</Nombre>";
-  for (int i = 0; i < n; ++i) r += Analisis(i);
   TEventos e;
-  e.Respuesta = Sobre(r + "</Paciente>");
+  e.Respuesta = UnaRespuesta(n);
   for (auto _ : state) {
     e.SacaDatos();
     if (static_cast<int>(e.Resultados.Count()) != n) state.SkipWithError("wrong row count");

@@ -81,13 +81,6 @@ def table_columns(statements):
 
 # ----------------------------------------------------------------- settings
 
-def scramble(user, password):
-    """The web password hash: CRC-32 of user + separator + password in hex, 0->G, 1->H."""
-    sep = os.environ.get("YRWEB_SEPARADOR_HASH") or "*YR*"
-    t = (user + sep + password).encode("cp1252")
-    return ("%08X" % (zlib.crc32(t) & 0xFFFFFFFF)).replace("0", "G").replace("1", "H")
-
-
 def derived(code, password):
     """A web password as the program stores it: "$", 8 hex digits of salt, "$" and the
     PBKDF2-HMAC-SHA256 key (20,000 rounds, 15 bytes, in hex) of the password in lower case.
