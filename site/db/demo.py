@@ -904,8 +904,9 @@ REPORT_SECTIONS = {
     ("HEM", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Haematology"])},
     # Coagulation: a table without its header row.
     ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N"])},
-    # Biochemistry: a page of its own, its own columns, PCR hidden.
-    ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=1", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
+    # Biochemistry: its own columns, PCR hidden. Sections follow one another on
+    # the page, as a laboratory's report runs; none asks for a page of its own.
+    ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
                                         "HDRTR=<TR BGCOLOR=\"#CCE0FF\">"]),
                         "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\N\\0\\D\\15",
                                            "U\\P\\Unidades\\-\\0\\I\\15", "P\\P\\\\N\\0\\C\\5",
@@ -917,8 +918,8 @@ REPORT_SECTIONS = {
                           "PIE": "<SMALL>Iones en suero</SMALL>"},
     # Serology: textual lines, one paragraph each.
     ("SER", "-", "-"): {"PARAMS": crlf(["PAGINA=3"]), "CABECERA": " "},
-    ("HOR", "-", "-"): {"PARAMS": crlf(["PAGINA=2"])},
-    ("ORI", "-", "-"): {"PARAMS": crlf(["PAGINA=4"])},
+    ("HOR", "-", "-"): {"PARAMS": crlf(["PAGINA=0"])},
+    ("ORI", "-", "-"): {"PARAMS": crlf(["PAGINA=0"])},
 }
 
 REPORT_TESTS = {
@@ -1034,7 +1035,7 @@ MOL_BODY = crlf([
     "nota=*|60,90,700,120||0|#<doc><p>No se detecta ARN del virus SARS-CoV-2 en la muestra remitida. Un resultado "
     "negativo no excluye la infección cuando la muestra se tomó en los primeros días tras el contagio o fue "
     "insuficiente.</p><bullet>Gen E: no detectado</bullet><br/><bullet>Gen RdRp: no detectado</bullet><br/>"
-    "<center>Control interno &ntilde; válido</center></doc>"])
+    "<p><center>Control interno: v&aacute;lido</center></p></doc>"])
 MOL_FOOTER = crlf([
     "met=*|60,0,700,20||0|#<doc><p>Método: RT-PCR en tiempo real (AMPLIDIAG)</p></doc>",
     "fir=*|400,25,360,20||0|#<doc><right>Facultativo: Dra. Núñez</right></doc>"])
@@ -1155,7 +1156,7 @@ WHITE, BLACK, BLUE, RED = (255, 255, 255), (0, 0, 0), (30, 60, 170), (200, 30, 3
 BLOCKS_SECTIONS = [
     # (S1, S2, description, order, params, header, footer)
     ("BLQ", "-", "Bloques del informe", 95,
-     ["PAGINA=1", "RESPONSABLE=RJEFE", "EXTERNO=<SMALL>(%d) Determinación realizada por %s</SMALL><BR>"],
+     ["PAGINA=0", "RESPONSABLE=RJEFE", "EXTERNO=<SMALL>(%d) Determinación realizada por %s</SMALL><BR>"],
      "<H3>[$LOGOLAB:50] Bloques del informe</H3><P>Observaciones: [COMENTARIO_PACIENTE]</P>"
      "<P>Análisis: [COMENTARIO_ANALISIS]</P>",
      "<P>[EXTERNO]</P><P><B>Conclusiones</B>[HAZ@CONCLUSION]</P>"

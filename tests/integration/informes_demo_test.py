@@ -23,7 +23,7 @@ from sitio_demo import SitioDemo  # noqa: E402
 # mode G of the history patient.
 INFORMES = [("99101", ""), ("99401", ""), ("99005", ""), ("99601", ""), ("99102", ""), ("99003", ""),
             ("99301", ""), ("99610", "G")]
-IMAGENES = ("99101", "99401", "99005", "99601")
+IMAGENES = ("99101", "99401", "99005", "99601", "99301")
 
 fallos = []
 
@@ -262,6 +262,20 @@ def main():
             if tipo == "G":
                 check("Gráficos de las pruebas" in texto,
                       "99610 (modo G): history graph pages under the report's page header")
+            if sid == "99101":
+                check(len(pags) <= 2, "99101: %d pages" % len(pags))
+            if sid == "99301":
+                # The molecular block's last line is centred under its justified paragraph.
+                todas = [l for _, lines in pags for l in lines]
+                control = [l for l in todas if texto_linea(l).startswith("Control interno")]
+                parrafo = [l for l in todas if texto_linea(l).startswith("No se detecta ARN")]
+                centrada = False
+                if control and parrafo:
+                    c, p = control[0], parrafo[0]
+                    medio = lambda l: (min(w.x0 for w in l) + max(w.x1 for w in l)) / 2
+                    centrada = (texto_linea(c) == "Control interno: válido" and abs(medio(c) - medio(p)) < 20
+                                and min(w.x0 for w in c) > min(w.x0 for w in p) + 100)
+                check(centrada, "99301: 'Control interno: válido' centred in its block")
             if sid == "99005":
                 check(len(pags) <= 4 and len(vistos) >= 5,
                       "99005: %d pages, %d section headings" % (len(pags), len(vistos)))
@@ -270,6 +284,7 @@ def main():
                     if old.startswith("informe-%s-" % sid):
                         os.remove(os.path.join(artefactos, old))
                 run("pdftoppm", "-r", "70", "-png", pdf, os.path.join(artefactos, "informe-%s" % sid))
+                shutil.copy(pdf, os.path.join(artefactos, "informe-%s.pdf" % sid))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failed" % len(fallos))

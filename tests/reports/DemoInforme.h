@@ -72,6 +72,30 @@ class DemoInforme : public testing::TestWithParam<testdb::Kind> {
   std::unique_ptr<TDMImprime> b_;
 };
 
+// The demo's sections run on from one another (PAGINA 0); a test that looks
+// at page breaks gives three of them the page settings 1, 2 and 4 for its
+// length. It holds the test's data core by its owner, which a test may open
+// anew meanwhile.
+class PaginasDeSeccion {
+ public:
+  explicit PaginasDeSeccion(const std::unique_ptr<TNucleus>& n) : n_(n) {
+    for (const auto& [s1, pagina] : kPaginas) Cambia(s1, "0", pagina);
+  }
+  ~PaginasDeSeccion() {
+    for (const auto& [s1, pagina] : kPaginas) Cambia(s1, pagina, "0");
+  }
+  PaginasDeSeccion(const PaginasDeSeccion&) = delete;
+  PaginasDeSeccion& operator=(const PaginasDeSeccion&) = delete;
+
+ private:
+  static constexpr std::pair<const char*, const char*> kPaginas[] = {{"BIO", "1"}, {"HOR", "2"}, {"ORI", "4"}};
+  void Cambia(const std::string& s1, const std::string& de, const std::string& a) {
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,:DE,:A) WHERE SECCION1=:S1 AND SECCION2='-'", false,
+                    {Param("DE", "PAGINA=" + de), Param("A", "PAGINA=" + a), Param("S1", s1)});
+  }
+  const std::unique_ptr<TNucleus>& n_;
+};
+
 // Expands one template line with the builder's expander and handler.
 inline std::string Linea(TDMImprime& b, const std::string& plantilla) {
   b.PARSER.Inicializa();

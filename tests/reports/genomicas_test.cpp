@@ -145,7 +145,7 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
   const std::string texto = testdb::Ejecuta("pdftotext -layout '" + pdf + "' -");
   for (const std::string& s : {"Detección de SARS-CoV-2 por RT-PCR"_w, "Muestra: Exudado nasofaríngeo"_w,
                                std::string("NEGATIVO"), std::string("Gen E: no detectado"),
-                               "Control interno ñ válido"_w, "Facultativo: Dra. Núñez"_w, std::string("Anexo")})
+                               "Control interno: válido"_w, "Facultativo: Dra. Núñez"_w, std::string("Anexo")})
     EXPECT_TRUE(Contiene(texto, cp1252::ToUtf8(s))) << cp1252::ToUtf8(s) << "\n" << texto;
   // The query picture of the header: one JPEG image.
   const std::string imgs = testdb::Ejecuta("pdfimages -list '" + pdf + "' | grep -c jpeg");

@@ -64,7 +64,7 @@ TEST_P(DemoInforme, CallerHeaderAndSignatureComment) {
   const std::string doc = b.GetHTML();
   EXPECT_TRUE(Contiene(doc, "<BODY>\r\n  <P>Cabecera <XA SID=99101>99101</XA></P>\r\n<IMG SRC=\"firma.bmp\">\r\n<X1>\r\n"))
       << doc.substr(0, 400);
-  EXPECT_TRUE(Contiene(doc, "</TABLE>\r\n<P>Pie</P>\r\n\r\n</BODY>\r\n</HTML>\r\n"));
+  EXPECT_TRUE(Contiene(doc, "</TABLE>\r\n<!--ZENTA /PARRAFO-->\r\n<P>Pie</P>\r\n\r\n</BODY>\r\n</HTML>\r\n"));
   EXPECT_FALSE(Contiene(doc, "Fin del informe"));
 }
 
@@ -117,6 +117,7 @@ TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
 }
 
 TEST_P(DemoInforme, ParagraphAndPageDirectivesBySectionPage) {
+  const informe::PaginasDeSeccion paginas(n_);
   const std::string doc = Informe("99101");
   const std::string P = "<!--ZENTA PARRAFO-->", FP = "<!--ZENTA /PARRAFO-->", PAG = "<!--ZENTA PAG-->",
                     T0 = "<!--ZENTA TABLA CABECERA=\"0\"-->", T1 = "<!--ZENTA TABLA CABECERA=\"1\"-->";
@@ -136,6 +137,7 @@ TEST_P(DemoInforme, ParagraphAndPageDirectivesBySectionPage) {
 
 // The transition table of the paragraph state, for every state and PAGINA.
 TEST_P(DemoInforme, ParagraphStateTransitions) {
+  const informe::PaginasDeSeccion paginas(n_);
   TDMImprime& b = Carga("99101");
   b.CargaIdioma();
   b.HazCabG();
@@ -284,12 +286,14 @@ TEST_P(DemoInforme, MissingRootSectionKeepsTheDefaults) {
       "<HTML>\r\n<HEAD>\r\n<TITLE>Informe 99101</TITLE>\r\n</HEAD>\r\n<BODY>\r\n<CENTER><H2></H2></CENTER><BR>\r\n<X1>";
   EXPECT_EQ(doc.substr(0, cabeza.size()), cabeza);
   EXPECT_TRUE(Contiene(doc, "<XF LEU>*</XF>"));  // the default marks
-  const std::string fin = "</TABLE>\r\n\r\n</BODY>\r\n</HTML>\r\n";  // no root footer after the last table
+  // No root footer after the last section's paragraph.
+  const std::string fin = "</TABLE>\r\n<!--ZENTA /PARRAFO-->\r\n\r\n</BODY>\r\n</HTML>\r\n";
   EXPECT_EQ(doc.substr(doc.size() - fin.size()), fin);
   EXPECT_FALSE(Contiene(doc, "Fin del informe"));
 }
 
 TEST_P(DemoInforme, ReportLaidOutToPdfReadsBack) {
+  const informe::PaginasDeSeccion saltos(n_);
   const std::string doc = Informe("99101");
   const std::string dir = s_->folder + "tmp/";
   files::ForceDirectories(dir);

@@ -63,6 +63,7 @@ TEST_P(DemoInforme, SampleHeadersAndFootersAroundSections) {
 TEST_P(DemoInforme, FirstSectionWithAPagePerLine) {
   // Only the urine tests, whose section asks for a page per line: the first
   // line gets no page break, each following one does.
+  const informe::PaginasDeSeccion paginas(n_);
   TDMImprime& b = Carga("99101");
   b.NoImprimir.SetText("HB\r\nHTO\r\nLEU\r\nPLAQ\r\nTP\r\nINR\r\nGLU\r\nCREA\r\nPCR\r\nCOL\r\nHDL\r\nTG\r\nNA\r\nK\r\nHBSAG\r\nTSH");
   b.GeneraHTML(false, false, false, false, true);

@@ -78,6 +78,8 @@ TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
 }
 
 TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
+  // Biochemistry on a page of its own: the report has a second page.
+  const informe::PaginasDeSeccion paginas(n_);
   // Accredited results choose the sheet FONDOENAC and the destination
   // CENTRAL whatever its condition; the accreditation footer is drawn on the
   // page. A sheet asked for by the caller wins; the model may switch the

@@ -144,6 +144,9 @@ def serve(conn):
         conn.close()
         return
     pieces = answer(text)
+    # The short wait above was for the request's end only: a client on a
+    # busy machine may take longer than that to read a long answer.
+    conn.settimeout(30)
     total = sum(len(p.encode()) for p in pieces)
     conn.sendall(("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: %d\r\n"
                   "Connection: close\r\n\r\n" % total).encode())
