@@ -17,6 +17,7 @@
 #include "platform/base/SysUtils.h"
 #include "reports/producer/DocumentoGuardado.h"
 #include "web/UsrWeb.h"
+#include "web/lists/Precarga.h"
 
 // Results of the session check and of the login checks.
 enum EstadoAcceso {
@@ -159,6 +160,8 @@ class TDMVEREDADU {
   int TamPagina = 0;
   std::string CentroRemoto;
   bool ListaPreparada = false;
+  // The result states and stored documents of the rows of the table being written.
+  listas::Precarga Precargados;
   // The name in pdf/ of this request's CSV list: random, never the session id.
   const std::string& FicheroCSV();
   // Whether `nombre` is a list file that this session wrote (ft hands out no other).

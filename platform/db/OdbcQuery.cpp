@@ -14,6 +14,10 @@ namespace odbc {
 
 namespace {
 
+// A column is read in a first small piece and, when longer, the rest in large
+// ones: drivers may fill the whole buffer they are given (the SQLite driver
+// pads it with zeros), which on a long buffer costs more than most values.
+constexpr SQLLEN kFirstPiece = 256;
 constexpr SQLLEN kChunk = 64 * 1024;
 
 bool IdentStart(char c) {
@@ -309,15 +313,16 @@ void TQuery::Fetch() {
     throw Diagnostico(SQL_HANDLE_STMT, h, "SQLFetch", conn_.Utf8());
   }
   std::string& chunk = chunk_;
-  if (chunk.size() < static_cast<std::size_t>(kChunk) + 1) chunk.resize(static_cast<std::size_t>(kChunk) + 1);
+  if (chunk.size() < static_cast<std::size_t>(kFirstPiece) + 1) chunk.resize(static_cast<std::size_t>(kFirstPiece) + 1);
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     TField& f = fields_[c];
     const bool binary = f.type_ == FieldType::Blob;
     const SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_CHAR;
-    const SQLLEN room = binary ? kChunk : kChunk + 1;  // SQL_C_CHAR ends each piece with NUL
+    SQLLEN piece = kFirstPiece;
     f.value_.clear();
     f.null_ = false;
     for (;;) {
+      const SQLLEN room = binary ? piece : piece + 1;  // SQL_C_CHAR ends each piece with NUL
       SQLLEN ind = 0;
       const SQLRETURN g = SQLGetData(h, static_cast<SQLUSMALLINT>(c + 1), ctype, chunk.data(), room, &ind);
       if (g == SQL_NO_DATA) break;
@@ -330,6 +335,10 @@ void TQuery::Fetch() {
       const SQLLEN got = (ind == SQL_NO_TOTAL || ind > cap) ? cap : ind;
       f.value_.append(chunk.data(), static_cast<std::size_t>(got));
       if (g == SQL_SUCCESS) break;  // with info: more to come
+      if (piece < kChunk) {
+        piece = kChunk;
+        if (chunk.size() < static_cast<std::size_t>(kChunk) + 1) chunk.resize(static_cast<std::size_t>(kChunk) + 1);
+      }
     }
     if (conn_.Utf8() && !binary) f.value_ = cp1252::Utf8To1252(f.value_);
   }

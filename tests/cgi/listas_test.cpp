@@ -207,6 +207,64 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
   }
 }
 
+// A day of 450 more analyses, and the same SIDs on another day with other
+// states: each row of the day list and of the monitor shows the state of its
+// own results and links its own stored documents.
+TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
+  const std::string dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
+  const std::string ayer = Sql("SELECT FECHA FROM ADATOS WHERE SID=95003");
+  ASSERT_NE(dia, ayer);
+  const std::string copias = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 450) ";
+  for (const std::string& f : {dia, ayer}) {
+    Sql(copias + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 600000 + N.I, " +
+        f + ", A.PID, A.PRUEBAS, A.GLOBAL, A.DEMO0, A.BLOQUEADO, A.ALTA, A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
+  }
+  // On the day, by SID modulo 4: all pending (red), one of two pending
+  // (orange), all reported (blue), no results (red); the day before, all validated (green).
+  Sql(copias + "INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, STATUS, ORDEN, ALTA, BAJA) SELECT 600000 + N.I, "
+      "V.FECHA, V.PRUEBA, V.MUESTRA, V.VALOR, CASE WHEN N.I % 4 = 0 THEN 'P' WHEN N.I % 4 = 1 AND V.PRUEBA = 'GLU' "
+      "THEN 'd' WHEN N.I % 4 = 1 THEN 'V' ELSE 'H' END, V.ORDEN, V.ALTA, V.BAJA FROM AVALOR V, N "
+      "WHERE V.SID=95004 AND N.I % 4 <> 3");
+  Sql(copias + "INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, STATUS, ORDEN, ALTA, BAJA) SELECT 600000 + N.I, " +
+      ayer + ", V.PRUEBA, V.MUESTRA, V.VALOR, 'V', V.ORDEN, V.ALTA, V.BAJA FROM AVALOR V, N WHERE V.SID=95004");
+  // Every third analysis of the day has two stored documents; a withdrawn one never shows.
+  Sql(copias + "INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT 600000 + N.I, " + dia +
+      ", P.C, 'x', A.ALTA, CASE WHEN P.C = 'TSH' THEN A.ALTA ELSE A.BAJA END FROM ADATOS A, N, "
+      "(SELECT 'HB' AS C UNION ALL SELECT 'GLU' UNION ALL SELECT 'TSH') P WHERE A.SID=95004 AND N.I % 3 = 0");
+  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\"></TD>"
+                            "<TD align=\"right\">(6[0-9]{5})</TD><TD align=\"right\">([^<]+)</TD>";
+  const std::regex fila(icono), enlace("XSID=(6[0-9]{5})&amp;XFECHA=([0-9]+)&amp;PRUEBA=([A-Z]+)\"");
+  auto esperado = [](int i, bool delDia) -> std::string {
+    if (!delDia) return "verde";
+    return i % 4 == 1 ? "naranja" : i % 4 == 2 ? "azul" : "rojo";
+  };
+  struct Caso { std::string accion, campos; bool ambos; } casos[] = {
+      {"LISTA", "FECHA=" + dia, false}, {"MONITOR", "DIAS=10&ESTADO=T", true}};
+  for (const Caso& c : casos) {
+    const Answer a = Lista("ADMIN", c.campos, c.accion);
+    // The day as the page writes it, from the row of the demo's own analysis of that day.
+    const std::vector<std::string> texto = Todos(a.body, "<TD align=\"right\">95004</TD><TD align=\"right\">([^<]+)</TD>");
+    ASSERT_EQ(texto.size(), 1u) << c.accion;
+    std::set<std::string> vistos;
+    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it) {
+      const std::string sid = (*it)[2], fecha = (*it)[3];
+      vistos.insert(sid + "/" + fecha);
+      EXPECT_EQ((*it)[1], esperado(std::stoi(sid) - 600000, fecha == texto[0])) << c.accion << " " << sid << " " << fecha;
+    }
+    EXPECT_EQ(vistos.size(), c.ambos ? 900u : 450u) << c.accion;
+    std::map<std::string, std::string> documentos;
+    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), enlace); it != std::sregex_iterator(); ++it) {
+      EXPECT_EQ((*it)[2], dia) << c.accion;
+      documentos[(*it)[1]] += (*it)[3].str() + " ";
+    }
+    EXPECT_EQ(documentos.size(), 150u) << c.accion;
+    for (const auto& [sid, pruebas] : documentos) {
+      EXPECT_EQ((std::stoi(sid) - 600000) % 3, 0) << sid;
+      EXPECT_EQ(pruebas, "GLU HB ") << sid;
+    }
+  }
+}
+
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
   const std::set<std::string> esperados = Filas(
       "SELECT B.SID || '-' || B.FECHA FROM ADATOS B, PACIENTE A WHERE A.PID=B.PID AND A.BAJA='3000-01-01 00:00:00' AND "

@@ -26,6 +26,17 @@ bool Pendiente(char c) {
 }
 bool Informado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || c == 'y'; }
 
+// The results of an analysis counted by the first letter of their status.
+struct Recuento {
+  long total = 0, pendientes = 0, informados = 0;
+  void Cuenta(const std::string& st) {
+    ++total;
+    const char c = st.empty() ? ' ' : st[0];
+    if (Pendiente(c)) ++pendientes;
+    if (Informado(c)) ++informados;
+  }
+};
+
 void ImagenDeEstado(char letra, std::string& imagen) {
   switch (letra) {
     case 'N': imagen = Icono("rojo.gif"); break;
@@ -43,22 +54,19 @@ char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& 
     RegLOG().Registra(" estado " + remoto);
     letra = remoto == "1" ? 'N' : remoto == "2" ? 'P' : remoto == "3" ? 'C' : remoto == "4" ? 'I' : '-';
   } else {
-    odbc::TQuery q(*Nucleus->Conexion);
-    consulta::Prepara(q,
-                      "SELECT SID,FECHA,STATUS FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
-                          Nucleus->T3000,
-                      {Param("SID", sid), Param("FECHA", fecha)});
-    consulta::Cierra cierra{q};
-    q.Open();
-    long total = 0, pendientes = 0, informados = 0;
-    for (; !q.Eof(); q.Next()) {
-      const std::string st = q.FieldByName("STATUS").AsString();
-      ++total;
-      const char c = st.empty() ? ' ' : st[0];
-      if (Pendiente(c)) ++pendientes;
-      if (Informado(c)) ++informados;
+    Recuento r;
+    if (const std::vector<std::string>* leidos = Precargados.Estados(sid, fecha)) {
+      for (const std::string& st : *leidos) r.Cuenta(st);
+    } else {
+      odbc::TQuery q(*Nucleus->Conexion);
+      consulta::Prepara(q,
+                        "SELECT SID,FECHA,STATUS FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
+                            Nucleus->T3000,
+                        {Param("SID", sid), Param("FECHA", fecha)});
+      consulta::Cierra cierra{q};
+      for (q.Open(); !q.Eof(); q.Next()) r.Cuenta(q.FieldByName("STATUS").AsString());
     }
-    letra = pendientes == total ? 'N' : informados == total ? 'I' : pendientes > 0 ? 'P' : 'C';
+    letra = r.pendientes == r.total ? 'N' : r.informados == r.total ? 'I' : r.pendientes > 0 ? 'P' : 'C';
   }
   ImagenDeEstado(letra, imagen);
   return letra;

@@ -85,6 +85,16 @@ std::string TDMVEREDADU::HazListado() {
     if (ultimo < total - 1) EnlaceSiguiente = EnlacePagina(primero + TamPagina, true);
   }
 
+  const listas::PrecargaDeTabla precarga(Precargados);
+  if (analisis && !ListaRemota) {
+    std::vector<listas::Precarga::Analisis> pagina;
+    for (int i = primero; i <= ultimo; ++i) {
+      const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
+      pagina.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0), StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
+    }
+    Precargados.Lee(n, pagina, n.Seldocumento);
+  }
+
   std::size_t filas = 0;
   odbc::TQuery q(*n.Conexion);
   for (int i = primero; i <= ultimo; ++i) {

@@ -1,0 +1,90 @@
+#include "web/lists/Precarga.h"
+
+#include <algorithm>
+#include <set>
+
+#include "labcore/Nucleus.h"
+#include "labcore/NucleusConsulta.h"
+#include "platform/base/SysUtils.h"
+
+namespace listas {
+
+namespace {
+
+// SIDs per statement: the list is written out as numbers, which keeps the
+// statement text bounded and lets every database use its key.
+constexpr std::size_t kBloque = 200;
+
+// The SIDs of one date, in blocks of kBloque, as "n,n,n".
+std::vector<std::string> Bloques(const std::set<std::int64_t>& sids) {
+  std::vector<std::string> bloques;
+  std::string b;
+  std::size_t n = 0;
+  for (std::int64_t sid : sids) {
+    if (n > 0) b += ",";
+    b += IntToStr(sid);
+    if (++n == kBloque) {
+      bloques.push_back(std::move(b));
+      b.clear();
+      n = 0;
+    }
+  }
+  if (n > 0) bloques.push_back(std::move(b));
+  return bloques;
+}
+
+}  // namespace
+
+void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, const std::string& documentos) {
+  datos_.clear();
+  // A condition that takes parameters of its own is left to the row's statement.
+  documentosLeidos_ = documentos.find(':') == std::string::npos;
+  std::map<int, std::set<std::int64_t>> porFecha;
+  for (const Analisis& a : analisis) {
+    datos_[a];
+    porFecha[a.second].insert(a.first);
+  }
+  odbc::TQuery q(*n.Conexion);
+  for (const auto& [fecha, sids] : porFecha)
+    for (const std::string& bloque : Bloques(sids)) {
+      consulta::Prepara(q,
+                        "SELECT SID,STATUS FROM AVALOR WHERE FECHA=:FECHA AND BAJA=" + n.T3000 + " AND SID IN (" +
+                            bloque + ")",
+                        {Param("FECHA", fecha)});
+      {
+        consulta::Cierra cierra{q};
+        for (q.Open(); !q.Eof(); q.Next()) {
+          auto d = datos_.find({q.Field(0).AsInteger(), fecha});
+          if (d != datos_.end()) d->second.estados.push_back(q.Field(1).AsString());
+        }
+      }
+      if (!documentosLeidos_) continue;
+      std::string sql = "SELECT SID,PRUEBA FROM DOCUMENTOS WHERE FECHA=:FECHA AND SID IN (" + bloque + ")";
+      if (!Trim(documentos).empty()) sql += " AND (" + documentos + ")";
+      sql += " AND BAJA=" + n.T3000 + " ORDER BY SID,PRUEBA";
+      consulta::Prepara(q, sql, {Param("FECHA", fecha)});
+      consulta::Cierra cierra{q};
+      for (q.Open(); !q.Eof(); q.Next()) {
+        auto d = datos_.find({q.Field(0).AsInteger(), fecha});
+        const odbc::TField& prueba = q.Field(1);
+        if (d != datos_.end()) d->second.documentos.push_back(prueba.IsNull() ? std::string() : prueba.AsString());
+      }
+    }
+}
+
+void Precarga::Olvida() {
+  datos_.clear();
+  documentosLeidos_ = false;
+}
+
+const std::vector<std::string>* Precarga::Estados(std::int64_t sid, int fecha) const {
+  const auto d = datos_.find({sid, fecha});
+  return d == datos_.end() ? nullptr : &d->second.estados;
+}
+
+const std::vector<std::string>* Precarga::Documentos(std::int64_t sid, int fecha) const {
+  const auto d = datos_.find({sid, fecha});
+  return d == datos_.end() || !documentosLeidos_ ? nullptr : &d->second.documentos;
+}
+
+}  // namespace listas

@@ -1,0 +1,52 @@
+// The status letters of the results and the stored documents of the analyses
+// of one list page, read in a few statements (one per date and block of
+// analyses) instead of two per row. The table's cells take them from here
+// when the page's rows were read, and ask the database themselves otherwise.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TNucleus;
+
+namespace listas {
+
+class Precarga {
+ public:
+  using Analisis = std::pair<std::int64_t, int>;  // SID, date
+
+  // Reads both for the analyses given; `documentos` is the site's extra
+  // condition on the stored documents (empty for none).
+  void Lee(TNucleus& n, const std::vector<Analisis>& analisis, const std::string& documentos);
+  void Olvida();
+
+  // The STATUS values of the analysis's live results, or null when the
+  // analysis was not among those read.
+  const std::vector<std::string>* Estados(std::int64_t sid, int fecha) const;
+  // The tests of its live stored documents in test order, or null likewise.
+  const std::vector<std::string>* Documentos(std::int64_t sid, int fecha) const;
+
+ private:
+  struct Datos {
+    std::vector<std::string> estados, documentos;
+  };
+  std::map<Analisis, Datos> datos_;
+  bool documentosLeidos_ = false;
+};
+
+// Forgets what was read when the page's table is done, however it ends.
+class PrecargaDeTabla {
+ public:
+  explicit PrecargaDeTabla(Precarga& p) : p_(p) {}
+  ~PrecargaDeTabla() { p_.Olvida(); }
+  PrecargaDeTabla(const PrecargaDeTabla&) = delete;
+  PrecargaDeTabla& operator=(const PrecargaDeTabla&) = delete;
+
+ private:
+  Precarga& p_;
+};
+
+}  // namespace listas
