@@ -1,3 +1,4 @@
+#include "platform/draw/DibujoApi.h"
 #include "platform/draw/Canvas.h"
 
 #include <cairo-ft.h>
@@ -29,15 +30,15 @@ TCanvas::~TCanvas() { Detach(); }
 
 void TCanvas::Attach(cairo_surface_t* surface, double unitsPerSurfaceUnit) {
   Detach();
-  cr_ = cairo_create(surface);
-  cairo_scale(cr_, unitsPerSurfaceUnit, unitsPerSurfaceUnit);
+  cr_ = dibujoapi::Dibujo().cairo_create(surface);
+  dibujoapi::Dibujo().cairo_scale(cr_, unitsPerSurfaceUnit, unitsPerSurfaceUnit);
   // Metrics unhinted on every surface, so a raster page and a PDF page of the
   // same layout measure alike.
-  cairo_font_options_t* fo = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr_, fo);
-  cairo_font_options_destroy(fo);
+  cairo_font_options_t* fo = dibujoapi::Dibujo().cairo_font_options_create();
+  dibujoapi::Dibujo().cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
+  dibujoapi::Dibujo().cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
+  dibujoapi::Dibujo().cairo_set_font_options(cr_, fo);
+  dibujoapi::Dibujo().cairo_font_options_destroy(fo);
   fontApplied_ = false;
   medidas_ = nullptr;
   porFuente_.clear();
@@ -45,19 +46,19 @@ void TCanvas::Attach(cairo_surface_t* surface, double unitsPerSurfaceUnit) {
 }
 
 void TCanvas::Detach() {
-  if (cr_) cairo_destroy(cr_);
+  if (cr_) dibujoapi::Dibujo().cairo_destroy(cr_);
   cr_ = nullptr;
 }
 
 void TCanvas::Check(const char* operation) const {
   if (!cr_) throw Exception(std::string("Lienzo: sin superficie en ") + operation);
-  const cairo_status_t st = cairo_status(cr_);
+  const cairo_status_t st = dibujoapi::Dibujo().cairo_status(cr_);
   if (st != CAIRO_STATUS_SUCCESS)
     throw Exception(std::string("Lienzo: error en ") + operation + ": " +
-                    cairo_status_to_string(st));
+                    dibujoapi::Dibujo().cairo_status_to_string(st));
 }
 
-void TCanvas::SetColour(TColor c) { cairo_set_source_rgb(cr_, Red(c), Green(c), Blue(c)); }
+void TCanvas::SetColour(TColor c) { dibujoapi::Dibujo().cairo_set_source_rgb(cr_, Red(c), Green(c), Blue(c)); }
 
 struct TCanvas::Medidas {
   cairo_font_face_t* face = nullptr;  // owned by the canvas's face cache
@@ -79,32 +80,32 @@ TCanvas::Medidas& TCanvas::MedidasDe(const TFont& f) {
   m->face = fuentes_->Face(f.Name, f.Style & fsBold, f.Style & fsItalic, missing);
   if (missing && avisadas_.insert(UpperCase(f.Name)).second && OnAviso)
     OnAviso("Fuente no instalada: " + f.Name + "; usamos " + fonts::FuenteReserva());
-  cairo_set_font_face(cr_, m->face);
+  dibujoapi::Dibujo().cairo_set_font_face(cr_, m->face);
   double size = std::max(f.Size, 0) * unitsPerInch_ / 72.0;
   if (f.Height < 0) size = -static_cast<double>(f.Height);
   if (f.Height > 0) {
     // A cell height: the em size that gives that ascent + descent.
-    cairo_set_font_size(cr_, 100.0);
+    dibujoapi::Dibujo().cairo_set_font_size(cr_, 100.0);
     cairo_font_extents_t fe;
-    cairo_font_extents(cr_, &fe);
+    dibujoapi::Dibujo().cairo_font_extents(cr_, &fe);
     const double cell = fe.ascent + fe.descent;
     size = cell > 0 ? f.Height * 100.0 / cell : f.Height;
   }
-  cairo_set_font_size(cr_, size);
+  dibujoapi::Dibujo().cairo_set_font_size(cr_, size);
   m->size = size;
   cairo_font_extents_t fe;
-  cairo_font_extents(cr_, &fe);
+  dibujoapi::Dibujo().cairo_font_extents(cr_, &fe);
   m->ascent = fe.ascent;
   m->descent = fe.descent;
   m->underlinePos = size * 0.1;
   m->underlineThickness = size * 0.05;
-  if (cairo_scaled_font_t* sf = cairo_get_scaled_font(cr_)) {
-    if (FT_Face ft = cairo_ft_scaled_font_lock_face(sf)) {
+  if (cairo_scaled_font_t* sf = dibujoapi::Dibujo().cairo_get_scaled_font(cr_)) {
+    if (FT_Face ft = dibujoapi::Dibujo().cairo_ft_scaled_font_lock_face(sf)) {
       if (ft->units_per_EM > 0) {
         m->underlinePos = -ft->underline_position * size / ft->units_per_EM;
         m->underlineThickness = ft->underline_thickness * size / ft->units_per_EM;
       }
-      cairo_ft_scaled_font_unlock_face(sf);
+      dibujoapi::Dibujo().cairo_ft_scaled_font_unlock_face(sf);
     }
   }
   m->symbol = symbolfont::EsSymbol(f.Name);
@@ -117,8 +118,8 @@ void TCanvas::ApplyFont() {
       applied_.Height == font_.Height && applied_.Style == font_.Style)
     return;
   Medidas& m = MedidasDe(font_);
-  cairo_set_font_face(cr_, m.face);
-  cairo_set_font_size(cr_, m.size);
+  dibujoapi::Dibujo().cairo_set_font_face(cr_, m.face);
+  dibujoapi::Dibujo().cairo_set_font_size(cr_, m.size);
   medidas_ = &m;
   applied_ = font_;
   fontApplied_ = true;
@@ -132,23 +133,23 @@ const TCanvas::Medidas& TCanvas::Conoce(std::string_view text) {
     if (ch == '\0') break;  // cairo's texts end there
     const auto b = static_cast<unsigned char>(ch);
     if (m.known[b]) continue;
-    if (!sf) sf = cairo_get_scaled_font(cr_);
+    if (!sf) sf = dibujoapi::Dibujo().cairo_get_scaled_font(cr_);
     const std::string_view one(&ch, 1);
     const std::string utf8 = m.symbol ? symbolfont::ToUtf8(one) : cp1252::ToUtf8(one);
     cairo_glyph_t* gl = nullptr;
     int n = 0;
-    const cairo_status_t st = cairo_scaled_font_text_to_glyphs(
+    const cairo_status_t st = dibujoapi::Dibujo().cairo_scaled_font_text_to_glyphs(
         sf, 0, 0, utf8.data(), static_cast<int>(utf8.size()), &gl, &n, nullptr, nullptr, nullptr);
     if (st != CAIRO_STATUS_SUCCESS || n != 1) {
-      cairo_glyph_free(gl);
+      dibujoapi::Dibujo().cairo_glyph_free(gl);
       throw Exception(std::string("Lienzo: error en medir texto: ") +
-                      cairo_status_to_string(st != CAIRO_STATUS_SUCCESS ? st : CAIRO_STATUS_INVALID_STRING));
+                      dibujoapi::Dibujo().cairo_status_to_string(st != CAIRO_STATUS_SUCCESS ? st : CAIRO_STATUS_INVALID_STRING));
     }
     cairo_text_extents_t te;
-    cairo_scaled_font_glyph_extents(sf, gl, 1, &te);
+    dibujoapi::Dibujo().cairo_scaled_font_glyph_extents(sf, gl, 1, &te);
     m.glyph[b] = gl[0].index;
     m.advance[b] = te.x_advance;
-    cairo_glyph_free(gl);
+    dibujoapi::Dibujo().cairo_glyph_free(gl);
     m.known[b] = true;
   }
   return m;
@@ -194,21 +195,21 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   }
   if (brush_.Style == bsSolid) {
     SetColour(brush_.Color);
-    cairo_rectangle(cr_, x, y, advance, m.ascent + m.descent);
-    cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_rectangle(cr_, x, y, advance, m.ascent + m.descent);
+    dibujoapi::Dibujo().cairo_fill(cr_);
   }
   SetColour(font_.Color);
-  cairo_move_to(cr_, x, baseline);
+  dibujoapi::Dibujo().cairo_move_to(cr_, x, baseline);
   if (!glyphs.empty())
-    cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+    dibujoapi::Dibujo().cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
   if (font_.Style & fsUnderline) {
-    cairo_rectangle(cr_, x, y + m.ascent + m.underlinePos - m.underlineThickness / 2, advance,
+    dibujoapi::Dibujo().cairo_rectangle(cr_, x, y + m.ascent + m.underlinePos - m.underlineThickness / 2, advance,
                     m.underlineThickness);
-    cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_fill(cr_);
   }
   if (font_.Style & fsStrikeOut) {
-    cairo_rectangle(cr_, x, y + m.ascent * 0.65, advance, m.underlineThickness);
-    cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_rectangle(cr_, x, y + m.ascent * 0.65, advance, m.underlineThickness);
+    dibujoapi::Dibujo().cairo_fill(cr_);
   }
   Check("escribir texto");
 }
@@ -219,19 +220,19 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   if (brush_.Style == bsSolid) {
     SetColour(brush_.Color);
-    cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
-    cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+    dibujoapi::Dibujo().cairo_fill(cr_);
   }
   if (pen_.Style != psClear && pen_.Width > 0) {
     const double w = pen_.Width;
     SetColour(pen_.Color);
-    cairo_set_line_width(cr_, w);
+    dibujoapi::Dibujo().cairo_set_line_width(cr_, w);
     if (pen_.Style == psInsideFrame)
-      cairo_rectangle(cr_, x1 + w / 2, y1 + w / 2, std::max(0.0, x2 - x1 - w),
+      dibujoapi::Dibujo().cairo_rectangle(cr_, x1 + w / 2, y1 + w / 2, std::max(0.0, x2 - x1 - w),
                       std::max(0.0, y2 - y1 - w));
     else
-      cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
-    cairo_stroke(cr_);
+      dibujoapi::Dibujo().cairo_rectangle(cr_, x1, y1, x2 - x1, y2 - y1);
+    dibujoapi::Dibujo().cairo_stroke(cr_);
   }
   Check("rectangulo");
 }
@@ -240,8 +241,8 @@ void TCanvas::FillRect(const TRect& r) {
   Check("rellenar");
   if (brush_.Style == bsClear) return;
   SetColour(brush_.Color);
-  cairo_rectangle(cr_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  cairo_fill(cr_);
+  dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  dibujoapi::Dibujo().cairo_fill(cr_);
   Check("rellenar");
 }
 
@@ -249,11 +250,11 @@ void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
   Check("dibujar imagen");
   const int w = r.Right - r.Left, h = r.Bottom - r.Top;
   if (w <= 0 || h <= 0 || picture.Width() <= 0 || picture.Height() <= 0) return;
-  cairo_save(cr_);
-  cairo_rectangle(cr_, r.Left, r.Top, w, h);
-  cairo_clip(cr_);
-  cairo_translate(cr_, r.Left, r.Top);
-  cairo_scale(cr_, static_cast<double>(w) / picture.Width(),
+  dibujoapi::Dibujo().cairo_save(cr_);
+  dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, w, h);
+  dibujoapi::Dibujo().cairo_clip(cr_);
+  dibujoapi::Dibujo().cairo_translate(cr_, r.Left, r.Top);
+  dibujoapi::Dibujo().cairo_scale(cr_, static_cast<double>(w) / picture.Width(),
               static_cast<double>(h) / picture.Height());
   // A GIF or BMP picture gets a surface of its own for each drawing: cairo
   // 1.16 lists a surface drawn twice on one PDF page twice in the page's
@@ -261,17 +262,17 @@ void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
   // keeps its one surface, which carries its original bytes into the PDF.
   const unsigned char* jpeg = nullptr;
   unsigned long largo = 0;
-  cairo_surface_get_mime_data(picture.Surface(), CAIRO_MIME_TYPE_JPEG, &jpeg, &largo);
+  dibujoapi::Dibujo().cairo_surface_get_mime_data(picture.Surface(), CAIRO_MIME_TYPE_JPEG, &jpeg, &largo);
   cairo_surface_t* una =
-      jpeg != nullptr ? cairo_surface_reference(picture.Surface())
-                      : cairo_surface_create_for_rectangle(picture.Surface(), 0, 0, picture.Width(), picture.Height());
-  cairo_set_source_surface(cr_, una, 0, 0);
+      jpeg != nullptr ? dibujoapi::Dibujo().cairo_surface_reference(picture.Surface())
+                      : dibujoapi::Dibujo().cairo_surface_create_for_rectangle(picture.Surface(), 0, 0, picture.Width(), picture.Height());
+  dibujoapi::Dibujo().cairo_set_source_surface(cr_, una, 0, 0);
   // Enlarged pictures keep sharp pixels (bar codes, charts), as the platform's stretch does.
   const bool enlarged = w > picture.Width() || h > picture.Height();
-  cairo_pattern_set_filter(cairo_get_source(cr_), enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-  cairo_paint(cr_);
-  cairo_restore(cr_);
-  cairo_surface_destroy(una);
+  dibujoapi::Dibujo().cairo_pattern_set_filter(dibujoapi::Dibujo().cairo_get_source(cr_), enlarged ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  dibujoapi::Dibujo().cairo_paint(cr_);
+  dibujoapi::Dibujo().cairo_restore(cr_);
+  dibujoapi::Dibujo().cairo_surface_destroy(una);
   Check("dibujar imagen");
 }
 
@@ -284,23 +285,23 @@ TRasterCanvas::TRasterCanvas(int widthPx, int heightPx, double unitsPerInch)
     : TCanvas(unitsPerInch), width_(widthPx), height_(heightPx) {
   if (widthPx <= 0 || heightPx <= 0 || widthPx > 32767 || heightPx > 32767)
     throw Exception("Lienzo: medidas no válidas"_w);
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthPx, heightPx);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
+  surface_ = dibujoapi::Dibujo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, widthPx, heightPx);
+  if (dibujoapi::Dibujo().cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS)
     throw Exception(std::string("Lienzo: ") +
-                    cairo_status_to_string(cairo_surface_status(surface_)));
+                    dibujoapi::Dibujo().cairo_status_to_string(dibujoapi::Dibujo().cairo_surface_status(surface_)));
   Attach(surface_, 96.0 / unitsPerInch);
   cairo_t* cr = Context();
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  cairo_restore(cr);
+  dibujoapi::Dibujo().cairo_save(cr);
+  dibujoapi::Dibujo().cairo_identity_matrix(cr);
+  dibujoapi::Dibujo().cairo_set_source_rgb(cr, 1, 1, 1);
+  dibujoapi::Dibujo().cairo_paint(cr);
+  dibujoapi::Dibujo().cairo_restore(cr);
   Check("crear");
 }
 
 TRasterCanvas::~TRasterCanvas() {
   Detach();
-  if (surface_) cairo_surface_destroy(surface_);
+  if (surface_) dibujoapi::Dibujo().cairo_surface_destroy(surface_);
 }
 
 namespace {
@@ -323,19 +324,19 @@ void TRasterCanvas::SaveToJPEG(const std::string& fileName, int quality) const {
 }
 
 void TRasterCanvas::SaveToPNG(const std::string& fileName) const {
-  cairo_surface_flush(surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(surface_);
   std::string png;
-  const cairo_status_t st = cairo_surface_write_to_png_stream(surface_, WriteToString, &png);
+  const cairo_status_t st = dibujoapi::Dibujo().cairo_surface_write_to_png_stream(surface_, WriteToString, &png);
   if (st != CAIRO_STATUS_SUCCESS)
-    throw Exception(std::string("Lienzo: PNG: ") + cairo_status_to_string(st));
+    throw Exception(std::string("Lienzo: PNG: ") + dibujoapi::Dibujo().cairo_status_to_string(st));
   files::WriteAtomic(fileName, png);
 }
 
 TColor TRasterCanvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
-  const int stride = cairo_image_surface_get_stride(surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(surface_);
+  const unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface_);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(surface_);
   const auto px = *reinterpret_cast<const std::uint32_t*>(data + y * stride + x * 4);
   const unsigned r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
   return static_cast<TColor>(r | (g << 8) | (b << 16));

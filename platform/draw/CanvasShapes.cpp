@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/draw/DibujoApi.h"
 #include "platform/draw/Canvas.h"
 
 namespace {
@@ -17,23 +18,23 @@ constexpr double kHalf = 0.5;
 
 void TCanvas::StrokePen() {
   if (pen_.Style == psClear || pen_.Width <= 0) {
-    cairo_new_path(cr_);
+    dibujoapi::Dibujo().cairo_new_path(cr_);
     return;
   }
   const double w = pen_.Width;
   SetColour(pen_.Color);
-  cairo_set_line_width(cr_, w);
-  cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
-  cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
+  dibujoapi::Dibujo().cairo_set_line_width(cr_, w);
+  dibujoapi::Dibujo().cairo_set_line_cap(cr_, CAIRO_LINE_CAP_BUTT);
+  dibujoapi::Dibujo().cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
   if (pen_.Style == psDot) {
     const double dash[] = {3 * w, 3 * w};
-    cairo_set_dash(cr_, dash, 2, 0);
+    dibujoapi::Dibujo().cairo_set_dash(cr_, dash, 2, 0);
   } else if (pen_.Style == psDash) {
     const double dash[] = {18 * w, 6 * w};
-    cairo_set_dash(cr_, dash, 2, 0);
+    dibujoapi::Dibujo().cairo_set_dash(cr_, dash, 2, 0);
   }
-  cairo_stroke(cr_);
-  cairo_set_dash(cr_, nullptr, 0, 0);
+  dibujoapi::Dibujo().cairo_stroke(cr_);
+  dibujoapi::Dibujo().cairo_set_dash(cr_, nullptr, 0, 0);
 }
 
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
@@ -46,15 +47,15 @@ void TCanvas::LineTo(int x, int y) {
   if (from.Y == y) {
     // Horizontal: the pixels from the start towards the end, the end left out.
     const double a = from.X < x ? from.X : from.X + 1.0, b = from.X < x ? x : x + 1.0;
-    cairo_move_to(cr_, a, y + kHalf);
-    cairo_line_to(cr_, b, y + kHalf);
+    dibujoapi::Dibujo().cairo_move_to(cr_, a, y + kHalf);
+    dibujoapi::Dibujo().cairo_line_to(cr_, b, y + kHalf);
   } else if (from.X == x) {
     const double a = from.Y < y ? from.Y : from.Y + 1.0, b = from.Y < y ? y : y + 1.0;
-    cairo_move_to(cr_, x + kHalf, a);
-    cairo_line_to(cr_, x + kHalf, b);
+    dibujoapi::Dibujo().cairo_move_to(cr_, x + kHalf, a);
+    dibujoapi::Dibujo().cairo_line_to(cr_, x + kHalf, b);
   } else {
-    cairo_move_to(cr_, from.X + kHalf, from.Y + kHalf);
-    cairo_line_to(cr_, x + kHalf, y + kHalf);
+    dibujoapi::Dibujo().cairo_move_to(cr_, from.X + kHalf, from.Y + kHalf);
+    dibujoapi::Dibujo().cairo_line_to(cr_, x + kHalf, y + kHalf);
   }
   StrokePen();
   Check("linea");
@@ -70,17 +71,17 @@ void TCanvas::Polygon(const std::vector<TPoint>& points) {
   Check("poligono");
   if (points.size() < 2) return;
   auto path = [&] {
-    cairo_move_to(cr_, points[0].X + kHalf, points[0].Y + kHalf);
+    dibujoapi::Dibujo().cairo_move_to(cr_, points[0].X + kHalf, points[0].Y + kHalf);
     for (size_t i = 1; i < points.size(); ++i)
-      cairo_line_to(cr_, points[i].X + kHalf, points[i].Y + kHalf);
-    cairo_close_path(cr_);
+      dibujoapi::Dibujo().cairo_line_to(cr_, points[i].X + kHalf, points[i].Y + kHalf);
+    dibujoapi::Dibujo().cairo_close_path(cr_);
   };
   if (brush_.Style == bsSolid) {
     path();
     SetColour(brush_.Color);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_fill(cr_);
-    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    dibujoapi::Dibujo().cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_EVEN_ODD);
+    dibujoapi::Dibujo().cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
   }
   path();
   StrokePen();
@@ -104,23 +105,23 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
   const double a4 = std::atan2((y4 - cy) / ry, (x4 - cx) / rx);
   const bool whole = std::fabs(a3 - a4) < 1e-12;
   auto path = [&] {
-    cairo_save(cr_);
-    cairo_translate(cr_, cx, cy);
-    cairo_scale(cr_, rx, ry);
+    dibujoapi::Dibujo().cairo_save(cr_);
+    dibujoapi::Dibujo().cairo_translate(cr_, cx, cy);
+    dibujoapi::Dibujo().cairo_scale(cr_, rx, ry);
     if (whole) {
-      cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
+      dibujoapi::Dibujo().cairo_arc(cr_, 0, 0, 1, 0, 2 * M_PI);
     } else {
       // Counter-clockwise on the page is decreasing angle with y down.
-      cairo_move_to(cr_, 0, 0);
-      cairo_arc_negative(cr_, 0, 0, 1, a3, a4);
+      dibujoapi::Dibujo().cairo_move_to(cr_, 0, 0);
+      dibujoapi::Dibujo().cairo_arc_negative(cr_, 0, 0, 1, a3, a4);
     }
-    cairo_close_path(cr_);
-    cairo_restore(cr_);  // the path stays; the pen keeps its width
+    dibujoapi::Dibujo().cairo_close_path(cr_);
+    dibujoapi::Dibujo().cairo_restore(cr_);  // the path stays; the pen keeps its width
   };
   if (brush_.Style == bsSolid) {
     path();
     SetColour(brush_.Color);
-    cairo_fill(cr_);
+    dibujoapi::Dibujo().cairo_fill(cr_);
   }
   path();
   StrokePen();
@@ -149,11 +150,11 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, unsigned format) {
     y = r.Top + (boxH - h) / 2;
   else if (format & tfBottom)
     y = r.Bottom - h;
-  cairo_save(cr_);
-  cairo_rectangle(cr_, r.Left, r.Top, boxW, boxH);
-  cairo_clip(cr_);
+  dibujoapi::Dibujo().cairo_save(cr_);
+  dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, boxW, boxH);
+  dibujoapi::Dibujo().cairo_clip(cr_);
   TextOut(x, y, line);
-  cairo_restore(cr_);
+  dibujoapi::Dibujo().cairo_restore(cr_);
   Check("texto en caja");
 }
 
@@ -162,13 +163,13 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
   FillRect(r);
   ApplyFont();  // outside the saved state, which would forget it
-  cairo_save(cr_);
-  cairo_rectangle(cr_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
-  cairo_clip(cr_);
+  dibujoapi::Dibujo().cairo_save(cr_);
+  dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  dibujoapi::Dibujo().cairo_clip(cr_);
   const TBrushStyle keep = brush_.Style;
   brush_.Style = bsClear;  // the box is painted already
   TextOut(x, y, text);
   brush_.Style = keep;
-  cairo_restore(cr_);
+  dibujoapi::Dibujo().cairo_restore(cr_);
   Check("texto en caja");
 }

@@ -1,3 +1,4 @@
+#include "platform/draw/DibujoApi.h"
 #include "platform/draw/Fonts.h"
 
 #include <cairo-ft.h>
@@ -13,7 +14,7 @@ namespace fonts {
 namespace {
 
 struct PatternDeleter {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+  void operator()(FcPattern* p) const { dibujoapi::Dibujo().FcPatternDestroy(p); }
 };
 using Pattern = std::unique_ptr<FcPattern, PatternDeleter>;
 
@@ -39,13 +40,13 @@ const char* Twin(const std::string& name) {
 
 bool Installed(const std::string& family) {
   if (family.empty()) return false;
-  Pattern pat(FcPatternCreate());
-  FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat.get(), os);
-  FcObjectSetDestroy(os);
+  Pattern pat(dibujoapi::Dibujo().FcPatternCreate());
+  dibujoapi::Dibujo().FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcObjectSet* os = dibujoapi::Dibujo().FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = dibujoapi::Dibujo().FcFontList(nullptr, pat.get(), os);
+  dibujoapi::Dibujo().FcObjectSetDestroy(os);
   const bool found = set && set->nfont > 0;
-  if (set) FcFontSetDestroy(set);
+  if (set) dibujoapi::Dibujo().FcFontSetDestroy(set);
   return found;
 }
 
@@ -62,13 +63,13 @@ void Configura() {
         "<?xml version=\"1.0\"?><fontconfig>"
         "<dir>/usr/share/fonts</dir><dir>/usr/local/share/fonts</dir>"
         "<cachedir>/var/cache/fontconfig</cachedir></fontconfig>";
-    FcConfig* config = FcConfigCreate();
-    if (config && FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse) &&
-        FcConfigBuildFonts(config) && FcConfigSetCurrent(config)) {
-      FcConfigDestroy(config);  // the current configuration holds its own reference
+    FcConfig* config = dibujoapi::Dibujo().FcConfigCreate();
+    if (config && dibujoapi::Dibujo().FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kConfig), FcFalse) &&
+        dibujoapi::Dibujo().FcConfigBuildFonts(config) && dibujoapi::Dibujo().FcConfigSetCurrent(config)) {
+      dibujoapi::Dibujo().FcConfigDestroy(config);  // the current configuration holds its own reference
       return true;
     }
-    if (config) FcConfigDestroy(config);
+    if (config) dibujoapi::Dibujo().FcConfigDestroy(config);
     return false;  // fontconfig reads the system's configuration at its first use
   }();
   (void)hecho;
@@ -87,24 +88,24 @@ std::string FamiliaInstalada(const std::string& name) {
 int NumFuentes(const std::string& name) {
   Configura();
   if (!name.empty()) return FamiliaInstalada(name).empty() ? 0 : 1;
-  Pattern pat(FcPatternCreate());
-  FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
-  FcFontSet* set = FcFontList(nullptr, pat.get(), os);
-  FcObjectSetDestroy(os);
+  Pattern pat(dibujoapi::Dibujo().FcPatternCreate());
+  FcObjectSet* os = dibujoapi::Dibujo().FcObjectSetBuild(FC_FAMILY, nullptr);
+  FcFontSet* set = dibujoapi::Dibujo().FcFontList(nullptr, pat.get(), os);
+  dibujoapi::Dibujo().FcObjectSetDestroy(os);
   std::set<std::string> families;
   if (set) {
     for (int i = 0; i < set->nfont; ++i) {
       FcChar8* fam = nullptr;
-      if (FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch)
+      if (dibujoapi::Dibujo().FcPatternGetString(set->fonts[i], FC_FAMILY, 0, &fam) == FcResultMatch)
         families.insert(reinterpret_cast<const char*>(fam));
     }
-    FcFontSetDestroy(set);
+    dibujoapi::Dibujo().FcFontSetDestroy(set);
   }
   return static_cast<int>(families.size());
 }
 
 TCacheFuentes::~TCacheFuentes() {
-  for (auto& [key, e] : faces_) cairo_font_face_destroy(e.face);
+  for (auto& [key, e] : faces_) dibujoapi::Dibujo().cairo_font_face_destroy(e.face);
 }
 
 cairo_font_face_t* TCacheFuentes::Face(const std::string& name, bool bold, bool italic,
@@ -117,18 +118,18 @@ cairo_font_face_t* TCacheFuentes::Face(const std::string& name, bool bold, bool 
   std::string family = FamiliaInstalada(name);
   missing = family.empty();
   if (missing) family = FuenteReserva();
-  Pattern pat(FcPatternCreate());
-  FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pat.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pat.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
-  FcDefaultSubstitute(pat.get());
+  Pattern pat(dibujoapi::Dibujo().FcPatternCreate());
+  dibujoapi::Dibujo().FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  dibujoapi::Dibujo().FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
+  dibujoapi::Dibujo().FcDefaultSubstitute(pat.get());
   FcResult result = FcResultNoMatch;
-  Pattern match(FcFontMatch(nullptr, pat.get(), &result));
+  Pattern match(dibujoapi::Dibujo().FcFontMatch(nullptr, pat.get(), &result));
   if (!match) throw Exception("Lienzo: no hay ninguna fuente instalada");
-  cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match.get());
-  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-    cairo_font_face_destroy(face);
+  cairo_font_face_t* face = dibujoapi::Dibujo().cairo_ft_font_face_create_for_pattern(match.get());
+  if (dibujoapi::Dibujo().cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
+    dibujoapi::Dibujo().cairo_font_face_destroy(face);
     throw Exception("Lienzo: no pudimos cargar la fuente " + family);
   }
   faces_.emplace(key, Entry{face, missing});

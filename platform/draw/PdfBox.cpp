@@ -1,3 +1,4 @@
+#include "platform/draw/DibujoApi.h"
 #include "platform/draw/PdfBox.h"
 
 #include <cairo-pdf.h>
@@ -55,8 +56,8 @@ void TPdfCanvas::DefineName(int x, int y, const std::string& name) {
   const std::string n = TagName(name);
   if (!defined_.insert(n).second) return;
   const std::string attrs = "name='" + n + "' x=" + Points(x) + " y=" + Points(y);
-  cairo_tag_begin(Context(), CAIRO_TAG_DEST, attrs.c_str());
-  cairo_tag_end(Context(), CAIRO_TAG_DEST);
+  dibujoapi::Dibujo().cairo_tag_begin(Context(), CAIRO_TAG_DEST, attrs.c_str());
+  dibujoapi::Dibujo().cairo_tag_end(Context(), CAIRO_TAG_DEST);
   Check("destino");
 }
 
@@ -68,20 +69,20 @@ void TPdfCanvas::SetLink(int x1, int y1, int x2, int y2, const std::string& name
   linked_.insert(n);
   const std::string attrs = "dest='" + n + "' rect=[" + Points(x1) + " " + Points(y1) + " " +
                             Points(x2 - x1) + " " + Points(y2 - y1) + "]";
-  cairo_tag_begin(Context(), CAIRO_TAG_LINK, attrs.c_str());
-  cairo_tag_end(Context(), CAIRO_TAG_LINK);
+  dibujoapi::Dibujo().cairo_tag_begin(Context(), CAIRO_TAG_LINK, attrs.c_str());
+  dibujoapi::Dibujo().cairo_tag_end(Context(), CAIRO_TAG_LINK);
   Check("enlace");
 }
 
 TPdfBox::TPdfBox() : canvas_(new TPdfCanvas()) {
-  measure_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+  measure_ = dibujoapi::Dibujo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
   canvas_->Attach(measure_, 96.0 / 254.0);
 }
 
 TPdfBox::~TPdfBox() {
   Discard();
   canvas_->Detach();
-  if (measure_) cairo_surface_destroy(measure_);
+  if (measure_) dibujoapi::Dibujo().cairo_surface_destroy(measure_);
 }
 
 bool TPdfBox::AppendOutput(const unsigned char* data, unsigned int length) noexcept {
@@ -104,7 +105,7 @@ cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int l
 void TPdfBox::Discard() {
   if (!surface_) return;
   canvas_->Attach(measure_, 96.0 / 254.0);
-  cairo_surface_destroy(surface_);
+  dibujoapi::Dibujo().cairo_surface_destroy(surface_);
   surface_ = nullptr;
   data_.clear();
   page_ = 0;
@@ -116,12 +117,12 @@ void TPdfBox::BeginDoc() {
   Discard();
   data_.clear();
   writeFailed_ = false;
-  surface_ = cairo_pdf_surface_create_for_stream(
+  surface_ = dibujoapi::Dibujo().cairo_pdf_surface_create_for_stream(
       WritePdf, this, PageWidth * kPointsPerUnit,
       PageHeight * kPointsPerUnit);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    const std::string msg = cairo_status_to_string(cairo_surface_status(surface_));
-    cairo_surface_destroy(surface_);
+  if (dibujoapi::Dibujo().cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    const std::string msg = dibujoapi::Dibujo().cairo_status_to_string(dibujoapi::Dibujo().cairo_surface_status(surface_));
+    dibujoapi::Dibujo().cairo_surface_destroy(surface_);
     surface_ = nullptr;
     throw Exception("PDF: " + msg);
   }
@@ -131,24 +132,24 @@ void TPdfBox::BeginDoc() {
   // The whole document is one structure element; without it a file with
   // links and destinations has a broken structure tree.
   cairo_t* cr = canvas_->Context();
-  cairo_tag_begin(cr, "Document", "");
+  dibujoapi::Dibujo().cairo_tag_begin(cr, "Document", "");
   // The element needs content on the page it starts on: a report whose first
   // page draws nothing (a page block alone) would otherwise end with a broken
   // structure tree, or not at all. A white point in the corner, under
   // whatever the page draws.
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_rectangle(cr, 0, 0, 1, 1);
-  cairo_fill(cr);
-  cairo_restore(cr);
+  dibujoapi::Dibujo().cairo_save(cr);
+  dibujoapi::Dibujo().cairo_identity_matrix(cr);
+  dibujoapi::Dibujo().cairo_set_source_rgb(cr, 1, 1, 1);
+  dibujoapi::Dibujo().cairo_rectangle(cr, 0, 0, 1, 1);
+  dibujoapi::Dibujo().cairo_fill(cr);
+  dibujoapi::Dibujo().cairo_restore(cr);
   canvas_->Check("empezar documento");
   page_ = 1;
 }
 
 void TPdfBox::NewPage() {
   if (!surface_) throw Exception("PDF: documento no empezado");
-  cairo_show_page(canvas_->Context());
+  dibujoapi::Dibujo().cairo_show_page(canvas_->Context());
   canvas_->Check("nueva pagina");
   ++page_;
 }
@@ -160,15 +161,15 @@ void TPdfBox::EndDoc() {
     for (const auto& n : canvas_->linked_)
       if (!canvas_->defined_.count(n)) canvas_->DefineName(0, 0, n);
     cairo_t* cr = canvas_->Context();
-    cairo_tag_end(cr, "Document");
-    cairo_show_page(cr);
+    dibujoapi::Dibujo().cairo_tag_end(cr, "Document");
+    dibujoapi::Dibujo().cairo_show_page(cr);
     canvas_->Check("terminar documento");
     canvas_->Attach(measure_, 96.0 / 254.0);
-    cairo_surface_finish(surface_);
-    const cairo_status_t st = cairo_surface_status(surface_);
+    dibujoapi::Dibujo().cairo_surface_finish(surface_);
+    const cairo_status_t st = dibujoapi::Dibujo().cairo_surface_status(surface_);
     if (st != CAIRO_STATUS_SUCCESS || writeFailed_)
       throw Exception(std::string("PDF: no pudimos escribir el documento: ") +
-                      (writeFailed_ ? "sin memoria" : cairo_status_to_string(st)));
+                      (writeFailed_ ? "sin memoria" : dibujoapi::Dibujo().cairo_status_to_string(st)));
     std::string out = std::move(data_);
     if (!password_.empty()) out = Encrypt(out, password_);
     files::WriteAtomic(FileName, out);

@@ -1,3 +1,4 @@
+#include "platform/draw/DibujoApi.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Picture.h"
 
@@ -13,23 +14,23 @@ void TPicture::Create(int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide ||
       static_cast<long long>(width) * height > kMaxPicturePixels)
     throw Exception("Imagen: medidas no admitidas " + IntToStr(width) + "x" + IntToStr(height));
-  surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface_);
+  surface_ = dibujoapi::Dibujo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (dibujoapi::Dibujo().cairo_surface_status(surface_) != CAIRO_STATUS_SUCCESS) {
+    dibujoapi::Dibujo().cairo_surface_destroy(surface_);
     surface_ = nullptr;
     throw Exception("Imagen: no hay memoria para la imagen");
   }
   width_ = width;
   height_ = height;
-  unsigned char* data = cairo_image_surface_get_data(surface_);
-  std::memset(data, 0xFF, static_cast<size_t>(cairo_image_surface_get_stride(surface_)) * height);
-  cairo_surface_mark_dirty(surface_);
+  unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface_);
+  std::memset(data, 0xFF, static_cast<size_t>(dibujoapi::Dibujo().cairo_image_surface_get_stride(surface_)) * height);
+  dibujoapi::Dibujo().cairo_surface_mark_dirty(surface_);
 }
 
 TPicture::TPicture(int width, int height) { Create(width, height); }
 
 TPicture::~TPicture() {
-  if (surface_) cairo_surface_destroy(surface_);
+  if (surface_) dibujoapi::Dibujo().cairo_surface_destroy(surface_);
 }
 
 TPicture::TPicture(TPicture&& o) noexcept
@@ -37,7 +38,7 @@ TPicture::TPicture(TPicture&& o) noexcept
 
 TPicture& TPicture::operator=(TPicture&& o) noexcept {
   if (this != &o) {
-    if (surface_) cairo_surface_destroy(surface_);
+    if (surface_) dibujoapi::Dibujo().cairo_surface_destroy(surface_);
     surface_ = std::exchange(o.surface_, nullptr);
     width_ = o.width_;
     height_ = o.height_;
@@ -47,22 +48,22 @@ TPicture& TPicture::operator=(TPicture&& o) noexcept {
 
 int TPicture::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
-  cairo_surface_flush(surface_);
-  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(surface_);
+  const unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface_);
   const auto px = *reinterpret_cast<const std::uint32_t*>(
-      data + y * cairo_image_surface_get_stride(surface_) + x * 4);
+      data + y * dibujoapi::Dibujo().cairo_image_surface_get_stride(surface_) + x * 4);
   return static_cast<int>(((px >> 16) & 0xFF) | (px & 0xFF00) | ((px & 0xFF) << 16));
 }
 
 void TPicture::SetPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
-  cairo_surface_flush(surface_);
-  unsigned char* data = cairo_image_surface_get_data(surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(surface_);
+  unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface_);
   const std::uint32_t c = static_cast<std::uint32_t>(colour);
-  *reinterpret_cast<std::uint32_t*>(data + y * cairo_image_surface_get_stride(surface_) +
+  *reinterpret_cast<std::uint32_t*>(data + y * dibujoapi::Dibujo().cairo_image_surface_get_stride(surface_) +
                                     x * 4) =
       0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-  cairo_surface_mark_dirty(surface_);
+  dibujoapi::Dibujo().cairo_surface_mark_dirty(surface_);
 }
 
 TPicture TPicture::Load(std::string_view bytes, TPictureKind kind) {

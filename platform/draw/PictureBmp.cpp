@@ -2,6 +2,7 @@
 // bottom-up or top-down; written as 24 bits a pixel.
 #include <cairo.h>
 
+#include "platform/draw/DibujoApi.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Picture.h"
 #include "platform/base/SysUtils.h"
@@ -62,9 +63,9 @@ TPicture TPicture::LoadBMP(std::string_view b) {
   pic.Create(w, h);
   const size_t rowBytes = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
   if (offBits > b.size() || rowBytes * h > b.size() - offBits) Bad("datos truncados");
-  cairo_surface_flush(pic.surface_);
-  unsigned char* data = cairo_image_surface_get_data(pic.surface_);
-  const int stride = cairo_image_surface_get_stride(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(pic.surface_);
+  unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(pic.surface_);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(pic.surface_);
   for (int y = 0; y < h; ++y) {
     const size_t src = offBits + rowBytes * (topDown ? y : h - 1 - y);
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
@@ -87,14 +88,14 @@ TPicture TPicture::LoadBMP(std::string_view b) {
       row[x] = px;
     }
   }
-  cairo_surface_mark_dirty(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_mark_dirty(pic.surface_);
   return pic;
 }
 
 std::string EncodeBMP(cairo_surface_t* surface) {
-  cairo_surface_flush(surface);
-  const int width = cairo_image_surface_get_width(surface);
-  const int height = cairo_image_surface_get_height(surface);
+  dibujoapi::Dibujo().cairo_surface_flush(surface);
+  const int width = dibujoapi::Dibujo().cairo_image_surface_get_width(surface);
+  const int height = dibujoapi::Dibujo().cairo_image_surface_get_height(surface);
   const size_t rowBytes = ((static_cast<size_t>(width) * 24 + 31) / 32) * 4;
   const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
   std::string out = "BM";
@@ -112,8 +113,8 @@ std::string EncodeBMP(cairo_surface_t* surface) {
   Put(out, 3780, 4);
   Put(out, 0, 4);
   Put(out, 0, 4);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(surface);
   for (int y = height - 1; y >= 0; --y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
     size_t written = 0;

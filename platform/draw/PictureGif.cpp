@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/draw/DibujoApi.h"
 #include "platform/draw/Picture.h"
 #include "platform/base/SysUtils.h"
 
@@ -25,7 +26,7 @@ int ReadBytes(GifFileType* gif, GifByteType* out, int n) {
 struct GifCloser {
   void operator()(GifFileType* g) const {
     int err = 0;
-    DGifCloseFile(g, &err);
+    dibujoapi::Dibujo().DGifCloseFile(g, &err);
   }
 };
 
@@ -34,10 +35,10 @@ struct GifCloser {
 TPicture TPicture::LoadGIF(std::string_view bytes) {
   Reader reader{bytes};
   int err = 0;
-  std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&reader, ReadBytes, &err));
-  if (!gif) throw Exception(std::string("GIF: ") + GifErrorString(err));
-  if (DGifSlurp(gif.get()) != GIF_OK && gif->ImageCount < 1)
-    throw Exception(std::string("GIF: ") + GifErrorString(gif->Error));
+  std::unique_ptr<GifFileType, GifCloser> gif(dibujoapi::Dibujo().DGifOpen(&reader, ReadBytes, &err));
+  if (!gif) throw Exception(std::string("GIF: ") + dibujoapi::Dibujo().GifErrorString(err));
+  if (dibujoapi::Dibujo().DGifSlurp(gif.get()) != GIF_OK && gif->ImageCount < 1)
+    throw Exception(std::string("GIF: ") + dibujoapi::Dibujo().GifErrorString(gif->Error));
   if (gif->ImageCount < 1) throw Exception("GIF: sin imagen");
   const SavedImage& frame = gif->SavedImages[0];
   const GifImageDesc& d = frame.ImageDesc;
@@ -45,13 +46,13 @@ TPicture TPicture::LoadGIF(std::string_view bytes) {
   if (!map || !frame.RasterBits) throw Exception("GIF: sin paleta");
   int transparent = NO_TRANSPARENT_COLOR;
   GraphicsControlBlock gcb;
-  if (DGifSavedExtensionToGCB(gif.get(), 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
+  if (dibujoapi::Dibujo().DGifSavedExtensionToGCB(gif.get(), 0, &gcb) == GIF_OK) transparent = gcb.TransparentColor;
 
   TPicture pic;
   pic.Create(gif->SWidth > 0 ? gif->SWidth : d.Width, gif->SHeight > 0 ? gif->SHeight : d.Height);
-  cairo_surface_flush(pic.surface_);
-  unsigned char* data = cairo_image_surface_get_data(pic.surface_);
-  const int stride = cairo_image_surface_get_stride(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(pic.surface_);
+  unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(pic.surface_);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(pic.surface_);
   for (int y = 0; y < d.Height; ++y) {
     const int py = d.Top + y;
     if (py < 0 || py >= pic.height_) continue;
@@ -65,6 +66,6 @@ TPicture TPicture::LoadGIF(std::string_view bytes) {
       row[px] = 0xFF000000u | (c.Red << 16) | (c.Green << 8) | c.Blue;
     }
   }
-  cairo_surface_mark_dirty(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_mark_dirty(pic.surface_);
   return pic;
 }

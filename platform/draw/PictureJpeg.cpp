@@ -12,6 +12,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/draw/DibujoApi.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Picture.h"
 #include "platform/base/SysUtils.h"
@@ -34,7 +35,7 @@ void NoOutput(j_common_ptr) {}
 
 // The library's error manager that jumps back instead of ending the process.
 jpeg_error_mgr* Prepare(ErrorManager& err) {
-  jpeg_error_mgr* pub = jpeg_std_error(&err.pub);
+  jpeg_error_mgr* pub = dibujoapi::Dibujo().jpeg_std_error(&err.pub);
   err.pub.error_exit = ErrorExit;
   err.pub.output_message = NoOutput;
   err.message[0] = 0;
@@ -56,13 +57,13 @@ bool Decode(const unsigned char* bytes, unsigned long size, std::vector<unsigned
   ErrorManager err;
   cinfo.err = Prepare(err);
   if (setjmp(err.jump)) {
-    jpeg_destroy_decompress(&cinfo);
+    dibujoapi::Dibujo().jpeg_destroy_decompress(&cinfo);
     CopyMessage(err, message);
     return false;
   }
-  jpeg_create_decompress(&cinfo);
-  jpeg_mem_src(&cinfo, bytes, size);
-  jpeg_read_header(&cinfo, TRUE);
+  dibujoapi::Dibujo().jpeg_CreateDecompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+  dibujoapi::Dibujo().jpeg_mem_src(&cinfo, bytes, size);
+  dibujoapi::Dibujo().jpeg_read_header(&cinfo, TRUE);
   cinfo.out_color_space = JCS_RGB;
   if (cinfo.image_width == 0 || cinfo.image_height == 0 ||
       cinfo.image_width > static_cast<unsigned>(kMaxPictureSide) ||
@@ -70,19 +71,19 @@ bool Decode(const unsigned char* bytes, unsigned long size, std::vector<unsigned
       static_cast<long long>(cinfo.image_width) * cinfo.image_height > kMaxPicturePixels) {
     std::snprintf(message, JMSG_LENGTH_MAX, "medidas no admitidas %ux%u", cinfo.image_width,
                   cinfo.image_height);
-    jpeg_destroy_decompress(&cinfo);
+    dibujoapi::Dibujo().jpeg_destroy_decompress(&cinfo);
     return false;
   }
-  jpeg_start_decompress(&cinfo);
+  dibujoapi::Dibujo().jpeg_start_decompress(&cinfo);
   width = static_cast<int>(cinfo.output_width);
   height = static_cast<int>(cinfo.output_height);
   rgb.resize(static_cast<size_t>(width) * height * 3);
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = rgb.data() + static_cast<size_t>(cinfo.output_scanline) * width * 3;
-    jpeg_read_scanlines(&cinfo, &row, 1);
+    dibujoapi::Dibujo().jpeg_read_scanlines(&cinfo, &row, 1);
   }
-  jpeg_finish_decompress(&cinfo);
-  jpeg_destroy_decompress(&cinfo);
+  dibujoapi::Dibujo().jpeg_finish_decompress(&cinfo);
+  dibujoapi::Dibujo().jpeg_destroy_decompress(&cinfo);
   return true;
 }
 
@@ -94,37 +95,37 @@ bool Encode(const unsigned char* rgb, int width, int height, int quality, unsign
   ErrorManager err;
   cinfo.err = Prepare(err);
   if (setjmp(err.jump)) {
-    jpeg_destroy_compress(&cinfo);
+    dibujoapi::Dibujo().jpeg_destroy_compress(&cinfo);
     CopyMessage(err, message);
     return false;
   }
-  jpeg_create_compress(&cinfo);
-  jpeg_mem_dest(&cinfo, out, size);
+  dibujoapi::Dibujo().jpeg_CreateCompress(&cinfo, JPEG_LIB_VERSION, sizeof(cinfo));
+  dibujoapi::Dibujo().jpeg_mem_dest(&cinfo, out, size);
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = 3;
   cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, quality, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
+  dibujoapi::Dibujo().jpeg_set_defaults(&cinfo);
+  dibujoapi::Dibujo().jpeg_set_quality(&cinfo, quality, TRUE);
+  dibujoapi::Dibujo().jpeg_start_compress(&cinfo, TRUE);
   while (cinfo.next_scanline < cinfo.image_height) {
     JSAMPROW row = const_cast<unsigned char*>(rgb) + static_cast<size_t>(cinfo.next_scanline) * width * 3;
-    jpeg_write_scanlines(&cinfo, &row, 1);
+    dibujoapi::Dibujo().jpeg_write_scanlines(&cinfo, &row, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
+  dibujoapi::Dibujo().jpeg_finish_compress(&cinfo);
+  dibujoapi::Dibujo().jpeg_destroy_compress(&cinfo);
   return true;
 }
 
 }  // namespace
 
 std::string EncodeJPEG(cairo_surface_t* surface, int quality) {
-  cairo_surface_flush(surface);
-  const int w = cairo_image_surface_get_width(surface);
-  const int h = cairo_image_surface_get_height(surface);
+  dibujoapi::Dibujo().cairo_surface_flush(surface);
+  const int w = dibujoapi::Dibujo().cairo_image_surface_get_width(surface);
+  const int h = dibujoapi::Dibujo().cairo_image_surface_get_height(surface);
   if (w <= 0 || h <= 0) throw Exception("JPEG: imagen sin medidas");
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(surface);
   std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
   for (int y = 0; y < h; ++y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * stride);
@@ -154,20 +155,20 @@ TPicture TPicture::LoadJPEG(std::string_view bytes) {
     throw Exception(std::string("JPEG: ") + message);
   TPicture pic;
   pic.Create(w, h);
-  cairo_surface_flush(pic.surface_);
-  unsigned char* data = cairo_image_surface_get_data(pic.surface_);
-  const int stride = cairo_image_surface_get_stride(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_flush(pic.surface_);
+  unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(pic.surface_);
+  const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(pic.surface_);
   for (int y = 0; y < h; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + y * stride);
     const unsigned char* src = rgb.data() + static_cast<size_t>(y) * w * 3;
     for (int x = 0; x < w; ++x, src += 3)
       row[x] = 0xFF000000u | (src[0] << 16) | (src[1] << 8) | src[2];
   }
-  cairo_surface_mark_dirty(pic.surface_);
+  dibujoapi::Dibujo().cairo_surface_mark_dirty(pic.surface_);
   auto copy = std::make_unique<std::string>(bytes);
   const auto* p = reinterpret_cast<const unsigned char*>(copy->data());
   const unsigned long n = copy->size();
-  if (cairo_surface_set_mime_data(pic.surface_, CAIRO_MIME_TYPE_JPEG, p, n, FreeBytes,
+  if (dibujoapi::Dibujo().cairo_surface_set_mime_data(pic.surface_, CAIRO_MIME_TYPE_JPEG, p, n, FreeBytes,
                                   copy.get()) == CAIRO_STATUS_SUCCESS)
     copy.release();  // cairo frees it with the surface
   return pic;

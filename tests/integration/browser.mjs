@@ -34,8 +34,11 @@ const INGLES = /Cannot |No such file|no such table|not found|error:|exception|SQ
 const RUTA = /(^|[\s"'(])\/(tmp|work|home|usr|var|etc|root)\//;
 
 // Failed checks, and what the page itself reported (script errors, error answers).
+// Once the walk is over, what closing the browser cuts short is not recorded.
 let failed = 0;
 const events = [];
+let terminado = false;
+function evento(texto) { if (!terminado) events.push(texto); }
 const browser = await chromium.launch({
   executablePath: process.env.YR_CHROMIUM || '/usr/bin/chromium',
   headless: true,
@@ -50,7 +53,10 @@ const context = await browser.newContext({ viewport: { width: 1100, height: 800 
 const informes = [];
 await context.route('**/*', async (route) => {
   const req = route.request();
-  if (!req.url().startsWith(base)) return route.abort();
+  if (!req.url().startsWith(base)) {
+    evento(`request off the site: ${req.url()}`);
+    return route.abort();
+  }
   if (!/(^|&)ACCION=(INFORME|PDF)(&|$)/.test(req.postData() || '')) return route.continue();
   // The fetch may meet a kept-alive connection that the server has just
   // closed: it is asked once more then.
@@ -62,7 +68,7 @@ await context.route('**/*', async (route) => {
       return await route.fulfill({ response: answer, body });
     } catch (e) {
       if (vez > 0) {
-        events.push(`report request: ${e.message.split('\n')[0]}`);
+        evento(`report request: ${e.message.split('\n')[0]}`);
         return route.abort();
       }
     }
@@ -72,9 +78,14 @@ let step = 0;
 const page = await context.newPage();
 page.setDefaultTimeout(10000);
 function watch(p) {
-  p.on('pageerror', (e) => events.push(`script error: ${e.message}`));
-  p.on('console', (m) => { if (m.type() === 'error') events.push(`console: ${m.text()}`); });
-  p.on('response', (r) => { if (r.status() >= 400) events.push(`${r.status()} ${r.url()}`); });
+  p.on('pageerror', (e) => evento(`script error: ${e.message}`));
+  p.on('console', (m) => { if (m.type() === 'error') evento(`console: ${m.text()} (${m.location().url})`); });
+  // A request cut short by a navigation or a closed window is no fault of the site.
+  p.on('requestfailed', (r) => {
+    const motivo = r.failure() ? r.failure().errorText : '';
+    if (motivo !== 'net::ERR_ABORTED') evento(`request failed: ${r.url()} ${motivo}`);
+  });
+  p.on('response', (r) => { if (r.status() >= 400) evento(`${r.status()} ${r.url()}`); });
 }
 watch(page);
 
@@ -870,6 +881,7 @@ try {
   if (!e.message.startsWith('cannot go on')) events.push(`stopped: ${e.message.split('\n')[0]}`);
   await shot('fallo').catch(() => {});
 } finally {
+  terminado = true;
   await browser.close();
 }
 for (const p of events) console.log(`FAIL ${p}`);
