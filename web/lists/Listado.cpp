@@ -92,7 +92,7 @@ std::string TDMVEREDADU::HazListado() {
       const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
       pagina.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0), StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
     }
-    Precargados.Lee(n, pagina, n.Seldocumento);
+    Precargados.Lee(n, pagina, Usuario.VerInformes, n.Seldocumento);
   }
 
   std::size_t filas = 0;

@@ -21,7 +21,7 @@ std::string TDMVEREDADU::HazMonitor() {
     std::vector<listas::Precarga::Analisis> filas;
     for (const std::string& fila : ListaFilas)
       filas.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0), StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
-    Precargados.Lee(*Nucleus, filas, Nucleus->Seldocumento);
+    Precargados.Lee(*Nucleus, filas, Usuario.VerInformes, Nucleus->Seldocumento);
   }
   std::size_t i = 0;
   for (const std::string& fila : ListaFilas) {

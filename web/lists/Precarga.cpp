@@ -35,10 +35,11 @@ std::vector<std::string> Bloques(const std::set<std::int64_t>& sids) {
 
 }  // namespace
 
-void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, const std::string& documentos) {
+void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool documentos,
+                   const std::string& condicion) {
   datos_.clear();
   // A condition that takes parameters of its own is left to the row's statement.
-  documentosLeidos_ = documentos.find(':') == std::string::npos;
+  documentosLeidos_ = documentos && condicion.find(':') == std::string::npos;
   std::map<int, std::set<std::int64_t>> porFecha;
   for (const Analisis& a : analisis) {
     datos_[a];
@@ -60,7 +61,7 @@ void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, const std
       }
       if (!documentosLeidos_) continue;
       std::string sql = "SELECT SID,PRUEBA FROM DOCUMENTOS WHERE FECHA=:FECHA AND SID IN (" + bloque + ")";
-      if (!Trim(documentos).empty()) sql += " AND (" + documentos + ")";
+      if (!Trim(condicion).empty()) sql += " AND (" + condicion + ")";
       sql += " AND BAJA=" + n.T3000 + " ORDER BY SID,PRUEBA";
       consulta::Prepara(q, sql, {Param("FECHA", fecha)});
       consulta::Cierra cierra{q};

@@ -18,9 +18,10 @@ class Precarga {
  public:
   using Analisis = std::pair<std::int64_t, int>;  // SID, date
 
-  // Reads both for the analyses given; `documentos` is the site's extra
-  // condition on the stored documents (empty for none).
-  void Lee(TNucleus& n, const std::vector<Analisis>& analisis, const std::string& documentos);
+  // Reads the states of the analyses given and, when the table shows them,
+  // their stored documents; `condicion` is the site's extra condition on the
+  // documents (empty for none).
+  void Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool documentos, const std::string& condicion);
   void Olvida();
 
   // The STATUS values of the analysis's live results, or null when the
