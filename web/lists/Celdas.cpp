@@ -31,18 +31,18 @@ std::string CeldaDocumentos(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
   if (!dm.Nucleus || sid <= 0 || fecha <= 0) return "<TD>&nbsp;</TD>";
   TNucleus& n = *dm.Nucleus;
   const std::string titulo = dm.cambiaidioma("Documento ");
-  std::vector<std::string> pruebas;
-  if (const std::vector<std::string>* leidas = dm.Precargados.Documentos(sid, fecha)) {
-    pruebas = *leidas;
-  } else {
+  std::vector<std::string> propias;
+  const std::vector<std::string>* pruebas = dm.Precargados.Documentos(sid, fecha);
+  if (!pruebas) {
     std::string sql = "SELECT PRUEBA FROM DOCUMENTOS WHERE SID=:SID AND FECHA=:FECHA";
     if (!Trim(n.Seldocumento).empty()) sql += " AND (" + n.Seldocumento + ")";
     sql += " AND BAJA=" + n.T3000 + " ORDER BY PRUEBA";
     for (TFila f(n, sql, {Param("SID", sid), Param("FECHA", fecha)}); f.Existe(); f.Siguiente())
-      pruebas.push_back(f.Texto("PRUEBA"));
+      propias.push_back(f.Texto("PRUEBA"));
+    pruebas = &propias;
   }
   std::string enlaces;
-  for (const std::string& leida : pruebas) {
+  for (const std::string& leida : *pruebas) {
     const std::string prueba = Trim(leida);
     if (prueba.empty()) continue;
     if (!enlaces.empty()) enlaces += "<br>";

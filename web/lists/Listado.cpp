@@ -86,14 +86,8 @@ std::string TDMVEREDADU::HazListado() {
   }
 
   const listas::PrecargaDeTabla precarga(Precargados);
-  if (analisis && !ListaRemota) {
-    std::vector<listas::Precarga::Analisis> pagina;
-    for (int i = primero; i <= ultimo; ++i) {
-      const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
-      pagina.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0), StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
-    }
-    Precargados.Lee(n, pagina, Usuario.VerInformes, n.Seldocumento);
-  }
+  if (analisis && !ListaRemota)
+    Precargados.Lee(n, listas::AnalisisDeFilas(ListaFilas, pos, primero, ultimo), Usuario.VerInformes, n.Seldocumento);
 
   std::size_t filas = 0;
   odbc::TQuery q(*n.Conexion);

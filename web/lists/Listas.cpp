@@ -55,6 +55,16 @@ Posiciones PosicionesDe(const TNucleus& n) {
 
 std::string Campo(const std::string& fila, int n) { return Tipos::ExtraeCampo(fila, n, '|'); }
 
+std::vector<std::pair<std::int64_t, int>> AnalisisDeFilas(const TStringList& filas, const Posiciones& pos,
+                                                          int desde, int hasta) {
+  std::vector<std::pair<std::int64_t, int>> r;
+  for (int i = desde; i <= hasta; ++i) {
+    const std::string& fila = filas[static_cast<std::size_t>(i)];
+    r.emplace_back(StrToInt64Def(Campo(fila, pos.Sid()), 0), StrToIntDef(Campo(fila, pos.Fecha()), 0));
+  }
+  return r;
+}
+
 void LeeDemosL(TDMVEREDADU& dm) {
   try {
     const std::string path = files::BesideProgram("DEMOSL.txt");

@@ -2,11 +2,14 @@
 // monitor table: which optional fields a list row carries and where.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TDMVEREDADU;
 class TNucleus;
+class TStringList;
 
 namespace listas {
 
@@ -42,6 +45,9 @@ struct Posiciones {
   int Nacimiento() const { return k + 4; }
 };
 Posiciones PosicionesDe(const TNucleus& n);
+// The SID and date of the list rows `desde` to `hasta` (both included).
+std::vector<std::pair<std::int64_t, int>> AnalisisDeFilas(const TStringList& filas, const Posiciones& pos,
+                                                          int desde, int hasta);
 
 // A row of the remote report service: NIF, name, an empty field, the remote
 // analysis number, its date, three empty fields, sex, birth date and the

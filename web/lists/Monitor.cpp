@@ -17,12 +17,9 @@ std::string TDMVEREDADU::HazMonitor() {
   const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
   std::string r = listas::Cabecera(*this, demos, true, nullptr);
   const listas::PrecargaDeTabla precarga(Precargados);
-  if (!ListaRemota) {
-    std::vector<listas::Precarga::Analisis> filas;
-    for (const std::string& fila : ListaFilas)
-      filas.emplace_back(StrToInt64Def(listas::Campo(fila, pos.Sid()), 0), StrToIntDef(listas::Campo(fila, pos.Fecha()), 0));
-    Precargados.Lee(*Nucleus, filas, Usuario.VerInformes, Nucleus->Seldocumento);
-  }
+  if (!ListaRemota)
+    Precargados.Lee(*Nucleus, listas::AnalisisDeFilas(ListaFilas, pos, 0, static_cast<int>(ListaFilas.Count()) - 1),
+                    Usuario.VerInformes, Nucleus->Seldocumento);
   std::size_t i = 0;
   for (const std::string& fila : ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);

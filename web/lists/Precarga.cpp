@@ -1,6 +1,5 @@
 #include "web/lists/Precarga.h"
 
-#include <algorithm>
 #include <set>
 
 #include "labcore/Nucleus.h"

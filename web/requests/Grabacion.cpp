@@ -106,21 +106,20 @@ void TDMVEREDADU::HazHojaCita() {
   std::string columnas = "ESTADO=1,TIPO=1,FECHA=:FECHA,SID=:SID,ALTA=:ALTA,QUIEN=:QUIEN";
   std::string nombres = "LOCALIZADOR,ESTADO,TIPO,FECHA,SID,ALTA,QUIEN";
   std::string valores = ":LOC,1,1,:FECHA,:SID,:ALTA,:QUIEN";
-  for (int n = 0; n < 20; ++n) {
-    const std::string c = "DEMO" + IntToStr(n);
-    columnas += "," + c + "=:" + c;
-    nombres += "," + c;
-    valores += ",:" + c;
-  }
+  // The numbered columns DEMO0..DEMO19 and EXTRA0..EXTRA9, each from its own parameter.
+  auto numeradas = [&](const std::string& prefijo, int cuantas) {
+    for (int n = 0; n < cuantas; ++n) {
+      const std::string c = prefijo + IntToStr(n);
+      columnas += "," + c + "=:" + c;
+      nombres += "," + c;
+      valores += ",:" + c;
+    }
+  };
+  numeradas("DEMO", 20);
   columnas += ",DEMOS=:DEMOS,PID=:PID,APE1=:APE1,APE2=:APE2,NOMBRE=:NOMBRE,SEXO=:SEXO,FNAC=:FNAC";
   nombres += ",DEMOS,PID,APE1,APE2,NOMBRE,SEXO,FNAC,XPID";
   valores += ",:DEMOS,:PID,:APE1,:APE2,:NOMBRE,:SEXO,:FNAC,''";
-  for (int n = 0; n < 10; ++n) {
-    const std::string c = "EXTRA" + IntToStr(n);
-    columnas += "," + c + "=:" + c;
-    nombres += "," + c;
-    valores += ",:" + c;
-  }
+  numeradas("EXTRA", 10);
   columnas += ",EXTRAS=:EXTRAS,PRUEBAS=:PRUEBAS";
   nombres += ",EXTRAS,SOUNDEX,SELECTOR,PRUEBAS";
   valores += ",:EXTRAS,'','',:PRUEBAS";
