@@ -109,6 +109,14 @@ class TLecturaHTML {
   std::string buf_ = " ";
   double anchoLinea_ = 0, anchoPal_ = 0, anchoBlanco_ = 0, anchoBlancoCorte_ = 0;
   int altoLinea_ = 0, altoPal_ = 0;
+  struct AltoMedido {  // the last answer of AltoTexto and the font it was for
+    bool valido = false;
+    std::string nombre;
+    int size = 0, height = 0;
+    unsigned style = 0;
+    int margen = 0;
+    int alto = 0;
+  } altoMedido_;
   std::string pieza_;
   std::size_t puntoCorte_ = 0;
   TEscrito escrito_, escritoCorte_;

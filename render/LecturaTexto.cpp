@@ -80,7 +80,15 @@ void TLecturaHTML::LeeTexto() {
 
 int TLecturaHTML::AltoTexto() {
   PonFuenteLienzo();
-  return html_.PonMargen(canvas_.TextHeight("H"));
+  // Asked for every character read: measured again only when the font or
+  // the line spacing has changed since the last time.
+  const TFont& f = canvas_.Font();
+  AltoMedido& a = altoMedido_;
+  if (!a.valido || a.nombre != f.Name || a.size != f.Size || a.height != f.Height || a.style != f.Style ||
+      a.margen != html_.MargenLineas) {
+    a = {true, f.Name, f.Size, f.Height, f.Style, html_.MargenLineas, html_.PonMargen(canvas_.TextHeight("H"))};
+  }
+  return a.alto;
 }
 
 void TLecturaHTML::PonFuenteLienzo() {

@@ -199,6 +199,19 @@ bool TryIsoToDateTime(std::string_view t, TDateTime& out) {
   return true;
 }
 
+namespace {
+
+// What printf's "%.Nd" writes: at least n digits, zeros in front, the sign
+// before them (the formats below run for every line of the log).
+std::string Digitos(int v, std::size_t n) {
+  const bool negativo = v < 0;
+  std::string r = std::to_string(negativo ? -static_cast<long long>(v) : static_cast<long long>(v));
+  if (r.size() < n) r.insert(0, n - r.size(), '0');
+  return negativo ? "-" + r : r;
+}
+
+}  // namespace
+
 std::string FormatDateTime(std::string_view f, TDateTime dt) {
   int y, m, d, h, n, s, ms;
   DecodeDate(dt, y, m, d);
@@ -228,18 +241,18 @@ std::string FormatDateTime(std::string_view f, TDateTime dt) {
     switch (lc) {
       case 'y':
         k = count('y');
-        out += k <= 2 ? Format("%.2d", y % 100) : Format("%.4d", y);
+        out += k <= 2 ? Digitos(y % 100, 2) : Digitos(y, 4);
         i += k;
         lastWasHour = false;
         continue;
       case 'm':
         k = count('m');
         if (lastWasHour && k <= 2) {
-          out += k == 1 ? IntToStr(n) : Format("%.2d", n);
+          out += k == 1 ? IntToStr(n) : Digitos(n, 2);
         } else if (k == 1) {
           out += IntToStr(m);
         } else if (k == 2) {
-          out += Format("%.2d", m);
+          out += Digitos(m, 2);
         } else if (k == 3) {
           out += m >= 1 ? kShortMonths[m - 1] : "";
         } else {
@@ -252,7 +265,7 @@ std::string FormatDateTime(std::string_view f, TDateTime dt) {
         k = count('d');
         const int wd = DayOfWeek(dt) - 1;
         if (k == 1) out += IntToStr(d);
-        else if (k == 2) out += Format("%.2d", d);
+        else if (k == 2) out += Digitos(d, 2);
         else if (k == 3) out += kShortDays[wd];
         else if (k == 4) out += kLongDays[wd];
         else out += FormatDateTime(fs.ShortDateFormat, dt);
@@ -262,25 +275,25 @@ std::string FormatDateTime(std::string_view f, TDateTime dt) {
       }
       case 'h':
         k = count('h');
-        out += k == 1 ? IntToStr(h) : Format("%.2d", h);
+        out += k == 1 ? IntToStr(h) : Digitos(h, 2);
         i += k;
         lastWasHour = true;
         continue;
       case 'n':
         k = count('n');
-        out += k == 1 ? IntToStr(n) : Format("%.2d", n);
+        out += k == 1 ? IntToStr(n) : Digitos(n, 2);
         i += k;
         lastWasHour = false;
         continue;
       case 's':
         k = count('s');
-        out += k == 1 ? IntToStr(s) : Format("%.2d", s);
+        out += k == 1 ? IntToStr(s) : Digitos(s, 2);
         i += k;
         lastWasHour = false;
         continue;
       case 'z':
         k = count('z');
-        out += k == 1 ? IntToStr(ms) : Format("%.3d", ms);
+        out += k == 1 ? IntToStr(ms) : Digitos(ms, 3);
         i += k;
         lastWasHour = false;
         continue;

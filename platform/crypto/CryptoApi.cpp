@@ -8,8 +8,6 @@ namespace {
 Funciones Carga() {
   static BibliotecaDiferida libcrypto(YR_SONAME_CRYPTO);
   return Funciones{
-      .Digest = DIFERIDA_FUNCION(libcrypto, EVP_Digest),
-      .md5 = DIFERIDA_FUNCION(libcrypto, EVP_md5),
       .sha256 = DIFERIDA_FUNCION(libcrypto, EVP_sha256),
       .PBKDF2_HMAC = DIFERIDA_FUNCION(libcrypto, PKCS5_PBKDF2_HMAC),
       .EncodeBlock = DIFERIDA_FUNCION(libcrypto, EVP_EncodeBlock),

@@ -1,7 +1,7 @@
-// libcrypto as the digests, the mail client and the PDF signer use it: opened
-// when one of them first needs it (BibliotecaDiferida), its functions typed by
-// OpenSSL's headers. Random names read the kernel's source (Digest.h) and need
-// none of it, so most requests never load it.
+// libcrypto as the key derivation, the mail client and the PDF signer use it:
+// opened when one of them first needs it (BibliotecaDiferida), its functions
+// typed by OpenSSL's headers. Random names read the kernel's source and MD5 is
+// computed in Digest.cpp, so most requests never load it.
 #pragma once
 
 #include <openssl/bio.h>
@@ -16,8 +16,6 @@
 namespace cryptoapi {
 
 struct Funciones {
-  decltype(&::EVP_Digest) Digest;
-  decltype(&::EVP_md5) md5;
   decltype(&::EVP_sha256) sha256;
   decltype(&::PKCS5_PBKDF2_HMAC) PBKDF2_HMAC;
   decltype(&::EVP_EncodeBlock) EncodeBlock;

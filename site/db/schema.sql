@@ -142,6 +142,9 @@ CREATE TABLE AVALOR (
   PRIMARY KEY (SID, FECHA, PRUEBA, MUESTRA, BAJA)
 );
 CREATE INDEX AVALOR_PRUEBA ON AVALOR (PRUEBA, FECHA);
+-- The state of an analysis in the lists is read from the live status of
+-- its results: this index holds all the statement asks for.
+CREATE INDEX AVALOR_ESTADO ON AVALOR (SID, FECHA, BAJA, STATUS);
 
 -- Audit of results: who and when modified, validated, reported (versioned).
 CREATE TABLE BVALOR (

@@ -29,11 +29,11 @@ bool Informado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || 
 // The results of an analysis counted by the first letter of their status.
 struct Recuento {
   long total = 0, pendientes = 0, informados = 0;
-  void Cuenta(const std::string& st) {
-    ++total;
+  void Cuenta(const std::string& st, long veces = 1) {
+    total += veces;
     const char c = st.empty() ? ' ' : st[0];
-    if (Pendiente(c)) ++pendientes;
-    if (Informado(c)) ++informados;
+    if (Pendiente(c)) pendientes += veces;
+    if (Informado(c)) informados += veces;
   }
 };
 
@@ -55,8 +55,8 @@ char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& 
     letra = remoto == "1" ? 'N' : remoto == "2" ? 'P' : remoto == "3" ? 'C' : remoto == "4" ? 'I' : '-';
   } else {
     Recuento r;
-    if (const std::vector<std::string>* leidos = Precargados.Estados(sid, fecha)) {
-      for (const std::string& st : *leidos) r.Cuenta(st);
+    if (const listas::Precarga::Estados* leidos = Precargados.EstadosDe(sid, fecha)) {
+      for (const auto& [st, veces] : *leidos) r.Cuenta(st, veces);
     } else {
       odbc::TQuery q(*Nucleus->Conexion);
       consulta::Prepara(q,

@@ -47,15 +47,20 @@ void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool docu
   odbc::TQuery q(*n.Conexion);
   for (const auto& [fecha, sids] : porFecha)
     for (const std::string& bloque : Bloques(sids)) {
+      // Counted by the database: a state needs only how many results carry
+      // each status, and a row per result costs more to carry than to count.
       consulta::Prepara(q,
-                        "SELECT SID,STATUS FROM AVALOR WHERE FECHA=:FECHA AND BAJA=" + n.T3000 + " AND SID IN (" +
-                            bloque + ")",
+                        "SELECT SID,STATUS,COUNT(*) FROM AVALOR WHERE FECHA=:FECHA AND BAJA=" + n.T3000 +
+                            " AND SID IN (" + bloque + ") GROUP BY SID,STATUS",
                         {Param("FECHA", fecha)});
       {
         consulta::Cierra cierra{q};
         for (q.Open(); !q.Eof(); q.Next()) {
           auto d = datos_.find({q.Field(0).AsInteger(), fecha});
-          if (d != datos_.end()) d->second.estados.push_back(q.Field(1).AsString());
+          const odbc::TField& status = q.Field(1);
+          if (d != datos_.end())
+            d->second.estados.emplace_back(status.IsNull() ? std::string() : status.AsString(),
+                                           static_cast<long>(q.Field(2).AsInteger()));
         }
       }
       if (!documentosLeidos_) continue;
@@ -77,7 +82,7 @@ void Precarga::Olvida() {
   documentosLeidos_ = false;
 }
 
-const std::vector<std::string>* Precarga::Estados(std::int64_t sid, int fecha) const {
+const Precarga::Estados* Precarga::EstadosDe(std::int64_t sid, int fecha) const {
   const auto d = datos_.find({sid, fecha});
   return d == datos_.end() ? nullptr : &d->second.estados;
 }

@@ -24,15 +24,17 @@ class Precarga {
   void Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool documentos, const std::string& condicion);
   void Olvida();
 
-  // The STATUS values of the analysis's live results, or null when the
-  // analysis was not among those read.
-  const std::vector<std::string>* Estados(std::int64_t sid, int fecha) const;
+  // Each STATUS value of the analysis's live results with how many results
+  // carry it, or null when the analysis was not among those read.
+  using Estados = std::vector<std::pair<std::string, long>>;
+  const Estados* EstadosDe(std::int64_t sid, int fecha) const;
   // The tests of its live stored documents in test order, or null likewise.
   const std::vector<std::string>* Documentos(std::int64_t sid, int fecha) const;
 
  private:
   struct Datos {
-    std::vector<std::string> estados, documentos;
+    Estados estados;
+    std::vector<std::string> documentos;
   };
   std::map<Analisis, Datos> datos_;
   bool documentosLeidos_ = false;

@@ -11,6 +11,7 @@
 #include <qrencode.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -110,7 +111,14 @@ class SellosQpdf : public Sellos {
     fichero = file;
     propias_ = propias;
     try {
-      pdf.processFile(file.c_str(), password.empty() ? nullptr : password.c_str());
+      // Read whole: qpdf's file reader seeks before nearly every read.
+      std::ifstream in(file, std::ios::binary | std::ios::ate);
+      const std::streamoff largo = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+      if (largo < 0) throw Exception("PDF: no pudimos leer " + file);
+      bytes.resize(static_cast<std::size_t>(largo));
+      if (!in.seekg(0).read(bytes.data(), largo)) throw Exception("PDF: no pudimos leer " + file);
+      pdf.processMemoryFile(file.c_str(), bytes.data(), bytes.size(),
+                            password.empty() ? nullptr : password.c_str());
       Avisos("lectura");
       QPDFPageDocumentHelper doc(pdf);
       // Inherited /Rotate, crop box and resources become the page's own.
@@ -220,6 +228,7 @@ class SellosQpdf : public Sellos {
   }
 
  private:
+  std::string bytes;  // the file read, which qpdf reads from for the object's life
   QPDF pdf;
   std::string fichero;
   std::vector<Pagina> paginas;
