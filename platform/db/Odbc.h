@@ -188,6 +188,10 @@ class TQuery {
   bool eof_ = true;
   bool noData_ = false;
   std::string chunk_;  // the read buffer of SQLGetData, kept between rows
+  // A text run twice in a row on the statement is prepared and kept for the
+  // runs after it (a detail row read once for every line of a report): the
+  // text with its parameters' types, as last run and as prepared.
+  std::string ultimo_, preparado_;
 };
 
 }  // namespace odbc

@@ -156,6 +156,8 @@ void TQuery::Free() {
       SQLFreeHandle(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(stmt_));
     stmt_ = nullptr;
   }
+  ultimo_.clear();
+  preparado_.clear();
   active_ = false;
   eof_ = true;
   fields_.clear();
@@ -198,6 +200,8 @@ void TQuery::Execute() {
   if (!conn_.Connected()) throw EDatabaseError("Connection not open", "08003");
   if (stmt_ != nullptr && conn_.Generation() != stmtGeneration_) stmt_ = nullptr;
   if (stmt_ == nullptr) {
+    ultimo_.clear();
+    preparado_.clear();
     SQLHSTMT h = SQL_NULL_HSTMT;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, static_cast<SQLHDBC>(conn_.Dbc()), &h)))
       throw Diagnostico(SQL_HANDLE_DBC, static_cast<SQLHDBC>(conn_.Dbc()), "SQLAllocHandle", conn_.Utf8());
@@ -205,8 +209,28 @@ void TQuery::Execute() {
     stmtGeneration_ = conn_.Generation();
   }
   SQLHSTMT h = static_cast<SQLHSTMT>(stmt_);
-  SQLFreeStmt(h, SQL_RESET_PARAMS);
   const bool utf8 = conn_.Utf8();
+  const std::string text = utf8 ? cp1252::ToUtf8(odbcSql_) : odbcSql_;
+
+  // The statement's key: its text and the kinds of its parameters, which a
+  // server may have fixed when it prepared it.
+  std::string clave = text;
+  clave += '\0';
+  for (const std::string& name : order_) clave += static_cast<char>('0' + static_cast<int>(ParamByName(name).type));
+  const bool preparada = !preparado_.empty() && clave == preparado_;
+  if (!preparada) {
+    preparado_.clear();
+    if (clave == ultimo_) {
+      const SQLRETURN rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+      if (!SQL_SUCCEEDED(rc)) {
+        ultimo_.clear();
+        throw Diagnostico(SQL_HANDLE_STMT, h, "SQLPrepare", utf8);
+      }
+      preparado_ = clave;
+    }
+  }
+  ultimo_ = std::move(clave);
+  SQLFreeStmt(h, SQL_RESET_PARAMS);
 
   // The buffers live until the statement has run; they are bound again for
   // every execution (the SQLite driver keeps a blob's first length otherwise).
@@ -259,10 +283,15 @@ void TQuery::Execute() {
                                           stype, size, digits, data, bufLen, &lens[i]);
     if (!SQL_SUCCEEDED(rc)) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLBindParameter", utf8);
   }
-  const std::string text = utf8 ? cp1252::ToUtf8(odbcSql_) : odbcSql_;
   const SQLRETURN rc =
-      SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
-  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLExecDirect", utf8);
+      !preparado_.empty() ? SQLExecute(h)
+                          : SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
+    const char* llamada = preparado_.empty() ? "SQLExecDirect" : "SQLExecute";
+    ultimo_.clear();
+    preparado_.clear();
+    throw Diagnostico(SQL_HANDLE_STMT, h, llamada, utf8);
+  }
   // A searched UPDATE or DELETE that touched no row answers SQL_NO_DATA and
   // opens no cursor, even with RETURNING.
   noData_ = rc == SQL_NO_DATA;

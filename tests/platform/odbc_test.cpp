@@ -164,6 +164,44 @@ TEST_P(OdbcTest, UpdateReturningGivesTheNewValuesOrNoRow) {
   EXPECT_TRUE(q.Eof());
 }
 
+// A text run twice in a row is kept prepared for the runs after it: each run
+// still answers with its own parameters and with the rows as they are then.
+TEST_P(OdbcTest, AStatementRunAgainAndAgainAnswersEachRun) {
+  scratch_->Run("CREATE TABLE P (K INTEGER, V VARCHAR(10));\nINSERT INTO P VALUES (1, 'uno');\n"
+                "INSERT INTO P VALUES (2, 'dos');\n");
+  TQuery q(conn_), w(conn_);
+  auto lee = [&q](const char* sql, auto pon) {
+    q.SetSQL(sql);
+    pon(q);
+    std::string out;
+    for (q.Open(); !q.Eof(); q.Next()) out += q.Field(0).AsString() + ";";
+    q.Close();
+    return out;
+  };
+  const char* porClave = "SELECT V FROM P WHERE K = :K ORDER BY V";
+  auto clave = [](std::int64_t k) { return [k](TQuery& x) { x.ParamByName("K").SetInteger(k); }; };
+  EXPECT_EQ(lee(porClave, clave(1)), "uno;");
+  EXPECT_EQ(lee(porClave, clave(2)), "dos;");
+  EXPECT_EQ(lee(porClave, clave(3)), "");
+  w.SetSQL("INSERT INTO P VALUES (3, 'tres')");
+  w.ExecSQL();
+  EXPECT_EQ(lee(porClave, clave(3)), "tres;");
+  EXPECT_EQ(lee(porClave, [](TQuery& x) { x.ParamByName("K").SetNull(FieldType::Integer); }), "");
+  EXPECT_EQ(lee(porClave, clave(1)), "uno;");
+  // Another text on the same query, then the first one again.
+  EXPECT_EQ(lee("SELECT K FROM P WHERE V = :V", [](TQuery& x) { x.ParamByName("V").SetText("dos"); }), "2;");
+  EXPECT_EQ(lee(porClave, clave(2)), "dos;");
+  EXPECT_EQ(lee(porClave, clave(2)), "dos;");
+  // A run the database refuses leaves the query usable.
+  scratch_->Run("DROP TABLE P;\n");
+  q.SetSQL(porClave);
+  q.ParamByName("K").SetInteger(1);
+  EXPECT_THROW(q.Open(), EDatabaseError);
+  scratch_->Run("CREATE TABLE P (K INTEGER, V VARCHAR(10));\nINSERT INTO P VALUES (1, 'otra');\n");
+  EXPECT_EQ(lee(porClave, clave(1)), "otra;");
+  EXPECT_EQ(lee(porClave, clave(1)), "otra;");
+}
+
 TEST_P(OdbcTest, RejectedStatementRaisesTheDriverMessage) {
   TQuery q(conn_);
   q.SetSQL("SELECT * FROM NOSUCHTABLE");
