@@ -94,8 +94,9 @@ int TLecturaHTML::AltoTexto() {
 void TLecturaHTML::PonFuenteLienzo() {
   TFont& f = canvas_.Font();
   const int idx = fr_.fuente;
-  f.Name = idx >= 0 && idx < static_cast<int>(html_.Nombres.size()) ? html_.Nombres[idx]
-                                                                    : html_.FuenteVariable;
+  const std::string& nombre =
+      idx >= 0 && idx < static_cast<int>(html_.Nombres.size()) ? html_.Nombres[idx] : html_.FuenteVariable;
+  if (f.Name != nombre) f.Name = nombre;  // asked for every character read: mostly the same font
   int size = html_.LeeFuente(std::clamp(fr_.tamano, 0, 7));
   if (fr_.estilo & (kSubindice | kSuperindice)) size = size * 60 / 100;
   f.Size = size;
