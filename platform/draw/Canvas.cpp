@@ -46,6 +46,7 @@ void TCanvas::Attach(cairo_surface_t* surface, double unitsPerSurfaceUnit) {
 }
 
 void TCanvas::Detach() {
+  DibujaTextos();
   if (cr_) dibujoapi::Dibujo().cairo_destroy(cr_);
   cr_ = nullptr;
 }
@@ -71,6 +72,28 @@ struct TCanvas::Medidas {
   double advance[256] = {};
   bool known[256] = {};
 };
+
+void TCanvas::DibujaTextos() const {
+  if (textos_.empty() || !cr_) {
+    textos_.clear();
+    return;
+  }
+  const dibujoapi::Funciones& d = dibujoapi::Dibujo();
+  const Medidas& m = *textosFuente_;
+  d.cairo_set_font_face(cr_, m.face);
+  d.cairo_set_font_size(cr_, m.size);
+  d.cairo_set_source_rgb(cr_, Red(textosColor_), Green(textosColor_), Blue(textosColor_));
+  std::vector<cairo_glyph_t> glyphs;
+  glyphs.reserve(textos_.size());
+  for (const Glifo& g : textos_) glyphs.push_back(cairo_glyph_t{g.indice, g.x, g.y});
+  textos_.clear();
+  d.cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  if (medidas_ && medidas_ != textosFuente_) {
+    d.cairo_set_font_face(cr_, medidas_->face);
+    d.cairo_set_font_size(cr_, medidas_->size);
+  }
+  Check("escribir texto");
+}
 
 TCanvas::Medidas& TCanvas::MedidasDe(const TFont& f) {
   auto key = std::make_tuple(f.Name, f.Size, f.Height, f.Style & (fsBold | fsItalic));
@@ -184,24 +207,28 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
   // The glyphs placed one after another by advance, as cairo places a
   // text; the PDF finds each glyph's letter in the font's character map.
   const double baseline = y + m.ascent;
-  std::vector<cairo_glyph_t> glyphs;
-  glyphs.reserve(text.size());
+  // A plain text joins the run held back when it has the run's font and
+  // colour; anything else draws the run first.
+  const bool sola = brush_.Style != bsSolid && !(font_.Style & (fsUnderline | fsStrikeOut));
+  if (!textos_.empty() && !(sola && textosFuente_ == &m && textosColor_ == font_.Color)) DibujaTextos();
+  textosFuente_ = &m;
+  textosColor_ = font_.Color;
   double advance = 0;
   for (const char ch : text) {
     if (ch == '\0') break;
     const auto b = static_cast<unsigned char>(ch);
-    glyphs.push_back(cairo_glyph_t{m.glyph[b], x + advance, baseline});
+    textos_.push_back(Glifo{m.glyph[b], x + advance, baseline});
     advance += m.advance[b];
   }
+  if (sola) return;
+  // The text's cell under it and its lines over it, in that order, now.
   if (brush_.Style == bsSolid) {
     SetColour(brush_.Color);
     dibujoapi::Dibujo().cairo_rectangle(cr_, x, y, advance, m.ascent + m.descent);
     dibujoapi::Dibujo().cairo_fill(cr_);
   }
-  SetColour(font_.Color);
-  dibujoapi::Dibujo().cairo_move_to(cr_, x, baseline);
-  if (!glyphs.empty())
-    dibujoapi::Dibujo().cairo_show_glyphs(cr_, glyphs.data(), static_cast<int>(glyphs.size()));
+  DibujaTextos();
+  SetColour(font_.Color);  // the lines' colour, with or without glyphs
   if (font_.Style & fsUnderline) {
     dibujoapi::Dibujo().cairo_rectangle(cr_, x, y + m.ascent + m.underlinePos - m.underlineThickness / 2, advance,
                     m.underlineThickness);
@@ -215,6 +242,7 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  DibujaTextos();
   Check("rectangulo");
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
@@ -238,6 +266,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::FillRect(const TRect& r) {
+  DibujaTextos();
   Check("rellenar");
   if (brush_.Style == bsClear) return;
   SetColour(brush_.Color);
@@ -247,6 +276,7 @@ void TCanvas::FillRect(const TRect& r) {
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {
+  DibujaTextos();
   Check("dibujar imagen");
   const int w = r.Right - r.Left, h = r.Bottom - r.Top;
   if (w <= 0 || h <= 0 || picture.Width() <= 0 || picture.Height() <= 0) return;
@@ -311,19 +341,26 @@ cairo_status_t WriteToString(void* closure, const unsigned char* data, unsigned 
 }
 }  // namespace
 
-std::string TRasterCanvas::BMPBytes() const { return EncodeBMP(surface_); }
+std::string TRasterCanvas::BMPBytes() const {
+  DibujaTextos();
+  return EncodeBMP(surface_);
+}
 
 void TRasterCanvas::SaveToBMP(const std::string& fileName) const {
   files::WriteAtomic(fileName, BMPBytes());
 }
 
-std::string TRasterCanvas::JPEGBytes(int quality) const { return EncodeJPEG(surface_, quality); }
+std::string TRasterCanvas::JPEGBytes(int quality) const {
+  DibujaTextos();
+  return EncodeJPEG(surface_, quality);
+}
 
 void TRasterCanvas::SaveToJPEG(const std::string& fileName, int quality) const {
   files::WriteAtomic(fileName, JPEGBytes(quality));
 }
 
 void TRasterCanvas::SaveToPNG(const std::string& fileName) const {
+  DibujaTextos();
   dibujoapi::Dibujo().cairo_surface_flush(surface_);
   std::string png;
   const cairo_status_t st = dibujoapi::Dibujo().cairo_surface_write_to_png_stream(surface_, WriteToString, &png);
@@ -334,6 +371,7 @@ void TRasterCanvas::SaveToPNG(const std::string& fileName) const {
 
 TColor TRasterCanvas::Pixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  DibujaTextos();
   dibujoapi::Dibujo().cairo_surface_flush(surface_);
   const unsigned char* data = dibujoapi::Dibujo().cairo_image_surface_get_data(surface_);
   const int stride = dibujoapi::Dibujo().cairo_image_surface_get_stride(surface_);

@@ -139,7 +139,14 @@ class TCanvas {
   // Starts drawing on a new surface; the transformation maps canvas units.
   void Attach(cairo_surface_t* surface, double unitsPerSurfaceUnit);
   void Detach();
-  cairo_t* Context() const { return cr_; }
+  // The context, with the texts still held drawn (every direct use of it
+  // comes after them).
+  cairo_t* Context() const {
+    DibujaTextos();
+    return cr_;
+  }
+  // Draws the texts held back (see TextOut).
+  void DibujaTextos() const;
   // Raises when the context went into an error state.
   void Check(const char* operation) const;
 
@@ -159,6 +166,16 @@ class TCanvas {
 
   double unitsPerInch_;
   cairo_t* cr_ = nullptr;
+  // Texts of one font and colour drawn one after another are handed to cairo
+  // as one run of glyphs, drawn before anything else is: cairo's PDF output
+  // costs about as much for each call as for each glyph.
+  struct Glifo {
+    unsigned long indice;
+    double x, y;
+  };
+  mutable std::vector<Glifo> textos_;
+  mutable const Medidas* textosFuente_ = nullptr;
+  mutable TColor textosColor_ = clBlack;
   TFont font_;
   TFont applied_;
   bool fontApplied_ = false;

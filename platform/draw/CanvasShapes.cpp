@@ -40,6 +40,7 @@ void TCanvas::StrokePen() {
 void TCanvas::MoveTo(int x, int y) { penPos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
+  DibujaTextos();
   Check("linea");
   const TPoint from = penPos_;
   penPos_ = {x, y};
@@ -68,6 +69,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  DibujaTextos();
   Check("poligono");
   if (points.size() < 2) return;
   auto path = [&] {
@@ -94,6 +96,7 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) {
+  DibujaTextos();
   Check("sector");
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
@@ -129,6 +132,7 @@ void TCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 }
 
 void TCanvas::TextRect(const TRect& r, std::string_view text, unsigned format) {
+  DibujaTextos();
   Check("texto en caja");
   const int boxW = r.Right - r.Left, boxH = r.Bottom - r.Top;
   if (boxW <= 0 || boxH <= 0) return;
@@ -154,11 +158,13 @@ void TCanvas::TextRect(const TRect& r, std::string_view text, unsigned format) {
   dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, boxW, boxH);
   dibujoapi::Dibujo().cairo_clip(cr_);
   TextOut(x, y, line);
+  DibujaTextos();  // inside the clip
   dibujoapi::Dibujo().cairo_restore(cr_);
   Check("texto en caja");
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
+  DibujaTextos();
   Check("texto en caja");
   if (r.Right <= r.Left || r.Bottom <= r.Top) return;
   FillRect(r);
@@ -170,6 +176,7 @@ void TCanvas::TextRect(const TRect& r, int x, int y, std::string_view text) {
   brush_.Style = bsClear;  // the box is painted already
   TextOut(x, y, text);
   brush_.Style = keep;
+  DibujaTextos();  // inside the clip
   dibujoapi::Dibujo().cairo_restore(cr_);
   Check("texto en caja");
 }

@@ -145,4 +145,58 @@ TEST(Canvas, RasterDrawsRectanglesPicturesAndText) {
   EXPECT_GT(dark, 20);
 }
 
+// Plain texts are drawn together, later than they are written: whatever is
+// drawn after them must still cover them, a clip must still cut them, and
+// every way out of the canvas must show them.
+TEST(Canvas, TextsHeldBackAreDrawnBeforeWhatComesAfterThem) {
+  auto oscuros = [](const TRasterCanvas& r, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int x = x1; x < x2; ++x)
+      for (int y = y1; y < y2; ++y) n += (r.Pixel(x, y) & 0xFF) < 80;
+    return n;
+  };
+  TRasterCanvas r(300, 120);
+  r.Brush().Style = bsClear;
+  r.Font().Size = 20;
+  r.Font().Color = clBlack;
+  r.TextOut(10, 10, "MMMM");
+  r.TextOut(10, 60, "MMMM");  // the same run
+  const int w = r.TextWidth("MMMM"), h = r.TextHeight("M");
+  r.Brush().Style = bsSolid;
+  r.Brush().Color = clWhite;
+  r.FillRect({0, 0, 300, 10 + h});  // covers the first line
+  EXPECT_EQ(oscuros(r, 10, 10, 10 + w, 10 + h), 0);
+  EXPECT_GT(oscuros(r, 10, 60, 10 + w, 60 + h), 20);
+
+  // A text in a box is cut by the box.
+  r.Brush().Style = bsClear;
+  r.TextRect({150, 10, 170, 10 + h}, 150, 10, "MMMM");
+  EXPECT_GT(oscuros(r, 150, 10, 170, 10 + h), 5);
+  EXPECT_EQ(oscuros(r, 171, 10, 150 + w, 10 + h), 0);
+
+  // Another colour ends the run; a line drawn after a text lies over it.
+  r.Font().Color = 0x0000FF;
+  r.TextOut(150, 60, "MMMM");
+  r.Pen().Color = 0xFF0000;
+  r.Pen().Width = 3;
+  r.Pen().Style = psSolid;
+  r.MoveTo(150, 60 + h / 2);
+  r.LineTo(150 + w, 60 + h / 2);
+  EXPECT_EQ(r.Pixel(150 + w / 2, 60 + h / 2), 0xFF0000);
+  int rojos = 0;
+  for (int x = 150; x < 150 + w; ++x)
+    for (int y = 60; y < 60 + h / 2 - 3; ++y) {
+      const TColor c = r.Pixel(x, y);
+      rojos += (c & 0xFF) > 200 && ((c >> 16) & 0xFF) < 80;
+    }
+  EXPECT_GT(rojos, 5);
+
+  // The picture's bytes carry a text written last.
+  TRasterCanvas solo(300, 120), blanco(300, 120);
+  solo.Brush().Style = bsClear;
+  solo.Font().Size = 20;
+  solo.TextOut(10, 10, "MMMM");
+  EXPECT_NE(solo.BMPBytes(), blanco.BMPBytes());
+}
+
 }  // namespace
