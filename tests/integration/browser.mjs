@@ -51,8 +51,12 @@ const context = await browser.newContext({ viewport: { width: 1100, height: 800 
 // Chromium shows the PDF in its viewer: the answer is taken as it passes, so
 // that its bytes and headers can be read back.
 const informes = [];
+// The browser's own pages (its PDF viewer loads its scripts and styles from
+// chrome:// and chrome-extension:// addresses) are not the site's requests.
+const delNavegador = (url) => /^(chrome|chrome-extension|chrome-untrusted|devtools|about|data|blob):/.test(url || '');
 await context.route('**/*', async (route) => {
   const req = route.request();
+  if (delNavegador(req.url())) return route.continue();
   if (!req.url().startsWith(base)) {
     evento(`request off the site: ${req.url()}`);
     return route.abort();
@@ -79,11 +83,13 @@ const page = await context.newPage();
 page.setDefaultTimeout(10000);
 function watch(p) {
   p.on('pageerror', (e) => evento(`script error: ${e.message}`));
-  p.on('console', (m) => { if (m.type() === 'error') evento(`console: ${m.text()} (${m.location().url})`); });
+  p.on('console', (m) => {
+    if (m.type() === 'error' && !delNavegador(m.location().url)) evento(`console: ${m.text()} (${m.location().url})`);
+  });
   // A request cut short by a navigation or a closed window is no fault of the site.
   p.on('requestfailed', (r) => {
     const motivo = r.failure() ? r.failure().errorText : '';
-    if (motivo !== 'net::ERR_ABORTED') evento(`request failed: ${r.url()} ${motivo}`);
+    if (motivo !== 'net::ERR_ABORTED' && !delNavegador(r.url())) evento(`request failed: ${r.url()} ${motivo}`);
   });
   p.on('response', (r) => { if (r.status() >= 400) evento(`${r.status()} ${r.url()}`); });
 }
