@@ -95,9 +95,16 @@ std::string StringReplace(std::string_view s, std::string_view old, std::string_
                           unsigned flags) {
   if (old.empty()) return std::string(s);
   const bool ignore = flags & rfIgnoreCase;
-  const std::string hay = ignore ? AnsiUpperCase(s) : std::string(s);
-  const std::string needle = ignore ? AnsiUpperCase(old) : std::string(old);
+  // Only a search that ignores case needs folded copies to search in.
+  std::string hayFolded, needleFolded;
+  if (ignore) {
+    hayFolded = AnsiUpperCase(s);
+    needleFolded = AnsiUpperCase(old);
+  }
+  const std::string_view hay = ignore ? std::string_view(hayFolded) : s;
+  const std::string_view needle = ignore ? std::string_view(needleFolded) : old;
   std::string out;
+  out.reserve(s.size());
   std::size_t pos = 0;
   while (true) {
     const std::size_t f = hay.find(needle, pos);

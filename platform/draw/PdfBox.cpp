@@ -74,14 +74,14 @@ void TPdfCanvas::SetLink(int x1, int y1, int x2, int y2, const std::string& name
   Check("enlace");
 }
 
-TPdfBox::TPdfBox() : canvas_(new TPdfCanvas()) {
+TPdfBox::TPdfBox() {
   measure_ = dibujoapi::Dibujo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
-  canvas_->Attach(measure_, 96.0 / 254.0);
+  canvas_.Attach(measure_, 96.0 / 254.0);
 }
 
 TPdfBox::~TPdfBox() {
   Discard();
-  canvas_->Detach();
+  canvas_.Detach();
   if (measure_) dibujoapi::Dibujo().cairo_surface_destroy(measure_);
 }
 
@@ -104,7 +104,7 @@ cairo_status_t WritePdf(void* closure, const unsigned char* data, unsigned int l
 
 void TPdfBox::Discard() {
   if (!surface_) return;
-  canvas_->Attach(measure_, 96.0 / 254.0);
+  canvas_.Attach(measure_, 96.0 / 254.0);
   dibujoapi::Dibujo().cairo_surface_destroy(surface_);
   surface_ = nullptr;
   data_.clear();
@@ -126,12 +126,12 @@ void TPdfBox::BeginDoc() {
     surface_ = nullptr;
     throw Exception("PDF: " + msg);
   }
-  canvas_->defined_.clear();
-  canvas_->linked_.clear();
-  canvas_->Attach(surface_, kPointsPerUnit);
+  canvas_.defined_.clear();
+  canvas_.linked_.clear();
+  canvas_.Attach(surface_, kPointsPerUnit);
   // The whole document is one structure element; without it a file with
   // links and destinations has a broken structure tree.
-  cairo_t* cr = canvas_->Context();
+  cairo_t* cr = canvas_.Context();
   dibujoapi::Dibujo().cairo_tag_begin(cr, "Document", "");
   // The element needs content on the page it starts on: a report whose first
   // page draws nothing (a page block alone) would otherwise end with a broken
@@ -143,14 +143,14 @@ void TPdfBox::BeginDoc() {
   dibujoapi::Dibujo().cairo_rectangle(cr, 0, 0, 1, 1);
   dibujoapi::Dibujo().cairo_fill(cr);
   dibujoapi::Dibujo().cairo_restore(cr);
-  canvas_->Check("empezar documento");
+  canvas_.Check("empezar documento");
   page_ = 1;
 }
 
 void TPdfBox::NewPage() {
   if (!surface_) throw Exception("PDF: documento no empezado");
-  dibujoapi::Dibujo().cairo_show_page(canvas_->Context());
-  canvas_->Check("nueva pagina");
+  dibujoapi::Dibujo().cairo_show_page(canvas_.Context());
+  canvas_.Check("nueva pagina");
   ++page_;
 }
 
@@ -158,13 +158,13 @@ void TPdfBox::EndDoc() {
   if (!surface_) throw Exception("PDF: documento no empezado");
   try {
     // Links whose destination was never drawn point at the top of the last page.
-    for (const auto& n : canvas_->linked_)
-      if (!canvas_->defined_.count(n)) canvas_->DefineName(0, 0, n);
-    cairo_t* cr = canvas_->Context();
+    for (const auto& n : canvas_.linked_)
+      if (!canvas_.defined_.count(n)) canvas_.DefineName(0, 0, n);
+    cairo_t* cr = canvas_.Context();
     dibujoapi::Dibujo().cairo_tag_end(cr, "Document");
     dibujoapi::Dibujo().cairo_show_page(cr);
-    canvas_->Check("terminar documento");
-    canvas_->Attach(measure_, 96.0 / 254.0);
+    canvas_.Check("terminar documento");
+    canvas_.Attach(measure_, 96.0 / 254.0);
     dibujoapi::Dibujo().cairo_surface_finish(surface_);
     const cairo_status_t st = dibujoapi::Dibujo().cairo_surface_status(surface_);
     if (st != CAIRO_STATUS_SUCCESS || writeFailed_)

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 
@@ -52,14 +51,14 @@ class TPdfBox {
   int PageNumber() const { return page_; }
 
   // Measures before BeginDoc; draws on the current page between BeginDoc and EndDoc.
-  TCanvas& Canvas() { return *canvas_; }
+  TCanvas& Canvas() { return canvas_; }
 
   // The writer of the PDF surface (false when out of memory).
   bool AppendOutput(const unsigned char* data, unsigned int length) noexcept;
 
  private:
   void Discard();
-  std::unique_ptr<TPdfCanvas> canvas_;
+  TPdfCanvas canvas_;
   cairo_surface_t* surface_ = nullptr;
   cairo_surface_t* measure_ = nullptr;
   std::string data_;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
 #include "platform/pdf/Qpdf.h"
 
 struct TPdfSellos::Impl {
@@ -17,7 +18,14 @@ TPdfSellos::~TPdfSellos() = default;
 
 void TPdfSellos::LoadFromFile(const std::string& file, const std::string& password, int ownPages) {
   impl_->fichero = file;
-  impl_->sellos->Carga(file, password, ownPages);
+  // Read whole: qpdf's file reader seeks before nearly every read.
+  std::string bytes;
+  try {
+    bytes = files::ReadWhole(file);
+  } catch (const Exception&) {
+    throw Exception("PDF: no pudimos leer " + file);
+  }
+  impl_->sellos->Carga(std::move(bytes), file, password, ownPages);
 }
 
 int TPdfSellos::PageCount() const { return impl_->sellos->Paginas(); }

@@ -101,16 +101,17 @@ std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const st
            "&amp;SESSION=" + Codifica(dm.Usuario.SesionID) +
            "\" target=_BLANK><img src=\"../public/images/pdf.png\" border=0></a></TD></TR>";
   }
-  const std::string texto = FechaToStr(fecha);
-  const std::string onclick = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "");
-  const std::string onclickE = Format("return HazParametros(%d,%d,'%s')", sid, fecha, "E");
+  // Written out by hand: a thousand rows a page, and no pattern from data.
+  const std::string numero = IntToStr(sid);
+  const std::string llamada = "return HazParametros(" + numero + "," + IntToStr(fecha) + ",'";
+  const std::string alt = Html(numero + " " + FechaToStr(fecha) + " " + nombre);
   std::string r = dm.cambiaidioma(
       "<TD align=center><input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"Informe ");
-  r += Html(Format("%d %s %s", sid, texto, nombre)) + "\" onclick=\"" + onclick + "\"></TD>";
+  r += alt + "\" onclick=\"" + llamada + "')\"></TD>";
   r += dm.cambiaidioma(
       "<TD align=center><input type=\"image\" src=\"../public/images/pdf2.gif\" border=\"0\" "
       "alt=\"Informe de evolución "_w);
-  r += Html(Format("%d %s %s", sid, texto, nombre)) + "\" onclick=\"" + onclickE + "\"></TD>";
+  r += alt + "\" onclick=\"" + llamada + "E')\"></TD>";
   return r + CeldaDocumentos(dm, sid, fecha) + "</TR>";
 }
 
@@ -138,9 +139,17 @@ std::string ValorCSV(const std::string& v) {
 }  // namespace listas
 
 std::string QuitaHtml(const std::string& text) {
-  std::string r = StringReplace(text, "\\+", ",", rfReplaceAll);
+  // "\+" becomes ",", then every other "\" and "+" goes: in one pass.
   std::string out;
-  for (char c : r)
-    if (c != '\\' && c != '+') out += c;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\\' && i + 1 < text.size() && text[i + 1] == '+') {
+      out += ',';
+      ++i;
+    } else if (c != '\\' && c != '+') {
+      out += c;
+    }
+  }
   return out;
 }

@@ -41,9 +41,12 @@ std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) {
 std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
   if (Nucleus->TipoWeb == "NoPruebas") return "&nbsp;";
   std::string r;
-  const int n = Tipos::NCampos(pruebas, '\\');
-  for (int i = 1; i <= n; ++i) {
-    const std::string item = Tipos::ExtraeCampo(pruebas, i, '\\');
+  // The "\\"-separated items in one pass; the first empty one ends the list.
+  for (std::size_t inicio = 0; inicio < pruebas.size();) {
+    std::size_t fin = pruebas.find('\\', inicio);
+    if (fin == std::string::npos) fin = pruebas.size();
+    const std::string item = pruebas.substr(inicio, fin - inicio);
+    inicio = fin + 1;
     if (item.empty()) break;
     if (item[0] != '+') continue;
     const std::string clave = item.substr(1);

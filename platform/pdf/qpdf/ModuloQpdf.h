@@ -17,7 +17,7 @@ namespace modqpdf {
 
 // Raised by the loader when the module on disk was built from another
 // version of this table; bump it on every change below.
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 // The documents of one merge job (TPdfToolkit): each one stays readable for
 // the object's life, so that pages copied between them can be written.
@@ -41,9 +41,10 @@ class Documentos {
 class Sellos {
  public:
   virtual ~Sellos() = default;
-  // The first `propias` pages were written by this program (their content
-  // closes every q it opens); the others' content is read to find out.
-  virtual void Carga(const std::string& fichero, const std::string& clave, int propias) = 0;
+  // Loads the document's bytes (`nombre` names it in messages). The first
+  // `propias` pages were written by this program (their content closes every
+  // q it opens); the others' content is read to find out.
+  virtual void Carga(std::string bytes, const std::string& nombre, const std::string& clave, int propias) = 0;
   virtual int Paginas() const = 0;
   virtual void EligePagina(int n) = 0;
   virtual double Ancho() const = 0;

@@ -11,7 +11,6 @@
 #include <qrencode.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <utility>
 #include <vector>
@@ -107,16 +106,11 @@ class SellosQpdf : public Sellos {
  public:
   SellosQpdf() { pdf.setSuppressWarnings(true); }
 
-  void Carga(const std::string& file, const std::string& password, int propias) override {
+  void Carga(std::string leidos, const std::string& file, const std::string& password, int propias) override {
     fichero = file;
     propias_ = propias;
+    bytes = std::move(leidos);
     try {
-      // Read whole: qpdf's file reader seeks before nearly every read.
-      std::ifstream in(file, std::ios::binary | std::ios::ate);
-      const std::streamoff largo = in ? static_cast<std::streamoff>(in.tellg()) : -1;
-      if (largo < 0) throw Exception("PDF: no pudimos leer " + file);
-      bytes.resize(static_cast<std::size_t>(largo));
-      if (!in.seekg(0).read(bytes.data(), largo)) throw Exception("PDF: no pudimos leer " + file);
       pdf.processMemoryFile(file.c_str(), bytes.data(), bytes.size(),
                             password.empty() ? nullptr : password.c_str());
       Avisos("lectura");
