@@ -44,7 +44,8 @@ std::string RandomOwnerPassword() {
 // Printing and copying allowed; changing, assembling and annotating refused
 // (by the qpdf module, opened here on the first encrypted report).
 std::string Encrypt(const std::string& pdf, const std::string& user) {
-  return modqpdf::Qpdf().Cifra(pdf, user, RandomOwnerPassword());
+  const std::string owner = RandomOwnerPassword();
+  return modqpdf::Llama([&](std::string& f) { return modqpdf::Qpdf().Cifra(pdf, user, owner, f); });
 }
 
 }  // namespace

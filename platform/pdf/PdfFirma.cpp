@@ -95,7 +95,7 @@ std::string ConCampoVacio(const std::string& entrada, const std::string& clave, 
     throw EPdfFirma(EPdfFirma::kFirma, e.Message());
   }
   try {
-    return qpdf->ConCampoFirma(entrada, clave, campo);
+    return modqpdf::Llama([&](std::string& f) { return qpdf->ConCampoFirma(entrada, clave, campo, f); });
   } catch (const Exception& e) {
     throw EPdfFirma(EPdfFirma::kPdfIlegible, e.Message());
   }

@@ -11,7 +11,8 @@
 #include "platform/base/SysUtils.h"
 
 struct TPdfToolkit::Impl {
-  std::unique_ptr<modqpdf::Documentos> docs = modqpdf::Qpdf().NuevosDocumentos();
+  std::unique_ptr<modqpdf::Documentos> docs =
+      modqpdf::Llama([](std::string& f) { return modqpdf::Qpdf().NuevosDocumentos(f); });
 
   void Comprueba(int id) const {
     if (id < 1 || id > docs->Cuantos()) throw Exception("PDF: no document " + std::to_string(id));
@@ -31,12 +32,12 @@ int TPdfToolkit::LoadFromFile(const std::string& file, const std::string& passwo
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) throw Exception("PDF: read error " + file);
-  selected_ = impl_->docs->Carga(ss.str(), file, password);
+  selected_ = modqpdf::Llama([&](std::string& f) { return impl_->docs->Carga(ss.str(), file, password, f); });
   return selected_;
 }
 
 int TPdfToolkit::LoadFromString(const std::string& bytes, const std::string& password) {
-  selected_ = impl_->docs->Carga(bytes, "memory", password);
+  selected_ = modqpdf::Llama([&](std::string& f) { return impl_->docs->Carga(bytes, "memory", password, f); });
   return selected_;
 }
 
@@ -45,10 +46,14 @@ void TPdfToolkit::SelectDocument(int id) {
   selected_ = id;
 }
 
-void TPdfToolkit::MergeDocument(int id) { impl_->docs->Une(selected_, id); }
+void TPdfToolkit::MergeDocument(int id) {
+  modqpdf::Llama([&](std::string& f) { impl_->docs->Une(selected_, id, f); });
+}
 
-int TPdfToolkit::PageCount() const { return impl_->docs->Paginas(selected_); }
+int TPdfToolkit::PageCount() const {
+  return modqpdf::Llama([&](std::string& f) { return impl_->docs->Paginas(selected_, f); });
+}
 
 void TPdfToolkit::SaveToFile(const std::string& file) {
-  impl_->docs->Guarda(selected_, file, compress_, userPassword_);
+  modqpdf::Llama([&](std::string& f) { impl_->docs->Guarda(selected_, file, compress_, userPassword_, f); });
 }

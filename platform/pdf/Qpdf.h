@@ -5,10 +5,28 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
+#include "platform/base/SysUtils.h"
 #include "platform/pdf/qpdf/ModuloQpdf.h"
 
 namespace modqpdf {
+
+// One call of the module, `f(fallo)`; its failure is raised here, on the
+// program's side of the edge, as Exception with the module's message.
+template <class F>
+auto Llama(F&& f) {
+  std::string fallo;
+  if constexpr (std::is_void_v<decltype(f(fallo))>) {
+    f(fallo);
+    if (!fallo.empty()) throw Exception(fallo);
+  } else {
+    auto r = f(fallo);
+    if (!fallo.empty()) throw Exception(fallo);
+    return r;
+  }
+}
 
 // The module's file: the folder of the executable's real file, and the
 // module's name.

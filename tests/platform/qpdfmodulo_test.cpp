@@ -8,12 +8,16 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "platform/base/Files.h"
 #include "platform/draw/PdfBox.h"
 #include "platform/pdf/PdfToolkit.h"
+#include "platform/pdf/Qpdf.h"
 #include "platform/base/SysUtils.h"
 
 namespace fs = std::filesystem;
@@ -114,4 +118,50 @@ TEST(QpdfModulo, FoundBesideTheRunningProgramAndOpenedOnlyWhenNeeded) {
     EXPECT_TRUE(WIFEXITED(h.estado) && WEXITSTATUS(h.estado) == 0) << nombre << "\n" << h.salida;
     EXPECT_NE(h.salida.find("[  PASSED  ] 1 test."), std::string::npos) << nombre << "\n" << h.salida;
   }
+}
+
+// At the module's edge a failure comes back as a message with an empty value,
+// never as an exception: the program and the module each carry their own C++
+// runtime, which do not share a throw. (Every call is noexcept: a throw would
+// end this test program.)
+TEST(QpdfModulo, FailuresComeBackAsMessagesAndSuccessLeavesNone) {
+  const modqpdf::Funciones& m = modqpdf::Qpdf();
+  std::string fallo = "previo";
+  auto docs = m.NuevosDocumentos(fallo);
+  ASSERT_TRUE(docs && fallo.empty()) << fallo;
+  auto sellos = m.NuevosSellos(fallo);
+  ASSERT_TRUE(sellos && fallo.empty()) << fallo;
+  const std::string una = files::ReadWhole(UnaPagina());
+  const int id = docs->Carga(una, "una.pdf", "", fallo);
+  EXPECT_EQ(id, 1);
+  EXPECT_EQ(fallo, "");
+
+  const std::vector<std::pair<const char*, std::function<bool()>>> casos = {
+      {"not a PDF", [&] { return docs->Carga("esto no es un PDF", "roto.pdf", "", fallo) == 0; }},
+      {"merged into itself", [&] { docs->Une(id, id, fallo); return true; }},
+      {"no such document", [&] { return docs->Paginas(7, fallo) == 0; }},
+      {"unwritable", [&] { docs->Guarda(id, "/no/existe/x.pdf", true, "", fallo); return true; }},
+      {"stamps on no PDF", [&] { sellos->Carga("", "vacio.pdf", "", 0, fallo); return true; }},
+      {"no page", [&] { sellos->EligePagina(1, fallo); return true; }},
+      {"no page's width", [&] { return sellos->Ancho(fallo) == 0.0; }},
+      {"no page's text", [&] { sellos->Texto(10, 10, "x", fallo); return true; }},
+      {"no page's QR", [&] { return !sellos->CodigoQR(10, 10, 10, "x", fallo); }},
+      {"encrypt no PDF", [&] { return m.Cifra("no", "u", "p", fallo).empty(); }},
+      {"sign a missing file", [&] { return m.ConCampoFirma("/no/existe.pdf", "", modqpdf::CampoFirma{}, fallo).empty(); }},
+  };
+  for (const auto& [caso, llamada] : casos) {
+    fallo.clear();
+    EXPECT_TRUE(llamada()) << caso;
+    EXPECT_FALSE(fallo.empty()) << caso;
+  }
+  // The program's side raises it with the module's message.
+  try {
+    modqpdf::Llama([&](std::string& f) { return docs->Paginas(7, f); });
+    ADD_FAILURE() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_NE(std::string(e.what()).find("7"), std::string::npos) << e.what();
+  }
+  // A document loaded before the failures is still there.
+  EXPECT_EQ(docs->Paginas(id, fallo), 1);
+  EXPECT_EQ(fallo, "");
 }

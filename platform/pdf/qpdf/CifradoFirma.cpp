@@ -29,9 +29,7 @@ void Reemplaza(qpdf_data q, qpdf_oh dict, const char* key, qpdf_oh value) {
 
 qpdf_oh Texto(qpdf_data q, const std::string& utf8) { return qpdf_oh_new_unicode_string(q, utf8.c_str()); }
 
-}  // namespace
-
-std::string Cifra(const std::string& pdf, const std::string& user, const std::string& owner) {
+std::string Encripta(const std::string& pdf, const std::string& user, const std::string& owner) {
   Qpdf q(qpdf_init());
   qpdf_set_suppress_warnings(q.get(), QPDF_TRUE);
   if (qpdf_read_memory(q.get(), "informe", pdf.data(), pdf.size(), nullptr) & QPDF_ERRORS)
@@ -46,7 +44,7 @@ std::string Cifra(const std::string& pdf, const std::string& user, const std::st
 }
 
 // /ByteRange and /Contents are placeholders that the signer fills in.
-std::string ConCampoFirma(const std::string& entrada, const std::string& clave, const CampoFirma& datos) {
+std::string AnadeCampoFirma(const std::string& entrada, const std::string& clave, const CampoFirma& datos) {
   Qpdf pq(qpdf_init());
   qpdf_data q = pq.get();
   qpdf_set_suppress_warnings(q, QPDF_TRUE);
@@ -117,6 +115,18 @@ std::string ConCampoFirma(const std::string& entrada, const std::string& clave, 
       qpdf_more_warnings(q))
     falla("reescribir");
   return std::string(reinterpret_cast<const char*>(qpdf_get_buffer(q)), qpdf_get_buffer_length(q));
+}
+
+}  // namespace
+
+std::string Cifra(const std::string& pdf, const std::string& usuario, const std::string& propietario,
+                  std::string& fallo) noexcept {
+  return Protegido(fallo, [&] { return Encripta(pdf, usuario, propietario); });
+}
+
+std::string ConCampoFirma(const std::string& entrada, const std::string& clave, const CampoFirma& datos,
+                          std::string& fallo) noexcept {
+  return Protegido(fallo, [&] { return AnadeCampoFirma(entrada, clave, datos); });
 }
 
 }  // namespace modqpdf

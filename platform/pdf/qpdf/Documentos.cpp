@@ -38,7 +38,25 @@ std::string Aleatorio(std::size_t digits) {
 
 class DocumentosQpdf : public Documentos {
  public:
-  int Carga(std::string bytes, const std::string& nombre, const std::string& clave) override {
+  int Carga(std::string bytes, const std::string& nombre, const std::string& clave,
+            std::string& fallo) noexcept override {
+    return Protegido(fallo, [&] { return Lee(std::move(bytes), nombre, clave); });
+  }
+  int Cuantos() const noexcept override { return static_cast<int>(docs_.size()); }
+  void Une(int destino, int origen, std::string& fallo) noexcept override {
+    Protegido(fallo, [&] { Junta(destino, origen); });
+  }
+  int Paginas(int id, std::string& fallo) noexcept override {
+    return Protegido(fallo,
+                     [&] { return static_cast<int>(QPDFPageDocumentHelper(Doc(id).pdf).getAllPages().size()); });
+  }
+  void Guarda(int id, const std::string& file, bool comprime, const std::string& claveUsuario,
+              std::string& fallo) noexcept override {
+    Protegido(fallo, [&] { Escribe(id, file, comprime, claveUsuario); });
+  }
+
+ private:
+  int Lee(std::string bytes, const std::string& nombre, const std::string& clave) {
     auto d = std::make_unique<Documento>();
     d->bytes = std::move(bytes);
     d->nombre = nombre;
@@ -67,9 +85,7 @@ class DocumentosQpdf : public Documentos {
     return static_cast<int>(docs_.size());
   }
 
-  int Cuantos() const override { return static_cast<int>(docs_.size()); }
-
-  void Une(int destino, int origen) override {
+  void Junta(int destino, int origen) {
     auto& dest = Doc(destino);
     auto& orig = Doc(origen);
     if (&dest == &orig) throw Exception("PDF: a document cannot be merged into itself");
@@ -81,11 +97,7 @@ class DocumentosQpdf : public Documentos {
     }
   }
 
-  int Paginas(int id) override {
-    return static_cast<int>(QPDFPageDocumentHelper(Doc(id).pdf).getAllPages().size());
-  }
-
-  void Guarda(int id, const std::string& file, bool comprime, const std::string& claveUsuario) override {
+  void Escribe(int id, const std::string& file, bool comprime, const std::string& claveUsuario) {
     auto& d = Doc(id);
     const std::string temporal = file + "." + std::to_string(getpid()) + Aleatorio(8) + ".tmp";
     try {
@@ -108,7 +120,6 @@ class DocumentosQpdf : public Documentos {
     }
   }
 
- private:
   struct Documento {
     std::string bytes;  // the buffer qpdf reads from: kept for the object's life
     std::string nombre;
@@ -126,6 +137,8 @@ class DocumentosQpdf : public Documentos {
 
 }  // namespace
 
-std::unique_ptr<Documentos> NuevosDocumentos() { return std::make_unique<DocumentosQpdf>(); }
+std::unique_ptr<Documentos> NuevosDocumentos(std::string& fallo) noexcept {
+  return Protegido(fallo, [] { return std::unique_ptr<Documentos>(std::make_unique<DocumentosQpdf>()); });
+}
 
 }  // namespace modqpdf

@@ -5,8 +5,13 @@
 // of functions below; the loader (platform/pdf/Qpdf.h) checks its version.
 //
 // This header stays plain C++17 and includes no qpdf header: the program's
-// side (C++20) and the module's side (C++17) both build with it. Failures
-// raise Exception (platform/base/SysUtils.h) with qpdf's message.
+// side (C++20) and the module's side (C++17) both build with it.
+//
+// No exception crosses it: the program carries its own copy of the C++
+// runtime and the module uses the system's (which qpdf needs), and the two do
+// not share the state of a throw. A call that fails leaves its message in
+// `fallo` (empty when it succeeded) and returns an empty value; the program's
+// side raises it as Exception (platform/pdf/Qpdf.h).
 #pragma once
 
 #include <cstddef>
@@ -17,7 +22,7 @@ namespace modqpdf {
 
 // Raised by the loader when the module on disk was built from another
 // version of this table; bump it on every change below.
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 // The documents of one merge job (TPdfToolkit): each one stays readable for
 // the object's life, so that pages copied between them can be written.
@@ -25,16 +30,18 @@ class Documentos {
  public:
   virtual ~Documentos() = default;
   // Loads a document (a damaged one, one without pages or with another
-  // password raises) and returns its id: 1, 2 ...
-  virtual int Carga(std::string bytes, const std::string& nombre, const std::string& clave) = 0;
-  virtual int Cuantos() const = 0;
+  // password fails) and returns its id: 1, 2 ...
+  virtual int Carga(std::string bytes, const std::string& nombre, const std::string& clave,
+                    std::string& fallo) noexcept = 0;
+  virtual int Cuantos() const noexcept = 0;
   // Appends the pages of document `origen` to `destino`.
-  virtual void Une(int destino, int origen) = 0;
-  virtual int Paginas(int id) = 0;
+  virtual void Une(int destino, int origen, std::string& fallo) noexcept = 0;
+  virtual int Paginas(int id, std::string& fallo) noexcept = 0;
   // Writes document `id` under a temporary name beside `fichero`, then
   // renames it into place; compressed, and AES-256 encrypted with the user
   // password when it is not empty.
-  virtual void Guarda(int id, const std::string& fichero, bool comprime, const std::string& claveUsuario) = 0;
+  virtual void Guarda(int id, const std::string& fichero, bool comprime, const std::string& claveUsuario,
+                      std::string& fallo) noexcept = 0;
 };
 
 // The stamps on an existing PDF file (TPdfSellos, which documents them).
@@ -44,17 +51,19 @@ class Sellos {
   // Loads the document's bytes (`nombre` names it in messages). The first
   // `propias` pages were written by this program (their content closes every
   // q it opens); the others' content is read to find out.
-  virtual void Carga(std::string bytes, const std::string& nombre, const std::string& clave, int propias) = 0;
-  virtual int Paginas() const = 0;
-  virtual void EligePagina(int n) = 0;
-  virtual double Ancho() const = 0;
-  virtual double Alto() const = 0;
-  virtual bool CodigoQR(double left, double top, double size, const std::string& texto) = 0;
-  virtual void EligeFuente(int numero) = 0;
-  virtual void Tamano(double size) = 0;
-  virtual void Texto(double left, double baseline, const std::string& texto) = 0;
+  virtual void Carga(std::string bytes, const std::string& nombre, const std::string& clave, int propias,
+                     std::string& fallo) noexcept = 0;
+  virtual int Paginas() const noexcept = 0;
+  virtual void EligePagina(int n, std::string& fallo) noexcept = 0;
+  virtual double Ancho(std::string& fallo) const noexcept = 0;
+  virtual double Alto(std::string& fallo) const noexcept = 0;
+  virtual bool CodigoQR(double left, double top, double size, const std::string& texto,
+                        std::string& fallo) noexcept = 0;
+  virtual void EligeFuente(int numero) noexcept = 0;
+  virtual void Tamano(double size) noexcept = 0;
+  virtual void Texto(double left, double baseline, const std::string& texto, std::string& fallo) noexcept = 0;
   // The stamped document's bytes.
-  virtual std::string Escribe() = 0;
+  virtual std::string Escribe(std::string& fallo) noexcept = 0;
 };
 
 // The signature field that the signer fills in once the file's bytes are
@@ -68,14 +77,17 @@ struct CampoFirma {
 
 struct Funciones {
   int version;
-  std::unique_ptr<Documentos> (*NuevosDocumentos)();
-  std::unique_ptr<Sellos> (*NuevosSellos)();
+  // Null, with the reason in `fallo`, when the object cannot be made.
+  std::unique_ptr<Documentos> (*NuevosDocumentos)(std::string& fallo) noexcept;
+  std::unique_ptr<Sellos> (*NuevosSellos)(std::string& fallo) noexcept;
   // The PDF encrypted with AES-256: printing and copying allowed; changing,
   // assembling and annotating refused.
-  std::string (*Cifra)(const std::string& pdf, const std::string& usuario, const std::string& propietario);
+  std::string (*Cifra)(const std::string& pdf, const std::string& usuario, const std::string& propietario,
+                       std::string& fallo) noexcept;
   // The file `entrada` (opened with `clave`) with an empty signature field
-  // on its first page; a file that cannot be read raises Exception.
-  std::string (*ConCampoFirma)(const std::string& entrada, const std::string& clave, const CampoFirma& datos);
+  // on its first page; a file that cannot be read fails.
+  std::string (*ConCampoFirma)(const std::string& entrada, const std::string& clave, const CampoFirma& datos,
+                               std::string& fallo) noexcept;
 };
 
 }  // namespace modqpdf

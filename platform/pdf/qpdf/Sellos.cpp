@@ -106,7 +106,43 @@ class SellosQpdf : public Sellos {
  public:
   SellosQpdf() { pdf.setSuppressWarnings(true); }
 
-  void Carga(std::string leidos, const std::string& file, const std::string& password, int propias) override {
+  void Carga(std::string leidos, const std::string& file, const std::string& password, int propias,
+             std::string& fallo) noexcept override {
+    Protegido(fallo, [&] { Lee(std::move(leidos), file, password, propias); });
+  }
+  int Paginas() const noexcept override { return static_cast<int>(paginas.size()); }
+  void EligePagina(int n, std::string& fallo) noexcept override {
+    Protegido(fallo, [&] {
+      if (n < 1 || n > Paginas()) throw Exception("PDF: no existe la p\341gina " + std::to_string(n));
+      actual = n - 1;
+    });
+  }
+  double Ancho(std::string& fallo) const noexcept override {
+    return Protegido(fallo, [&] {
+      const Pagina& p = Actual();
+      return p.rotacion % 180 ? p.ury - p.lly : p.urx - p.llx;
+    });
+  }
+  double Alto(std::string& fallo) const noexcept override {
+    return Protegido(fallo, [&] {
+      const Pagina& p = Actual();
+      return p.rotacion % 180 ? p.urx - p.llx : p.ury - p.lly;
+    });
+  }
+  bool CodigoQR(double left, double top, double size, const std::string& text, std::string& fallo) noexcept override {
+    return Protegido(fallo, [&] { return DibujaQR(left, top, size, text); });
+  }
+  void EligeFuente(int number) noexcept override { fuente = number >= 0 && number < kFuentesN ? number : 4; }
+  void Tamano(double size) noexcept override { tamano = size; }
+  void Texto(double left, double baseline, const std::string& text, std::string& fallo) noexcept override {
+    Protegido(fallo, [&] { DibujaTexto(left, baseline, text); });
+  }
+  std::string Escribe(std::string& fallo) noexcept override {
+    return Protegido(fallo, [&] { return Sella(); });
+  }
+
+ private:
+  void Lee(std::string leidos, const std::string& file, const std::string& password, int propias) {
     fichero = file;
     propias_ = propias;
     bytes = std::move(leidos);
@@ -141,24 +177,7 @@ class SellosQpdf : public Sellos {
     if (paginas.empty()) throw Exception("PDF sin p\341ginas: " + file);
   }
 
-  int Paginas() const override { return static_cast<int>(paginas.size()); }
-
-  void EligePagina(int n) override {
-    if (n < 1 || n > Paginas()) throw Exception("PDF: no existe la p\341gina " + std::to_string(n));
-    actual = n - 1;
-  }
-
-  double Ancho() const override {
-    const Pagina& p = Actual();
-    return p.rotacion % 180 ? p.ury - p.lly : p.urx - p.llx;
-  }
-
-  double Alto() const override {
-    const Pagina& p = Actual();
-    return p.rotacion % 180 ? p.urx - p.llx : p.ury - p.lly;
-  }
-
-  bool CodigoQR(double left, double top, double size, const std::string& text) override {
+  bool DibujaQR(double left, double top, double size, const std::string& text) {
     Pagina& p = Actual();
     if (text.empty() || text.find('\0') != std::string::npos || !(size > 0)) return false;
     const Qr* qr = CodigoDe(text);
@@ -170,18 +189,14 @@ class SellosQpdf : public Sellos {
     return true;
   }
 
-  void EligeFuente(int number) override { fuente = number >= 0 && number < kFuentesN ? number : 4; }
-
-  void Tamano(double size) override { tamano = size; }
-
-  void Texto(double left, double baseline, const std::string& text) override {
+  void DibujaTexto(double left, double baseline, const std::string& text) {
     Pagina& p = Actual();
     const std::string font = Recurso(p, fuente);
     p.ops += "BT 0 g " + font + " " + Num(tamano) + " Tf " + Num(left) + " " + Num(baseline) + " Td " +
              Literal(text) + " Tj ET\n";
   }
 
-  std::string Escribe() override {
+  std::string Sella() {
     try {
       for (std::size_t n = 0; n < paginas.size(); ++n) {
         Pagina& p = paginas[n];
@@ -221,7 +236,6 @@ class SellosQpdf : public Sellos {
     }
   }
 
- private:
   std::string bytes;  // the file read, which qpdf reads from for the object's life
   QPDF pdf;
   std::string fichero;
@@ -331,6 +345,8 @@ class SellosQpdf : public Sellos {
 
 }  // namespace
 
-std::unique_ptr<Sellos> NuevosSellos() { return std::make_unique<SellosQpdf>(); }
+std::unique_ptr<Sellos> NuevosSellos(std::string& fallo) noexcept {
+  return Protegido(fallo, [] { return std::unique_ptr<Sellos>(std::make_unique<SellosQpdf>()); });
+}
 
 }  // namespace modqpdf
