@@ -55,5 +55,15 @@ done
 # A POST through the server reaches the program with its form fields.
 body=$(curl -s -d 'ACCION=ACCESO&USR=nadie&PWD=x' "http://127.0.0.1:$port/cgi-bin/yrweb")
 if LC_ALL=C grep -q 'Acceso no v.lido: (NADIE)' <<<"$body"; then echo "ok   POST login refusal"; else echo "FAIL POST"; fail=1; fi
+# What a page loads: the ODBC driver manager with the site's driver and the C
+# library. The program carries its own C++ runtime, and what few requests need
+# (drawing, pictures, PDF, crypto, mail, directory, zip, XML) opens on first use.
+cargadas=$(cd "$site" && env -i PATH=/usr/bin:/bin GATEWAY_INTERFACE=CGI/1.1 REQUEST_METHOD=GET \
+  REMOTE_ADDR=127.0.0.1 QUERY_STRING= LD_DEBUG=files ./yrweb 2>&1 >/dev/null |
+  sed -n 's/.*calling init: //p' | xargs -r -n1 basename | sort -u | tr '\n' ' ')
+if ! grep -q 'libodbc\.so' <<<"$cargadas"; then echo "FAIL the start page's libraries not seen: $cargadas"; fail=1
+elif grep -qE 'lib(stdc\+\+|gcc_s|cairo|pixman|fontconfig|freetype|jpeg|gif|qpdf|qrencode|crypto|ssl|curl|ldap|zip|xml2)[.-]' \
+     <<<"$cargadas"; then echo "FAIL the start page loads more than it needs: $cargadas"; fail=1
+else echo "ok   the start page loads $cargadas"; fi
 [ $fail = 0 ] && echo "1 passed, 0 failed" || echo "0 passed, 1 failed"
 exit $fail
