@@ -671,7 +671,7 @@ MODEL_TESTS = [
     ("UROC", "Urocultivo", "MIC", "-", "ORINA", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "M", "", 3),
     ("SOG", "Sobrecarga oral de glucosa", "BIO", "FUN", "*", "", 0, [], "1", "C", "", 2),
     ("RECUENTO", "Recuento leucocitario manual", "HEM", "-", "SANGRE", "%", 0, [], "1", "P", "", 1),
-    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\No detectado\\N\\"], "1", "X", "", 2),
+    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\Negativo,No detectado\\N\\"], "1", "X", "", 2),
 ]
 
 MODEL_PROFILES = [
