@@ -198,6 +198,7 @@ class SellosQpdf : public Sellos {
 
   std::string Sella() {
     try {
+      QPDFObjectHandle abre;
       for (std::size_t n = 0; n < paginas.size(); ++n) {
         Pagina& p = paginas[n];
         if (p.ops.empty()) continue;
@@ -219,7 +220,9 @@ class SellosQpdf : public Sellos {
         std::string tail = "\n";
         for (int i = 0; i < q.abiertos; ++i) tail += "Q ";
         tail += "Q\nq " + cm + " cm\n" + p.ops + "Q\n";
-        p.page.addPageContents(QPDFObjectHandle::newStream(&pdf, "q\n"), true);
+        // One "q" stream opens every stamped page.
+        if (!abre.isInitialized()) abre = QPDFObjectHandle::newStream(&pdf, "q\n");
+        p.page.addPageContents(abre, true);
         p.page.addPageContents(QPDFObjectHandle::newStream(&pdf, tail), false);
         p.ops.clear();
       }
