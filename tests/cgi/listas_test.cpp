@@ -208,8 +208,8 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
 }
 
 // A day of 450 more analyses, and the same SIDs on another day with other
-// states: each row of the day list and of the monitor shows the state of its
-// own results and links its own stored documents.
+// states: each row of the day list, of the monitor and of the patient's page
+// shows the state of its own results and links its own stored documents.
 TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   const std::string dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
   const std::string ayer = Sql("SELECT FECHA FROM ADATOS WHERE SID=95003");
@@ -231,19 +231,22 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   Sql(copias + "INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT 600000 + N.I, " + dia +
       ", P.C, 'x', A.ALTA, CASE WHEN P.C = 'TSH' THEN A.ALTA ELSE A.BAJA END FROM ADATOS A, N, "
       "(SELECT 'HB' AS C UNION ALL SELECT 'GLU' UNION ALL SELECT 'TSH') P WHERE A.SID=95004 AND N.I % 3 = 0");
-  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\"></TD>"
-                            "<TD align=\"right\">(6[0-9]{5})</TD><TD align=\"right\">([^<]+)</TD>";
+  // A patient's rows carry their marks after the state and write align=right bare.
+  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">(?:<img [^>]*>)*"
+                            "</TD><TD align=\"?right\"?>(6[0-9]{5})</TD><TD align=\"?right\"?>([^<]+)</TD>";
   const std::regex fila(icono), enlace("XSID=(6[0-9]{5})&amp;XFECHA=([0-9]+)&amp;PRUEBA=([A-Z]+)\"");
+  const std::string paciente = Sql("SELECT PID FROM ADATOS WHERE SID=95004");
   auto esperado = [](int i, bool delDia) -> std::string {
     if (!delDia) return "verde";
     return i % 4 == 1 ? "naranja" : i % 4 == 2 ? "azul" : "rojo";
   };
   struct Caso { std::string accion, campos; bool ambos; } casos[] = {
-      {"LISTA", "FECHA=" + dia, false}, {"MONITOR", "DIAS=10&ESTADO=T", true}};
+      {"LISTA", "FECHA=" + dia, false}, {"MONITOR", "DIAS=10&ESTADO=T", true}, {"LISTA", "PID=" + paciente, true}};
   for (const Caso& c : casos) {
     const Answer a = Lista("ADMIN", c.campos, c.accion);
     // The day as the page writes it, from the row of the demo's own analysis of that day.
-    const std::vector<std::string> texto = Todos(a.body, "<TD align=\"right\">95004</TD><TD align=\"right\">([^<]+)</TD>");
+    const std::vector<std::string> texto =
+        Todos(a.body, "<TD align=\"?right\"?>95004</TD><TD align=\"?right\"?>([^<]+)</TD>");
     ASSERT_EQ(texto.size(), 1u) << c.accion;
     std::set<std::string> vistos;
     for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it) {

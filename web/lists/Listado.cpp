@@ -15,6 +15,36 @@ namespace {
 
 constexpr int kMaxAnalisis = 25000;
 
+// One analysis of a patient as its table row needs it.
+struct FilaPaciente {
+  std::int64_t sid = 0;
+  int fecha = 0;
+  std::string pruebas, bloqueo;
+  std::vector<std::string> demos;  // each listing demographic as "value^description"
+};
+
+std::vector<FilaPaciente> FilasDelPaciente(odbc::TQuery& q, const std::string& sql, const std::string& pid,
+                                           bool bloqueo, const std::vector<int>& demos) {
+  consulta::Prepara(q, sql, {Param("PID", pid)});
+  consulta::Cierra cierra{q};
+  std::vector<FilaPaciente> filas;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    auto valor = [&q](const std::string& c) {
+      const odbc::TField* f = q.FindField(c);
+      return f && !f->IsNull() ? f->AsString() : std::string();
+    };
+    FilaPaciente a;
+    a.sid = StrToInt64Def(valor("SID"), 0);
+    a.fecha = StrToIntDef(valor("FECHA"), 0);
+    a.pruebas = valor("PRUEBAS");
+    if (bloqueo) a.bloqueo = valor("BLOQUEOLISTA");
+    const TStringList memo(valor("DEMOS"));
+    for (int d : demos) a.demos.push_back(valor("DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d)));
+    filas.push_back(std::move(a));
+  }
+  return filas;
+}
+
 }  // namespace
 
 // A request value inside a link's query string.
@@ -125,21 +155,19 @@ std::string TDMVEREDADU::HazListado() {
       r += listas::CeldaPruebas(*this, pruebas) + listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
       continue;
     }
-    // A patient with every analysis of it beneath.
-    consulta::Prepara(q, sqlPID, {Param("PID", pid)});
-    consulta::Cierra cierra{q};
-    q.Open();
+    // A patient with every analysis of it beneath: its rows first, then the
+    // states and documents of all of them in two statements.
+    const std::vector<FilaPaciente> suyas = FilasDelPaciente(q, sqlPID, pid, bloqueo, demos);
+    std::vector<listas::Precarga::Analisis> leer;
+    for (const FilaPaciente& a : suyas) leer.emplace_back(a.sid, a.fecha);
+    Precargados.LeeDelPaciente(n, pid, leer, Usuario.VerInformes, n.Seldocumento);
     std::size_t suyos = 0;
-    for (; !q.Eof(); q.Next()) {
-      auto valor = [&q](const std::string& c) {
-        const odbc::TField* f = q.FindField(c);
-        return f && !f->IsNull() ? f->AsString() : std::string();
-      };
-      const std::int64_t sid = StrToInt64Def(valor("SID"), 0);
-      const int fecha = StrToIntDef(valor("FECHA"), 0);
-      const std::string pruebas = valor("PRUEBAS");
+    for (const FilaPaciente& a : suyas) {
+      const std::int64_t sid = a.sid;
+      const int fecha = a.fecha;
+      const std::string& pruebas = a.pruebas;
       std::string candado, estado, incidencia;
-      if (bloqueo) CalculaBloqueo(valor("BLOQUEOLISTA"), candado);
+      if (bloqueo) CalculaBloqueo(a.bloqueo, candado);
       const char letra = CalculaEstado(sid, fecha, "", estado);
       CalculaIncidencia(sid, fecha, incidencia);
       if (suyos > 0) {
@@ -153,10 +181,9 @@ std::string TDMVEREDADU::HazListado() {
            "</TD><TD align=right>" + FechaToStr(fecha) + "</TD>";
       csv += "," + listas::ValorCSV(std::string(1, letra)) + "," + listas::ValorCSV(IntToStr(sid)) + "," +
              listas::ValorCSV(FechaToStr(fecha));
-      const TStringList memo(valor("DEMOS"));
-      for (int d : demos) {
+      for (const std::string& campo : a.demos) {
         std::string descripcion;
-        r += listas::CeldaDemo(valor("DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d)), descripcion);
+        r += listas::CeldaDemo(campo, descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";

@@ -53,28 +53,62 @@ void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool docu
                         "SELECT SID,STATUS,COUNT(*) FROM AVALOR WHERE FECHA=:FECHA AND BAJA=" + n.T3000 +
                             " AND SID IN (" + bloque + ") GROUP BY SID,STATUS",
                         {Param("FECHA", fecha)});
-      {
-        consulta::Cierra cierra{q};
-        for (q.Open(); !q.Eof(); q.Next()) {
-          auto d = datos_.find({q.Field(0).AsInteger(), fecha});
-          const odbc::TField& status = q.Field(1);
-          if (d != datos_.end())
-            d->second.estados.emplace_back(status.IsNull() ? std::string() : status.AsString(),
-                                           static_cast<long>(q.Field(2).AsInteger()));
-        }
-      }
+      AnotaEstados(q, fecha);
       if (!documentosLeidos_) continue;
       std::string sql = "SELECT SID,PRUEBA FROM DOCUMENTOS WHERE FECHA=:FECHA AND SID IN (" + bloque + ")";
       if (!Trim(condicion).empty()) sql += " AND (" + condicion + ")";
       sql += " AND BAJA=" + n.T3000 + " ORDER BY SID,PRUEBA";
       consulta::Prepara(q, sql, {Param("FECHA", fecha)});
-      consulta::Cierra cierra{q};
-      for (q.Open(); !q.Eof(); q.Next()) {
-        auto d = datos_.find({q.Field(0).AsInteger(), fecha});
-        const odbc::TField& prueba = q.Field(1);
-        if (d != datos_.end()) d->second.documentos.push_back(prueba.IsNull() ? std::string() : prueba.AsString());
-      }
+      AnotaDocumentos(q, fecha);
     }
+}
+
+void Precarga::LeeDelPaciente(TNucleus& n, const std::string& pid, const std::vector<Analisis>& analisis,
+                              bool documentos, const std::string& condicion) {
+  datos_.clear();
+  // The site's condition on the documents names their columns bare, which a
+  // statement over two tables cannot take: it stays with the row's statement.
+  documentosLeidos_ = documentos && Trim(condicion).empty();
+  for (const Analisis& a : analisis) datos_[a];
+  // Through the patient's live analyses: the rows of analyses the page does
+  // not show (outside the access condition) find no place and are dropped.
+  odbc::TQuery q(*n.Conexion);
+  auto delPaciente = [&](const std::string& columna, const std::string& tabla, const std::string& cola) {
+    consulta::Prepara(q,
+                      "SELECT X.SID,X.FECHA," + columna + " FROM ADATOS A JOIN " + tabla +
+                          " X ON X.SID=A.SID AND X.FECHA=A.FECHA WHERE A.PID=:PID AND A.BAJA=" + n.T3000 +
+                          " AND X.BAJA=" + n.T3000 + " " + cola,
+                      {Param("PID", pid)});
+  };
+  delPaciente("X.STATUS,COUNT(*)", "AVALOR", "GROUP BY X.SID,X.FECHA,X.STATUS");
+  AnotaEstados(q, 0);
+  if (!documentosLeidos_) return;
+  delPaciente("X.PRUEBA", "DOCUMENTOS", "ORDER BY X.SID,X.FECHA,X.PRUEBA");
+  AnotaDocumentos(q, 0);
+}
+
+// The rows SID, [FECHA,] STATUS, COUNT; without a date given (0) the row has it.
+void Precarga::AnotaEstados(odbc::TQuery& q, int fecha) {
+  consulta::Cierra cierra{q};
+  const int c = fecha ? 1 : 2;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    auto d = datos_.find({q.Field(0).AsInteger(), fecha ? fecha : static_cast<int>(q.Field(1).AsInteger())});
+    const odbc::TField& status = q.Field(c);
+    if (d != datos_.end())
+      d->second.estados.emplace_back(status.IsNull() ? std::string() : status.AsString(),
+                                     static_cast<long>(q.Field(c + 1).AsInteger()));
+  }
+}
+
+// The rows SID, [FECHA,] PRUEBA in test order.
+void Precarga::AnotaDocumentos(odbc::TQuery& q, int fecha) {
+  consulta::Cierra cierra{q};
+  const int c = fecha ? 1 : 2;
+  for (q.Open(); !q.Eof(); q.Next()) {
+    auto d = datos_.find({q.Field(0).AsInteger(), fecha ? fecha : static_cast<int>(q.Field(1).AsInteger())});
+    const odbc::TField& prueba = q.Field(c);
+    if (d != datos_.end()) d->second.documentos.push_back(prueba.IsNull() ? std::string() : prueba.AsString());
+  }
 }
 
 void Precarga::Olvida() {

@@ -1,6 +1,6 @@
 // The status letters of the results and the stored documents of the analyses
 // of one list page, read in a few statements (one per date and block of
-// analyses) instead of two per row. The table's cells take them from here
+// analyses, or two for a patient's analyses) instead of two per row. The table's cells take them from here
 // when the page's rows were read, and ask the database themselves otherwise.
 #pragma once
 
@@ -11,6 +11,9 @@
 #include <vector>
 
 class TNucleus;
+namespace odbc {
+class TQuery;
+}
 
 namespace listas {
 
@@ -22,6 +25,10 @@ class Precarga {
   // their stored documents; `condicion` is the site's extra condition on the
   // documents (empty for none).
   void Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool documentos, const std::string& condicion);
+  // The same for analyses of the patient `pid`, in two statements whatever
+  // their dates; with a condition on the documents, those stay unread.
+  void LeeDelPaciente(TNucleus& n, const std::string& pid, const std::vector<Analisis>& analisis, bool documentos,
+                      const std::string& condicion);
   void Olvida();
 
   // Each STATUS value of the analysis's live results with how many results
@@ -36,6 +43,8 @@ class Precarga {
     Estados estados;
     std::vector<std::string> documentos;
   };
+  void AnotaEstados(odbc::TQuery& q, int fecha);
+  void AnotaDocumentos(odbc::TQuery& q, int fecha);
   std::map<Analisis, Datos> datos_;
   bool documentosLeidos_ = false;
 };
