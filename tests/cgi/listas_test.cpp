@@ -231,8 +231,17 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   Sql(copias + "INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT 600000 + N.I, " + dia +
       ", P.C, 'x', A.ALTA, CASE WHEN P.C = 'TSH' THEN A.ALTA ELSE A.BAJA END FROM ADATOS A, N, "
       "(SELECT 'HB' AS C UNION ALL SELECT 'GLU' UNION ALL SELECT 'TSH') P WHERE A.SID=95004 AND N.I % 3 = 0");
+  // Incident results (which count for the state like any result): every
+  // fifth analysis of the day that has results, every seventh of the day before.
+  Sql(copias + "INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, ALTA, BAJA) "
+      "SELECT 600000 + N.I, " + dia + ", 'INCID', '-', '1', 'Inc ' || N.I || ' D', CASE WHEN N.I % 4 = 0 THEN 'P' "
+      "WHEN N.I % 4 = 1 THEN 'V' ELSE 'H' END, 99, V.ALTA, V.BAJA FROM AVALOR V, N WHERE V.SID=95004 AND "
+      "V.PRUEBA='GLU' AND N.I % 5 = 0 AND N.I % 4 <> 3");
+  Sql(copias + "INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, ALTA, BAJA) "
+      "SELECT 600000 + N.I, " + ayer + ", 'INCID', '-', '1', 'Inc ' || N.I || ' A', 'V', 99, V.ALTA, V.BAJA "
+      "FROM AVALOR V, N WHERE V.SID=95004 AND V.PRUEBA='GLU' AND N.I % 7 = 0");
   // A patient's rows carry their marks after the state and write align=right bare.
-  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">(?:<img [^>]*>)*"
+  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">((?:<img [^>]*>)*)"
                             "</TD><TD align=\"?right\"?>(6[0-9]{5})</TD><TD align=\"?right\"?>([^<]+)</TD>";
   const std::regex fila(icono), enlace("XSID=(6[0-9]{5})&amp;XFECHA=([0-9]+)&amp;PRUEBA=([A-Z]+)\"");
   const std::string paciente = Sql("SELECT PID FROM ADATOS WHERE SID=95004");
@@ -240,8 +249,10 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
     if (!delDia) return "verde";
     return i % 4 == 1 ? "naranja" : i % 4 == 2 ? "azul" : "rojo";
   };
-  struct Caso { std::string accion, campos; bool ambos; } casos[] = {
-      {"LISTA", "FECHA=" + dia, false}, {"MONITOR", "DIAS=10&ESTADO=T", true}, {"LISTA", "PID=" + paciente, true}};
+  struct Caso { std::string accion, campos; bool ambos, paciente; } casos[] = {
+      {"LISTA", "FECHA=" + dia, false, false},
+      {"MONITOR", "DIAS=10&ESTADO=T", true, false},
+      {"LISTA", "PID=" + paciente, true, true}};
   for (const Caso& c : casos) {
     const Answer a = Lista("ADMIN", c.campos, c.accion);
     // The day as the page writes it, from the row of the demo's own analysis of that day.
@@ -250,9 +261,16 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
     ASSERT_EQ(texto.size(), 1u) << c.accion;
     std::set<std::string> vistos;
     for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it) {
-      const std::string sid = (*it)[2], fecha = (*it)[3];
+      const std::string sid = (*it)[3], fecha = (*it)[4], marcas = (*it)[2];
+      const int i = std::stoi(sid) - 600000;
+      const bool delDia = fecha == texto[0];
       vistos.insert(sid + "/" + fecha);
-      EXPECT_EQ((*it)[1], esperado(std::stoi(sid) - 600000, fecha == texto[0])) << c.accion << " " << sid << " " << fecha;
+      EXPECT_EQ((*it)[1], esperado(i, delDia)) << c.campos << " " << sid << " " << fecha;
+      // Only the patient's page shows the incident mark, each with its own comment.
+      const bool incidencia = delDia ? i % 5 == 0 && i % 4 != 3 : i % 7 == 0;
+      const std::string aviso = "warning.png\" title=\"Inc " + std::to_string(i) + (delDia ? " D" : " A") + "\"";
+      EXPECT_EQ(marcas.find(aviso) != std::string::npos, c.paciente && incidencia) << c.campos << " " << sid << marcas;
+      EXPECT_EQ(marcas.find("warning.png") != std::string::npos, c.paciente && incidencia) << c.campos << " " << sid;
     }
     EXPECT_EQ(vistos.size(), c.ambos ? 900u : 450u) << c.accion;
     std::map<std::string, std::string> documentos;

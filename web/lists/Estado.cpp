@@ -84,16 +84,22 @@ void TDMVEREDADU::CalculaIncidencia(std::int64_t sid, int fecha, std::string& im
   imagen.clear();
   if (Trim(Nucleus->INCI).empty()) return;
   imagen = Marca("nada.gif");
-  odbc::TQuery q(*Nucleus->Conexion);
-  consulta::Prepara(q,
-                    "SELECT VALOR,COMENTARIO FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
-                        Nucleus->T3000 + " AND PRUEBA=:PRUEBA",
-                    {Param("SID", sid), Param("FECHA", fecha), Param("PRUEBA", Nucleus->INCI)});
-  consulta::Cierra cierra{q};
-  q.Open();
-  if (q.Eof()) return;
-  const odbc::TField* c = q.FindField("COMENTARIO");
-  const std::string comentario = c && !c->IsNull() ? c->AsString() : std::string();
+  std::string comentario;
+  if (const listas::Precarga::Incidencia* leida = Precargados.IncidenciaDe(sid, fecha)) {
+    if (!leida->hay) return;
+    comentario = leida->comentario;
+  } else {
+    odbc::TQuery q(*Nucleus->Conexion);
+    consulta::Prepara(q,
+                      "SELECT VALOR,COMENTARIO FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
+                          Nucleus->T3000 + " AND PRUEBA=:PRUEBA",
+                      {Param("SID", sid), Param("FECHA", fecha), Param("PRUEBA", Nucleus->INCI)});
+    consulta::Cierra cierra{q};
+    q.Open();
+    if (q.Eof()) return;
+    const odbc::TField* c = q.FindField("COMENTARIO");
+    comentario = c && !c->IsNull() ? c->AsString() : std::string();
+  }
   imagen = std::string("<img src=\"") + kImagenes + "warning.png\" title=\"" +
            listas::Html(cambiaidioma(comentario)) + "\">";
 }

@@ -156,11 +156,11 @@ std::string TDMVEREDADU::HazListado() {
       continue;
     }
     // A patient with every analysis of it beneath: its rows first, then the
-    // states and documents of all of them in two statements.
+    // states, incidents and documents of all of them, a statement each.
     const std::vector<FilaPaciente> suyas = FilasDelPaciente(q, sqlPID, pid, bloqueo, demos);
     std::vector<listas::Precarga::Analisis> leer;
     for (const FilaPaciente& a : suyas) leer.emplace_back(a.sid, a.fecha);
-    Precargados.LeeDelPaciente(n, pid, leer, Usuario.VerInformes, n.Seldocumento);
+    Precargados.LeeDelPaciente(n, pid, leer, Usuario.VerInformes, n.Seldocumento, n.INCI);
     std::size_t suyos = 0;
     for (const FilaPaciente& a : suyas) {
       const std::int64_t sid = a.sid;

@@ -37,6 +37,7 @@ std::vector<std::string> Bloques(const std::set<std::int64_t>& sids) {
 void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool documentos,
                    const std::string& condicion) {
   datos_.clear();
+  incidenciasLeidas_ = false;
   // A condition that takes parameters of its own is left to the row's statement.
   documentosLeidos_ = documentos && condicion.find(':') == std::string::npos;
   std::map<int, std::set<std::int64_t>> porFecha;
@@ -64,8 +65,9 @@ void Precarga::Lee(TNucleus& n, const std::vector<Analisis>& analisis, bool docu
 }
 
 void Precarga::LeeDelPaciente(TNucleus& n, const std::string& pid, const std::vector<Analisis>& analisis,
-                              bool documentos, const std::string& condicion) {
+                              bool documentos, const std::string& condicion, const std::string& incidencia) {
   datos_.clear();
+  incidenciasLeidas_ = !Trim(incidencia).empty();
   // The site's condition on the documents names their columns bare, which a
   // statement over two tables cannot take: it stays with the row's statement.
   documentosLeidos_ = documentos && Trim(condicion).empty();
@@ -82,6 +84,22 @@ void Precarga::LeeDelPaciente(TNucleus& n, const std::string& pid, const std::ve
   };
   delPaciente("X.STATUS,COUNT(*)", "AVALOR", "GROUP BY X.SID,X.FECHA,X.STATUS");
   AnotaEstados(q, 0);
+  if (incidenciasLeidas_) {
+    // The patient's analyses first (CROSS JOIN keeps that order where the
+    // database takes it as a hint), then each one's result of the test.
+    consulta::Prepara(q,
+                      "SELECT X.SID,X.FECHA,X.COMENTARIO FROM ADATOS A CROSS JOIN AVALOR X WHERE X.SID=A.SID AND "
+                      "X.FECHA=A.FECHA AND A.PID=:PID AND A.BAJA=" + n.T3000 + " AND X.BAJA=" + n.T3000 +
+                          " AND X.PRUEBA=:PRUEBA ORDER BY X.SID,X.FECHA,X.MUESTRA",
+                      {Param("PID", pid), Param("PRUEBA", incidencia)});
+    consulta::Cierra cierra{q};
+    for (q.Open(); !q.Eof(); q.Next()) {
+      auto d = datos_.find({q.Field(0).AsInteger(), static_cast<int>(q.Field(1).AsInteger())});
+      if (d == datos_.end() || d->second.incidencia.hay) continue;
+      const odbc::TField& comentario = q.Field(2);
+      d->second.incidencia = {true, comentario.IsNull() ? std::string() : comentario.AsString()};
+    }
+  }
   if (!documentosLeidos_) return;
   delPaciente("X.PRUEBA", "DOCUMENTOS", "ORDER BY X.SID,X.FECHA,X.PRUEBA");
   AnotaDocumentos(q, 0);
@@ -114,6 +132,7 @@ void Precarga::AnotaDocumentos(odbc::TQuery& q, int fecha) {
 void Precarga::Olvida() {
   datos_.clear();
   documentosLeidos_ = false;
+  incidenciasLeidas_ = false;
 }
 
 const Precarga::Estados* Precarga::EstadosDe(std::int64_t sid, int fecha) const {
@@ -124,6 +143,11 @@ const Precarga::Estados* Precarga::EstadosDe(std::int64_t sid, int fecha) const 
 const std::vector<std::string>* Precarga::Documentos(std::int64_t sid, int fecha) const {
   const auto d = datos_.find({sid, fecha});
   return d == datos_.end() || !documentosLeidos_ ? nullptr : &d->second.documentos;
+}
+
+const Precarga::Incidencia* Precarga::IncidenciaDe(std::int64_t sid, int fecha) const {
+  const auto d = datos_.find({sid, fecha});
+  return d == datos_.end() || !incidenciasLeidas_ ? nullptr : &d->second.incidencia;
 }
 
 }  // namespace listas
