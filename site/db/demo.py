@@ -37,8 +37,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 LIVE = "3000-01-01 00:00:00"
 
 DIALECTS = {
-    "sqlite": {"MEMO": "TEXT", "BLOB": "BLOB", "DOUBLE": "DOUBLE"},
-    "postgresql": {"MEMO": "TEXT", "BLOB": "BYTEA", "DOUBLE": "DOUBLE PRECISION"},
+    "sqlite": {"MEMO": "TEXT", "BLOB": "BLOB", "DOUBLE": "DOUBLE", "PREFIJO": "COLLATE NOCASE"},
+    "postgresql": {"MEMO": "TEXT", "BLOB": "BYTEA", "DOUBLE": "DOUBLE PRECISION", "PREFIJO": "varchar_pattern_ops"},
 }
 
 

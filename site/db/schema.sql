@@ -6,6 +6,9 @@
 --   MEMO    long text               SQLite TEXT     PostgreSQL TEXT
 --   BLOB    bytes                   SQLite BLOB     PostgreSQL BYTEA
 --   DOUBLE  floating number         SQLite DOUBLE   PostgreSQL DOUBLE PRECISION
+--   PREFIJO an index column's class that serves LIKE 'prefix%' searches:
+--                                   SQLite COLLATE NOCASE (its LIKE ignores
+--                                   ASCII case)     PostgreSQL varchar_pattern_ops
 -- Date-times are TIMESTAMP columns holding "yyyy-mm-dd hh:nn:ss"; dates of
 -- analyses, births and requests are integers yyyymmdd.
 --
@@ -38,7 +41,8 @@ CREATE TABLE PACIENTE (
   BAJA TIMESTAMP NOT NULL,
   PRIMARY KEY (PID, BAJA)
 );
-CREATE INDEX PACIENTE_SELECTOR ON PACIENTE (SELECTOR);
+-- The name search: SELECTOR LIKE the name's key followed by "%".
+CREATE INDEX PACIENTE_SELECTOR ON PACIENTE (SELECTOR PREFIJO);
 
 -- Analyses (versioned): one per SID and date.
 CREATE TABLE ADATOS (
