@@ -71,62 +71,70 @@ void Precarga::LeeDelPaciente(TNucleus& n, const std::string& pid, const std::ve
   // The site's condition on the documents names their columns bare, which a
   // statement over two tables cannot take: it stays with the row's statement.
   documentosLeidos_ = documentos && Trim(condicion).empty();
+  if (analisis.empty()) return;
   for (const Analisis& a : analisis) datos_[a];
-  // Through the patient's live analyses: the rows of analyses the page does
-  // not show (outside the access condition) find no place and are dropped.
+  // Through the patient's live analyses, which come first (CROSS JOIN keeps
+  // that order where the database takes it as a hint: without it SQLite would
+  // start an incident search from the index on the test code). Rows of
+  // analyses the page does not show (outside the access condition) find no
+  // place and are dropped.
   odbc::TQuery q(*n.Conexion);
-  auto delPaciente = [&](const std::string& columna, const std::string& tabla, const std::string& cola) {
+  auto delPaciente = [&](const std::string& columnas, const std::string& tabla, const std::string& resto,
+                         Parametros p) {
+    p.push_back(Param("PID", pid));
     consulta::Prepara(q,
-                      "SELECT X.SID,X.FECHA," + columna + " FROM ADATOS A JOIN " + tabla +
-                          " X ON X.SID=A.SID AND X.FECHA=A.FECHA WHERE A.PID=:PID AND A.BAJA=" + n.T3000 +
-                          " AND X.BAJA=" + n.T3000 + " " + cola,
-                      {Param("PID", pid)});
+                      "SELECT X.SID,X.FECHA," + columnas + " FROM ADATOS A CROSS JOIN " + tabla +
+                          " X WHERE X.SID=A.SID AND X.FECHA=A.FECHA AND A.PID=:PID AND A.BAJA=" + n.T3000 +
+                          " AND X.BAJA=" + n.T3000 + resto,
+                      p);
   };
-  delPaciente("X.STATUS,COUNT(*)", "AVALOR", "GROUP BY X.SID,X.FECHA,X.STATUS");
+  delPaciente("X.STATUS,COUNT(*)", "AVALOR", " GROUP BY X.SID,X.FECHA,X.STATUS", {});
   AnotaEstados(q, 0);
   if (incidenciasLeidas_) {
-    // The patient's analyses first (CROSS JOIN keeps that order where the
-    // database takes it as a hint), then each one's result of the test.
-    consulta::Prepara(q,
-                      "SELECT X.SID,X.FECHA,X.COMENTARIO FROM ADATOS A CROSS JOIN AVALOR X WHERE X.SID=A.SID AND "
-                      "X.FECHA=A.FECHA AND A.PID=:PID AND A.BAJA=" + n.T3000 + " AND X.BAJA=" + n.T3000 +
-                          " AND X.PRUEBA=:PRUEBA ORDER BY X.SID,X.FECHA,X.MUESTRA",
-                      {Param("PID", pid), Param("PRUEBA", incidencia)});
+    // The first sample's result of each analysis, as the row's own statement finds it.
+    delPaciente("X.COMENTARIO", "AVALOR", " AND X.PRUEBA=:PRUEBA ORDER BY X.SID,X.FECHA,X.MUESTRA",
+                {Param("PRUEBA", incidencia)});
     consulta::Cierra cierra{q};
     for (q.Open(); !q.Eof(); q.Next()) {
-      auto d = datos_.find({q.Field(0).AsInteger(), static_cast<int>(q.Field(1).AsInteger())});
-      if (d == datos_.end() || d->second.incidencia.hay) continue;
+      Datos* d = Lugar(q, 0);
+      if (!d || d->incidencia.hay) continue;
       const odbc::TField& comentario = q.Field(2);
-      d->second.incidencia = {true, comentario.IsNull() ? std::string() : comentario.AsString()};
+      d->incidencia = {true, comentario.IsNull() ? std::string() : comentario.AsString()};
     }
   }
   if (!documentosLeidos_) return;
-  delPaciente("X.PRUEBA", "DOCUMENTOS", "ORDER BY X.SID,X.FECHA,X.PRUEBA");
+  delPaciente("X.PRUEBA", "DOCUMENTOS", " ORDER BY X.SID,X.FECHA,X.PRUEBA", {});
   AnotaDocumentos(q, 0);
+}
+
+// The place of the row's analysis (SID, then FECHA unless the date is given),
+// or null when the page does not show it.
+Precarga::Datos* Precarga::Lugar(const odbc::TQuery& q, int fecha) {
+  const auto d = datos_.find({q.Field(0).AsInteger(), fecha ? fecha : static_cast<int>(q.Field(1).AsInteger())});
+  return d == datos_.end() ? nullptr : &d->second;
 }
 
 // The rows SID, [FECHA,] STATUS, COUNT; without a date given (0) the row has it.
 void Precarga::AnotaEstados(odbc::TQuery& q, int fecha) {
   consulta::Cierra cierra{q};
   const int c = fecha ? 1 : 2;
-  for (q.Open(); !q.Eof(); q.Next()) {
-    auto d = datos_.find({q.Field(0).AsInteger(), fecha ? fecha : static_cast<int>(q.Field(1).AsInteger())});
-    const odbc::TField& status = q.Field(c);
-    if (d != datos_.end())
-      d->second.estados.emplace_back(status.IsNull() ? std::string() : status.AsString(),
-                                     static_cast<long>(q.Field(c + 1).AsInteger()));
-  }
+  for (q.Open(); !q.Eof(); q.Next())
+    if (Datos* d = Lugar(q, fecha)) {
+      const odbc::TField& status = q.Field(c);
+      d->estados.emplace_back(status.IsNull() ? std::string() : status.AsString(),
+                              static_cast<long>(q.Field(c + 1).AsInteger()));
+    }
 }
 
 // The rows SID, [FECHA,] PRUEBA in test order.
 void Precarga::AnotaDocumentos(odbc::TQuery& q, int fecha) {
   consulta::Cierra cierra{q};
   const int c = fecha ? 1 : 2;
-  for (q.Open(); !q.Eof(); q.Next()) {
-    auto d = datos_.find({q.Field(0).AsInteger(), fecha ? fecha : static_cast<int>(q.Field(1).AsInteger())});
-    const odbc::TField& prueba = q.Field(c);
-    if (d != datos_.end()) d->second.documentos.push_back(prueba.IsNull() ? std::string() : prueba.AsString());
-  }
+  for (q.Open(); !q.Eof(); q.Next())
+    if (Datos* d = Lugar(q, fecha)) {
+      const odbc::TField& prueba = q.Field(c);
+      d->documentos.push_back(prueba.IsNull() ? std::string() : prueba.AsString());
+    }
 }
 
 void Precarga::Olvida() {

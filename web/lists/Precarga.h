@@ -54,6 +54,7 @@ class Precarga {
     std::vector<std::string> documentos;
     Incidencia incidencia;
   };
+  Datos* Lugar(const odbc::TQuery& q, int fecha);
   void AnotaEstados(odbc::TQuery& q, int fecha);
   void AnotaDocumentos(odbc::TQuery& q, int fecha);
   std::map<Analisis, Datos> datos_;
