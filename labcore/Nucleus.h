@@ -95,6 +95,9 @@ class TNucleus {
   // The statement with the row limit of SQLTOP: after its first SELECT, or at
   // its end when the pattern is a suffix ("LIMIT %d").
   std::string LimitaFilas(const std::string& sql, int rows) const;
+  // Whether the dialect writes its row limit as a LIMIT suffix, after which
+  // an OFFSET may follow.
+  bool LimiteAlFinal() const;
   // The statement with the live-row condition added as LeeBase adds it.
   std::string ConFilasVivas(const std::string& sql) const;
   // The key the root section's row is written with in SECCION1..3: "" when a

@@ -295,10 +295,12 @@ std::string TNucleus::CalculaFichero() {
   return LeeDato("select DISCO from CLIENTES where CODIGO=:CODIGO", {Param("CODIGO", Adatos->demo[C_cliente])});
 }
 
+bool TNucleus::LimiteAlFinal() const { return StartsText("LIMIT", Trim(SQLTOP)); }
+
 std::string TNucleus::LimitaFilas(const std::string& sql, int rows) const {
   if (Trim(SQLTOP).empty()) return sql;
   const std::string limit = Format(SQLTOP, rows);
-  if (StartsText("LIMIT", Trim(SQLTOP))) return sql + " " + limit;
+  if (LimiteAlFinal()) return sql + " " + limit;
   const std::size_t at = BuscaPalabra(sql, "select");
   if (at == std::string::npos) return sql;
   const std::size_t after = at + 6;

@@ -154,9 +154,11 @@ class TDMVEREDADU {
   // List mode of the analysis lists: "A" or "X" show the patient table.
   char ModoLista = ' ';
   // The analysis lists: rows of "|"-separated fields left by PreparaListado,
-  // the page size (0: one page), the remote centre of a remote list, and
-  // whether a list was prepared in this request at all.
+  // the list's row number of the first of them (the rows before a page that
+  // the database skipped), the page size (0: one page), the remote centre of
+  // a remote list, and whether a list was prepared in this request at all.
   TStringList ListaFilas;
+  int PrimeraFila = 0;
   int TamPagina = 0;
   std::string CentroRemoto;
   bool ListaPreparada = false;

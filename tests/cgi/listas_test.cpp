@@ -287,9 +287,16 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
 }
 
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
+  // The placeholder patient "-" with analyses of the group among the others:
+  // no page shows them, and they take no place on any page.
+  Sql("INSERT INTO PACIENTE (PID, APE1, NOMBRE, ALTA, BAJA) SELECT '-', 'NADIE', 'NADIE', ALTA, BAJA FROM PACIENTE "
+      "WHERE PID='" + kPaciente + "'");
+  Sql("INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO2, BLOQUEADO, ALTA, BAJA) SELECT 700000 + N.I, " +
+      DiaAtras(1) + ", '-', '+GLU\\', 'A', 'MI', '0', A.ALTA, A.BAJA FROM ADATOS A, (SELECT 1 AS I UNION ALL SELECT 2 "
+      "UNION ALL SELECT 3) N WHERE A.SID=95004");
   const std::set<std::string> esperados = Filas(
       "SELECT B.SID || '-' || B.FECHA FROM ADATOS B, PACIENTE A WHERE A.PID=B.PID AND A.BAJA='3000-01-01 00:00:00' AND "
-      "B.BAJA='3000-01-01 00:00:00' AND B.DEMO2='MI' AND B.BLOQUEADO<>'1' AND B.FECHA>=" +
+      "B.BAJA='3000-01-01 00:00:00' AND B.DEMO2='MI' AND B.BLOQUEADO<>'1' AND A.PID<>'-' AND B.FECHA>=" +
       DiaAtras(180));
   ASSERT_GT(esperados.size(), 20u);
   std::set<std::string> vistos;
@@ -300,7 +307,14 @@ TEST_P(Listas, PagesOfTwentyReachEveryRow) {
     // SIDs count per day: an analysis is its SID and its date.
     for (const auto& s : Todos(a.body, "<TD align=\"right\">([0-9]+</TD><TD align=\"right\">[^<]*)</TD>"))
       EXPECT_TRUE(vistos.insert(s).second) << "row shown twice: " << s;
-    EXPECT_LE(Sids(a).size(), 20u);
+    const std::vector<std::string> sids = Sids(a);
+    EXPECT_LE(sids.size(), 20u);
+    EXPECT_EQ(a.body.find("NADIE"), std::string::npos) << desdeFila;
+    // The page's CSV holds the page's rows, in its order.
+    const std::vector<std::string> csv = Todos(a.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)");
+    ASSERT_EQ(csv.size(), 1u);
+    EXPECT_EQ(Todos(site->Read("pdf/" + csv[0]), "\r\n\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",\"([0-9]+)\""), sids)
+        << desdeFila;
     EXPECT_EQ(a.body.find("SESIONID=" + Sesion("ADMIN")), std::string::npos) << "session id in a link";
     const std::vector<std::string> sig = Todos(a.body, "desde=([0-9]+)\" border=0 title=\"Siguientes\"");
     if (desdeFila > 0) {

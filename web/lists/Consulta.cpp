@@ -112,6 +112,7 @@ void TDMVEREDADU::PreparaListado() {
 
   // 3. The statement of the mode.
   TamPagina = 0;
+  PrimeraFila = 0;
   ListaFilas.Clear();
   ListaPreparada = true;
   const bool unido = modo == 'D' || modo == 'F' || modo == 'M' || modo == 'N';
@@ -216,6 +217,10 @@ void TDMVEREDADU::PreparaListado() {
     }
   }
 
+  // A paged list counts its rows in the statement (LIMIT, OFFSET): the
+  // placeholder patient "-", which no list shows, is left out there too.
+  if (TamPagina > 0) where += " AND A.PID<>'-'";
+
   // 4. The live rows and the analysis condition.
   std::string sql;
   if (unido) {
@@ -231,34 +236,52 @@ void TDMVEREDADU::PreparaListado() {
   }
   sql += " ORDER BY " + orden;
   if (tope) sql = n.LimitaFilas(sql, kTope);
+
+  // 5. The rows.
+  odbc::TQuery q(*n.Conexion);
+  auto lee = [&](const std::string& texto) {
+    RegLOG().Registra(texto);
+    ListaFilas.Clear();
+    consulta::Prepara(q, texto, p);
+    consulta::Cierra cierra{q};
+    q.Open();
+    for (; !q.Eof(); q.Next()) {
+      const std::string pid = Valor(q, "PID");
+      if (pid == "-") continue;
+      RegLOG().Registra("Pid correcto " + pid);
+      std::string fila = pid + "|" + Valor(q, "APE1") + " " + Valor(q, "APE2") + "," + Valor(q, "NOMBRE");
+      if (web) fila += "|" + Valor(q, "WEB");
+      if (web1)
+        fila += "|" + n.LeeDato("SELECT INTENTOS FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", pid)});
+      if (unido) {
+        fila += "|" + Valor(q, "SID") + "|" + Valor(q, "FECHA") + "|" + Valor(q, "PRUEBAS");
+        if (bloqueo) fila += "|" + Valor(q, "BLOQUEOLISTA");
+        const TStringList memo(Valor(q, "DEMOS"));
+        for (int d : demos) fila += "|" + Valor(q, "DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d));
+      } else if (modo == 'A' || modo == 'X') {
+        fila += "|" + Valor(q, "SEXO") + "|" + Valor(q, "FNAC");
+      }
+      ListaFilas.Add(fila);
+    }
+    RegLOG().Registra(texto);
+  };
+  if (TamPagina <= 0 || Desde < 0 || Desde >= 1000000) {
+    lee(sql);
+    return;
+  }
   // A paged list needs its rows up to the end of the page asked for and one
   // more (is there a next page?): the page, its links and its CSV are the
   // same as with every row, without reading thousands that no page shows.
-  if (TamPagina > 0 && Desde >= 0 && Desde < 1000000) sql = n.LimitaFilas(sql, Desde + TamPagina + 1);
-
-  // 5. The rows.
-  RegLOG().Registra(sql);
-  odbc::TQuery q(*n.Conexion);
-  consulta::Prepara(q, sql, p);
-  consulta::Cierra cierra{q};
-  q.Open();
-  for (; !q.Eof(); q.Next()) {
-    const std::string pid = Valor(q, "PID");
-    if (pid == "-") continue;
-    RegLOG().Registra("Pid correcto " + pid);
-    std::string fila = pid + "|" + Valor(q, "APE1") + " " + Valor(q, "APE2") + "," + Valor(q, "NOMBRE");
-    if (web) fila += "|" + Valor(q, "WEB");
-    if (web1)
-      fila += "|" + n.LeeDato("SELECT INTENTOS FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", pid)});
-    if (unido) {
-      fila += "|" + Valor(q, "SID") + "|" + Valor(q, "FECHA") + "|" + Valor(q, "PRUEBAS");
-      if (bloqueo) fila += "|" + Valor(q, "BLOQUEOLISTA");
-      const TStringList memo(Valor(q, "DEMOS"));
-      for (int d : demos) fila += "|" + Valor(q, "DEMO" + IntToStr(d)) + "^" + memo.Values(IntToStr(d));
-    } else if (modo == 'A' || modo == 'X') {
-      fila += "|" + Valor(q, "SEXO") + "|" + Valor(q, "FNAC");
-    }
-    ListaFilas.Add(fila);
+  // Where the limit is a LIMIT suffix the database also skips the rows
+  // before the page; a page that starts at or after the last row starts the
+  // list again from its first row, and so reads that page.
+  if (Desde > 0 && n.LimiteAlFinal()) {
+    lee(n.LimitaFilas(sql, TamPagina + 1) + " OFFSET " + IntToStr(Desde));
+    PrimeraFila = Desde;
+    if (ListaFilas.Count() >= 2) return;
+    PrimeraFila = 0;
+    lee(n.LimitaFilas(sql, TamPagina + 1));
+    return;
   }
-  RegLOG().Registra(sql);
+  lee(n.LimitaFilas(sql, Desde + TamPagina + 1));
 }

@@ -105,7 +105,8 @@ std::string TDMVEREDADU::HazListado() {
   std::string r = listas::Cabecera(*this, demos, n.TipoWeb != "NoPruebas", &csv);
 
   const bool analisis = (SID > 0 || Fecha > 0 || CondicionDemos > " " || ListaRemota) && ModoLista != 'P';
-  const int total = static_cast<int>(ListaFilas.Count());
+  // Row numbers of the whole list; ListaFilas holds them from PrimeraFila on.
+  const int total = PrimeraFila + static_cast<int>(ListaFilas.Count());
   int primero = 0, ultimo = total - 1;
   if (TamPagina > 0) {
     // A first row from the last one on starts the list again.
@@ -117,12 +118,13 @@ std::string TDMVEREDADU::HazListado() {
 
   const listas::PrecargaDeTabla precarga(Precargados);
   if (analisis && !ListaRemota)
-    Precargados.Lee(n, listas::AnalisisDeFilas(ListaFilas, pos, primero, ultimo), Usuario.VerInformes, n.Seldocumento);
+    Precargados.Lee(n, listas::AnalisisDeFilas(ListaFilas, pos, primero - PrimeraFila, ultimo - PrimeraFila),
+                    Usuario.VerInformes, n.Seldocumento);
 
   std::size_t filas = 0;
   odbc::TQuery q(*n.Conexion);
   for (int i = primero; i <= ultimo; ++i) {
-    const std::string& fila = ListaFilas[static_cast<std::size_t>(i)];
+    const std::string& fila = ListaFilas[static_cast<std::size_t>(i - PrimeraFila)];
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
     ListaPID = pid;
