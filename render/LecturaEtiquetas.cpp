@@ -75,6 +75,7 @@ int TLecturaHTML::Abiertos(Tag tag) const {
 }
 
 void TLecturaHTML::LeeEtiqueta() {
+  fuenteVigente_ = false;
   std::string w = UpperCase(lec_.LeePalabra());
   bool directiva = false, cierre = false;
   if (w == "!ZENTA" || (w == "!--ZENTA" && lec_.Actual() != '>')) {
@@ -314,6 +315,7 @@ void TLecturaHTML::CierraTabla() {
   }
   ultimaLinea_ = t;
   maquetado::MaquetamosTabla(html_, canvas_, *t);
+  fuenteVigente_ = false;
 }
 
 // Role, title state, numbering level and indent from the open elements.

@@ -117,6 +117,11 @@ class TLecturaHTML {
     int margen = 0;
     int alto = 0;
   } altoMedido_;
+  // Whether the canvas font and altoMedido_ are still those of the text being
+  // read: set by AltoTexto, cleared by anything that may change either (a
+  // font change, a tag, a field), so that a run of characters of one font
+  // asks for neither again.
+  bool fuenteVigente_ = false;
   std::string pieza_;
   std::size_t puntoCorte_ = 0;
   TEscrito escrito_, escritoCorte_;

@@ -34,6 +34,7 @@ void TLecturaHTML::Lee() {
 }
 
 void TLecturaHTML::LeeTexto() {
+  fuenteVigente_ = false;
   while (!lec_.Fin()) {
     const char c = lec_.Actual();
     lec_.Avanza();
@@ -88,6 +89,7 @@ int TLecturaHTML::AltoTexto() {
       a.margen != html_.MargenLineas) {
     a = {true, f.Name, f.Size, f.Height, f.Style, html_.MargenLineas, html_.PonMargen(canvas_.TextHeight("H"))};
   }
+  fuenteVigente_ = true;
   return a.alto;
 }
 
@@ -159,6 +161,7 @@ void TLecturaHTML::AplicaFuente() {
   ahora.fondo = fr_.fondo;
   ahora.enlace = escrito_.enlace && fr_.enlace;
   if (ahora == escrito_) return;
+  fuenteVigente_ = false;
   const bool cambiaMedida = ahora.tamano != escrito_.tamano || ahora.fuente != escrito_.fuente ||
                             ahora.estilo != escrito_.estilo;
   if (cambiaMedida) MidePieza();
@@ -194,7 +197,7 @@ void TLecturaHTML::Guarda(char c) {
   ultimo_ = c;
   contenido_ = true;
   soloPrefijo_ = false;
-  altoPal_ = std::max(altoPal_, AltoTexto());
+  altoPal_ = std::max(altoPal_, fuenteVigente_ ? altoMedido_.alto : AltoTexto());
   if (c == ' ') {
     const double w = canvas_.TextWidthF(" ");
     anchoLinea_ += w;
@@ -214,6 +217,7 @@ void TLecturaHTML::Guarda(char c) {
 }
 
 void TLecturaHTML::GuardaCampo(const TCampo& campo) {
+  fuenteVigente_ = false;
   if (campo.tipo == TipoCampo::Literal) {
     for (char c : campo.texto) Guarda(c);
     return;
