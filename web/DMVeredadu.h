@@ -159,6 +159,9 @@ class TDMVEREDADU {
   // a remote list, and whether a list was prepared in this request at all.
   TStringList ListaFilas;
   int PrimeraFila = 0;
+  // Whether the list's statement had more rows than a list holds (the cap
+  // of the name, day and monitor lists): the page says so.
+  bool ListaCortada = false;
   int TamPagina = 0;
   std::string CentroRemoto;
   bool ListaPreparada = false;

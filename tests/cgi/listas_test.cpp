@@ -286,6 +286,35 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   }
 }
 
+// The day list and the monitor hold at most 1000 analyses: one more than
+// that and the page says that it shows only the first ones; a list of 1000
+// says nothing.
+TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
+  const std::string dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
+  const std::string ayer = Sql("SELECT FECHA FROM ADATOS WHERE SID=95003");
+  const std::string aviso = "Solo se muestran las primeras 1000 filas";
+  const std::size_t antes = Sids(Lista("ADMIN", "FECHA=" + dia)).size();
+  ASSERT_LT(antes, 1000u);
+  auto copias = [&](int desde, std::size_t n, const std::string& fecha) {
+    Sql("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " + std::to_string(n) +
+        ") INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT " +
+        std::to_string(desde) + " + N.I, " + fecha + ", A.PID, A.PRUEBAS, A.GLOBAL, A.DEMO0, '0', '" +
+        Hoy("%Y-%m-%d %H:%M:%S") + "', A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
+  };
+  copias(700000, 1001 - antes, dia);
+  copias(710000, 1001, ayer);
+  for (const std::string& campos : {"FECHA=" + dia, std::string("DIAS=1&ESTADO=T")}) {
+    const Answer a = Lista("ADMIN", campos, campos[0] == 'F' ? "LISTA" : "MONITOR");
+    EXPECT_EQ(Sids(a).size(), 1000u) << campos;
+    EXPECT_NE(a.body.find("Total An"), std::string::npos) << campos;
+    EXPECT_NE(a.body.find(aviso), std::string::npos) << campos;
+  }
+  Sql("DELETE FROM ADATOS WHERE SID=700001");
+  const Answer mil = Lista("ADMIN", "FECHA=" + dia);
+  EXPECT_EQ(Sids(mil).size(), 1000u);
+  EXPECT_EQ(mil.body.find(aviso), std::string::npos);
+}
+
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
   // The placeholder patient "-" with analyses of the group among the others:
   // no page shows them, and they take no place on any page.

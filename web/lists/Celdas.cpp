@@ -127,6 +127,15 @@ std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::si
          IntToStr(static_cast<long long>(demos + 9)) + ">" + Html(texto) + "</TD></TR>\r\n";
 }
 
+std::string AvisoTope(TDMVEREDADU& dm, const char* clase, std::size_t columnas) {
+  if (!dm.ListaCortada) return {};
+  return std::string("<TR class=\"") + clase + "\" align=right><TD colspan=" +
+         IntToStr(static_cast<long long>(columnas)) + ">" +
+         Html(dm.cambiaidioma("Solo se muestran las primeras "_w) + IntToStr(kTope) +
+              dm.cambiaidioma(" filas: acote la búsqueda para ver las demás."_w)) +
+         "</TD></TR>\r\n";
+}
+
 std::string ValorCSV(const std::string& v) {
   std::string r = "\"";
   for (char c : v) {

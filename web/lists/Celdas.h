@@ -25,6 +25,9 @@ std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas);
 std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre);
 // The total row: "Total Análisis: n" over all the table's columns.
 std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n);
+// Below a list cut at its cap: a row over `columnas` columns that says the
+// list shows only its first rows; nothing for a whole list.
+std::string AvisoTope(TDMVEREDADU& dm, const char* clase, std::size_t columnas);
 // The class of the i-th body row (from 0): "impar", "par", "impar" ...
 inline const char* Clase(std::size_t i) { return i % 2 == 0 ? "impar" : "par"; }
 

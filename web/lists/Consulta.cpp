@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kTope = 1000;
 constexpr int kDiasDemograficos = 180;
 
 // A value read from the database as one field of a list row.
@@ -113,6 +112,7 @@ void TDMVEREDADU::PreparaListado() {
   // 3. The statement of the mode.
   TamPagina = 0;
   PrimeraFila = 0;
+  ListaCortada = false;
   ListaFilas.Clear();
   ListaPreparada = true;
   const bool unido = modo == 'D' || modo == 'F' || modo == 'M' || modo == 'N';
@@ -235,7 +235,8 @@ void TDMVEREDADU::PreparaListado() {
           FiltroListas + ")";
   }
   sql += " ORDER BY " + orden;
-  if (tope) sql = n.LimitaFilas(sql, kTope);
+  // One row past the cap tells that there are more than the list shows.
+  if (tope) sql = n.LimitaFilas(sql, listas::kTope + 1);
 
   // 5. The rows.
   odbc::TQuery q(*n.Conexion);
@@ -245,7 +246,11 @@ void TDMVEREDADU::PreparaListado() {
     consulta::Prepara(q, texto, p);
     consulta::Cierra cierra{q};
     q.Open();
-    for (; !q.Eof(); q.Next()) {
+    for (int leidas = 0; !q.Eof(); q.Next()) {
+      if (tope && ++leidas > listas::kTope) {
+        ListaCortada = true;
+        break;
+      }
       const std::string pid = Valor(q, "PID");
       if (pid == "-") continue;
       RegLOG().Registra("Pid correcto " + pid);

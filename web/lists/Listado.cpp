@@ -195,6 +195,7 @@ std::string TDMVEREDADU::HazListado() {
     r += "\r\n" + listas::Total(*this, "info", demos.size(), suyos);
   }
   if (analisis || total == 0) r += listas::Total(*this, "info", demos.size(), filas);
+  r += listas::AvisoTope(*this, "info", demos.size() + 9);
 
   const std::string path = DirPDF + FicheroCSV();
   RegLOG().Registra("antes de grabar csv " + FicheroCSV());

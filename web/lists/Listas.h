@@ -13,6 +13,9 @@ class TStringList;
 
 namespace listas {
 
+// The most rows the name, day and monitor lists hold.
+constexpr int kTope = 1000;
+
 // A setting counts as present when it compares greater than a single blank.
 inline bool Presente(const std::string& s) { return s > " "; }
 

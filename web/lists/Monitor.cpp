@@ -38,7 +38,8 @@ std::string TDMVEREDADU::HazMonitor() {
     r += listas::CeldaPruebas(*this, listas::Campo(fila, pos.Pruebas())) +
          listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
   }
-  return r + listas::Total(*this, "cablistado", demos.size(), ListaFilas.Count());
+  return r + listas::Total(*this, "cablistado", demos.size(), ListaFilas.Count()) +
+         listas::AvisoTope(*this, "cablistado", demos.size() + 9);
 }
 
 std::string TDMVEREDADU::HazListado2() {
@@ -69,5 +70,5 @@ std::string TDMVEREDADU::HazListado2() {
          "</TD><TD align=right>" + FechaToStr(StrToIntDef(listas::Campo(fila, pos.Nacimiento()), 0)) +
          "</TD></TR>\r\n";
   }
-  return r;
+  return r + listas::AvisoTope(*this, "info", 5);
 }
