@@ -73,9 +73,12 @@ CREATE TABLE ADATOS (
 CREATE INDEX ADATOS_PID ON ADATOS (PID, FECHA);
 CREATE INDEX ADATOS_FECHA ON ADATOS (FECHA);
 -- The lists in their order (newest date first, then SID): by date, by
--- demographic filter, and the monitor of recent admissions.
+-- demographic filter, and the monitor of recent admissions. The demographic
+-- filter's index also holds what its rows are chosen by (live row, lock,
+-- state, centre, patient), so that the rows before a page are skipped in
+-- the index without reading them.
 CREATE INDEX ADATOS_LISTA ON ADATOS (FECHA DESC, SID);
-CREATE INDEX ADATOS_DEMO2 ON ADATOS (DEMO2, FECHA DESC, SID);
+CREATE INDEX ADATOS_DEMO2 ON ADATOS (DEMO2, FECHA DESC, SID, BAJA, BLOQUEADO, GLOBAL, DEMO0, PID);
 CREATE INDEX ADATOS_ALTA ON ADATOS (ALTA);
 
 -- Numbered sequences of an analysis, each reported on its own (versioned).
