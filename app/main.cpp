@@ -2,13 +2,34 @@
 // starts it once per request; it reads the request from the environment and
 // standard input and writes the answer to standard output.
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 
 #include "platform/cgi/Cgi.h"
 #include "web/WMVeredAdu.h"
+
+namespace {
+
+// A page fault costs more than most of what a short request computes: the
+// heap's first megabytes are taken at once and marked for huge pages, so
+// that the memory a request touches comes 2 MB at a time, not 4 KB (where
+// the kernel has no huge page at hand it gives small ones, as before).
+void ReservaMemoria() {
+  constexpr std::size_t kReserva = 16u << 20, kGrande = 2u << 20;
+  void* p = std::malloc(kReserva);
+  if (!p) return;
+  const auto inicio = (reinterpret_cast<std::uintptr_t>(p) + kGrande - 1) & ~(kGrande - 1);
+  const auto fin = (reinterpret_cast<std::uintptr_t>(p) + kReserva) & ~(kGrande - 1);
+  if (fin > inicio) madvise(reinterpret_cast<void*>(inicio), fin - inicio, MADV_HUGEPAGE);
+  std::free(p);
+}
+
+}  // namespace
 
 int main() {
   // Every file the program makes (database journals, logs, reports, lists)
@@ -23,6 +44,7 @@ int main() {
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
   mallopt(M_TOP_PAD, 4 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  ReservaMemoria();
   TWMVeredAdu module;
   module.WebModuleCreate();
   const TWebRequest request = TWebRequest::FromEnvironment(STDIN_FILENO);
