@@ -313,6 +313,19 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   const Answer mil = Lista("ADMIN", "FECHA=" + dia);
   EXPECT_EQ(Sids(mil).size(), 1000u);
   EXPECT_EQ(mil.body.find(aviso), std::string::npos);
+  // The name search's patient table: 1001 more patients of the same name key,
+  // each with an analysis.
+  const std::string numeros = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1001) ";
+  Sql(numeros + "INSERT INTO PACIENTE (PID, APE1, APE2, NOMBRE, SEXO, FNAC, SELECTOR, ALTA, BAJA) SELECT 'Z' || "
+      "(10000 + N.I), P.APE1, P.APE2, P.NOMBRE, P.SEXO, P.FNAC, P.SELECTOR, P.ALTA, P.BAJA FROM PACIENTE P, N "
+      "WHERE P.PID='" + kPaciente + "' AND P.BAJA='3000-01-01 00:00:00'");
+  Sql(numeros + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 720000 + "
+      "N.I, A.FECHA, 'Z' || (10000 + N.I), A.PRUEBAS, A.GLOBAL, A.DEMO0, '0', A.ALTA, A.BAJA FROM ADATOS A, N "
+      "WHERE A.SID=95004");
+  const Answer nombres = Lista("ADMIN", "NOMBRE=o%27donnell");
+  EXPECT_EQ(Plantilla(), "LISTA2.HTM");
+  EXPECT_EQ(Pids(nombres).size(), 1000u);
+  EXPECT_NE(nombres.body.find(aviso), std::string::npos);
 }
 
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
