@@ -78,6 +78,10 @@ class Listas : public testing::TestWithParam<Base> {
                       "\r\nHORA=" + Hoy("%H%M%S") + "\r\nTUSR=" + std::to_string(s.tusr) + "\r\nVALIDA=S\r\n");
   }
   static std::string Sesion(const std::string& usr) { return Hoy("%Y%m%d") + "115900_" + usr + kAzar; }
+  // The numbers 1 to n as a table N(I), to start a statement that copies rows.
+  static std::string Numeros(std::size_t n) {
+    return "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " + std::to_string(n) + ") ";
+  }
   Answer Lista(const std::string& usr, const std::string& campos, const std::string& accion = "LISTA") {
     return site->Get("ACCION=" + accion + "&SESIONID=" + Sesion(usr) + (campos.empty() ? "" : "&" + campos), ahora);
   }
@@ -214,7 +218,7 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   const std::string dia = Sql("SELECT FECHA FROM ADATOS WHERE SID=95004");
   const std::string ayer = Sql("SELECT FECHA FROM ADATOS WHERE SID=95003");
   ASSERT_NE(dia, ayer);
-  const std::string copias = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 450) ";
+  const std::string copias = Numeros(450);
   for (const std::string& f : {dia, ayer}) {
     Sql(copias + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 600000 + N.I, " +
         f + ", A.PID, A.PRUEBAS, A.GLOBAL, A.DEMO0, A.BLOQUEADO, A.ALTA, A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
@@ -296,8 +300,7 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   const std::size_t antes = Sids(Lista("ADMIN", "FECHA=" + dia)).size();
   ASSERT_LT(antes, 1000u);
   auto copias = [&](int desde, std::size_t n, const std::string& fecha) {
-    Sql("WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < " + std::to_string(n) +
-        ") INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT " +
+    Sql(Numeros(n) + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT " +
         std::to_string(desde) + " + N.I, " + fecha + ", A.PID, A.PRUEBAS, A.GLOBAL, A.DEMO0, '0', '" +
         Hoy("%Y-%m-%d %H:%M:%S") + "', A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
   };
@@ -315,7 +318,7 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   EXPECT_EQ(mil.body.find(aviso), std::string::npos);
   // The name search's patient table: 1001 more patients of the same name key,
   // each with an analysis.
-  const std::string numeros = "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 1001) ";
+  const std::string numeros = Numeros(1001);
   Sql(numeros + "INSERT INTO PACIENTE (PID, APE1, APE2, NOMBRE, SEXO, FNAC, SELECTOR, ALTA, BAJA) SELECT 'Z' || "
       "(10000 + N.I), P.APE1, P.APE2, P.NOMBRE, P.SEXO, P.FNAC, P.SELECTOR, P.ALTA, P.BAJA FROM PACIENTE P, N "
       "WHERE P.PID='" + kPaciente + "' AND P.BAJA='3000-01-01 00:00:00'");
@@ -333,9 +336,9 @@ TEST_P(Listas, PagesOfTwentyReachEveryRow) {
   // no page shows them, and they take no place on any page.
   Sql("INSERT INTO PACIENTE (PID, APE1, NOMBRE, ALTA, BAJA) SELECT '-', 'NADIE', 'NADIE', ALTA, BAJA FROM PACIENTE "
       "WHERE PID='" + kPaciente + "'");
-  Sql("INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO2, BLOQUEADO, ALTA, BAJA) SELECT 700000 + N.I, " +
-      DiaAtras(1) + ", '-', '+GLU\\', 'A', 'MI', '0', A.ALTA, A.BAJA FROM ADATOS A, (SELECT 1 AS I UNION ALL SELECT 2 "
-      "UNION ALL SELECT 3) N WHERE A.SID=95004");
+  Sql(Numeros(3) + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO2, BLOQUEADO, ALTA, BAJA) SELECT "
+      "700000 + N.I, " + DiaAtras(1) + ", '-', '+GLU\\', 'A', 'MI', '0', A.ALTA, A.BAJA FROM ADATOS A, N "
+      "WHERE A.SID=95004");
   const std::set<std::string> esperados = Filas(
       "SELECT B.SID || '-' || B.FECHA FROM ADATOS B, PACIENTE A WHERE A.PID=B.PID AND A.BAJA='3000-01-01 00:00:00' AND "
       "B.BAJA='3000-01-01 00:00:00' AND B.DEMO2='MI' AND B.BLOQUEADO<>'1' AND A.PID<>'-' AND B.FECHA>=" +
