@@ -15,6 +15,22 @@
 class TDMImprime;
 class TVelorHTML;
 class TPdfBox;
+class AcabadoInforme;
+
+// The certificate that signs a report file (its file and password) and the
+// signer's reason, location and contact. The password is a secret: never logged.
+struct FirmaInforme {
+  std::string PFX, PFXPassword, Razon, Sitio, Contacto;
+};
+
+// Where the verification step draws on the pages of a report: the QR code's
+// top left corner and size (points, for a page 841 points high) and four
+// page stamps ("x|y|text|font|size", "{p}" and "{t}" become the page number
+// and the page count).
+struct SellosInforme {
+  int Izquierda = 0, Arriba = 0, Lado = 0;
+  std::string Textos[4];
+};
 
 struct DatosInforme {
   DatosInforme();
@@ -80,6 +96,12 @@ struct DatosInforme {
   bool ConCheck = false;
   // The text of the verification QR code.
   std::string TextoQR;
+  // Where the QR code and the page stamps go.
+  SellosInforme Sellos;
+  // When the report is one part of a larger file (a sequence of the
+  // analysis, its second language): its stamps and signature wait there
+  // until that file is whole.
+  AcabadoInforme* Acabado = nullptr;
   bool HayPatologicos = false;
   std::string ClavesImpresas;
   // The report markup and the background markup the layouts read.

@@ -47,7 +47,7 @@ void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
                    const std::string& fichero, const std::string& completos, const std::string& usuario,
                    bool imprime, const std::string& hojaFondo, const std::string& password,
                    const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado,
-                   TImpresionesPendientes* pendientes) {
+                   TImpresionesPendientes* pendientes, AcabadoInforme& acabado) {
   const std::size_t punto = fichero.rfind('.');
   const std::string base = punto == std::string::npos ? std::string() : fichero.substr(0, punto);
   std::vector<std::string> piezas;
@@ -58,7 +58,7 @@ void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
     const std::string pieza = base + "-" + IntToStr(secuencia) + ".pdf";
     restos.Anota(pieza);
     PdfInforme(sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
-               password, otrasFechas, resultado, pendientes);
+               password, otrasFechas, resultado, pendientes, &acabado);
     if (resultado != "*") return;  // the pieces go with `restos`
     piezas.push_back(pieza);
   }
@@ -92,7 +92,8 @@ void IniciaDatos(DatosInforme& d) {
 void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                       const std::string& fichero, const std::string& completos, const std::string& usuario,
                       bool imprime, const std::string& hojaFondo, const std::string& password,
-                      const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes) {
+                      const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes,
+                      TFirmaPendiente* firma) {
   TNucleus& n = Nucleo_();
   if (std::string* v = VariableIdioma(n)) v->clear();
   const std::string salida = PoneNombreFichero(fichero);
@@ -104,7 +105,17 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
   restos.Anota(primera);
   std::string lengua = idioma;
   resultado = "*";
+  // Every report that goes into the file is made without its stamps and
+  // signature; they go on the file once it is whole.
+  AcabadoInforme acabado;
+  std::string hecho;  // the file that holds the report as it stands
+  const auto acaba = [&] {
+    FirmaInforme certificado;
+    acabado.Aplica(hecho, password, firma ? &certificado : nullptr);
+    if (firma) firma->Anota(certificado);
+  };
   for (int pasada = 0; pasada < 2; ++pasada) {
+    const std::size_t partes = acabado.Partes();
     std::vector<std::string> secuencias;
     if (n.HayXdatos) {
       const TStringList filas = n.LeeTabla(
@@ -117,16 +128,21 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
     if (secuencias.empty()) {
       RegLOG().Registra("entra con Idioma: " + lengua);
       PdfInforme(sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                 otrasFechas, resultado, pendientes);
+                 otrasFechas, resultado, pendientes, &acabado);
+      if (resultado == "*") hecho = acabado.Fichero();
     } else {
       PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                    otrasFechas, secuencias, resultado, pendientes);
+                    otrasFechas, secuencias, resultado, pendientes, acabado);
+      hecho = salida;
     }
     if (resultado != "*") {
+      acabado.Olvida(partes);
       if (pasada == 1 && files::FileExists(primera)) {
         // The second language could not be made: the first one is the report.
         if (!files::RenameFile(primera, salida)) throw Exception("No se pudo renombrar " + primera);
         resultado = "*";
+        hecho = salida;
+        acaba();
       }
       restos.Olvida();
       return;
@@ -135,19 +151,22 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
       // The two languages in one file, whatever the second pass's script left.
       UnePDF({{primera, password}, {salida, password}}, salida, password);
       files::DeleteFile(primera);
+      hecho = salida;
       break;
     }
     if (LeeIdioma(n) != "*") break;
     lengua = n.Idioma.empty() ? "INGLES" : "-";
     if (!files::RenameFile(salida, primera)) throw Exception("No se pudo renombrar " + salida);
   }
+  acaba();
   restos.Olvida();
 }
 
 void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
                 const std::string& fichero, const std::string& completos, const std::string& usuario,
                 bool imprime, const std::string& hojaFondo, const std::string& password,
-                const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes) {
+                const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes,
+                AcabadoInforme* acabado) {
   TNucleus& n = Nucleo_();
   resultado = "*";
   const std::string ssid = IntToStr(sid), sfecha = IntToStr(fecha);
@@ -173,6 +192,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   d.HojaFondo = hojaFondo;
   d.Password = password;
   d.OtrasFechas = otrasFechas;
+  d.Acabado = acabado;
   IniciaDatos(d);
   MiraAcreditante(d);
   resultado = MiraCompleto(d);
@@ -234,7 +254,8 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   d.Pdf.reset();
   d.Html.reset();
   CalculaCheck(d);
-  AjustaCertificado(d);
+  if (acabado) acabado->Anota(d);
+  else AjustaCertificado(d);
   // The prints are recorded once the file is complete (or once the file it
   // goes into is).
   if (pendientes) pendientes->Anota(d.Usuario, d.Impresiones);
@@ -242,3 +263,5 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   d.Imprime.reset();
   restos.Olvida();
 }
+
+void TFirmaPendiente::Firma(const std::string& fichero) const { FirmaFichero(fichero, firma_); }

@@ -3,6 +3,7 @@
 // and the QR code and page stamps drawn on every page of the finished file.
 #include "reports/producer/Verificacion.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "foundation/Log.h"
@@ -14,6 +15,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/base/Files.h"
 #include "platform/pdf/PdfSellos.h"
+#include "platform/pdf/PdfToolkit.h"
 #include "platform/base/SysUtils.h"
 
 namespace {
@@ -50,41 +52,44 @@ std::string NuevoGuid() {
          h.substr(20, 12) + "}";
 }
 
-// Draws the QR code and the stamps on every page and rewrites the file.
-void Sella(TNucleus& n, DatosInforme& d, const std::string& fichero, const std::string (&sellos)[4]) {
+}  // namespace
+
+int SellaPartes(const std::string& fichero, const std::string& password, int propias,
+                const std::vector<ParteSellada>& partes) {
   TPdfSellos pdf;
-  pdf.LoadFromFile(fichero, d.Password, d.PaginasPropias);
+  pdf.LoadFromFile(fichero, password, propias);
   const int total = pdf.PageCount();
-  d.Paginas = total;
-  const bool acreditado = n.ACREDITADA > " ";
+  std::size_t parte = 0;
+  int fin = partes.empty() ? 0 : (partes[0].Paginas > 0 ? partes[0].Paginas : total);
   for (int p = 1; p <= total; ++p) {
+    while (p > fin && parte + 1 < partes.size()) {
+      ++parte;
+      fin = partes[parte].Paginas > 0 ? fin + partes[parte].Paginas : total;
+    }
+    if (p > fin) break;  // pages past the last report's
+    const ParteSellada& s = partes[parte];
+    if (s.TextoQR.empty()) continue;
     RegLOG().Registra(IntToStr(p));
     pdf.SelectPage(p);
     int h = static_cast<int>(pdf.PageHeight());
-    int left = Entero(Aux(n, 3), 400), top = Entero(Aux(n, 4), 100);
-    if (acreditado) {
-      left = 475;
-      top = 820;
-    }
-    top += h - kAltoBase;
-    const int size = acreditado ? 40 : Entero(Aux(n, 5), 50);
-    if (!pdf.DrawQRCode(left, top, size, cp1252::ToUtf8(d.TextoQR))) RegLOG().Registra("error drawqrcode");
-    for (const std::string& sello : sellos) {
-      const std::string s =
+    const int top = s.Sellos.Arriba + h - kAltoBase;
+    if (!pdf.DrawQRCode(s.Sellos.Izquierda, top, s.Sellos.Lado, cp1252::ToUtf8(s.TextoQR)))
+      RegLOG().Registra("error drawqrcode");
+    for (const std::string& sello : s.Sellos.Textos) {
+      const std::string t =
           ReemplazaPrimero(ReemplazaPrimero(sello, "{p}", IntToStr(p)), "{t}", IntToStr(total));
-      if (s.empty()) continue;
-      pdf.SelectFont(StrToIntDef(Trim(Tipos::ExtraeCampo(s, 4, '|')), 4));
-      pdf.SetTextSize(StrToIntDef(Trim(Tipos::ExtraeCampo(s, 5, '|')), 20));
+      if (t.empty()) continue;
+      pdf.SelectFont(StrToIntDef(Trim(Tipos::ExtraeCampo(t, 4, '|')), 4));
+      pdf.SetTextSize(StrToIntDef(Trim(Tipos::ExtraeCampo(t, 5, '|')), 20));
       h = static_cast<int>(pdf.PageHeight());
-      const int x = StrToIntDef(Trim(Tipos::ExtraeCampo(s, 1, '|')), 0);
-      const int y = StrToIntDef(Trim(Tipos::ExtraeCampo(s, 2, '|')), 0);
-      pdf.DrawText(x, h - (kAltoBase - y), Tipos::ExtraeCampo(s, 3, '|'));
+      const int x = StrToIntDef(Trim(Tipos::ExtraeCampo(t, 1, '|')), 0);
+      const int y = StrToIntDef(Trim(Tipos::ExtraeCampo(t, 2, '|')), 0);
+      pdf.DrawText(x, h - (kAltoBase - y), Tipos::ExtraeCampo(t, 3, '|'));
     }
   }
   pdf.SaveToFile(fichero);
+  return total;
 }
-
-}  // namespace
 
 void CalculaCheck(DatosInforme& d) {
   RegLOG().Registra("check?");
@@ -133,13 +138,52 @@ void CalculaCheck(DatosInforme& d) {
   RegLOG().Registra("ya done " + fichero);
   d.TextoQR = Aux(n, 0);
   if (Aux(n, 6).empty()) Aux(n, 6) = "528|785|Pág. {p} de {t}|4|8"_w;
-  const std::string sellos[4] = {Aux(n, 6), Aux(n, 7), Aux(n, 8), Aux(n, 9)};
+  for (int i = 0; i < 4; ++i) d.Sellos.Textos[i] = Aux(n, 6 + i);
+  const bool acreditado = n.ACREDITADA > " ";
+  d.Sellos.Izquierda = acreditado ? 475 : Entero(Aux(n, 3), 400);
+  d.Sellos.Arriba = acreditado ? 820 : Entero(Aux(n, 4), 100);
+  d.Sellos.Lado = acreditado ? 40 : Entero(Aux(n, 5), 50);
   if (d.TextoQR.empty()) return;
   if (d.TextoQR.find("&K=") != std::string::npos) d.TextoQR += "\"" + SIDFECHACHECK(sid, fecha) + "\"";
+  if (d.Acabado) return;  // drawn on the file the report goes into
   try {
-    Sella(n, d, fichero, sellos);
+    d.Paginas = SellaPartes(fichero, d.Password, d.PaginasPropias, {{d.TextoQR, d.Sellos, 0}});
   } catch (const std::exception& e) {
     // The report goes out as it was written, without its stamps.
     RegLOG().Registra(std::string("Error al sellar el informe: ") + e.what());
   }
+}
+
+void AcabadoInforme::Anota(const DatosInforme& d) {
+  if (partes_.empty()) propias_ = d.PaginasPropias;
+  ParteSellada parte{d.TextoQR, d.Sellos, 0};
+  TPdfToolkit kit;
+  kit.LoadFromFile(d.FicheroPDF, d.Password);
+  parte.Paginas = kit.PageCount();
+  partes_.push_back(std::move(parte));
+  firmas_.push_back({d.PFX, d.PFXPassword, d.Razon, d.Sitio, d.Contacto});
+  fichero_ = d.FicheroPDF;
+}
+
+void AcabadoInforme::Olvida(std::size_t n) {
+  if (n >= partes_.size()) return;
+  partes_.resize(n);
+  firmas_.resize(n);
+}
+
+void AcabadoInforme::Aplica(const std::string& fichero, const std::string& password, FirmaInforme* firma) const {
+  const bool sellos =
+      std::any_of(partes_.begin(), partes_.end(), [](const ParteSellada& p) { return !p.TextoQR.empty(); });
+  if (sellos) {
+    try {
+      SellaPartes(fichero, password, propias_, partes_);
+    } catch (const std::exception& e) {
+      // The report goes out as it was written, without its stamps.
+      RegLOG().Registra(std::string("Error al sellar el informe: ") + e.what());
+    }
+  }
+  const auto con = std::find_if(firmas_.begin(), firmas_.end(), [](const FirmaInforme& f) { return !f.PFX.empty(); });
+  if (con == firmas_.end()) return;
+  if (firma) *firma = *con;
+  else FirmaFichero(fichero, *con);
 }

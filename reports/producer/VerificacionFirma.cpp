@@ -19,23 +19,28 @@ std::string ClaveIntermedia() {
 
 }  // namespace
 
-void AjustaCertificado(DatosInforme& d) {
-  if (d.PFX.empty()) return;
-  const std::string fichero = d.FicheroPDF.empty() ? d.Fichero : d.FicheroPDF;
+void FirmaFichero(const std::string& fichero, const FirmaInforme& firma) {
+  if (firma.PFX.empty()) return;
   const std::string bak = fichero + ".bak";
   if (files::FileExists(bak)) files::DeleteFile(bak);
   if (!files::RenameFile(fichero, bak)) {
-    RegLOG().Registra("Error 0 en fichero " + fichero + "! (" + d.PFX + ")");
+    RegLOG().Registra("Error 0 en fichero " + fichero + "! (" + firma.PFX + ")");
     return;
   }
   try {
-    FirmaPdf(bak, ClaveIntermedia(), fichero, d.PFX, d.PFXPassword, {"First Name", d.Razon, d.Sitio, d.Contacto});
+    FirmaPdf(bak, ClaveIntermedia(), fichero, firma.PFX, firma.PFXPassword,
+             {"First Name", firma.Razon, firma.Sitio, firma.Contacto});
   } catch (const std::exception& e) {
     const EPdfFirma* f = dynamic_cast<const EPdfFirma*>(&e);
-    RegLOG().Registra("Error " + IntToStr(f ? f->Codigo : 0) + " en fichero " + fichero + "! (" + d.PFX + ")");
+    RegLOG().Registra("Error " + IntToStr(f ? f->Codigo : 0) + " en fichero " + fichero + "! (" + firma.PFX + ")");
     RegLOG().Registra(e.what());
     // The report goes out unsigned rather than not at all.
     if (!files::FileExists(fichero)) files::RenameFile(bak, fichero);
   }
   files::DeleteFile(bak);
+}
+
+void AjustaCertificado(DatosInforme& d) {
+  if (d.PFX.empty()) return;
+  FirmaFichero(d.FicheroPDF.empty() ? d.Fichero : d.FicheroPDF, {d.PFX, d.PFXPassword, d.Razon, d.Sitio, d.Contacto});
 }

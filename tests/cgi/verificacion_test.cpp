@@ -1,10 +1,14 @@
 // A demo report downloaded through the program carries its verification QR
 // code and page stamps; the link the QR code holds answers the verification
-// page; a report for which the site names a certificate comes out signed.
+// page; a report for which the site names a certificate comes out signed,
+// once over the whole file also when the report is made of several parts or
+// goes into a day batch.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/Tokens.h"
 #include "platform/text/Cp1252.h"
@@ -145,6 +149,96 @@ TEST_P(VerificacionWeb, ReportSignedWithTheCertificateTheWebScriptNames) {
   EXPECT_NE(fixtures::Run("pdftotext '" + unsigned_ + "' -").find(cp1252::ToUtf8("Pág. 1 de"_w)), std::string::npos);
   EXPECT_EQ(fixtures::Run("pdfsig -nocert '" + unsigned_ + "' 2>&1").find("Signature is Valid."), std::string::npos);
   EXPECT_NE(site->Logs().find("Error 3 en fichero "), std::string::npos);
+}
+
+namespace {
+
+// The stamp "Pág. p de t" of each page of a file ("" for a page without one).
+std::vector<std::string> Numeros(const std::string& file) {
+  const std::string t = fixtures::Run("pdftotext '" + file + "' - 2>&1");
+  std::vector<std::string> out;
+  // pdftotext ends each page with a form feed.
+  for (std::size_t b = 0, e; (e = t.find('\f', b)) != std::string::npos; b = e + 1) {
+    const std::string page = t.substr(b, e - b);
+    const std::size_t at = page.find(cp1252::ToUtf8("Pág. "_w));
+    out.push_back(at == std::string::npos ? "" : page.substr(at, page.find('\n', at) - at));
+  }
+  return out;
+}
+
+// "Pág. 1 de t" to "Pág. t de t", after `antes`.
+std::vector<std::string> Numerados(int total, std::vector<std::string> antes = {}) {
+  for (int p = 1; p <= total; ++p)
+    antes.push_back(cp1252::ToUtf8("Pág. "_w) + std::to_string(p) + " de " + std::to_string(total));
+  return antes;
+}
+
+}  // namespace
+
+// A report made of several parts (three sequences in two languages, one
+// analysis in two languages) and a day batch of those two reports: each file
+// is signed once, over the whole file, with one signature field that poppler
+// and MuPDF accept; the pages of each report are numbered over that report
+// and carry its own QR code.
+TEST_P(VerificacionWeb, ReportsOfSeveralPartsAndTheDayBatchAreSignedOnceOverTheWholeFile) {
+  const std::string clave = "clave-de-partes";
+  const std::string pfx = fixtures::Certificado(site->Path(""), "partes", "", clave);
+  site->Write("nucleus.ini", site->Read("nucleus.ini") + "HayXdatos=S\r\n");
+  site->Sql("DELETE FROM XPROCESOS WHERE PROCESO='WEB'");
+  site->Sql("INSERT INTO XPROCESOS (PROCESO, PROGRAMA1) VALUES ('WEB', 'PFX = ''" + pfx + "''; PFXPASSWORD = ''" +
+            clave + "''; if (SID = ''99202'') { if (IDIOMA = '''') IDIOMA = ''*''; } "
+                    "if (SID = ''99203'') { if (IDIOMA = '''') IDIOMA = ''*''; }')");
+  const std::map<std::string, std::string> ahora = {{"YRWEB_NOW", cgi::Hoy("%Y-%m-%d %H:%M:%S")}};
+  site->Sesion("MED1", 0);
+  site->Sesion("C01", 2, "VALIDA=S\r\n");
+  const std::string dia = Campo(site->Sql("SELECT FECHA FROM ADATOS WHERE SID=99202"), 0);
+  // The batch's day holds these two analyses of the group alone.
+  site->Sql("UPDATE ADATOS SET DEMO0='C09' WHERE FECHA=" + dia + " AND SID NOT IN (99202, 99203)");
+  struct Caso {
+    std::string nombre, query;
+    std::vector<std::string> paginas;
+  } casos[] = {
+      {"secuencias.pdf", "ACCION=INFORME&XSID=99202&XFECHA=" + dia + "&SESIONID=" + cgi::SesionId("MED1"),
+       Numerados(6)},
+      {"idiomas.pdf", "ACCION=INFORME&XSID=99203&XFECHA=" + dia + "&SESIONID=" + cgi::SesionId("MED1"),
+       Numerados(2)},
+      {"lote.pdf", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia + "&SESIONID=" + cgi::SesionId("C01"),
+       Numerados(2, Numerados(6))},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = site->Get(c.query, ahora);
+    ASSERT_EQ(a.Header("content-type"), "application/pdf") << c.nombre << "\n" << a.body.substr(0, 1500);
+    const std::string file = site->Path(c.nombre);
+    files::WriteWhole(file, a.body);
+    for (const std::string& opcion : {std::string("-nocert "), std::string()}) {
+      const std::string sig = fixtures::Run("pdfsig " + opcion + "'" + file + "' 2>&1");
+      EXPECT_NE(sig.find("Signature #1:"), std::string::npos) << c.nombre << "\n" << sig;
+      EXPECT_EQ(sig.find("Signature #2:"), std::string::npos) << c.nombre << "\n" << sig;
+      EXPECT_NE(sig.find("Signature is Valid."), std::string::npos) << c.nombre << "\n" << sig;
+      EXPECT_NE(sig.find("Total document signed"), std::string::npos) << c.nombre << "\n" << sig;
+    }
+    int status = -1;
+    const std::string mu = fixtures::Run("mutool info '" + file + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << c.nombre << "\n" << mu;
+    EXPECT_EQ(mu.find("error"), std::string::npos) << c.nombre << "\n" << mu;
+    // MuPDF's check of the signature (the certificate is a self-signed one).
+    const std::string muSig = fixtures::Run("mutool sign -v '" + file + "' 2>&1");
+    EXPECT_NE(muSig.find("The document is unchanged since signing."), std::string::npos) << c.nombre << "\n" << muSig;
+    EXPECT_EQ(("\n" + muSig).find("\nerror"), std::string::npos) << c.nombre << "\n" << muSig;
+    EXPECT_EQ(muSig.find("Verification error"), std::string::npos) << c.nombre << "\n" << muSig;
+    EXPECT_EQ(muSig.find("Verifying signature"), muSig.rfind("Verifying signature")) << c.nombre << "\n" << muSig;
+    EXPECT_EQ(Numeros(file), c.paginas) << c.nombre;
+  }
+  // Each report of the batch carries its own QR code on its own pages (read
+  // in the page's top right quarter, where the demo puts it).
+  const std::string file = site->Path("lote.pdf");
+  for (const auto& [sid, pagina] : {std::pair{99202, 1}, {99203, 7}}) {
+    const std::string guid =
+        Campo(site->Sql("SELECT guid FROM CheckInfo WHERE sid=" + std::to_string(sid) + " AND fecha=" + dia), 0);
+    EXPECT_EQ(fixtures::LeeQR(file, pagina, site->Path(""), "-x 1240 -y 0 -W 1240 -H 900"),
+              "http://127.0.0.1:8080/cgi-bin/yrweb?ID=" + guid + "&K=\"" + SIDFECHACHECK(sid, std::stoi(dia)) + "\"")
+        << sid;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, VerificacionWeb, testing::Values(Base::SQLite, Base::PostgreSQL),

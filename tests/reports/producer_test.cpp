@@ -1,5 +1,6 @@
 // The report producer on the demo database: the user password on every file
-// it writes (merged sequences and stored documents included), and results of
+// it writes (merged sequences and stored documents included, stamped and
+// signed after the merge), and results of
 // a blocked section that stay unreported, and the background, destination
 // and page-1 footer of an accredited report.
 #include <cstdio>
@@ -57,6 +58,36 @@ TEST_P(Productor, EveryWrittenFileCarriesTheUserPassword) {
     files::DeleteFile(f);
   }
   // No piece of the sequences is left.
+  EXPECT_EQ(fixtures::Run("ls -A '" + s_->folder + "pdf'"), "");
+}
+
+// Sequences with a user password and a certificate: the merged file is
+// encrypted, then stamped (pages numbered over the three sequences) and
+// signed once.
+TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
+  const std::string clave = "clave-pfx";
+  const std::string pfx = fixtures::Certificado(s_->folder, "lab", "", clave);
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') || :P WHERE SECCION1='-' AND "
+                   "SECCION2='-' AND SECCION3='-'",
+                   false, {Param("P", "\r\nPFX=" + pfx + "\r\nPFXPassword=" + clave)});
+  // The signature opens the encrypted file with the installation's password
+  // for intermediate files.
+  setenv("YRWEB_CLAVE_INTERMEDIA", "s3creta", 1);
+  const std::string r = Informe(99202, "firmado.pdf", "s3creta");
+  unsetenv("YRWEB_CLAVE_INTERMEDIA");
+  ASSERT_EQ(r, "*");
+  const std::string f = s_->folder + "pdf/firmado.pdf";
+  EXPECT_NE(fixtures::Run("pdfinfo '" + f + "' 2>&1").find("Incorrect password"), std::string::npos);
+  const std::string sig = fixtures::Run("pdfsig -nocert -upw s3creta '" + f + "' 2>&1");
+  EXPECT_NE(sig.find("Signature #1:"), std::string::npos) << sig;
+  EXPECT_EQ(sig.find("Signature #2:"), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Signature is Valid."), std::string::npos) << sig;
+  EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
+  const std::string t = fixtures::Run("pdftotext -upw s3creta '" + f + "' - 2>&1");
+  for (int p = 1; p <= 3; ++p)
+    EXPECT_NE(t.find(cp1252::ToUtf8("Pág. "_w) + std::to_string(p) + " de 3"), std::string::npos) << p << "\n" << t;
+  EXPECT_EQ(t.find(" de 1"), std::string::npos) << t;
+  files::DeleteFile(f);
   EXPECT_EQ(fixtures::Run("ls -A '" + s_->folder + "pdf'"), "");
 }
 

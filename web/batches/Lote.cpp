@@ -100,6 +100,9 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   // The prints of the pieces are recorded only once the batch is made: a
   // batch that does not go out leaves every analysis as it was.
   TImpresionesPendientes impresiones;
+  // The reports are stamped one by one (each keeps its own QR code and page
+  // numbers) and the batch is signed once, when it is merged.
+  TFirmaPendiente firma;
   Piezas piezas;
   std::vector<std::int64_t> fallidos;
   int numero = 0;
@@ -108,7 +111,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     std::string resultado;
     try {
       PdfInformeGlobal(f->sid, f->fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
-                       Usuario.ImprimePDF, "", "", "", resultado, &impresiones);
+                       Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
     } catch (const std::exception& e) {
       RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
       resultado.clear();
@@ -142,6 +145,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   pdf.SaveToFile(lote);
   {
     Piezas hecho{{lote}};  // not sent when its prints cannot be recorded
+    firma.Firma(lote);
     impresiones.Registra();
     hecho.ficheros.clear();
   }
