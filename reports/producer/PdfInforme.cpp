@@ -62,6 +62,7 @@ void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
     if (resultado != "*") return;  // the pieces go with `restos`
     piezas.push_back(pieza);
   }
+  acabado.Cuenta();
   std::string lista;
   for (const auto& p : piezas) lista += p + "\r\n";
   RegLOG().Registra(lista);
@@ -156,6 +157,7 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
     }
     if (LeeIdioma(n) != "*") break;
     lengua = n.Idioma.empty() ? "INGLES" : "-";
+    acabado.Cuenta();
     if (!files::RenameFile(salida, primera)) throw Exception("No se pudo renombrar " + salida);
   }
   acaba();

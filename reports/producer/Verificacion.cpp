@@ -156,19 +156,26 @@ void CalculaCheck(DatosInforme& d) {
 
 void AcabadoInforme::Anota(const DatosInforme& d) {
   if (partes_.empty()) propias_ = d.PaginasPropias;
-  ParteSellada parte{d.TextoQR, d.Sellos, 0};
-  TPdfToolkit kit;
-  kit.LoadFromFile(d.FicheroPDF, d.Password);
-  parte.Paginas = kit.PageCount();
-  partes_.push_back(std::move(parte));
+  partes_.push_back({d.TextoQR, d.Sellos, 0});
   firmas_.push_back({d.PFX, d.PFXPassword, d.Razon, d.Sitio, d.Contacto});
-  fichero_ = d.FicheroPDF;
+  ficheros_.push_back(d.FicheroPDF);
+  password_ = d.Password;
+}
+
+void AcabadoInforme::Cuenta() {
+  for (std::size_t i = 0; i < partes_.size(); ++i) {
+    if (partes_[i].Paginas > 0) continue;
+    TPdfToolkit kit;
+    kit.LoadFromFile(ficheros_[i], password_);
+    partes_[i].Paginas = kit.PageCount();
+  }
 }
 
 void AcabadoInforme::Olvida(std::size_t n) {
   if (n >= partes_.size()) return;
   partes_.resize(n);
   firmas_.resize(n);
+  ficheros_.resize(n);
 }
 
 void AcabadoInforme::Aplica(const std::string& fichero, const std::string& password, FirmaInforme* firma) const {

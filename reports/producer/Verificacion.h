@@ -40,12 +40,16 @@ int SellaPartes(const std::string& fichero, const std::string& password, int pro
 // page numbers count its pages and one signature covers all of them.
 class AcabadoInforme {
  public:
-  // Takes the report just made in `d.FicheroPDF`: its pages, its stamps and
-  // (from the first report that names a certificate) the signature.
+  // Takes the report just made in `d.FicheroPDF`: its stamps and (from the
+  // first report that names a certificate) the signature.
   void Anota(const DatosInforme& d);
+  // Counts the pages of the reports taken, from their files: before their
+  // files are merged or renamed. The last report needs no count (its pages
+  // go to the end of the file).
+  void Cuenta();
   std::size_t Partes() const { return partes_.size(); }
   // The file of the last report taken.
-  const std::string& Fichero() const { return fichero_; }
+  std::string Fichero() const { return ficheros_.empty() ? std::string() : ficheros_.back(); }
   // Forgets the reports from the n-th on (a pass that was not made whole).
   void Olvida(std::size_t n);
   // Stamps each report's pages of `fichero` (the reports merged in the
@@ -56,7 +60,8 @@ class AcabadoInforme {
 
  private:
   std::vector<ParteSellada> partes_;
-  std::vector<FirmaInforme> firmas_;  // the certificate each report named
-  int propias_ = 0;                   // the first report's own pages
-  std::string fichero_;
+  std::vector<FirmaInforme> firmas_;   // the certificate each report named
+  std::vector<std::string> ficheros_;  // the file each report was written to
+  std::string password_;
+  int propias_ = 0;  // the first report's own pages
 };
