@@ -216,6 +216,9 @@ class TDMVEREDADU {
   std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
   // The CLAVE column's value for a new or changed web user or group password.
   std::string ClaveParaGuardar(const std::string& codigo, const std::string& password) const;
+  // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
+  // derived form of itself, unless the site keeps the old form.
+  void ConvierteClavesAntiguas();
   int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
                       const std::string& alAceptar, Parametros parametros);
   bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);

@@ -66,6 +66,7 @@ void TDMVEREDADU::Preparacion() {
   RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
   RegLOG().Registra("Procesa Accion: " + Accion + "\r\n" + CamposParaLog(Campos));
   PruebaConexion();
+  ConvierteClavesAntiguas();
 }
 
 // A connection that went away since the last statement is opened again.
