@@ -121,6 +121,9 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
     return Incorrecto;
   }
   if (!Coincide(codigo, password, clave)) return Incorrecto;
+  // Refused when more than INTENTOS attempts failed before this one: with 5,
+  // the sixth consecutive wrong password is the last one compared and locks
+  // the account; a right one after five failures still opens it.
   if (antes >= kDesactivado || antes > MaxIntentos) {
     try {
       Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
