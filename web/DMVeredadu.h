@@ -211,6 +211,8 @@ class TDMVEREDADU {
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
                              const std::string& ip) const;
   bool EscribeSesion(const TStringList& claves);
+  // SALIR: deletes the file of the session just checked.
+  void CierraSesion();
   TStringList AjustesLogon();
   bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
   std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
