@@ -101,6 +101,15 @@ std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
 
 }  // namespace
 
+TWMVeredAdu::TWMVeredAdu() = default;
+TWMVeredAdu::~TWMVeredAdu() = default;
+
+void TWMVeredAdu::TrabajoAplazado() {
+  if (!Aplazado) return;
+  Aplazado->EjecutaTrasLaRespuesta();
+  Aplazado.reset();
+}
+
 void TWMVeredAdu::WebModuleCreate() {
   TFormatSettings& fs = FormatSettings();
   fs.DateSeparator = '/';
@@ -200,4 +209,5 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     response.ContentType = "text/html";
     response.Content = RespuestaDeError(*dm, e);
   }
+  if (!dm->TrasLaRespuesta.empty()) Aplazado = std::move(dm);
 }
