@@ -7,6 +7,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "tests/cgi/CgiHarness.h"
 #include "web/portal/Portal.h"
@@ -191,6 +194,34 @@ TEST_P(ClavesWeb, OldHashesAreConvertedOnceAndAForgedPasswordNeverTakesTheAccoun
   EXPECT_FALSE(Entra("MED1", casos[0].forjada));
   EXPECT_FALSE(Entra("MED1", "vieja1"));
   EXPECT_TRUE(Entra("MED1", "NUEVA1"));
+}
+
+// Parallel first requests: each old value is converted by one of them only,
+// and what is stored is the derived form of the old value.
+TEST_P(ClavesWeb, ParallelFirstRequestsConvertEachOldValueOnce) {
+  ClaveAntigua(true);
+  const std::vector<std::string> codigos = {"MED1", "MED2", "ENF1", "ENF2"};
+  std::map<std::string, std::string> viejas;
+  for (const std::string& c : codigos) {
+    CambiaClave(c, "Vieja" + c);
+    viejas[c] = Clave("WEBUSR", c);
+    ASSERT_EQ(viejas[c].size(), 8u);
+  }
+  ClaveAntigua(false);
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 8; ++i) hilos.emplace_back([this] { site->Get(""); });
+  for (auto& h : hilos) h.join();
+  for (const std::string& c : codigos) {
+    const std::string g = Clave("WEBUSR", c);
+    EXPECT_TRUE(portal::HashAntiguoCorrecto(viejas[c], g)) << c << " " << g;
+    EXPECT_TRUE(Entra(c, "vieja" + Minusculas(c)));
+  }
+  // The log: the conversions of all requests add up to one per value.
+  const std::string logs = site->Logs(), marca = "Claves antiguas convertidas: ";
+  int hechas = 0;
+  for (std::size_t p = logs.find(marca); p != std::string::npos; p = logs.find(marca, p + 1))
+    hechas += std::stoi(logs.substr(p + marca.size()));
+  EXPECT_EQ(hechas, 4) << logs;
 }
 
 TEST_P(ClavesWeb, NewPasswordsAreStoredDerivedUnlessTheSiteKeepsTheOldForm) {
