@@ -1,6 +1,7 @@
 // yrweb: the laboratory's web front end as a CGI program. The web server
 // starts it once per request; it reads the request from the environment and
 // standard input and writes the answer to standard output.
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -51,5 +52,16 @@ int main() {
   TWebResponse response;
   module.WebModule1WebActionItem1Action(request, response);
   response.Send(STDOUT_FILENO);
+  if (module.HayTrabajoAplazado()) {
+    // The web server ends the answer when the program's output closes: what
+    // is left (a mail) runs after that, and writes nothing to the client.
+    const int nulo = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nulo >= 0) {
+      dup2(nulo, STDOUT_FILENO);
+      dup2(nulo, STDERR_FILENO);
+      close(nulo);
+    }
+    module.TrabajoAplazado();
+  }
   return 0;
 }

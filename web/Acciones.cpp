@@ -44,7 +44,7 @@ struct TAccion {
 };
 
 // The row number selects the handler; each row says who may run it.
-const std::array<TAccion, 32> kAcciones = {{
+const std::array<TAccion, 33> kAcciones = {{
     {"ACCESO", "MENU.HTM", Todos},
     {"CONSULTA", "CONSULTA.HTM", Consulta},
     {"LISTA", "LISTA.HTM", Consulta},
@@ -79,7 +79,11 @@ const std::array<TAccion, 32> kAcciones = {{
     {"EVOLUCION", "*", Informes},
     {"PETICIONN", "PETICION.HTM", Peticiones},
     {"BORRABUZON", "PETICIONL.HTM", Peticiones},
+    // The exit button: the session ends on the server, not only in the page.
+    {"SALIR", "index.htm", Todos},
 }};
+
+constexpr int kFilaSalir = 32;
 
 int BuscaAccion(const std::string& accion) {
   for (std::size_t i = 0; i < kAcciones.size(); ++i)
@@ -115,6 +119,8 @@ void TDMVEREDADU::NormalizaPID() {
 }
 
 std::string TDMVEREDADU::CaminoOrdinario() {
+  // Leaving without a session is no login attempt: the start page.
+  if (SameText(Accion, "SALIR") && Usuario.SesionID.empty()) return "index.htm";
   std::string motivo;
   if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
     TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
@@ -125,7 +131,7 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   if (!Campos.Values("PID").empty()) NormalizaPID();
   const int fila = BuscaAccion(Accion);
   RegLOG().Registra("Accion: " + Accion);
-  if (fila != 0 && fila != 4 && fila != 6) CargaUSR();
+  if (fila != 0 && fila != 4 && fila != 6 && fila != kFilaSalir) CargaUSR();
   if (fila < 0) return "zenta.htm";
   const TAccion& accion = kAcciones[static_cast<std::size_t>(fila)];
   if (!accion.puede(Usuario, SesionDePaciente())) {
@@ -243,6 +249,9 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
       Fecha = Numero(Campos.Values("XFECHA"));
       HazPDF(SID, Fecha, Campos.Values("PRUEBA"));
+      return plantilla;
+    case kFilaSalir:
+      CierraSesion();
       return plantilla;
     case 29:
       ListaPID = Trim(Campos.Values("PID"));

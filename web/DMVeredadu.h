@@ -138,6 +138,11 @@ class TDMVEREDADU {
   bool SesionAceptada = false;
   // The action token of the session's last save (its file's ACCIONID).
   std::string AccionGrabada;
+  // Work that must not delay the answer, nor tell by its time what the
+  // request found (the mail of a new password): run once the answer has
+  // been written and the web server's pipe closed.
+  std::vector<std::function<void()>> TrasLaRespuesta;
+  void EjecutaTrasLaRespuesta();
 
   // Page tags
   // The builders of the lists and embedded pages that page tags show (each
@@ -211,11 +216,16 @@ class TDMVEREDADU {
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
                              const std::string& ip) const;
   bool EscribeSesion(const TStringList& claves);
+  // SALIR: deletes the file of the session just checked.
+  void CierraSesion();
   TStringList AjustesLogon();
   bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
   std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
   // The CLAVE column's value for a new or changed web user or group password.
   std::string ClaveParaGuardar(const std::string& codigo, const std::string& password) const;
+  // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
+  // derived form of itself, unless the site keeps the old form.
+  void ConvierteClavesAntiguas();
   int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
                       const std::string& alAceptar, Parametros parametros);
   bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
@@ -326,8 +336,18 @@ class TDMVEREDADU {
   // replaced (the values HTML-escaped).
   std::string PaginaPortal(const std::string& fichero,
                            const std::vector<std::pair<std::string, std::string>>& valores) const;
-  // The portal's mail after a registration or a new password.
-  void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma);
+  // The portal's mail after a registration or, with `nuevaClave`, a request
+  // for a new password (WEBMAILCLAVE.txt's subject and body in place of
+  // those of WEBMAIL.txt).
+  void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
+                    bool nuevaClave = false);
+  // A mail description: the file beside the program, else the LOCAL
+  // SISTEMA row of that ITEMS.
+  std::string DescripcionCorreo(const std::string& fichero, const std::string& items);
+  // A portal page file, or the page that stood for it when a site has not
+  // got it.
+  std::string PaginaPortalO(const std::string& fichero, const std::string& antigua,
+                            const std::vector<std::pair<std::string, std::string>>& valores) const;
   // The rows of the portal's list page of a local or remote account.
   std::string FilasPortalLocal(const std::string& dni, const std::string& sesion);
   std::string FilasPortalRemoto(const std::string& dni, const std::string& centro, const std::string& sesion,

@@ -2,9 +2,14 @@
 // code, analysis number, the portal): each is counted before its credential
 // is compared, on the patient key and on the client address, so that an
 // attempt that cannot be recorded is refused without its credential being
-// looked at, and guesses spread over many patients meet a limit too.
+// looked at, and guesses spread over many patients meet a limit too (an
+// IPv6 client is counted by its /64).
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -28,10 +33,26 @@ std::string FicheroFallos(const std::string& dir, const std::string& clave) {
   return dir + "FALLOS_" + MD5Hex(clave) + ".AUTH";
 }
 
-// The failures of one client address: one line per failure, its time in
-// seconds.
+// The client a failure is counted on: an IPv4 address (also when written as
+// ::ffff:a.b.c.d) by itself, an IPv6 one by its /64, since one host or one
+// line commonly holds a whole /64 and would have a count for each address.
+std::string ClaveDireccion(const std::string& ip) {
+  const std::string a = ip.substr(0, ip.find('%'));  // without a zone
+  in6_addr v6{};
+  if (inet_pton(AF_INET6, a.c_str(), &v6) != 1) return ip;
+  char texto[INET6_ADDRSTRLEN] = {};
+  if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+    if (!inet_ntop(AF_INET, &v6.s6_addr[12], texto, sizeof texto)) return ip;
+    return texto;
+  }
+  std::memset(&v6.s6_addr[8], 0, 8);
+  if (!inet_ntop(AF_INET6, &v6, texto, sizeof texto)) return ip;
+  return std::string(texto) + "/64";
+}
+
+// The failures of one client: one line per failure, its time in seconds.
 std::string FicheroDireccion(const std::string& dir, const std::string& ip) {
-  return dir + "FALLOSIP_" + MD5Hex(ip) + ".AUTH";
+  return dir + "FALLOSIP_" + MD5Hex(ClaveDireccion(ip)) + ".AUTH";
 }
 
 std::vector<long long> Marcas(const std::string& texto) {

@@ -1,5 +1,7 @@
 // Logins: the directory, the web users and the web groups, with the count of
 // failed attempts that locks an account, and the login log LOPD1.
+#include <vector>
+
 #include "foundation/Crc32.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
@@ -24,8 +26,10 @@ std::string Hash(const std::string& codigo, const std::string& password) {
 }
 
 // The password against the stored value: the derived form (salted and
-// stretched), or the old eight-character hash of code and password.
+// stretched) of the password or of its old hash, or the old eight-character
+// hash of code and password itself.
 bool Coincide(const std::string& codigo, const std::string& password, const std::string& clave) {
+  if (portal::EsHashAntiguoDerivado(clave)) return portal::HashAntiguoCorrecto(Hash(codigo, password), clave);
   if (portal::EsClaveDerivada(clave)) return portal::ClaveCorrecta(password, clave);
   return !clave.empty() && Hash(codigo, password) == clave;
 }
@@ -35,6 +39,45 @@ bool Coincide(const std::string& codigo, const std::string& password, const std:
 std::string TDMVEREDADU::ClaveParaGuardar(const std::string& codigo, const std::string& password) const {
   if (ClaveAntigua) return Hash(codigo, password);
   return portal::GuardaClave(LowerCase(password));
+}
+
+// An old value is turned into the derived form of itself, not of a password:
+// a password whose old hash collides with it (made from the stored value
+// alone) must not become the account's password by logging in. The check is
+// one query over both tables on every request (no old value: no row); the
+// conditional update leaves a value that a parallel request converted first.
+void TDMVEREDADU::ConvierteClavesAntiguas() {
+  if (ClaveAntigua || !Nucleus) return;
+  struct Antigua {
+    std::string tabla, codigo, clave;
+  };
+  std::vector<Antigua> antiguas;
+  try {
+    TFila f(*Nucleus,
+            "SELECT 'WEBUSR' AS TABLA, CODIGO, CLAVE FROM WEBUSR WHERE LENGTH(CLAVE)=8 "
+            "UNION ALL SELECT 'WEBGRUPOS' AS TABLA, CODIGO, CLAVE FROM WEBGRUPOS WHERE LENGTH(CLAVE)=8");
+    for (; f.Existe(); f.Siguiente())
+      if (portal::EsHashAntiguo(f.Texto("CLAVE"))) antiguas.push_back({f.Texto("TABLA"), f.Texto("CODIGO"), f.Texto("CLAVE")});
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("No se pudieron leer las claves antiguas: ") + e.what());
+    return;
+  }
+  if (antiguas.empty()) return;
+  int hechas = 0;
+  for (const Antigua& a : antiguas) {
+    try {
+      TFila f(*Nucleus,
+              "WITH X AS (SELECT 1) UPDATE " + std::string(a.tabla == "WEBUSR" ? "WEBUSR" : "WEBGRUPOS") +
+                  " SET CLAVE=:NUEVA WHERE CODIGO=:CODIGO AND CLAVE=:VIEJA RETURNING CODIGO",
+              {Param("NUEVA", portal::GuardaHashAntiguo(a.clave)), Param("CODIGO", a.codigo),
+               Param("VIEJA", a.clave)});
+      if (f.Existe()) ++hechas;
+    } catch (const std::exception& e) {
+      RegLOG().Registra("No se pudo convertir la clave de " + a.codigo + " en " + a.tabla + ": " + e.what());
+    }
+  }
+  RegLOG().Registra("Claves antiguas convertidas: " + IntToStr(hechas) + " de " +
+                    IntToStr(static_cast<long long>(antiguas.size())));
 }
 
 // The stored hash of a web user or group; false when the code is not in the table.
@@ -78,6 +121,9 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
     return Incorrecto;
   }
   if (!Coincide(codigo, password, clave)) return Incorrecto;
+  // Refused when more than INTENTOS attempts failed before this one: with 5,
+  // the sixth consecutive wrong password is the last one compared and locks
+  // the account; a right one after five failures still opens it.
   if (antes >= kDesactivado || antes > MaxIntentos) {
     try {
       Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
@@ -95,19 +141,6 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
                               alAceptar + " WHERE CODIGO=:CODIGO",
                           false, parametros);
   } catch (const std::exception&) {
-  }
-  // An old-form value is replaced by the derived form at its first
-  // accepted login, unless the site keeps the old form.
-  if (!ClaveAntigua && !portal::EsClaveDerivada(clave)) {
-    try {
-      Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
-                                " SET CLAVE=:NUEVA WHERE CODIGO=:CODIGO AND CLAVE=:VIEJA",
-                            false,
-                            {Param("NUEVA", ClaveParaGuardar(codigo, password)), Param("CODIGO", codigo),
-                             Param("VIEJA", clave)});
-    } catch (const std::exception& e) {
-      RegLOG().Registra(std::string("No se pudo renovar la clave en ") + tabla + ": " + e.what());
-    }
   }
   return Aceptada;
 }

@@ -43,8 +43,10 @@ EServicioNoDisponible::EServicioNoDisponible()
     : Exception("El servicio no está disponible en este momento"_w) {}
 
 bool EsCampoSecreto(const std::string& name) {
-  static const char* const kSecretos[] = {"PWD", "PASS", "XCLAVE1", "XCLAVE2",
-                                          "SESIONID", "SESSION", "K", "KODE", "CONFIRMA", "CODE"};
+  // Passwords under any name a form gives them (PWD2, PASSWORD, CLAVENUEVA).
+  for (const char* prefijo : {"PWD", "PASS", "CLAVE"})
+    if (StartsText(prefijo, name)) return true;
+  static const char* const kSecretos[] = {"XCLAVE1", "XCLAVE2", "SESIONID", "SESSION", "K", "KODE", "CONFIRMA", "CODE"};
   for (const char* s : kSecretos)
     if (SameText(name, s)) return true;
   return false;
@@ -66,6 +68,7 @@ void TDMVEREDADU::Preparacion() {
   RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
   RegLOG().Registra("Procesa Accion: " + Accion + "\r\n" + CamposParaLog(Campos));
   PruebaConexion();
+  ConvierteClavesAntiguas();
 }
 
 // A connection that went away since the last statement is opened again.

@@ -277,3 +277,20 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
   }
   return estado == Aceptada || estado == Automatico;
 }
+
+void TDMVEREDADU::CierraSesion() {
+  // The session check has just accepted (and rewritten) the file: it goes,
+  // and the page that follows carries no session.
+  const std::string id = Usuario.SesionID;
+  if (EsSesionValida(id) && !SameText(id, "XSID")) {
+    const std::string fichero = DirSesiones + id + ".AUTH";
+    if (files::FileExists(fichero) && !files::DeleteFile(fichero)) {
+      RegLOG().Registra("No se pudo cerrar la sesión "_w + SesionParaLog(id));
+      throw EMensajeWeb("No se ha podido cerrar la sesión"_w);
+    }
+    RegLOG().Registra("Sesión cerrada "_w + SesionParaLog(id));
+  }
+  Usuario.SesionID.clear();
+  SesionAceptada = false;
+  TextoAviso = "Ha salido: su sesión está cerrada."_w;
+}

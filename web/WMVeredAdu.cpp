@@ -1,5 +1,7 @@
 #include "web/WMVeredAdu.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -22,16 +24,35 @@ int SetEnvVarValue(const std::string& name, const std::string& value) {
   return setenv(name.c_str(), value.c_str(), 1) == 0 ? 0 : errno;
 }
 
-void TUA() {
+EstadoEntorno TUA() {
+  const std::string path = files::BesideProgram("Env.txt");
+  TStringList env;
   try {
-    TStringList env;
-    env.LoadFromFile(files::BesideProgram("Env.txt"));
-    for (std::size_t i = 0; i < env.Count(); ++i) {
-      const std::string name = env.Names(i);
-      const std::string value = env.Values(name);
-      if (!value.empty()) SetEnvVarValue(name, value);
+    env.LoadFromFile(path);
+  } catch (const std::exception& e) {
+    // Missing, the site runs on what the environment and the built-in
+    // values give; there but unreadable, nothing it holds can be trusted
+    // to be absent.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+      RegLOG().Registra("Sin Env.txt");
+      return EstadoEntorno::Ausente;
     }
-  } catch (...) {
+    RegLOG().Registra(std::string("Env.txt no se puede leer: ") + e.what());
+    return EstadoEntorno::Ilegible;
+  }
+  for (std::size_t i = 0; i < env.Count(); ++i) {
+    const std::string name = env.Names(i);
+    const std::string value = env.Values(name);
+    if (!value.empty()) SetEnvVarValue(name, value);
+  }
+  return EstadoEntorno::Leido;
+}
+
+void RegistraClavesIncorporadas() {
+  for (const char* nombre : {"YRWEB_CLAVE_CFT", "YRWEB_CLAVE_KODE", "YRWEB_CLAVE_CHECK", "YRWEB_SEPARADOR_HASH"}) {
+    const char* v = std::getenv(nombre);
+    if (!v || !*v) RegLOG().Registra(std::string("Clave ") + nombre + " no dada: se usa la incorporada");
   }
 }
 
@@ -80,18 +101,33 @@ std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
 
 }  // namespace
 
+TWMVeredAdu::TWMVeredAdu() = default;
+TWMVeredAdu::~TWMVeredAdu() = default;
+
+void TWMVeredAdu::TrabajoAplazado() {
+  if (!Aplazado) return;
+  Aplazado->EjecutaTrasLaRespuesta();
+  Aplazado.reset();
+}
+
 void TWMVeredAdu::WebModuleCreate() {
   TFormatSettings& fs = FormatSettings();
   fs.DateSeparator = '/';
   fs.ShortDateFormat = "dd/mm/yyyy";
-  TUA();
+  EntornoIlegible = TUA() == EstadoEntorno::Ilegible;
   // The installation's keys may come from Env.txt.
   RecargaClaves();
+  RegistraClavesIncorporadas();
   RegLOG().Registra("Entramos en YR-WEB env");
 }
 
 void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
                                                  TWebResponse& response) {
+  if (EntornoIlegible) {
+    RegLOG().Registra("Devuelve error Env.txt no se puede leer");
+    ServicioNoDisponible(response);
+    return;
+  }
   std::unique_ptr<TDMVEREDADU> dm;
   try {
     dm = std::make_unique<TDMVEREDADU>();
@@ -173,4 +209,5 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     response.ContentType = "text/html";
     response.Content = RespuestaDeError(*dm, e);
   }
+  if (!dm->TrasLaRespuesta.empty()) Aplazado = std::move(dm);
 }

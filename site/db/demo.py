@@ -81,13 +81,19 @@ def table_columns(statements):
 
 # ----------------------------------------------------------------- settings
 
+def stored_password(password, seed):
+    """A password as the program stores it (40 characters): "&", 22 characters of salt
+    (128 bits in Base64 without padding), "&" and 16 of the PBKDF2-HMAC-SHA256 key (20,000
+    rounds, 12 bytes, in Base64) of the password in lower case, with the salt's text as salt.
+    The salt comes from the seed, so that a run gives the same rows."""
+    salt = base64.b64encode(hashlib.sha256(seed.encode("utf-8")).digest()[:16]).decode("ascii").rstrip("=")
+    key = hashlib.pbkdf2_hmac("sha256", password.lower().encode("cp1252"), salt.encode("ascii"), 20000, 12)
+    return "&" + salt + "&" + base64.b64encode(key).decode("ascii")
+
+
 def derived(code, password):
-    """A web password as the program stores it: "$", 8 hex digits of salt, "$" and the
-    PBKDF2-HMAC-SHA256 key (20,000 rounds, 15 bytes, in hex) of the password in lower case.
-    The salt comes from the code and the password, so that a run gives the same rows."""
-    salt = hashlib.sha256(("sal:" + code + ":" + password).encode("utf-8")).hexdigest()[:8]
-    key = hashlib.pbkdf2_hmac("sha256", password.lower().encode("cp1252"), salt.encode("ascii"), 20000, 15)
-    return "$" + salt + "$" + key.hex()
+    """A web user's or group's password as the program stores it."""
+    return stored_password(password, "sal:" + code + ":" + password)
 
 
 def read_claves(path):
@@ -1387,9 +1393,8 @@ PORTAL_ACCOUNTS = [
 
 
 def portal_password(password, salt):
-    """The stored form of a portal password: "$", salt, "$", PBKDF2-SHA-256 of the lower-case password."""
-    key = hashlib.pbkdf2_hmac("sha256", password.lower().encode("cp1252"), salt.encode("ascii"), 20000, 15)
-    return "$%s$%s" % (salt, key.hex())
+    """The stored form of a portal password (see stored_password)."""
+    return stored_password(password, "portal:" + salt)
 
 
 def portal_showcase(today):

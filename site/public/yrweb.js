@@ -36,7 +36,11 @@ function check(x) {
 }
 
 function menu() { return envia('MENU'); }
-function salir() { window.location.href = 'yrweb'; return false; }
+/* Salir ends the session on the server; a page without one goes to the start page. */
+function salir() {
+  if (!campoSesion('SESIONID')) { window.location.href = 'yrweb'; return false; }
+  return envia('SALIR');
+}
 function consulta() { return envia('CONSULTA'); }
 function eliminar() { return window.confirm('\u00bfEliminar?'); }
 

@@ -1,11 +1,15 @@
 // Web user and group passwords at rest: new and changed passwords are stored
-// salted and stretched; a value of the old eight-character hash still logs in
-// and is replaced at that login, after which a password forged for the old
-// hash no longer does; CLAVEANTIGUA=S keeps the old form.
+// salted and stretched; every value of the old eight-character hash becomes
+// the derived form of itself at the first request, once; a login never
+// replaces a stored value with the typed password, so a password forged for
+// the old hash does not take the account; CLAVEANTIGUA=S keeps the old form.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <thread>
+#include <vector>
 
 #include "tests/cgi/CgiHarness.h"
 #include "web/portal/Portal.h"
@@ -129,7 +133,7 @@ TEST_P(ClavesWeb, DemoAccountsAreStoredDerivedAndLogIn) {
   }
 }
 
-TEST_P(ClavesWeb, OldHashIsReplacedAtLoginAndForgedPasswordsStopWorking) {
+TEST_P(ClavesWeb, OldHashesAreConvertedOnceAndAForgedPasswordNeverTakesTheAccount) {
   // Old-form values, as a site that kept them has: written with CLAVEANTIGUA=S.
   ClaveAntigua(true);
   CambiaClave("MED1", "Vieja1");
@@ -138,29 +142,86 @@ TEST_P(ClavesWeb, OldHashIsReplacedAtLoginAndForgedPasswordsStopWorking) {
                              cgi::Encode("DEMO0=\"C02\""));
   struct Caso {
     const char* tabla;
-    std::string codigo, real;
-  } casos[] = {{"WEBUSR", "MED1", "vieja1"}, {"WEBUSR", "ENF1", "VIEJA2"}, {"WEBGRUPOS", "G9", "Vieja3"}};
-  for (const Caso& c : casos) {
+    std::string codigo, real, vieja, forjada;
+  } casos[] = {{"WEBUSR", "MED1", "vieja1", "", ""}, {"WEBUSR", "ENF1", "VIEJA2", "", ""},
+               {"WEBGRUPOS", "G9", "Vieja3", "", ""}};
+  for (Caso& c : casos) {
     SCOPED_TRACE(c.codigo);
-    ClaveAntigua(true);
-    const std::string vieja = Clave(c.tabla, c.codigo);
-    ASSERT_EQ(vieja.size(), 8u) << vieja;
+    c.vieja = Clave(c.tabla, c.codigo);
+    ASSERT_EQ(c.vieja.size(), 8u) << c.vieja;
     // From the stored value and nothing else of the site, a password that logs in.
-    const std::string forjada = Colision(vieja, Minusculas(c.real));
-    ASSERT_FALSE(forjada.empty());
-    ASSERT_NE(Minusculas(forjada), Minusculas(c.real));
-    // Kept in the old form, the forged password is as good as the real one.
-    EXPECT_TRUE(Entra(c.codigo, forjada));
-    EXPECT_EQ(Clave(c.tabla, c.codigo), vieja);
-    // In the derived form from the first accepted login on.
-    ClaveAntigua(false);
+    c.forjada = Colision(c.vieja, Minusculas(c.real));
+    ASSERT_FALSE(c.forjada.empty());
+    ASSERT_NE(Minusculas(c.forjada), Minusculas(c.real));
+    // A site that keeps the old form keeps its column as it is.
     EXPECT_TRUE(Entra(c.codigo, c.real));
-    const std::string nueva = Clave(c.tabla, c.codigo);
-    EXPECT_TRUE(portal::EsClaveDerivada(nueva)) << nueva;
-    EXPECT_FALSE(Entra(c.codigo, forjada));
-    EXPECT_TRUE(Entra(c.codigo, c.real));
-    EXPECT_EQ(Clave(c.tabla, c.codigo), nueva);
+    EXPECT_TRUE(Entra(c.codigo, c.forjada));
+    EXPECT_EQ(Clave(c.tabla, c.codigo), c.vieja);
   }
+  const std::string marca = "Claves antiguas convertidas";
+  EXPECT_EQ(site->Logs().find(marca), std::string::npos);
+  // Without CLAVEANTIGUA=S the first request of any kind converts them all,
+  // each into the derived form of its own old value.
+  ClaveAntigua(false);
+  site->Get("");
+  std::vector<std::string> convertidas;
+  for (const Caso& c : casos) {
+    convertidas.push_back(Clave(c.tabla, c.codigo));
+    EXPECT_TRUE(portal::EsHashAntiguoDerivado(convertidas.back())) << convertidas.back();
+    EXPECT_TRUE(portal::HashAntiguoCorrecto(c.vieja, convertidas.back()));
+  }
+  for (int i = 0; i < 2; ++i) site->Get("");
+  std::string logs = site->Logs();
+  const std::size_t p = logs.find(marca + ": 3 de 3");
+  EXPECT_NE(p, std::string::npos) << logs;
+  EXPECT_EQ(logs.find(marca, p + 1), std::string::npos) << "converted more than once";
+  for (std::size_t i = 0; i < std::size(casos); ++i) {
+    const Caso& c = casos[i];
+    SCOPED_TRACE(c.codigo);
+    EXPECT_EQ(Clave(c.tabla, c.codigo), convertidas[i]);
+    // The forged password still matches what a reader of the old column
+    // saw (the README says so), but logging in with it changes nothing: the
+    // owner's own password goes on working.
+    EXPECT_TRUE(Entra(c.codigo, c.forjada));
+    EXPECT_EQ(Clave(c.tabla, c.codigo), convertidas[i]);
+    EXPECT_TRUE(Entra(c.codigo, c.real));
+    EXPECT_EQ(Clave(c.tabla, c.codigo), convertidas[i]);
+  }
+  // A change of password ends the forgery.
+  CambiaClave("MED1", "Nueva1");
+  const std::string nueva = Clave("WEBUSR", "MED1");
+  EXPECT_TRUE(portal::EsClaveDerivada(nueva) && !portal::EsHashAntiguoDerivado(nueva)) << nueva;
+  EXPECT_FALSE(Entra("MED1", casos[0].forjada));
+  EXPECT_FALSE(Entra("MED1", "vieja1"));
+  EXPECT_TRUE(Entra("MED1", "NUEVA1"));
+}
+
+// Parallel first requests: each old value is converted by one of them only,
+// and what is stored is the derived form of the old value.
+TEST_P(ClavesWeb, ParallelFirstRequestsConvertEachOldValueOnce) {
+  ClaveAntigua(true);
+  const std::vector<std::string> codigos = {"MED1", "MED2", "ENF1", "ENF2"};
+  std::map<std::string, std::string> viejas;
+  for (const std::string& c : codigos) {
+    CambiaClave(c, "Vieja" + c);
+    viejas[c] = Clave("WEBUSR", c);
+    ASSERT_EQ(viejas[c].size(), 8u);
+  }
+  ClaveAntigua(false);
+  std::vector<std::thread> hilos;
+  for (int i = 0; i < 8; ++i) hilos.emplace_back([this] { site->Get(""); });
+  for (auto& h : hilos) h.join();
+  for (const std::string& c : codigos) {
+    const std::string g = Clave("WEBUSR", c);
+    EXPECT_TRUE(portal::HashAntiguoCorrecto(viejas[c], g)) << c << " " << g;
+    EXPECT_TRUE(Entra(c, "vieja" + Minusculas(c)));
+  }
+  // The log: the conversions of all requests add up to one per value.
+  const std::string logs = site->Logs(), marca = "Claves antiguas convertidas: ";
+  int hechas = 0;
+  for (std::size_t p = logs.find(marca); p != std::string::npos; p = logs.find(marca, p + 1))
+    hechas += std::stoi(logs.substr(p + marca.size()));
+  EXPECT_EQ(hechas, 4) << logs;
 }
 
 TEST_P(ClavesWeb, NewPasswordsAreStoredDerivedUnlessTheSiteKeepsTheOldForm) {

@@ -197,7 +197,12 @@ TEST_P(Acceso, LogHoldsNeitherPasswordsNorSessionIds) {
   const std::string id = SesionDe(Login(*site, "MED4", pwd));
   ASSERT_FALSE(id.empty());
   site->Get("ACCION=MENU&SESIONID=" + id + "&PASS=otra1234", At("2024-03-07 10:01:00"));
+  // Every field named as a password is, whatever follows its first letters.
+  site->Get("ACCION=MENU&SESIONID=" + id + "&PWD2=segunda77&pwdNueva=tercera77&PASSWORD=cuarta77&ClaveNueva=quinta77",
+            At("2024-03-07 10:02:00"));
   const std::string log = site->Logs();
+  for (const char* v : {"segunda77", "tercera77", "cuarta77", "quinta77"}) EXPECT_EQ(log.find(v), std::string::npos) << v;
+  EXPECT_NE(log.find("PWD2=\r\n"), std::string::npos);
   EXPECT_NE(log.find("PWD=\r\n"), std::string::npos);
   EXPECT_NE(log.find("comprueba los datos MED4"), std::string::npos);
   EXPECT_EQ(log.find(pwd), std::string::npos);

@@ -308,12 +308,12 @@ TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
   EXPECT_TRUE(Tiene(Entra(kLocal, "PORTAL77"), "Acceso bloqueado"));
   // New password: the e-mail must match (ignoring case); a wrong one gets
   // the page of a right one, and no mail.
-  EXPECT_TRUE(Tiene(Post("ACCION=WEBNUEVACLAVE&USR=NADIE&PWD=x&EMAIL=a@example.org"), "no tiene cuenta"));
   const Answer no = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=x&EMAIL=" + cgi::Encode("<i>@example.org"));
   EXPECT_TRUE(Tiene(no, "<b>&lt;i&gt;@example.org</b>")) << no.body;
-  EXPECT_TRUE(Tiene(no, "Correo enviado")) << no.body;
+  EXPECT_TRUE(Tiene(no, "Nueva contrase&ntilde;a")) << no.body;
   const Answer si = Post("ACCION=WEBNUEVACLAVE&USR=00000077&PWD=Otra9&EMAIL=ANGELES@example.org", "2024-03-08 09:00:00");
-  EXPECT_TRUE(Tiene(si, "Correo enviado"));
+  auto sinCorreo = [](std::string b, const std::string& e) { return b.replace(b.find(e), e.size(), "@"); };
+  EXPECT_EQ(sinCorreo(si.body, "ANGELES@example.org"), sinCorreo(no.body, "&lt;i&gt;@example.org"));
   const std::string conf = Confirma(Cuerpo(smtp.Fichero("mail1.eml")));
   ASSERT_FALSE(conf.empty());
   EXPECT_EQ(smtp.Fichero("mail2.eml", 300), "");
@@ -321,6 +321,61 @@ TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "0");
   EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-08 09:30:00"), "activada"));
   EXPECT_TRUE(Tiene(Entra(kLocal, "otra9", "2024-03-08 09:31:00"), "Acceso bloqueado"));
+}
+
+// A request for a new password tells nothing: an unknown DNI, a known DNI
+// with a wrong e-mail and the right pair get the same page, byte for byte
+// but for the values typed; only the right pair gets a mail, after the
+// answer, and its words are those of a new password (someone asked for
+// it; ignore it otherwise), as are the pages of its road.
+TEST_P(Portal, NewPasswordAnswersEveryCaseAlikeAndOnlyTheRightOneIsMailed) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  const std::string t0 = "2024-03-08 09:00:00";
+  struct Caso {
+    const char *que, *dni, *email;
+  } casos[] = {{"unknown DNI", "X9999999Z", "angeles@example.org"},
+               {"wrong e-mail", kLocal, "otra.persona@example.org"},
+               {"remote account, wrong e-mail", "R1000001X", "angeles@example.org"},
+               {"right pair", kLocal, "Angeles@Example.org"}};
+  std::string primera;
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    const Answer a = Post("ACCION=WEBNUEVACLAVE&USR=" + std::string(c.dni) + "&PWD=Nueva55&EMAIL=" + cgi::Encode(c.email), t0);
+    EXPECT_EQ(a.status, 200);
+    std::string b = a.body;
+    for (const std::string& v : {std::string(c.email), std::string(c.dni)}) {
+      ASSERT_NE(b.find(v), std::string::npos) << b;
+      for (std::size_t p; (p = b.find(v)) != std::string::npos;) b.replace(p, v.size(), "@@");
+    }
+    if (primera.empty()) primera = b;
+    EXPECT_EQ(b, primera);
+    EXPECT_NE(b.find("Nueva contrase&ntilde;a</h1>"), std::string::npos) << b;
+    EXPECT_EQ(b.find("confirma"), std::string::npos) << b;
+  }
+  // One mail, to the account's address, in the words of a new password.
+  const std::string correo = smtp.Fichero("mail1.eml");
+  ASSERT_FALSE(correo.empty());
+  EXPECT_EQ(smtp.Fichero("mail2.eml", 500), "");
+  EXPECT_NE(correo.find("RCPT: Angeles@Example.org"), std::string::npos) << correo;
+  EXPECT_NE(correo.find("Subject: Nueva clave de su cuenta del laboratorio"), std::string::npos) << correo;
+  const std::string cuerpo = Cuerpo(correo);
+  EXPECT_NE(cuerpo.find("Alguien ha pedido una nueva contrase&ntilde;a para la cuenta del DNI 00000077"),
+            std::string::npos) << cuerpo;
+  EXPECT_NE(cuerpo.find("Si no la ha pedido usted, no abra el enlace"), std::string::npos) << cuerpo;
+  EXPECT_EQ(cuerpo.find("confirmar la cuenta"), std::string::npos) << cuerpo;
+  // Its link activates the new password, and the page says so.
+  const std::string conf = Confirma(cuerpo);
+  ASSERT_FALSE(conf.empty()) << cuerpo;
+  const Answer hecho = ConfirmaDNI(kLocal, conf, "2024-03-08 09:10:00");
+  EXPECT_TRUE(Tiene(hecho, "Nueva contrase&ntilde;a activada")) << hecho.body;
+  EXPECT_FALSE(Tiene(hecho, "Cuenta activada"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "nueva55", "2024-03-08 09:11:00"), "Sus an&aacute;lisis"));
+  // A registration keeps its own words.
+  Registra("R1000002Y", "Remota3", "luis@example.org", "K1002", t0);
+  const std::string registro = smtp.Fichero("mail2.eml");
+  EXPECT_NE(registro.find("Subject: Confirme su cuenta"), std::string::npos) << registro;
+  EXPECT_TRUE(Tiene(ConfirmaDNI("R1000002Y", Confirma(Cuerpo(registro)), "2024-03-08 09:10:00"), "Cuenta activada"));
 }
 
 // A new password waits for its mail: the old one keeps working until the

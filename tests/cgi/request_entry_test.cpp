@@ -1,5 +1,8 @@
 // The request road end to end: the program run as a CGI program in a fresh site.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <tuple>
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
@@ -243,6 +246,58 @@ TEST(EntradaCGI, EnvTxtSetsTheEnvironmentAndLogsNamesOnly) {
   // Without Env.txt start-up goes on.
   site.Remove("Env.txt");
   EXPECT_EQ(site.Get("").status, 200);
+}
+
+// A key that no setting gives runs on its built-in value, which anyone can
+// read in the sources: start-up says which (by name, never a value). An
+// Env.txt that is there but cannot be read leaves every key unknown: the
+// site answers 503 instead of running on the built-in ones.
+TEST(EntradaCGI, BuiltInKeysAreLoggedAndAnUnreadableEnvTxtAnswers503) {
+  Site site;
+  const char* const kNombres[] = {"YRWEB_CLAVE_CFT", "YRWEB_CLAVE_KODE", "YRWEB_CLAVE_CHECK", "YRWEB_SEPARADOR_HASH"};
+  // The log lines of one request.
+  auto registro = [&site](const std::string& query) {
+    const std::size_t antes = site.Logs().size();
+    const Answer a = site.Get(query, kAhora);
+    return std::make_pair(a, site.Logs().substr(antes));
+  };
+  auto incorporada = [](const std::string& log, const std::string& nombre) {
+    return log.find("Clave " + nombre + " no dada: se usa la incorporada") != std::string::npos;
+  };
+  // The site's own Env.txt gives all four.
+  auto [a, log] = registro("");
+  EXPECT_EQ(a.status, 200);
+  for (const char* n : kNombres) EXPECT_FALSE(incorporada(log, n)) << n << log;
+  // One given: the other three are named.
+  const std::string env = site.Read("Env.txt");
+  site.Write("Env.txt", "YRWEB_CLAVE_KODE=QWER\r\n");
+  std::tie(a, log) = registro("");
+  EXPECT_EQ(a.status, 200);
+  for (const char* n : kNombres) EXPECT_EQ(incorporada(log, n), std::string(n) != "YRWEB_CLAVE_KODE") << n;
+  // None: all four, and none of the values.
+  site.Remove("Env.txt");
+  std::tie(a, log) = registro("");
+  EXPECT_EQ(a.status, 200);
+  for (const char* n : kNombres) EXPECT_TRUE(incorporada(log, n)) << n;
+  for (const char* v : {"YRWEBCFTKEY", "YRKD", "YRCHECKKEY", "*YR*"}) EXPECT_EQ(log.find(v), std::string::npos) << v;
+  // There but unreadable (a folder of that name; a file without read access
+  // where the tests do not run as root): 503 for every request.
+  ASSERT_EQ(std::system(("mkdir '" + site.Path("Env.txt") + "'").c_str()), 0);
+  for (const std::string& q : {std::string(""), std::string("ACCION=MENU&SESIONID=") + kSesion, std::string("ACCION=ACCESO&USR=ADMIN&PWD=x")}) {
+    std::tie(a, log) = registro(q);
+    EXPECT_EQ(a.status, 503) << q;
+    EXPECT_NE(a.body.find("Servicio no disponible"), std::string::npos) << a.body;
+    EXPECT_NE(log.find("Env.txt no se puede leer"), std::string::npos) << log;
+  }
+  ASSERT_EQ(std::system(("rmdir '" + site.Path("Env.txt") + "'").c_str()), 0);
+  if (geteuid() != 0) {
+    site.Write("Env.txt", env);
+    ASSERT_EQ(std::system(("chmod 000 '" + site.Path("Env.txt") + "'").c_str()), 0);
+    EXPECT_EQ(site.Get("", kAhora).status, 503);
+    ASSERT_EQ(std::system(("chmod 600 '" + site.Path("Env.txt") + "'").c_str()), 0);
+  }
+  site.Write("Env.txt", env);
+  EXPECT_EQ(site.Get("", kAhora).status, 200);
 }
 
 TEST(EntradaCGI, HousekeepingRemovesOldGeneratedFiles) {

@@ -286,6 +286,35 @@ TEST_P(Seguridad, GuessesSpreadOverPatientsFromOneAddressAreLimited) {
   EXPECT_EQ(luego.Header("content-type"), "application/pdf") << luego.body.substr(0, 300);
 }
 
+// An IPv6 client is counted by its /64: the addresses of one /64 share one
+// count, however they are written; the next /64 has its own; an IPv4
+// address written as ::ffff:a.b.c.d is that IPv4 address.
+TEST_P(Seguridad, IPv6ClientsAreCountedByTheirSlash64) {
+  std::string ini = site->Read("yrweb.ini");
+  ASSERT_NE(ini.find("FALLOSIP=20"), std::string::npos);
+  ini.replace(ini.find("FALLOSIP=20"), 11, "FALLOSIP=3");
+  site->Write("yrweb.ini", ini);
+  auto pide = [&](const std::string& campos, const std::string& ip) {
+    cgi::Request r;
+    r.method = "POST";
+    r.body = campos;
+    r.remoteAddr = ip;
+    r.env = {{"YRWEB_NOW", "2024-03-07 10:15:02"}};
+    return site->Run(r);
+  };
+  const std::string a = SinSalto(site->Sql("SELECT SID, FECHA, PID FROM ADATOS ORDER BY SID LIMIT 1"));
+  const std::string bueno = "ACCION=UNO&USR=" + Campo(a, 2) + "&PWD=" + Campo(a, 0);
+  auto abre = [&](const std::string& ip) { return pide(bueno, ip).Header("content-type") == "application/pdf"; };
+  const char* const mismas[] = {"2001:db8:5:6::1", "2001:db8:5:6:ffff::2", "2001:db8:5:6:1:2:3:4"};
+  for (const char* ip : mismas) pide("ACCION=UNO&USR=" + Campo(a, 2) + "&PWD=999999", ip);
+  EXPECT_FALSE(abre("2001:db8:5:6::abcd"));
+  EXPECT_FALSE(abre("2001:DB8:5:6:0:0:0:9"));
+  EXPECT_TRUE(abre("2001:db8:5:7::1"));
+  for (int i = 0; i < 3; ++i) pide("ACCION=UNO&USR=" + Campo(a, 2) + "&PWD=99999" + std::to_string(i), "10.9.0.7");
+  EXPECT_FALSE(abre("::ffff:10.9.0.7"));
+  EXPECT_TRUE(abre("10.9.0.8"));
+}
+
 // Leading zeros do not give an analysis-number login more attempts: the
 // failures of "0PID", "00PID" ... count on the patient key itself.
 TEST_P(Seguridad, ZeroPaddedPatientKeysShareOneFailureCount) {

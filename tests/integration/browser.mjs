@@ -669,10 +669,12 @@ async function portal() {
   await navigate(() => e.locator('button[type="submit"]').click());
   const cabeza = await page.locator('tr.cablistado').innerText().catch(() => '');
   check(cabeza.includes('Centro') && cabeza.includes('Servicio'), 'the portal list has heads for centre and service');
-  check(await page.locator('a:has-text("Salir")').count() === 1, 'the portal list has a way out');
+  check(await page.locator('button:has-text("Salir")').count() === 1, 'the portal list has a way out');
   await shot('portal-lista');
-  await navigate(() => page.click('a:has-text("Salir")'));
+  await navigate(() => page.click('button:has-text("Salir")'));
   check(await page.locator('form input[name="ACCION"][value="ACCESOWEB"]').count() === 1, 'the way out leads to the start page');
+  check((await page.evaluate(() => document.body.innerText)).includes('su sesión está cerrada'),
+        'the way out of the portal says that the session is closed');
   const e2 = page.locator('form:has(input[name="ACCION"][value="ACCESOWEB"])');
   await e2.locator('input[name="USR"]').fill('R1000001X');
   await e2.locator('input[name="PWD"]').fill('REMOTO1');
@@ -863,6 +865,8 @@ try {
     }
     await navigate(() => page.click('.cabecera label.salir span'));
     check(await page.locator('input[name="ACCION"][value="ACCESO"]').count() === 1, `${code}: exit leads to the start page`);
+    check((await page.evaluate(() => document.body.innerText)).includes('su sesión está cerrada'),
+          `${code}: exit says that the session is closed`);
   }
 
   // The patient printed by the demo logs in from the start page.

@@ -76,30 +76,74 @@ bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
   return true;
 }
 
-void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma) {
+namespace {
+
+// A mail description's name=value lines and its body (from the "texto:"
+// line on, that line included; empty when it has none).
+struct Descripcion {
+  TStringList claves;
+  std::string cuerpo;
+};
+
+Descripcion Parte(const std::string& texto) {
+  Descripcion d;
+  const TStringList lineas(texto);
+  bool enTexto = false;
+  for (std::size_t i = 0; i < lineas.Count(); ++i) {
+    if (!enTexto && lineas[i] == "texto:") enTexto = true;
+    if (enTexto) d.cuerpo += lineas[i] + "\r\n";
+    else d.claves.Add(lineas[i]);
+  }
+  return d;
+}
+
+}  // namespace
+
+std::string TDMVEREDADU::DescripcionCorreo(const std::string& fichero, const std::string& items) {
   std::string descripcion;
   try {
-    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, "WEBMAIL.txt"));
+    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
   } catch (const std::exception&) {
     descripcion.clear();
   }
   if (descripcion.empty()) {
     try {
-      descripcion = Nucleus->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='WEBMAIL'");
+      descripcion = Nucleus->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS=:ITEMS",
+                                     {Param("ITEMS", items)});
     } catch (const std::exception& e) {
       RegLOG().Registra(e.what());
     }
   }
+  return descripcion;
+}
+
+void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
+                               bool nuevaClave) {
+  Descripcion d = Parte(DescripcionCorreo("WEBMAIL.txt", "WEBMAIL"));
+  if (nuevaClave) {
+    // The new password's own words: its lines (asunto) replace those of
+    // the registration's description, its body the body; the server and
+    // sender stay those of WEBMAIL.txt.
+    const std::string propia = DescripcionCorreo("WEBMAILCLAVE.txt", "WEBMAILCLAVE");
+    if (propia.empty()) {
+      RegLOG().Registra("Sin WEBMAILCLAVE.txt: la nueva clave va con el correo del registro");
+    } else {
+      const Descripcion c = Parte(propia);
+      for (std::size_t i = 0; i < c.claves.Count(); ++i) {
+        const std::string nombre = c.claves.Names(i);
+        if (!nombre.empty()) d.claves.SetValue(nombre, c.claves.Values(nombre));
+      }
+      if (!c.cuerpo.empty()) d.cuerpo = c.cuerpo;
+    }
+  }
   // The request's values stay on their line: in the name=value part as they
   // are, in the body (HTML) escaped.
-  const std::string d = portal::SinSaltos(dni), e = portal::SinSaltos(email), c = portal::SinSaltos(confirma);
-  const std::size_t texto = descripcion.find("\ntexto:");
-  std::string cabeza = texto == std::string::npos ? descripcion : descripcion.substr(0, texto + 1);
-  std::string cuerpo = texto == std::string::npos ? std::string() : descripcion.substr(texto + 1);
-  Reemplaza(cabeza, "[DNI]", d);
+  const std::string dni1 = portal::SinSaltos(dni), e = portal::SinSaltos(email), c = portal::SinSaltos(confirma);
+  std::string cabeza = d.claves.Text(), cuerpo = d.cuerpo;
+  Reemplaza(cabeza, "[DNI]", dni1);
   Reemplaza(cabeza, "[EMAIL]", e);
   Reemplaza(cabeza, "[CONF]", c);
-  Reemplaza(cuerpo, "[DNI]", portal::Escapa(d));
+  Reemplaza(cuerpo, "[DNI]", portal::Escapa(dni1));
   Reemplaza(cuerpo, "[EMAIL]", portal::Escapa(e));
   Reemplaza(cuerpo, "[CONF]", portal::Escapa(c));
   EnvioEmail(cabeza + cuerpo);

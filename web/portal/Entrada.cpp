@@ -167,9 +167,11 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   } else {
     filas = SinServicioRemoto();
   }
+  // [SESION]: the session that the page's exit button ends.
   return PaginaPortal("DNILista.htm", {{"[NOMBRE]", nombre},
                                        {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
-                                       {"[LISTA]", filas}});
+                                       {"[LISTA]", filas},
+                                       {"[SESION]", Usuario.SesionID}});
 }
 
 namespace {

@@ -43,6 +43,12 @@ std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
   return pagina;
 }
 
+std::string TDMVEREDADU::PaginaPortalO(const std::string& fichero, const std::string& antigua,
+                                       const std::vector<std::pair<std::string, std::string>>& valores) const {
+  const bool propia = files::FileExists(files::FindIgnoreCase(DirPrograma, fichero));
+  return PaginaPortal(propia ? fichero : antigua, valores);
+}
+
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
   if (!portal::EmailAceptable(email))
@@ -157,58 +163,82 @@ std::string TDMVEREDADU::HazConfirmaDNI(const std::string& dni, const std::strin
   }
   if (!activada) return PaginaPortal("NoCoincideDNI.htm", {{"[DNI]", dni}});
   files::DeleteFile(fichero);
+  if (!nueva.empty()) return PaginaPortalO("NuevaClaveActivada.htm", "ActivadoDNI.htm", {{"[DNI]", dni}});
   return PaginaPortal("ActivadoDNI.htm", {{"[DNI]", dni}});
 }
 
 std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
-  // A right and a wrong e-mail get the same page: it never tells which
-  // address an account has.
-  auto enviado = [&] { return PaginaPortal("EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}}); };
+  // Every request gets the same page after the same work, whether the DNI
+  // has an account and whether the e-mail is the account's: both tables are
+  // read, the confirmation text made and the password derived each time.
+  // Only a right request leaves its new password waiting and sends its
+  // mail, after the answer, so that neither shows in the answer's time.
+  // Every request counts on the DNI and on the address, a right one too, so
+  // that the limits tell nothing either.
+  auto pagina = [&] {
+    return PaginaPortalO("NuevaClaveEnviada.htm", "EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}});
+  };
   switch (CuentaIntentoPaciente(kFallosNuevaClave + dni)) {
     case Intento::Bloqueado: return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
-    case Intento::SinContar: return enviado();
+    case Intento::SinContar: return pagina();
     case Intento::Contado: break;
   }
-  bool remoto = false, existe = false;
-  std::string guardado;
+  bool local = false, remota = false;
+  std::string emailLocal, emailRemoto;
   {
     TFila f(*Nucleus, "SELECT email FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
     if (f.Existe()) {
-      existe = true;
-      guardado = f.Texto("email");
+      local = true;
+      emailLocal = f.Texto("email");
     }
   }
-  if (!existe) {
+  {
     TFila f(*Nucleus, "SELECT email FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
     if (f.Existe()) {
-      existe = remoto = true;
-      guardado = f.Texto("email");
+      remota = true;
+      emailRemoto = f.Texto("email");
     }
   }
-  if (!existe) return PaginaPortal("NuevaClaveNoDni.htm", {{"[DNI]", dni}});
-  if (guardado.empty() || !SameText(Trim(guardado), Trim(email)) || !portal::EmailAceptable(Trim(email))) {
-    RegLOG().Registra("Nueva clave: el correo no es el de la cuenta");
-    return enviado();
-  }
-  AciertoPaciente(kFallosNuevaClave + dni);
+  // A local account wins over a remote one of the same DNI.
+  const bool existe = local || remota, remoto = !local && remota;
+  const std::string guardado = local ? emailLocal : emailRemoto;
+  const std::string confirma = portal::NuevaConfirmacion(dni);
+  const std::string derivada = portal::GuardaClave(clave);
+  const bool correcto = existe && !guardado.empty() && SameText(Trim(guardado), Trim(email)) &&
+                        portal::EmailAceptable(Trim(email));
+  RegLOG().Registra("Nueva clave pedida");
+  const std::string respuesta = pagina();
+  if (!correcto) return respuesta;
   // The old password stays in force: the new one waits beside the mailed
   // confirmation text and replaces it only when the link comes back.
-  const std::string confirma = portal::NuevaConfirmacion(dni);
-  TStringList pendiente;
-  pendiente.SetValue("CONFIRMA", confirma);
-  pendiente.SetValue("PWD", portal::GuardaClave(clave));
-  try {
-    files::WriteAtomic(FicheroNuevaClave(dni), pendiente.Text(), files::kPrivado);
-  } catch (const std::exception& e) {
-    RegLOG().Registra(std::string("Nueva clave sin guardar: ") + e.what());
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al pedir la nueva contraseña"_w}});
+  TrasLaRespuesta.push_back([this, dni, email, confirma, derivada, remoto] {
+    TStringList pendiente;
+    pendiente.SetValue("CONFIRMA", confirma);
+    pendiente.SetValue("PWD", derivada);
+    try {
+      files::WriteAtomic(FicheroNuevaClave(dni), pendiente.Text(), files::kPrivado);
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("Nueva clave sin guardar, sin correo: ") + e.what());
+      return;
+    }
+    Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
+                              " SET confirmante=:CONF WHERE dni=:DNI",
+                          true, {Param("CONF", confirma), Param("DNI", dni)});
+    CorreoPortal(dni, Trim(email), confirma, true);
+  });
+  return respuesta;
+}
+
+void TDMVEREDADU::EjecutaTrasLaRespuesta() {
+  std::vector<std::function<void()>> tareas;
+  tareas.swap(TrasLaRespuesta);
+  for (const auto& t : tareas) {
+    try {
+      t();
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("Error tras la respuesta: ") + e.what());
+    }
   }
-  Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
-                            " SET confirmante=:CONF WHERE dni=:DNI",
-                        true, {Param("CONF", confirma), Param("DNI", dni)});
-  const std::string pagina = enviado();
-  CorreoPortal(dni, Trim(email), confirma);
-  return pagina;
 }
 
 std::string TDMVEREDADU::FicheroNuevaClave(const std::string& dni) const {
