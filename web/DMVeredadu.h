@@ -291,6 +291,7 @@ class TDMVEREDADU {
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();
+  std::string HojaIncorrecta(const std::vector<std::string>& pruebas);
   // The test catalogue: the section tree or a test list (published form or
   // the full one), and the microbiology list.
   std::string HazCatalogo(bool publicado);
