@@ -327,8 +327,9 @@ class TDMVEREDADU {
   // replaced (the values HTML-escaped).
   std::string PaginaPortal(const std::string& fichero,
                            const std::vector<std::pair<std::string, std::string>>& valores) const;
-  // The portal's mail after a registration or a new password.
-  void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma);
+  // The portal's mail after a registration or a new password; true only
+  // when the mail server accepted a mail to a recipient.
+  bool CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma);
   // The rows of the portal's list page of a local or remote account.
   std::string FilasPortalLocal(const std::string& dni, const std::string& sesion);
   std::string FilasPortalRemoto(const std::string& dni, const std::string& centro, const std::string& sesion,

@@ -244,7 +244,7 @@ TEST_P(Portal, RegistrationMailConfirmationAndList) {
 TEST_P(Portal, ConfirmationTimesAndBadTexts) {
   site->Write("WEBMAIL.txt", "correo=x@example.org\r\ntexto:\r\n[CONF]\r\n");  // no recipient: no mail
   const Answer r = Registra(kLocal, "clave", "a@example.org", "DEMO77");
-  EXPECT_TRUE(Tiene(r, "Correo enviado"));
+  EXPECT_FALSE(Tiene(r, "Correo enviado"));
   const std::string conf = Sql("SELECT confirmante FROM WEBDniAcceso WHERE dni='00000077'");
   ASSERT_TRUE(std::regex_match(conf, std::regex("20240307100000:[0-9A-FGH]{8}\\.[0-9a-f]{16}"))) << conf;
   struct Caso {
@@ -295,6 +295,64 @@ TEST_P(Portal, RegistrationRefusesBadInput) {
   EXPECT_TRUE(Tiene(b, "Correo enviado")) << b.body;
   EXPECT_EQ(Sql("SELECT email FROM WEBDniAccesoB WHERE dni='R1000002Y' AND intentos IS NULL"), "luis@example.org");
   EXPECT_NE(smtp.Fichero("mail1.eml").find("RCPT: luis@example.org"), std::string::npos);
+}
+
+// The registration page says that mail went only when the mail server took
+// it: an address that SMTP does not take, a mailbox the server refuses and a
+// description without recipient get an error page, no "Correo enviado".
+TEST_P(Portal, RegistrationSaysMailWentOnlyWhenTheServerTookIt) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  ASSERT_GT(smtp.Puerto(), 0);
+  const std::string asunto = "Confirmación de su cuenta del laboratorio de análisis clínicos, con ñ y más texto"_w;
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("asunto=Confirme su cuenta"), "asunto=" + asunto));
+  struct Caso {
+    std::string email, texto;
+  } casos[] = {
+      {"elena.pe\xF1" "a@example.org", "err\xF3neo"},
+      {"rechazado@example.org", "No se ha podido enviar el correo de confirmaci\xF3n a rechazado@example.org"},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = Registra(kLocal, "p", c.email, "DEMO77");
+    EXPECT_TRUE(Tiene(a, c.texto)) << c.email << "\n" << a.body;
+    EXPECT_FALSE(Tiene(a, "Correo enviado")) << c.email;
+  }
+  EXPECT_EQ(smtp.Fichero("mail1.eml", 500), "");
+  // No recipient in the description: nothing is sent, nothing said sent.
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("a=\\[EMAIL\\]\r\n"), ""));
+  const Answer b = Registra(kLocal, "p", "elena@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(b, "Correo enviado")) << b.body;
+  EXPECT_TRUE(Tiene(b, "No se ha podido enviar")) << b.body;
+  EXPECT_EQ(smtp.Fichero("mail1.eml", 300), "");
+  // A mail the server takes: a Message-ID, and the long subject and the
+  // recipient's name as encoded words of at most 75 characters.
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("asunto=Confirme su cuenta"), "asunto=" + asunto));
+  const Answer c = Registra(kLocal, "p", "elena.pena@example.org", "DEMO77");
+  EXPECT_TRUE(Tiene(c, "Correo enviado")) << c.body;
+  const std::string eml = smtp.Fichero("mail1.eml");
+  ASSERT_FALSE(eml.empty()) << site->Logs();
+  const std::string cabeza = eml.substr(0, eml.find("\r\n\r\n"));
+  EXPECT_TRUE(std::regex_search(cabeza, std::regex("\r\nMessage-ID: <[0-9a-f]{32}\\.[0-9]+@example\\.org>\r\n")))
+      << cabeza;
+  const std::size_t s = cabeza.find("\r\nSubject: ");
+  ASSERT_NE(s, std::string::npos) << cabeza;
+  // The subject's lines: the first and those folded after it.
+  std::size_t fin = s + 2;
+  while ((fin = cabeza.find("\r\n", fin)) != std::string::npos && fin + 2 < cabeza.size() && cabeza[fin + 2] == ' ')
+    fin += 2;
+  const std::string subject = cabeza.substr(s + 11, fin == std::string::npos ? std::string::npos : fin - s - 11);
+  const std::regex palabra("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?=");
+  std::string decodificado;
+  int palabras = 0;
+  for (auto i = std::sregex_iterator(subject.begin(), subject.end(), palabra); i != std::sregex_iterator(); ++i) {
+    EXPECT_LE(i->length(0), 75) << i->str(0);
+    std::string b64 = (*i)[1];
+    decodificado += rebase64c(b64);
+    ++palabras;
+  }
+  EXPECT_GT(palabras, 1) << subject;
+  EXPECT_EQ(cp1252::Utf8To1252(decodificado), asunto) << subject;
+  EXPECT_NE(cabeza.find("\r\nTo: =?UTF-8?B?"), std::string::npos) << cabeza;
+  EXPECT_NE(cabeza.find("<elena.pena@example.org>"), std::string::npos) << cabeza;
 }
 
 TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
@@ -392,13 +450,17 @@ TEST_P(Portal, MailOverStartTlsWithAVerifiedCertificate) {
   EXPECT_NE(eml.find("TLS: 1"), std::string::npos) << eml << site->Logs();
   EXPECT_NE(eml.find("LOGIN: user"), std::string::npos) << eml;
   EXPECT_NE(eml.find("RCPT: a@example.org"), std::string::npos) << eml;
-  // Not trusted: the mail fails, the page stays.
+  // Not trusted: the mail fails, and the page says so.
   site->Write("WEBMAIL.txt", mail(""));
-  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "b@example.org", "DEMO77"), "Correo enviado"));
+  const Answer b = Registra(kLocal, "p", "b@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(b, "Correo enviado"));
+  EXPECT_TRUE(Tiene(b, "No se ha podido enviar el correo")) << b.body;
   EXPECT_EQ(smtp.Fichero("mail2.eml", 1500), "");
-  // A server that is not there: the page stays too.
+  // A server that is not there: the page says so too.
   site->Write("WEBMAIL.txt", "a=[EMAIL]\r\ncorreo=l@example.org\r\nSMTPSRV=127.0.0.1\r\nPORT=1\r\nSSL=nada\r\ntexto:\r\n");
-  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "c@example.org", "DEMO77"), "Correo enviado"));
+  const Answer c = Registra(kLocal, "p", "c@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(c, "Correo enviado"));
+  EXPECT_TRUE(Tiene(c, "No se ha podido enviar el correo")) << c.body;
   const std::string logs = site->Logs();
   EXPECT_NE(logs.find("Metodo SSL \"nada\" no encontrado"), std::string::npos);
   EXPECT_NE(logs.find("Error enviando correo"), std::string::npos);

@@ -76,7 +76,7 @@ bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
   return true;
 }
 
-void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma) {
+bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma) {
   std::string descripcion;
   try {
     descripcion = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, "WEBMAIL.txt"));
@@ -102,5 +102,10 @@ void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email,
   Reemplaza(cuerpo, "[DNI]", portal::Escapa(d));
   Reemplaza(cuerpo, "[EMAIL]", portal::Escapa(e));
   Reemplaza(cuerpo, "[CONF]", portal::Escapa(c));
-  EnvioEmail(cabeza + cuerpo);
+  // A description that names no recipient sends nothing: no mail went.
+  if (Trim(TStringList(cabeza).Values("a")).empty()) {
+    RegLOG().Registra("Correo del portal sin destinatario: no se envía"_w);
+    return false;
+  }
+  return EnvioEmail(cabeza + cuerpo);
 }
