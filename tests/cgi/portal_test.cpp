@@ -137,6 +137,18 @@ class Portal : public testing::TestWithParam<Base> {
   }
   std::string Sql(const std::string& s) { return Sin(site->Sql(s)); }
   static bool Tiene(const Answer& a, const std::string& t) { return a.body.find(t) != std::string::npos; }
+  // MED1 in a group whose condition points to the remote profile: the
+  // request body of his list of 1 March 2024.
+  std::string ListaRemota(const std::string& perfil) {
+    const std::string id = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
+    site->Sql("DELETE FROM WEBGRUPOS WHERE CODIGO='REMOTOS'");
+    site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
+              "'SQLWHERE=DEMO0=''#" + perfil + "/C01''\nCONSULTA=S', 0)");
+    site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
+    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"
+                                          "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
+    return "ACCION=LISTA&FECHA=20240301&SESIONID=" + id;
+  }
   std::unique_ptr<Site> site;
 };
 
@@ -575,6 +587,57 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   (void)!std::system(("rm -rf '" + d + "'").c_str());
 }
 
+// What a service built with another SOAP stack may send: a result text and
+// no stream, a null stream, an answer in UTF-16, "<NIF />", fields left out,
+// blanks between analyses, a SOAP fault. No report but a PDF goes out, and
+// only a report that went out is recorded as seen; each value is its own
+// record's; a fault is a service that does not answer.
+TEST_P(Portal, AnswersOfAnotherSoapStack) {
+  Servidor soap(kScripts + "soap_server.py", {"/dev/null"});
+  ASSERT_GT(soap.Puerto(), 0);
+  site->Write("kepla.txt", "IP=127.0.0.1\r\nPORT=" + std::to_string(soap.Puerto()) + "\r\nCENTRO=C01\r\nESPERA=5\r\n");
+  site->Sql("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('R1000003Z', 'x', 0, 'C01')");
+  const Answer l = Entra("R1000003Z", "x");
+  // The three analyses, blanks and line ends between them; the one without
+  // a state has no picture, not the next one's.
+  for (const char* ref : {"7004", "7005", "7006"})
+    EXPECT_TRUE(Tiene(l, std::string("<td align=\"right\">") + ref + "</td>")) << ref << "\n" << l.body;
+  EXPECT_TRUE(Tiene(l, "<td align=\"center\"></td><td align=\"right\">7005</td>")) << l.body;
+  EXPECT_TRUE(Tiene(l, "<td align=\"center\"><img src=\"printer.png\"></td><td align=\"right\">7006</td>")) << l.body;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([^\"]+)\"")));
+  const std::string id = m[1];
+  auto informe = [&](long long sid, int fecha) {
+    return Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, sid, fecha) + "&CENTRO=C01&SESSION=" + id,
+                "2024-03-07 17:01:00");
+  };
+  // A result text without a stream, a null stream: not available, nothing
+  // recorded; an unknown analysis said in UTF-16: not found.
+  for (const auto& [sid, fecha] : {std::pair{7004LL, 20240201}, {7005LL, 20240202}}) {
+    const Answer a = informe(sid, fecha);
+    EXPECT_NE(a.Header("content-type"), "application/pdf") << sid;
+    EXPECT_TRUE(Tiene(a, "no est\xE1 disponible")) << sid << " " << a.body.substr(0, 300);
+  }
+  const Answer u = informe(7006, 20240203);
+  EXPECT_TRUE(Tiene(u, "\xA1" "An\xE1lisis no encontrado!")) << u.body.substr(0, 300);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='R1000003Z' AND tipo='Visualiza informe'"), "0");
+  // A SOAP fault on the portal's list: the service does not answer.
+  site->Sql("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('FALLO', 'x', 0, 'C01')");
+  const Answer f = Entra("FALLO", "x");
+  EXPECT_TRUE(Tiene(f, "no responde en este momento")) << f.body;
+  // A web user's list: UNO's analyses keep UNO's empty NIF, blanks between
+  // analyses drop none; a fault says the service does not answer.
+  auto lista = [&](const std::string& perfil) { return Post(ListaRemota(perfil), "2024-03-07 10:01:00"); };
+  const Answer net = lista("NET");
+  for (const char* ref : {"7301", "7302", "7303"})
+    EXPECT_TRUE(Tiene(net, std::string("<TD align=\"right\">") + ref + "</TD>")) << ref << "\n" << net.body.substr(0, 4000);
+  std::size_t veces = 0;
+  for (std::size_t p = net.body.find("22222222J"); p != std::string::npos; p = net.body.find("22222222J", p + 1)) ++veces;
+  EXPECT_EQ(veces, 1u) << net.body.substr(0, 4000);
+  const Answer fallo = lista("FALLO");
+  EXPECT_TRUE(Tiene(fallo, "no responde en este momento")) << fallo.body.substr(0, 3000);
+}
+
 // Hostile answers of the remote service: entities of a document type (grown
 // to gigabytes when expanded, or a file of the machine) give the page without
 // rows, and a list of many analyses is read in one pass or, past the size the
@@ -601,16 +664,7 @@ TEST_P(Portal, HostileRemoteAnswers) {
     EXPECT_FALSE(Tiene(f, "root:")) << dni;
   }
   // A web user whose condition points to the service.
-  const std::string id = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
-  auto lista = [&](const std::string& perfil) {
-    site->Sql("DELETE FROM WEBGRUPOS WHERE CODIGO='REMOTOS'");
-    site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
-              "'SQLWHERE=DEMO0=''#" + perfil + "/C01''\nCONSULTA=S', 0)");
-    site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
-    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"
-                                          "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
-    return pide("ACCION=LISTA&FECHA=20240301&SESIONID=" + id, "2024-03-07 10:01:00");
-  };
+  auto lista = [&](const std::string& perfil) { return pide(ListaRemota(perfil), "2024-03-07 10:01:00"); };
   const Answer grande = lista("GRANDE");  // 30,000 analyses, 2.3 MB (the one-pass reader is timed on more in bench/)
   EXPECT_EQ(grande.exitCode, 0);
   const std::string registro = site->Logs();

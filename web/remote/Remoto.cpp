@@ -119,6 +119,10 @@ void TDMVEREDADU::PreparaListado2() {
   CentroRemoto = centro;
   if (e.IP <= " ") return;
   const auto filas = e.ConectaMuchos("Perfil=" + Criterio(perfil) + p, centro);
+  // An empty list would say that no analysis matched.
+  if (e.SinServicio)
+    TextoError = "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
+                 "sus análisis. Inténtelo más tarde."_w;
   for (std::size_t i = 0; i < filas->Count(); ++i) {
     const std::string& f = (*filas)[i];
     ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +
