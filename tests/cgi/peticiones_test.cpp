@@ -394,7 +394,9 @@ TEST_P(Peticiones, MalformedSheetIsRefusedWithWhatItLacks) {
     EXPECT_TRUE(Tiene(a, c.texto)) << c.texto << "\n" << a.body.substr(0, 3000);
     EXPECT_FALSE(Tiene(a, "grabada")) << c.texto;
   }
-  // The laboratory's patient by his id alone, and a new one by name.
+  // The laboratory's patient by his id alone, and a new one by name; the
+  // page refused is saved once made whole (its token was not used up).
+  Pide("PETICIONV", base + "&PID=ZP5&ACCIONID=5");
   const Answer b = Pide("PETICIONV", base + "&PID=ZP5&L1=ZQA&ACCIONID=5");
   EXPECT_TRUE(Tiene(b, "Solicitud ZBAD grabada")) << b.body.substr(0, 3000);
   EXPECT_EQ(Sql("SELECT PID, PRUEBAS FROM BUZON WHERE LOCALIZADOR='ZBAD'"), "ZP5|+ZQA\\");

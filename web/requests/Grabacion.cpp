@@ -142,6 +142,10 @@ void TDMVEREDADU::HazHojaCita() {
   if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
     RegLOG().Registra("Solicitud no grabada: " + falta);
     TextoError = falta;
+    // The page was not saved: its token stays unused, so that the same page
+    // made whole is saved, not taken for a repeat.
+    Campos.SetValue("ACCIONID", AccionGrabada);
+    GrabaSesion(Campos.Values("IP"));
     return;
   }
   std::string lista;
