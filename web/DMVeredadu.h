@@ -337,8 +337,10 @@ class TDMVEREDADU {
   // Whether the session may open the remote report (REFERENCIA, FINGRESO)
   // in `centro`: a portal session its own analyses in its own centre, a web
   // user those of his remote profile in its centre. An empty centre becomes
-  // the session's.
-  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha);
+  // the session's. `sinServicio`: the service did not answer, so that
+  // nothing could be checked.
+  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
+                       bool& sinServicio);
   // The busy flag around reports and lists; always free within one process.
   bool EsperaLibre();
   bool Ocupado = false;

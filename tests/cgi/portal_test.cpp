@@ -636,6 +636,13 @@ TEST_P(Portal, AnswersOfAnotherSoapStack) {
   EXPECT_EQ(veces, 1u) << net.body.substr(0, 4000);
   const Answer fallo = lista("FALLO");
   EXPECT_TRUE(Tiene(fallo, "no responde en este momento")) << fallo.body.substr(0, 3000);
+  // Nor can a report link be checked then: not available, not refused as
+  // another patient's.
+  const Answer enlace = Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, 7301, 20240301) +
+                                 "&CENTRO=C01&SESSION=20240307100000_MED1.0123456789abcdef0123456789abcdef",
+                             "2024-03-07 10:01:30");
+  EXPECT_TRUE(Tiene(enlace, "no est\xE1 disponible")) << enlace.body.substr(0, 300);
+  EXPECT_FALSE(Tiene(enlace, "Acceso no v\xE1lido")) << enlace.body.substr(0, 300);
 }
 
 // Hostile answers of the remote service: entities of a document type (grown
