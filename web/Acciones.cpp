@@ -95,6 +95,40 @@ std::string Plantilla(int fila) { return kAcciones[static_cast<std::size_t>(fila
 
 int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
 
+// The day of a batch: FECHA as an integer date, or when it is empty or 0
+// AUXFECHA as day/month/year; neither given is 0, every day of the dispatch
+// rows. A date given that does not read as a day of the calendar is false:
+// read as 0 it would batch, and mark printed, every day of the centre.
+bool FechaDeLote(const std::string& campoFecha, const std::string& campoAux, int& fecha) {
+  TDateTime dia = 0;
+  const std::string f = Trim(campoFecha);
+  int n = 0;
+  if (!f.empty()) {
+    if (!TryStrToInt(f, n) || n < 0) return false;
+    if (n > 0) {
+      fecha = n;
+      return TryEncodeDate(n / 10000, n / 100 % 100, n % 100, dia);
+    }
+  }
+  const std::string aux = Trim(campoAux);
+  if (aux.empty()) {
+    fecha = 0;
+    return true;
+  }
+  int partes[3] = {0, 0, 0};
+  std::size_t desde = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::size_t barra = aux.find('/', desde);
+    if ((barra == std::string::npos) != (i == 2)) return false;
+    const std::string parte = Trim(aux.substr(desde, barra == std::string::npos ? std::string::npos : barra - desde));
+    if (!TryStrToInt(parte, partes[i]) || partes[i] <= 0) return false;
+    desde = barra + 1;
+  }
+  if (!TryEncodeDate(partes[2], partes[1], partes[0], dia)) return false;
+  fecha = partes[2] * 10000 + partes[1] * 100 + partes[0];
+  return true;
+}
+
 bool EsLetra(char c) { return c >= 'A' && c <= 'Z'; }
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
@@ -198,11 +232,10 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       return HTMLPropio.empty() ? plantilla : "-";
     }
     case 6: {
-      int fecha = Numero(Campos.Values("FECHA"));
-      if (fecha == 0) {
-        const std::string aux = Campos.Values("AUXFECHA");
-        fecha = Numero(Tipos::ExtraeCampo(aux, 3, '/')) * 10000 +
-                Numero(Tipos::ExtraeCampo(aux, 2, '/')) * 100 + Numero(Tipos::ExtraeCampo(aux, 1, '/'));
+      int fecha = 0;
+      if (!FechaDeLote(Campos.Values("FECHA"), Campos.Values("AUXFECHA"), fecha)) {
+        RegLOG().Registra("lote: fecha no válida"_w);
+        throw EMensajeWeb("La fecha del lote no es válida: escriba el día como dd/mm/aaaa"_w);
       }
       RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
       const std::string estado = Trim(Campos.Values("ESTADO"));

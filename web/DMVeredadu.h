@@ -301,6 +301,7 @@ class TDMVEREDADU {
   bool CargaPaciente(int fecha);
   void CargaCita(const std::string& id, int fecha);
   void HazHojaCita();
+  std::string HojaIncorrecta(const std::vector<std::string>& pruebas);
   // The test catalogue: the section tree or a test list (published form or
   // the full one), and the microbiology list.
   std::string HazCatalogo(bool publicado);
@@ -338,8 +339,9 @@ class TDMVEREDADU {
                            const std::vector<std::pair<std::string, std::string>>& valores) const;
   // The portal's mail after a registration or, with `nuevaClave`, a request
   // for a new password (WEBMAILCLAVE.txt's subject and body in place of
-  // those of WEBMAIL.txt).
-  void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
+  // those of WEBMAIL.txt); true only when the mail server accepted a mail
+  // to a recipient.
+  bool CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
                     bool nuevaClave = false);
   // A mail description: the file beside the program, else the LOCAL
   // SISTEMA row of that ITEMS.
@@ -355,8 +357,10 @@ class TDMVEREDADU {
   // Whether the session may open the remote report (REFERENCIA, FINGRESO)
   // in `centro`: a portal session its own analyses in its own centre, a web
   // user those of his remote profile in its centre. An empty centre becomes
-  // the session's.
-  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha);
+  // the session's. `sinServicio`: the service did not answer, so that
+  // nothing could be checked.
+  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
+                       bool& sinServicio);
   // The busy flag around reports and lists; always free within one process.
   bool EsperaLibre();
   bool Ocupado = false;

@@ -192,19 +192,18 @@ std::string TDMVEREDADU::InformeKepla() {
   DecodificaKode(sid, fecha);
   std::string html;
   const std::string pdf = InformeRemoto(Campos.Values("CENTRO"), sid, fecha, html);
-  std::string plantilla = "*";
-  if (!pdf.empty()) {
-    const std::string fichero =
-        DirPDF + Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
-    files::WriteAtomic(fichero, pdf, files::kPrivado);
-    FicheroEnvio = fichero;
-  } else if (!html.empty()) {
+  if (pdf.empty()) {
+    // No report went out: nothing is recorded as seen.
     FicheroEnvio.clear();
+    if (html.empty()) return "*";
     HTMLPropio = html;
-    plantilla = "-";
+    return "-";
   }
+  const std::string fichero = DirPDF + Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
+  files::WriteAtomic(fichero, pdf, files::kPrivado);
+  FicheroEnvio = fichero;
   registraintento(Usuario.Codigo, "Visualiza informe", sid, fecha);
-  return plantilla;
+  return "*";
 }
 
 std::string TDMVEREDADU::InformeWeb1() {

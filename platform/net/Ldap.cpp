@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/base/BibliotecaDiferida.h"
+#include "platform/text/Cp1252.h"
 
 namespace ldapc {
 namespace {
@@ -70,10 +71,14 @@ int SimpleBind(const std::string& host, int port, const std::string& dn,
   f.set_option(ld, LDAP_OPT_NETWORK_TIMEOUT, &tv);
   f.set_option(ld, LDAP_OPT_TIMEOUT, &tv);
   f.set_option(ld, LDAP_OPT_REFERRALS, LDAP_OPT_OFF);
+  // LDAP v3 names and simple passwords are UTF-8 (RFC 4514, RFC 4513); the
+  // program's texts are Windows-1252.
+  const std::string dnUtf8 = cp1252::ToUtf8(dn);
+  std::string claveUtf8 = cp1252::ToUtf8(password);
   berval cred;
-  cred.bv_val = const_cast<char*>(password.data());
-  cred.bv_len = password.size();
-  rc = f.sasl_bind_s(ld, dn.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
+  cred.bv_val = claveUtf8.data();
+  cred.bv_len = claveUtf8.size();
+  rc = f.sasl_bind_s(ld, dnUtf8.c_str(), LDAP_SASL_SIMPLE, &cred, nullptr, nullptr, nullptr);
   f.unbind_ext_s(ld, nullptr, nullptr);
   return rc;
 }

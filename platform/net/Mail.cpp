@@ -1,5 +1,6 @@
 #include "platform/net/Mail.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <ctime>
@@ -33,18 +34,76 @@ std::string Base64Lineas(const std::string& bytes) {
   return r;
 }
 
-// A header value: ASCII as it stands, anything else as an encoded word.
-std::string Cabecera(const std::string& texto1252) {
-  bool ascii = true;
-  for (char c : texto1252) {
+bool EsAscii(const std::string& texto) {
+  for (char c : texto) {
     const auto b = static_cast<unsigned char>(c);
-    if (b < 32 || b > 126) ascii = false;
+    if (b < 32 || b > 126) return false;
   }
-  if (ascii) return texto1252;
+  return true;
+}
+
+// Encoded words (RFC 2047) of at most 75 characters each, folded onto lines
+// of their own: a word holds at most 45 bytes of UTF-8 (60 of Base64) and
+// never splits a character.
+std::string PalabrasCodificadas(const std::string& texto1252) {
   std::string limpio;
   for (char c : texto1252)
     if (static_cast<unsigned char>(c) >= 32) limpio += c;
-  return "=?UTF-8?B?" + Base64(cp1252::ToUtf8(limpio)) + "?=";
+  const std::string utf8 = cp1252::ToUtf8(limpio);
+  constexpr std::size_t kBytes = 45;
+  std::string r;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    std::size_t fin = std::min(utf8.size(), i + kBytes);
+    // Back to the start of a character: continuation bytes are 10xxxxxx.
+    while (fin < utf8.size() && fin > i && (static_cast<unsigned char>(utf8[fin]) & 0xC0) == 0x80) --fin;
+    if (!r.empty()) r += "\r\n ";
+    r += "=?UTF-8?B?" + Base64(utf8.substr(i, fin - i)) + "?=";
+    i = fin;
+  }
+  return r;
+}
+
+// An unstructured header value (the subject): ASCII as it stands, anything
+// else as encoded words.
+std::string Cabecera(const std::string& texto1252) {
+  return EsAscii(texto1252) ? texto1252 : PalabrasCodificadas(texto1252);
+}
+
+// A display name: ASCII as a quoted string, anything else as encoded words
+// (which a quoted string would not decode).
+std::string Nombre(const std::string& texto1252) {
+  if (!EsAscii(texto1252)) return PalabrasCodificadas(texto1252);
+  std::string r = "\"";
+  for (char c : texto1252) {
+    if (c == '"' || c == '\\') r += '\\';
+    r += c;
+  }
+  return r + "\"";
+}
+
+// A file name parameter: ASCII quoted, anything else in RFC 2231's form.
+std::string ParametroFichero(const std::string& nombre1252) {
+  if (EsAscii(nombre1252)) return "filename=\"" + nombre1252 + "\"";
+  std::string r = "filename*=UTF-8''";
+  static const char kHex[] = "0123456789ABCDEF";
+  for (char c : cp1252::ToUtf8(nombre1252)) {
+    const auto b = static_cast<unsigned char>(c);
+    if (std::isalnum(b) || std::strchr("!#$&+-.^_`|~", c)) {
+      r += c;
+    } else {
+      r += '%';
+      r += kHex[b >> 4];
+      r += kHex[b & 15];
+    }
+  }
+  return r;
+}
+
+// A message id unique to this message, on the sender's domain.
+std::string IdMensaje(const std::string& remitente) {
+  return "<" + RandomHex(16) + "." + std::to_string(std::time(nullptr)) + "@" +
+         remitente.substr(remitente.find('@') + 1) + ">";
 }
 
 std::string Frontera() {
@@ -68,8 +127,10 @@ std::string NombreDeFichero(const std::string& path) {
 std::string Texto(const Mensaje& m) {
   std::string t;
   t += "Date: " + FechaRFC() + "\r\n";
-  t += "From: \"" + Cabecera(m.remitente) + "\" <" + m.remitente + ">\r\n";
-  t += "To: " + Cabecera(m.nombreDestino) + " <" + m.destinatario + ">\r\n";
+  t += "Message-ID: " + IdMensaje(m.remitente) + "\r\n";
+  t += "From: " + Nombre(m.remitente) + " <" + m.remitente + ">\r\n";
+  t += "To: " + (m.nombreDestino.empty() ? std::string() : Nombre(m.nombreDestino) + " ") + "<" + m.destinatario +
+       ">\r\n";
   t += "Subject: " + Cabecera(m.asunto) + "\r\n";
   t += "MIME-Version: 1.0\r\n";
   const std::string html = "Content-Type: text/html; charset=UTF-8\r\n"
@@ -85,7 +146,7 @@ std::string Texto(const Mensaje& m) {
     if (static_cast<unsigned char>(c) >= 32 && c != '"' && c != '\\') nombre += c;
   t += "--" + f + "\r\nContent-Type: application/octet-stream\r\n"
        "Content-Transfer-Encoding: base64\r\n"
-       "Content-Disposition: attachment; filename=\"" + Cabecera(nombre) + "\"\r\n\r\n" +
+       "Content-Disposition: attachment; " + ParametroFichero(nombre) + "\r\n\r\n" +
        Base64Lineas(datos);
   t += "--" + f + "--\r\n";
   return t;
@@ -122,15 +183,42 @@ struct Curl {
 }  // namespace
 
 bool DireccionValida(const std::string& d) {
+  // A mailbox as SMTP takes it (RFC 5321): a dot-string local part of at
+  // most 64 characters, "@", and a domain of dotted labels of letters,
+  // digits and inner hyphens; ASCII only, as the client does not ask for
+  // SMTPUTF8. Quoted local parts and address literals are not taken.
   const std::size_t at = d.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 >= d.size() || d.find('@', at + 1) != std::string::npos)
-    return false;
-  if (d.size() > 254) return false;
-  for (char c : d) {
+  if (at == std::string::npos || at == 0 || at > 64 || d.size() > 254) return false;
+  const std::string local = d.substr(0, at), dominio = d.substr(at + 1);
+  auto atext = [](char c) {
     const auto b = static_cast<unsigned char>(c);
-    if (b <= 32 || b == 127 || std::strchr("\"'(),;:<>[]\\", c)) return false;
+    return b < 128 && (std::isalnum(b) || std::strchr("!#$%&'*+-/=?^_`{|}~", c));
+  };
+  bool puntoPermitido = false;
+  for (char c : local) {
+    if (c == '.') {
+      if (!puntoPermitido) return false;
+      puntoPermitido = false;
+    } else if (atext(c)) {
+      puntoPermitido = true;
+    } else {
+      return false;
+    }
   }
-  return true;
+  if (!puntoPermitido) return false;  // empty, or ends with a dot
+  if (dominio.empty() || dominio.size() > 253) return false;
+  std::size_t desde = 0;
+  while (true) {
+    const std::size_t punto = dominio.find('.', desde);
+    const std::string etiqueta = dominio.substr(desde, punto == std::string::npos ? std::string::npos : punto - desde);
+    if (etiqueta.empty() || etiqueta.size() > 63 || etiqueta.front() == '-' || etiqueta.back() == '-') return false;
+    for (char c : etiqueta) {
+      const auto b = static_cast<unsigned char>(c);
+      if (b >= 128 || !(std::isalnum(b) || c == '-')) return false;
+    }
+    if (punto == std::string::npos) return true;
+    desde = punto + 1;
+  }
 }
 
 void Envia(const Servidor& s, const Mensaje& m) {

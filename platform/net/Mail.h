@@ -22,7 +22,8 @@ struct Servidor {
   long esperaTotal = 60;     // seconds
 };
 
-// Texts in Windows-1252; the message goes out as UTF-8.
+// Texts in Windows-1252; the message goes out as UTF-8, with a Message-ID,
+// and non-ASCII header texts as encoded words of at most 75 characters.
 struct Mensaje {
   std::string remitente;      // address and name of the sender
   std::string destinatario;   // one address
@@ -32,8 +33,8 @@ struct Mensaje {
   std::string adjunto;  // path of one file to attach, or empty
 };
 
-// An address as one mailbox: something@something, with no blank, control
-// character, quote, comma, semicolon or angle bracket.
+// An address as one mailbox that SMTP takes without SMTPUTF8: an ASCII
+// dot-string local part, "@", and a domain of dotted host-name labels.
 bool DireccionValida(const std::string& direccion);
 
 // Sends the message; throws Exception with a text for the log on failure.

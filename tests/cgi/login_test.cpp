@@ -103,6 +103,12 @@ TEST_P(Acceso, DirectoryUserLogsInThroughTheDirectory) {
   // A wrong directory password falls through to the web users: refused.
   EXPECT_EQ(Motivo(Login(*site, "ana", "mala")),
             "Acceso no válido: (ANA)   Usuario y/o contraseña incorrectos"_w);
+  // A code and a password beyond ASCII reach the directory as UTF-8.
+  const std::string munoz = SesionDe(Login(*site, "MUÑOZ"_w, "contraseña"_w));
+  ASSERT_FALSE(munoz.empty()) << site->Logs();
+  EXPECT_NE(site->Read("sesion/" + munoz + ".AUTH").find("USR=MUÑOZ\r\nDESCUSR=MUÑOZ\r\n"_w), std::string::npos);
+  EXPECT_EQ(Motivo(Login(*site, "MUÑOZ"_w, "contrasena")),
+            "Acceso no válido: (MUÑOZ)   Usuario y/o contraseña incorrectos"_w);
   // ADMIN never goes to the directory: the web user check accepts it.
   EXPECT_FALSE(SesionDe(Login(*site, "ADMIN", site->Password("ADMIN"))).empty());
 }

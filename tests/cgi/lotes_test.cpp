@@ -93,14 +93,11 @@ TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
   // Neither pieces nor the batch stay in pdf/.
   EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
 
-  // A day with nothing to print, and bad dates: the notice, no file.
+  // A day with nothing to print: the notice, no file.
   const std::string pendiente = Sql("SELECT FECHA FROM ADATOS WHERE SID=96104");
-  for (const std::string& campos : {"FECHA=" + pendiente, std::string("FECHA=xyz"), std::string("AUXFECHA=31/02/abc"),
-                                   std::string("FECHA=-5"), std::string("FECHA=99999999999")}) {
-    const Answer b = Pide("C01", "ACCION=INFORMEC&ESTADO=A&" + campos);
-    EXPECT_NE(b.body.find("Ningún análisis encontrado"_w), std::string::npos) << campos << b.body.substr(0, 800);
-    EXPECT_NE(b.Header("content-type"), "application/pdf");
-  }
+  const Answer nada = Pide("C01", "ACCION=INFORMEC&ESTADO=A&FECHA=" + pendiente);
+  EXPECT_NE(nada.body.find("Ningún análisis encontrado"_w), std::string::npos) << nada.body.substr(0, 800);
+  EXPECT_NE(nada.Header("content-type"), "application/pdf");
   // Another centre's group finds none of them.
   EXPECT_NE(Pide("C02", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia).body.find("Ningún análisis encontrado"_w),
             std::string::npos);
@@ -112,6 +109,38 @@ TEST_P(Lotes, DayBatchOfKindAMergesTheReportsAndMarksThemPrinted) {
   EXPECT_NE(c.body.find("No se pudo preparar el informe de los análisis 96101, 96102"_w), std::string::npos)
       << c.body.substr(0, 1500);
   EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+}
+
+// A date that does not read is refused: read as 0 it would batch every
+// dispatch row of the centre, of every day, and mark them printed.
+TEST_P(Lotes, ADateThatDoesNotReadIsRefusedAndMarksNothing) {
+  const std::string otro = Sql("SELECT FECHA FROM ADATOS WHERE SID=96104");
+  for (const std::string& f : {dia, otro})
+    Sql("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) SELECT 'C01', FECHA, SID, 1, 0, '', "
+        "'3000-01-01 00:00:00' FROM ADATOS WHERE FECHA=" + f + " AND SID IN (96101, 96102, 96104)");
+  ASSERT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE CENTRO='C01'"), "3");
+  Sql("UPDATE AVALOR SET STATUS='G' WHERE SID IN (96101, 96104)");
+  const std::string estados = "SELECT SID, PRUEBA, STATUS FROM AVALOR WHERE SID IN (96101, 96102, 96104) ORDER BY 1, 2";
+  const std::string antes = Sql(estados), lopd = Sql("SELECT COUNT(*) FROM LOPD2");
+  for (const char* campos : {"AUXFECHA=hoy", "AUXFECHA=31/02/2024", "AUXFECHA=5/3", "AUXFECHA=5/3/2024/1",
+                             "AUXFECHA=x/3/2024", "FECHA=xyz", "FECHA=-5", "FECHA=20241340", "FECHA=99999999999",
+                             "FECHA=0&AUXFECHA=abc"}) {
+    for (const char* estado : {"T", "C", "A"}) {
+      const Answer a = Pide("C01", std::string("ACCION=INFORMEC&ESTADO=") + estado + "&" + campos);
+      EXPECT_NE(a.Header("content-type"), "application/pdf") << campos;
+      EXPECT_NE(a.body.find("La fecha del lote no es válida"_w), std::string::npos) << campos << a.body.substr(0, 800);
+    }
+  }
+  EXPECT_EQ(Sql(estados), antes);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM LOPD2"), lopd);
+  EXPECT_EQ(Salida("ls '" + site->Path("pdf") + "'"), "");
+  // The day written as the form writes it reads: that day's row alone.
+  const Answer b = Pide("C01", "ACCION=INFORMEC&ESTADO=T&AUXFECHA=" + dia.substr(6, 2) + "/" + dia.substr(4, 2) + "/" +
+                                   dia.substr(0, 4));
+  ASSERT_EQ(b.Header("content-type"), "application/pdf") << b.body.substr(0, 1500);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96101 AND STATUS='H' AND BAJA='3000-01-01 00:00:00'"), "2");
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96104 AND STATUS='G'"),
+            Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=96104"));
 }
 
 TEST_P(Lotes, ABatchThatFailsMarksAndLogsNothing) {

@@ -366,6 +366,47 @@ TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   EXPECT_EQ(Sql(buzon), "1");
 }
 
+// A sheet that cannot be a request is refused with what it lacks, and
+// nothing reaches the mailbox; the same sheet made whole is saved.
+TEST_P(Peticiones, MalformedSheetIsRefusedWithWhatItLacks) {
+  Sql("INSERT INTO PACIENTE (PID,APE1,NOMBRE,BAJA) VALUES ('ZP5','CINCO','ANA'," + std::string(kLive) + ")");
+  const std::string buzon = "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='ZBAD'";
+  const std::string base = "XCITA=ZBAD&AUXFECHA=05/03/2014&SID=125";
+  struct Caso {
+    std::string campos, texto;
+  } casos[] = {
+      {"PID=" + std::string(50000, '7') + "&APE1=LARGO&L1=ZQA&ACCIONID=5", "el identificador del paciente tiene más de 20"_w},
+      {"PID=ZP2&APE1=" + std::string(41, 'A') + "&L1=ZQA&ACCIONID=5", "el primer apellido tiene más de 40"_w},
+      {"PID=ZP2&APE1=NUEVO&NOMBRE=EV%01A%1B&L1=ZQA&ACCIONID=5", "el nombre tiene caracteres no válidos"_w},
+      {"PID=ZP5&L1=" + std::string(21, 'Q') + "&ACCIONID=5", "el código de prueba no es válido"_w},
+      {"PID=ZP5&ACCIONID=5", "falta la prueba pedida"},
+      {"PID=ZP5&L1=&PRU-X=&ACCIONID=5", "falta la prueba pedida"},
+      {"L1=ZQA&ACCIONID=5", "falta el paciente"},
+      {"PID=ZNOHAY&L1=ZQA&ACCIONID=5", "el paciente ZNOHAY no existe"},
+      {"PID=ZP5&L1=ZQA", "no lleva el identificador de su página"_w},
+      {"PID=ZP5&L1=ZQA&ACCIONID=", "no lleva el identificador de su página"_w},
+      {"PID=ZP5&L1=ZQA&ACCIONID=x", "no lleva el identificador de su página"_w},
+  };
+  int token = 10;  // a page of its own for each: a token once sent is a repeat
+  for (const Caso& c : casos) {
+    const Answer a = Pide("PETICIONV", base + "&" + StringReplaceAll(c.campos, "ACCIONID=5", "ACCIONID=" + std::to_string(++token)));
+    EXPECT_EQ(Sql(buzon), "0") << c.texto;
+    EXPECT_TRUE(Tiene(a, c.texto)) << c.texto << "\n" << a.body.substr(0, 3000);
+    EXPECT_FALSE(Tiene(a, "grabada")) << c.texto;
+  }
+  // The laboratory's patient by his id alone, and a new one by name; the
+  // page refused is saved once made whole (its token was not used up).
+  Pide("PETICIONV", base + "&PID=ZP5&ACCIONID=5");
+  const Answer b = Pide("PETICIONV", base + "&PID=ZP5&L1=ZQA&ACCIONID=5");
+  EXPECT_TRUE(Tiene(b, "Solicitud ZBAD grabada")) << b.body.substr(0, 3000);
+  EXPECT_EQ(Sql("SELECT PID, PRUEBAS FROM BUZON WHERE LOCALIZADOR='ZBAD'"), "ZP5|+ZQA\\");
+  Sql("DELETE FROM BUZON WHERE LOCALIZADOR='ZBAD'");
+  const Answer c = Pide("PETICIONV", base + "&PID=" + std::string(20, '8') + "&APE1=" + std::string(40, 'N') +
+                                         "&PRU-ZQB=ZQB&ACCIONID=6");
+  EXPECT_TRUE(Tiene(c, "Solicitud ZBAD grabada")) << c.body.substr(0, 3000);
+  EXPECT_EQ(Sql("SELECT PID, APE1 FROM BUZON WHERE LOCALIZADOR='ZBAD'"), std::string(20, '8') + "|" + std::string(40, 'N'));
+}
+
 TEST_P(Peticiones, FailedSaveIsNotReportedAsDone) {
   if (GetParam() == Base::SQLite) {
     Sql("CREATE TRIGGER ZNO BEFORE INSERT ON BUZON BEGIN SELECT RAISE(ABORT,'no'); END");
@@ -373,7 +414,7 @@ TEST_P(Peticiones, FailedSaveIsNotReportedAsDone) {
     Sql("CREATE FUNCTION zno() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no'; END $$ LANGUAGE plpgsql");
     Sql("CREATE TRIGGER zno BEFORE INSERT ON buzon FOR EACH ROW EXECUTE FUNCTION zno()");
   }
-  const Answer a = Pide("PETICIONV", "AUXFECHA=05/03/2014&SID=124&PID=ZP2&L1=ZQA");
+  const Answer a = Pide("PETICIONV", "AUXFECHA=05/03/2014&SID=124&PID=ZP2&APE1=NUEVO&L1=ZQA&ACCIONID=5");
   EXPECT_TRUE(Tiene(a, "No se ha podido grabar la solicitud 20140305_124")) << a.body;
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_124'"), "0");
 }

@@ -137,6 +137,18 @@ class Portal : public testing::TestWithParam<Base> {
   }
   std::string Sql(const std::string& s) { return Sin(site->Sql(s)); }
   static bool Tiene(const Answer& a, const std::string& t) { return a.body.find(t) != std::string::npos; }
+  // MED1 in a group whose condition points to the remote profile: the
+  // request body of his list of 1 March 2024.
+  std::string ListaRemota(const std::string& perfil) {
+    const std::string id = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
+    site->Sql("DELETE FROM WEBGRUPOS WHERE CODIGO='REMOTOS'");
+    site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
+              "'SQLWHERE=DEMO0=''#" + perfil + "/C01''\nCONSULTA=S', 0)");
+    site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
+    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"
+                                          "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
+    return "ACCION=LISTA&FECHA=20240301&SESIONID=" + id;
+  }
   std::unique_ptr<Site> site;
 };
 
@@ -244,7 +256,7 @@ TEST_P(Portal, RegistrationMailConfirmationAndList) {
 TEST_P(Portal, ConfirmationTimesAndBadTexts) {
   site->Write("WEBMAIL.txt", "correo=x@example.org\r\ntexto:\r\n[CONF]\r\n");  // no recipient: no mail
   const Answer r = Registra(kLocal, "clave", "a@example.org", "DEMO77");
-  EXPECT_TRUE(Tiene(r, "Correo enviado"));
+  EXPECT_FALSE(Tiene(r, "Correo enviado"));
   const std::string conf = Sql("SELECT confirmante FROM WEBDniAcceso WHERE dni='00000077'");
   ASSERT_TRUE(std::regex_match(conf, std::regex("20240307100000:[0-9A-FGH]{8}\\.[0-9a-f]{16}"))) << conf;
   struct Caso {
@@ -295,6 +307,64 @@ TEST_P(Portal, RegistrationRefusesBadInput) {
   EXPECT_TRUE(Tiene(b, "Correo enviado")) << b.body;
   EXPECT_EQ(Sql("SELECT email FROM WEBDniAccesoB WHERE dni='R1000002Y' AND intentos IS NULL"), "luis@example.org");
   EXPECT_NE(smtp.Fichero("mail1.eml").find("RCPT: luis@example.org"), std::string::npos);
+}
+
+// The registration page says that mail went only when the mail server took
+// it: an address that SMTP does not take, a mailbox the server refuses and a
+// description without recipient get an error page, no "Correo enviado".
+TEST_P(Portal, RegistrationSaysMailWentOnlyWhenTheServerTookIt) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  ASSERT_GT(smtp.Puerto(), 0);
+  const std::string asunto = "Confirmación de su cuenta del laboratorio de análisis clínicos, con ñ y más texto"_w;
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("asunto=Confirme su cuenta"), "asunto=" + asunto));
+  struct Caso {
+    std::string email, texto;
+  } casos[] = {
+      {"elena.pe\xF1" "a@example.org", "err\xF3neo"},
+      {"rechazado@example.org", "No se ha podido enviar el correo de confirmaci\xF3n a rechazado@example.org"},
+  };
+  for (const Caso& c : casos) {
+    const Answer a = Registra(kLocal, "p", c.email, "DEMO77");
+    EXPECT_TRUE(Tiene(a, c.texto)) << c.email << "\n" << a.body;
+    EXPECT_FALSE(Tiene(a, "Correo enviado")) << c.email;
+  }
+  EXPECT_EQ(smtp.Fichero("mail1.eml", 500), "");
+  // No recipient in the description: nothing is sent, nothing said sent.
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("a=\\[EMAIL\\]\r\n"), ""));
+  const Answer b = Registra(kLocal, "p", "elena@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(b, "Correo enviado")) << b.body;
+  EXPECT_TRUE(Tiene(b, "No se ha podido enviar")) << b.body;
+  EXPECT_EQ(smtp.Fichero("mail1.eml", 300), "");
+  // A mail the server takes: a Message-ID, and the long subject and the
+  // recipient's name as encoded words of at most 75 characters.
+  site->Write("WEBMAIL.txt", std::regex_replace(WebMail(smtp.Puerto()), std::regex("asunto=Confirme su cuenta"), "asunto=" + asunto));
+  const Answer c = Registra(kLocal, "p", "elena.pena@example.org", "DEMO77");
+  EXPECT_TRUE(Tiene(c, "Correo enviado")) << c.body;
+  const std::string eml = smtp.Fichero("mail1.eml");
+  ASSERT_FALSE(eml.empty()) << site->Logs();
+  const std::string cabeza = eml.substr(0, eml.find("\r\n\r\n"));
+  EXPECT_TRUE(std::regex_search(cabeza, std::regex("\r\nMessage-ID: <[0-9a-f]{32}\\.[0-9]+@example\\.org>\r\n")))
+      << cabeza;
+  const std::size_t s = cabeza.find("\r\nSubject: ");
+  ASSERT_NE(s, std::string::npos) << cabeza;
+  // The subject's lines: the first and those folded after it.
+  std::size_t fin = s + 2;
+  while ((fin = cabeza.find("\r\n", fin)) != std::string::npos && fin + 2 < cabeza.size() && cabeza[fin + 2] == ' ')
+    fin += 2;
+  const std::string subject = cabeza.substr(s + 11, fin == std::string::npos ? std::string::npos : fin - s - 11);
+  const std::regex palabra("=\\?UTF-8\\?B\\?([A-Za-z0-9+/=]*)\\?=");
+  std::string decodificado;
+  int palabras = 0;
+  for (auto i = std::sregex_iterator(subject.begin(), subject.end(), palabra); i != std::sregex_iterator(); ++i) {
+    EXPECT_LE(i->length(0), 75) << i->str(0);
+    std::string b64 = (*i)[1];
+    decodificado += rebase64c(b64);
+    ++palabras;
+  }
+  EXPECT_GT(palabras, 1) << subject;
+  EXPECT_EQ(cp1252::Utf8To1252(decodificado), asunto) << subject;
+  EXPECT_NE(cabeza.find("\r\nTo: =?UTF-8?B?"), std::string::npos) << cabeza;
+  EXPECT_NE(cabeza.find("<elena.pena@example.org>"), std::string::npos) << cabeza;
 }
 
 TEST_P(Portal, FailedLoginsAreLimitedAndNewPasswordsConfirmed) {
@@ -447,13 +517,17 @@ TEST_P(Portal, MailOverStartTlsWithAVerifiedCertificate) {
   EXPECT_NE(eml.find("TLS: 1"), std::string::npos) << eml << site->Logs();
   EXPECT_NE(eml.find("LOGIN: user"), std::string::npos) << eml;
   EXPECT_NE(eml.find("RCPT: a@example.org"), std::string::npos) << eml;
-  // Not trusted: the mail fails, the page stays.
+  // Not trusted: the mail fails, and the page says so.
   site->Write("WEBMAIL.txt", mail(""));
-  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "b@example.org", "DEMO77"), "Correo enviado"));
+  const Answer b = Registra(kLocal, "p", "b@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(b, "Correo enviado"));
+  EXPECT_TRUE(Tiene(b, "No se ha podido enviar el correo")) << b.body;
   EXPECT_EQ(smtp.Fichero("mail2.eml", 1500), "");
-  // A server that is not there: the page stays too.
+  // A server that is not there: the page says so too.
   site->Write("WEBMAIL.txt", "a=[EMAIL]\r\ncorreo=l@example.org\r\nSMTPSRV=127.0.0.1\r\nPORT=1\r\nSSL=nada\r\ntexto:\r\n");
-  EXPECT_TRUE(Tiene(Registra(kLocal, "p", "c@example.org", "DEMO77"), "Correo enviado"));
+  const Answer c = Registra(kLocal, "p", "c@example.org", "DEMO77");
+  EXPECT_FALSE(Tiene(c, "Correo enviado"));
+  EXPECT_TRUE(Tiene(c, "No se ha podido enviar el correo")) << c.body;
   const std::string logs = site->Logs();
   EXPECT_NE(logs.find("Metodo SSL \"nada\" no encontrado"), std::string::npos);
   EXPECT_NE(logs.find("Error enviando correo"), std::string::npos);
@@ -568,6 +642,64 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   (void)!std::system(("rm -rf '" + d + "'").c_str());
 }
 
+// What a service built with another SOAP stack may send: a result text and
+// no stream, a null stream, an answer in UTF-16, "<NIF />", fields left out,
+// blanks between analyses, a SOAP fault. No report but a PDF goes out, and
+// only a report that went out is recorded as seen; each value is its own
+// record's; a fault is a service that does not answer.
+TEST_P(Portal, AnswersOfAnotherSoapStack) {
+  Servidor soap(kScripts + "soap_server.py", {"/dev/null"});
+  ASSERT_GT(soap.Puerto(), 0);
+  site->Write("kepla.txt", "IP=127.0.0.1\r\nPORT=" + std::to_string(soap.Puerto()) + "\r\nCENTRO=C01\r\nESPERA=5\r\n");
+  site->Sql("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('R1000003Z', 'x', 0, 'C01')");
+  const Answer l = Entra("R1000003Z", "x");
+  // The three analyses, blanks and line ends between them; the one without
+  // a state has no picture, not the next one's.
+  for (const char* ref : {"7004", "7005", "7006"})
+    EXPECT_TRUE(Tiene(l, std::string("<td align=\"right\">") + ref + "</td>")) << ref << "\n" << l.body;
+  EXPECT_TRUE(Tiene(l, "<td align=\"center\"></td><td align=\"right\">7005</td>")) << l.body;
+  EXPECT_TRUE(Tiene(l, "<td align=\"center\"><img src=\"printer.png\"></td><td align=\"right\">7006</td>")) << l.body;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([^\"]+)\"")));
+  const std::string id = m[1];
+  auto informe = [&](long long sid, int fecha) {
+    return Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, sid, fecha) + "&CENTRO=C01&SESSION=" + id,
+                "2024-03-07 17:01:00");
+  };
+  // A result text without a stream, a null stream: not available, nothing
+  // recorded; an unknown analysis said in UTF-16: not found.
+  for (const auto& [sid, fecha] : {std::pair{7004LL, 20240201}, {7005LL, 20240202}}) {
+    const Answer a = informe(sid, fecha);
+    EXPECT_NE(a.Header("content-type"), "application/pdf") << sid;
+    EXPECT_TRUE(Tiene(a, "no est\xE1 disponible")) << sid << " " << a.body.substr(0, 300);
+  }
+  const Answer u = informe(7006, 20240203);
+  EXPECT_TRUE(Tiene(u, "\xA1" "An\xE1lisis no encontrado!")) << u.body.substr(0, 300);
+  EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDNILOG WHERE dni='R1000003Z' AND tipo='Visualiza informe'"), "0");
+  // A SOAP fault on the portal's list: the service does not answer.
+  site->Sql("INSERT INTO WEBDniAccesoB (dni, pwd, intentos, HOST) VALUES ('FALLO', 'x', 0, 'C01')");
+  const Answer f = Entra("FALLO", "x");
+  EXPECT_TRUE(Tiene(f, "no responde en este momento")) << f.body;
+  // A web user's list: UNO's analyses keep UNO's empty NIF, blanks between
+  // analyses drop none; a fault says the service does not answer.
+  auto lista = [&](const std::string& perfil) { return Post(ListaRemota(perfil), "2024-03-07 10:01:00"); };
+  const Answer net = lista("NET");
+  for (const char* ref : {"7301", "7302", "7303"})
+    EXPECT_TRUE(Tiene(net, std::string("<TD align=\"right\">") + ref + "</TD>")) << ref << "\n" << net.body.substr(0, 4000);
+  std::size_t veces = 0;
+  for (std::size_t p = net.body.find("22222222J"); p != std::string::npos; p = net.body.find("22222222J", p + 1)) ++veces;
+  EXPECT_EQ(veces, 1u) << net.body.substr(0, 4000);
+  const Answer fallo = lista("FALLO");
+  EXPECT_TRUE(Tiene(fallo, "no responde en este momento")) << fallo.body.substr(0, 3000);
+  // Nor can a report link be checked then: not available, not refused as
+  // another patient's.
+  const Answer enlace = Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, 7301, 20240301) +
+                                 "&CENTRO=C01&SESSION=20240307100000_MED1.0123456789abcdef0123456789abcdef",
+                             "2024-03-07 10:01:30");
+  EXPECT_TRUE(Tiene(enlace, "no est\xE1 disponible")) << enlace.body.substr(0, 300);
+  EXPECT_FALSE(Tiene(enlace, "Acceso no v\xE1lido")) << enlace.body.substr(0, 300);
+}
+
 // Hostile answers of the remote service: entities of a document type (grown
 // to gigabytes when expanded, or a file of the machine) give the page without
 // rows, and a list of many analyses is read in one pass or, past the size the
@@ -594,16 +726,7 @@ TEST_P(Portal, HostileRemoteAnswers) {
     EXPECT_FALSE(Tiene(f, "root:")) << dni;
   }
   // A web user whose condition points to the service.
-  const std::string id = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
-  auto lista = [&](const std::string& perfil) {
-    site->Sql("DELETE FROM WEBGRUPOS WHERE CODIGO='REMOTOS'");
-    site->Sql("INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, PARAMETROS, INTENTOS) VALUES ('REMOTOS', 'Remotos', "
-              "'SQLWHERE=DEMO0=''#" + perfil + "/C01''\nCONSULTA=S', 0)");
-    site->Sql("UPDATE WEBUSR SET GRUPO='REMOTOS' WHERE CODIGO='MED1'");
-    site->Write("sesion/" + id + ".AUTH", "USR=MED1\r\nIP=127.0.0.1\r\nFECHA=20240307\r\nHORA=100000\r\nTUSR=0\r\n"
-                                          "CONDICION=DEMO0='#" + perfil + "/C01'\r\n");
-    return pide("ACCION=LISTA&FECHA=20240301&SESIONID=" + id, "2024-03-07 10:01:00");
-  };
+  auto lista = [&](const std::string& perfil) { return pide(ListaRemota(perfil), "2024-03-07 10:01:00"); };
   const Answer grande = lista("GRANDE");  // 30,000 analyses, 2.3 MB (the one-pass reader is timed on more in bench/)
   EXPECT_EQ(grande.exitCode, 0);
   const std::string registro = site->Logs();

@@ -1,6 +1,6 @@
-// The parsers of the remote service's list answers: the one-pass reader gives
-// the rows that the plain text search gives (the tags found anywhere in the
-// remaining text, ignoring case), on answers of every shape.
+// The parsers of the remote service's list answers: the rows and the
+// person's fields of answers of every shape, each value read within its own
+// record.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,8 +8,6 @@
 #include "platform/base/SysUtils.h"
 #include "web/remote/Eventos.h"
 
-using remoto::Elimina;
-using remoto::Saca;
 
 namespace {
 
@@ -25,46 +23,6 @@ std::string Sobre(const std::string& resultado) {
          Escapa(resultado) + "</ObtenerListado_ParticularResult></ObtenerListado_ParticularResponse></s:Body></s:Envelope>";
 }
 
-// The rows by searching the remaining text again at every step.
-std::vector<std::string> UnaPersona(std::string t, std::string& persona) {
-  persona = Saca(t, "<NIF>") + "|" + Saca(t, "<NOMBRE>") + "|" + Saca(t, "<APELLIDOS>") + "|" +
-            Saca(t, "<FNACIMIENTO>") + "|" + Saca(t, "<SEXO>");
-  std::vector<std::string> filas;
-  for (;;) {
-    t = Elimina(t, "<REFERENCIA>");
-    if (t.empty()) break;
-    filas.push_back(Saca(t, "<FINGRESO>") + "|" + Saca(t, "<REFERENCIA>") + "|" + Saca(t, "<FEMISION>") + "|" +
-                    Saca(t, "<ESTADO>"));
-    t[0] = ' ';
-  }
-  std::sort(filas.begin(), filas.end());
-  return filas;
-}
-
-std::vector<std::string> Muchos(std::string t) {
-  std::vector<std::string> filas;
-  for (;;) {
-    t = Elimina(t, "<PACIENTE>");
-    if (t.empty()) break;
-    const std::string persona = Saca(t, "<NIF>") + "|" + Saca(t, "<NOMBRE>") + "|" + Saca(t, "<APELLIDOS>") + "|" +
-                                Saca(t, "<SEXO>") + "|" + Saca(t, "<FNACIMIENTO>");
-    for (;;) {
-      filas.push_back(Saca(t, "<REFERENCIA>") + "|" + Saca(t, "<FINGRESO>") + "|" + Saca(t, "<FEMISION>") + "|" +
-                      persona + "|" + Saca(t, "<ESTADO>") + "|" + Saca(t, "<CODIGOINTERNET>"));
-      const std::size_t fin = UpperCase(t).find("</ANALISIS>");
-      if (fin == std::string::npos) {
-        t.clear();
-        break;
-      }
-      t = t.substr(fin + 11);
-      if (UpperCase(t).rfind("<ANALISIS>", 0) != 0) break;
-    }
-    if (t.empty()) break;
-    t[0] = ' ';
-  }
-  return filas;
-}
-
 std::string A(const std::string& ref, const std::string& fecha, const std::string& estado) {
   return "<Analisis><Referencia>" + ref + "</Referencia><FIngreso>" + fecha + "</FIngreso><FEmision>" + fecha +
          "</FEmision><Estado>" + estado + "</Estado><CodigoInternet>W" + ref + "</CodigoInternet></Analisis>";
@@ -73,72 +31,102 @@ std::string A(const std::string& ref, const std::string& fecha, const std::strin
 const char kPersona[] = "<NIF>1H</NIF><Nombre>ANA</Nombre><Apellidos>UNO</Apellidos><FNacimiento>19800101</FNacimiento>"
                         "<Sexo>M</Sexo>";
 
-const std::vector<std::string>& Respuestas() {
-  static const std::vector<std::string> r = {
-      "",
-      "sin etiquetas",
-      "<Paciente>" + std::string(kPersona) + A("1", "20240301", "3") + A("2", "20240303", "1") +
-          A("3", "20240302", "4") + "</Paciente>",
-      // Letter case of the tags; empty forms before and after a value.
-      "<PACIENTE><nif/><NOMBRE>EVA</NOMBRE><apellidos>dos</apellidos></PACIENTE>"
-      "<paciente><NiF>2J</NiF><nif/>" + A("7", "20240101", "2") + "<ANALISIS><REFERENCIA>8</REFERENCIA>"
-      "<fingreso/><FINGRESO>20240102</FINGRESO><estado>1</estado></ANALISIS></paciente>",
-      // Analyses not right after each other, a patient right after an analysis,
-      // fields missing or only further on, a tag without its end.
-      "<Paciente>" + std::string(kPersona) + A("10", "20230101", "1") + " " + A("11", "20230102", "2") +
-          "</Paciente><Paciente><Nif>3K</Nif>" + A("12", "20230103", "3") + "<Paciente>" + A("13", "x", "4") +
-          "<Referencia>14<Referencia>15</Analisis><Analisis><FIngreso>20230109",
-      "<Referencia>20</Referencia><Referencia>21</Referencia><Estado>2</Estado><FIngreso>20220101</FIngreso>",
-      "<PACIENTE><ANALISIS><REFERENCIA></REFERENCIA></ANALISIS><ANALISIS><REFERENCIA>",
-      "<Paciente><Paciente><Paciente>" + A("30", "20210101", "1"),
-      "<Estado/><Estado>9</Estado><Referencia>40</Referencia><Estado/>" + A("41", "20200101", "3"),
-  };
+std::vector<std::string> Filas(const TStringList& l) {
+  std::vector<std::string> r;
+  for (std::size_t i = 0; i < l.Count(); ++i) r.push_back(l[i]);
   return r;
 }
 
-TEST(Remoto, OnePassReaderGivesTheSameRows) {
-  for (const std::string& r : Respuestas()) {
+// Each value is read within its own record: a patient's fields within his
+// element and outside his analyses, an analysis's within its element; a
+// field missing or empty (in any spelling) in one record is empty there,
+// never the next record's value; analyses need not follow each other at once.
+TEST(Remoto, EachValueIsReadWithinItsOwnRecord) {
+  struct Caso {
+    std::string respuesta;
+    std::vector<std::string> muchos;  // REFERENCIA|FINGRESO|FEMISION|NIF|NOMBRE|APELLIDOS|SEXO|FNACIMIENTO|ESTADO|CODIGOINTERNET
+    std::string persona;              // NIF|NOMBRE|APELLIDOS|FNACIMIENTO|SEXO
+    std::vector<std::string> una;     // FINGRESO|REFERENCIA|FEMISION|ESTADO, sorted
+  } casos[] = {
+      {"", {}, "||||", {}},
+      {"sin etiquetas", {}, "||||", {}},
+      {"<Paciente>" + std::string(kPersona) + A("1", "20240301", "3") + A("2", "20240303", "1") +
+           A("3", "20240302", "4") + "</Paciente>",
+       {"1|20240301|20240301|1H|ANA|UNO|M|19800101|3|W1", "2|20240303|20240303|1H|ANA|UNO|M|19800101|1|W2",
+        "3|20240302|20240302|1H|ANA|UNO|M|19800101|4|W3"},
+       "1H|ANA|UNO|19800101|M",
+       {"20240301|1|20240301|3", "20240302|3|20240302|4", "20240303|2|20240303|1"}},
+      // .NET's "<NIF />", a NIF missing, an analysis without Estado: empty
+      // there, not the next patient's or analysis's value.
+      {"<Paciente><NIF /><Nombre>UNO</Nombre><Analisis><Referencia>7</Referencia><FIngreso>20240101</FIngreso>"
+       "</Analisis></Paciente><Paciente><NIF>2J</NIF><Nombre>DOS</Nombre>" + A("8", "20240102", "2") +
+           "</Paciente><Paciente><Nombre>TRES</Nombre>" + A("9", "20240103", "3") +
+           "</Paciente><Paciente><NIF>4K</NIF><Nombre>CUATRO</Nombre></Paciente>",
+       {"7|20240101|||UNO|||||", "8|20240102|20240102|2J|DOS||||2|W8", "9|20240103|20240103||TRES||||3|W9"},
+       "|UNO|||",
+       {"20240101|7||", "20240102|8|20240102|2", "20240103|9|20240103|3"}},
+      // Empty elements in every spelling, attributes, letter case, the
+      // person's fields after the analyses, blanks and line ends between them.
+      {"<paciente xmlns=\"x\"><nif></nif><NOMBRE i:nil=\"true\"/><Apellidos>CINCO</Apellidos>\r\n  " +
+           A("10", "20230101", "1") + "\r\n  " + A("11", "20230102", "2") + " \t" +
+           "<ANALISIS><REFERENCIA>12</REFERENCIA><FINGRESO/><ESTADO>4</ESTADO></ANALISIS>"
+           "<Sexo>V</Sexo>\r\n</paciente>",
+       {"10|20230101|20230101|||CINCO|V||1|W10", "11|20230102|20230102|||CINCO|V||2|W11", "12|||||CINCO|V||4|"},
+       "||CINCO||V",
+       {"20230101|10|20230101|1", "20230102|11|20230102|2", "|12||4"}},
+      // A patient without end tag ends at the next one; an analysis without
+      // end tag at the next analysis.
+      {"<Paciente><Nif>3K</Nif>" + A("13", "20230103", "3") + "<Paciente><Nif>6M</Nif><Analisis><Referencia>14" +
+           A("15", "20230105", "1"),
+       {"13|20230103|20230103|3K|||||3|W13", "14|||6M||||||", "15|20230105|20230105|6M|||||1|W15"},
+       "3K||||",
+       {"20230103|13|20230103|3", "20230105|15|20230105|1", "|14||"}},
+      // Records that no element wraps: each from its Referencia to the next.
+      {"<Referencia>20</Referencia><Referencia>21</Referencia><Estado>2</Estado><FIngreso>20220101</FIngreso>",
+       {},
+       "||||",
+       {"20220101|21||2", "|20||"}},
+      {"<Estado/><Estado>9</Estado><Paciente><Referencia>40</Referencia><Estado/>" + A("41", "20200101", "3") +
+           "</Paciente>",
+       {"41|20200101|20200101||||||3|W41"},
+       "||||",
+       {"20200101|41|20200101|3"}},
+  };
+  for (const Caso& c : casos) {
     TEventos e;
-    e.Respuesta = Sobre(r);
-    const auto muchos = e.SacaDatos2();
-    const std::vector<std::string> esperado = Muchos(r);
-    ASSERT_EQ(muchos->Count(), esperado.size()) << r;
-    for (std::size_t i = 0; i < esperado.size(); ++i) EXPECT_EQ((*muchos)[i], esperado[i]) << r;
-
+    e.Respuesta = Sobre(c.respuesta);
+    EXPECT_EQ(Filas(*e.SacaDatos2()), c.muchos) << c.respuesta;
     e.SacaDatos();
-    std::string persona;
-    const std::vector<std::string> filas = UnaPersona(r, persona);
-    EXPECT_EQ(e.NIF + "|" + e.NOMBRE + "|" + e.APELLIDOS + "|" + e.FNACIMIENTO + "|" + e.SEXO, persona) << r;
-    ASSERT_EQ(e.Resultados.Count(), filas.size()) << r;
-    for (std::size_t i = 0; i < filas.size(); ++i) EXPECT_EQ(e.Resultados[i], filas[i]) << r;
+    EXPECT_EQ(e.NIF + "|" + e.NOMBRE + "|" + e.APELLIDOS + "|" + e.FNACIMIENTO + "|" + e.SEXO, c.persona)
+        << c.respuesta;
+    EXPECT_EQ(Filas(e.Resultados), c.una) << c.respuesta;
   }
-  // The table reaches rows of both kinds.
-  std::size_t muchos = 0, unos = 0;
-  for (const std::string& r : Respuestas()) {
-    std::string persona;
-    muchos += Muchos(r).size();
-    unos += UnaPersona(r, persona).size();
-  }
-  EXPECT_GE(muchos, 10u);
-  EXPECT_GE(unos, 15u);
 }
 
-// A value far ahead met by every analysis: the rows would grow with the
-// square of the answer, and the answer gives no rows.
-TEST(Remoto, RowsFarLongerThanTheAnswerAreRefused) {
+// A value far ahead belongs to its own record alone: the rows grow with the
+// answer, not with its square.
+TEST(Remoto, AValueFarAheadIsNoOtherRecordsValue) {
   std::string r = "<Paciente>";
   for (int i = 0; i < 20000; ++i) r += "<Referencia>" + std::to_string(i) + "</Referencia>";
-  r += "<FIngreso>" + std::string(200000, '9') + "</FIngreso>";
+  r += "<FIngreso>" + std::string(200000, '9') + "</FIngreso></Paciente>";
   TEventos e;
   e.Respuesta = Sobre(r);
   e.SacaDatos();
-  EXPECT_EQ(e.Resultados.Count(), 0u);
-  EXPECT_EQ(e.SacaDatos2()->Count(), 1u);  // one patient, one row: within the bound
-  // A handful of analyses meeting it stay within the bound.
-  e.Respuesta = Sobre("<Referencia>1</Referencia><Referencia>2</Referencia><FIngreso>" + std::string(200000, '9') +
-                      "</FIngreso>");
-  e.SacaDatos();
-  EXPECT_EQ(e.Resultados.Count(), 2u);
+  ASSERT_EQ(e.Resultados.Count(), 20000u);
+  std::size_t largo = 0, largas = 0;
+  for (std::size_t i = 0; i < e.Resultados.Count(); ++i) {
+    largo += e.Resultados[i].size();
+    if (e.Resultados[i].size() > 1000) {
+      ++largas;
+      EXPECT_EQ(e.Resultados[i], std::string(200000, '9') + "|19999||");
+    }
+  }
+  EXPECT_EQ(largas, 1u);
+  EXPECT_LT(largo, 20000u * 16 + 200000u);
+  const auto muchos = e.SacaDatos2();
+  ASSERT_EQ(muchos->Count(), 20000u);
+  EXPECT_EQ((*muchos)[0], "0|||||||||");
+  EXPECT_EQ((*muchos)[19999], "19999|" + std::string(200000, '9') + "||||||||");
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ std::string TDMVEREDADU::DescripcionCorreo(const std::string& fichero, const std
   return descripcion;
 }
 
-void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
+bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
                                bool nuevaClave) {
   Descripcion d = Parte(DescripcionCorreo("WEBMAIL.txt", "WEBMAIL"));
   if (nuevaClave) {
@@ -146,5 +146,10 @@ void TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email,
   Reemplaza(cuerpo, "[DNI]", portal::Escapa(dni1));
   Reemplaza(cuerpo, "[EMAIL]", portal::Escapa(e));
   Reemplaza(cuerpo, "[CONF]", portal::Escapa(c));
-  EnvioEmail(cabeza + cuerpo);
+  // A description that names no recipient sends nothing: no mail went.
+  if (Trim(TStringList(cabeza).Values("a")).empty()) {
+    RegLOG().Registra("Correo del portal sin destinatario: no se envía"_w);
+    return false;
+  }
+  return EnvioEmail(cabeza + cuerpo);
 }

@@ -105,7 +105,10 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
                           {Param("PWD", pwd), Param("EMAIL", email), Param("CONF", confirma),
                            ParamFecha("ALTA", Now()), Param("DNI", dni)});
   }
-  CorreoPortal(dni, email, confirma);
+  // The page says that a mail went only when the server took it.
+  if (!CorreoPortal(dni, email, confirma))
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "No se ha podido enviar el correo de confirmación a "_w + email +
+                                                        ": vuelva a registrarse más tarde"_w}});
   return pagina;
 }
 

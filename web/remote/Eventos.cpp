@@ -1,6 +1,7 @@
 #include "web/remote/Eventos.h"
 
 #include <algorithm>
+#include <regex>
 #include <vector>
 
 #include "foundation/Base64.h"
@@ -39,8 +40,6 @@ std::string Elimina(const std::string& text, const std::string& tag) {
 
 namespace {
 
-using remoto::Saca;
-
 // A value inside an element of the request: the markup characters as references.
 std::string EscapaXML(const std::string& s) {
   std::string r;
@@ -76,20 +75,77 @@ TStringList CuerpoListado(const std::string& uri, const std::string& parametros,
   return b;
 }
 
-// The result text of a list answer with its markup restored; empty when the
+// The result text of a list answer with its markup restored; false when the
 // answer is not well-formed or holds no result.
-std::string Resultado(const std::string& respuesta) {
+bool Resultado(const std::string& respuesta, std::string& resultado) {
   std::string texto;
-  if (!xml::TextoDe(respuesta, "obtenerlistado_particularresult", false, texto)) return {};
-  return cp1252::Utf8To1252(texto);
+  resultado.clear();
+  if (!xml::TextoDe(respuesta, "obtenerlistado_particularresult", false, texto)) return false;
+  resultado = cp1252::Utf8To1252(texto);
+  return true;
 }
 
-void LeePersona(TEventos& e, remoto::Lector& l) {
-  e.NIF = l.Saca("<NIF>");
-  e.NOMBRE = l.Saca("<NOMBRE>");
-  e.APELLIDOS = l.Saca("<APELLIDOS>");
-  e.FNACIMIENTO = l.Saca("<FNACIMIENTO>");
-  e.SEXO = l.Saca("<SEXO>");
+// An answer in UTF-16 (with its byte order mark, or "<" as its first
+// character) as UTF-8, its declaration saying so; any other answer as it
+// came. A character beyond the Basic Multilingual Plane, which no
+// Windows-1252 text holds, and a lone surrogate become U+FFFD.
+std::string EnUtf8(const std::string& b) {
+  if (b.size() < 2) return b;
+  const auto u0 = static_cast<unsigned char>(b[0]), u1 = static_cast<unsigned char>(b[1]);
+  bool grande;
+  std::size_t i = 0;
+  if (u0 == 0xFF && u1 == 0xFE) grande = false, i = 2;
+  else if (u0 == 0xFE && u1 == 0xFF) grande = true, i = 2;
+  else if (u0 == '<' && u1 == 0) grande = false;
+  else if (u0 == 0 && u1 == '<') grande = true;
+  else return b;
+  auto unidad = [&](std::size_t k) {
+    const auto a = static_cast<unsigned char>(b[k]), c = static_cast<unsigned char>(b[k + 1]);
+    return grande ? (a << 8 | c) : (c << 8 | a);
+  };
+  std::string r;
+  r.reserve(b.size());
+  for (; i + 1 < b.size(); i += 2) {
+    unsigned c = static_cast<unsigned>(unidad(i));
+    if (c >= 0xD800 && c < 0xE000) {
+      const bool par = c < 0xDC00 && i + 3 < b.size() && unidad(i + 2) >= 0xDC00 && unidad(i + 2) < 0xE000;
+      if (par) i += 2;
+      c = 0xFFFD;
+    }
+    cp1252::AppendUtf8(r, c);
+  }
+  if (r.compare(0, 5, "<?xml") == 0) {
+    const std::size_t fin = r.find("?>");
+    if (fin != std::string::npos)
+      r.replace(0, fin, std::regex_replace(r.substr(0, fin), std::regex("encoding\\s*=\\s*([\"'])[^\"']*\\1"),
+                                           "encoding=\"utf-8\""));
+  }
+  return r;
+}
+
+// The person's fields: the record's own, outside its analyses.
+void LeePersona(TEventos& e, const remoto::Lector& l, remoto::Lector::Tramo persona,
+                const std::vector<remoto::Lector::Tramo>& analisis) {
+  e.NIF = l.Valor("NIF", persona, analisis);
+  e.NOMBRE = l.Valor("NOMBRE", persona, analisis);
+  e.APELLIDOS = l.Valor("APELLIDOS", persona, analisis);
+  e.FNACIMIENTO = l.Valor("FNACIMIENTO", persona, analisis);
+  e.SEXO = l.Valor("SEXO", persona, analisis);
+}
+
+// The analyses of a record: its Analisis elements or, in an answer that does
+// not wrap them, the text from each Referencia to the next.
+std::vector<remoto::Lector::Tramo> Analisis(const remoto::Lector& l, remoto::Lector::Tramo dentro) {
+  if (l.Tiene("ANALISIS", dentro)) return l.Elementos("ANALISIS", dentro);
+  return l.Elementos("REFERENCIA", dentro, true);
+}
+
+void LeeAnalisis(TEventos& e, const remoto::Lector& l, remoto::Lector::Tramo a) {
+  e.REFERENCIA = l.Valor("REFERENCIA", a);
+  e.FINGRESO = l.Valor("FINGRESO", a);
+  e.FEMISION = l.Valor("FEMISION", a);
+  e.ESTADO = l.Valor("ESTADO", a);
+  e.CODIGOINTERNET = l.Valor("CODIGOINTERNET", a);
 }
 
 }  // namespace
@@ -127,9 +183,12 @@ void TEventos::Envia(const std::string& operacion, const TStringList& cuerpo) {
   RegLOG().Registra("conectado " + IP);
   const http::Respuesta r = http::Post(IP, PORT, "/WS_Informes/InformeNET.svc", cabeceras, texto, limites);
   if (!r.error.empty()) RegLOG().Registra("Error servicio remoto: " + r.error);
-  SinServicio = !r.error.empty();
+  // A SOAP fault comes with a status of 500: no answer to read.
+  const bool correcto = r.error.empty() && r.estado >= 200 && r.estado < 300;
+  if (r.error.empty() && !correcto) RegLOG().Registra("Error servicio remoto: HTTP " + IntToStr(r.estado));
+  SinServicio = !correcto;
   // A longer answer than the parser reads is refused whole.
-  if (!r.excedido) Respuesta = r.cuerpo;
+  if (correcto && !r.excedido) Respuesta = EnUtf8(r.cuerpo);
   RegLOG().Registra("desconectados");
   Hecho = true;
 }
@@ -163,17 +222,32 @@ void TEventos::ConectaPDF(const std::string& centro, const std::string& referenc
     Respuesta = remoto::kNoEncontrado;
     return;
   }
-  std::string texto;
-  if (!xml::TextoDe(Respuesta, "obtenerinforme_", true, texto, "stream")) return;
-  // The stream as an element of the answer, or inside an escaped result.
-  const std::string dentro = Saca(texto, "<STREAM>");
-  const std::string base64 = dentro.empty() ? texto : dentro;
+  // The stream as an element of the answer, or inside an escaped result;
+  // an answer without one (a result that holds some other text, a null
+  // stream) holds no document.
+  std::string base64;
+  if (!xml::TextoDe(Respuesta, "stream", false, base64)) {
+    std::string texto;
+    if (!xml::TextoDe(Respuesta, "obtenerinforme_", true, texto)) return;
+    const remoto::Lector l(texto);
+    if (!l.Tiene("STREAM", l.Todo())) {
+      RegLOG().Registra("Informe remoto sin documento");
+      return;
+    }
+    base64 = l.Valor("STREAM", l.Todo());
+  }
   for (char c : base64) {
     const auto u = static_cast<unsigned char>(c);
     if (!(std::isalnum(u) || c == '+' || c == '/' || c == '=' || c == '\r' || c == '\n' || c == ' '))
       return;  // not Base64: no document
   }
-  PDF = rebase64c(base64);
+  std::string pdf = rebase64c(base64);
+  // Only a PDF file is a report.
+  if (pdf.compare(0, 5, "%PDF-") != 0) {
+    RegLOG().Registra("Informe remoto que no es un PDF");
+    return;
+  }
+  PDF = std::move(pdf);
 }
 
 namespace {
@@ -187,17 +261,22 @@ bool DemasiadoLargas(std::size_t bytes, std::size_t respuesta) { return bytes > 
 void TEventos::SacaDatos() {
   Resultados.Clear();
   RegLOG().Registra("Sacadatos ");
-  const std::string t = Resultado(Respuesta);
+  std::string t;
+  if (!Resultado(Respuesta, t)) {
+    // An answer without its result is no answer.
+    if (Hecho && !SinServicio) RegLOG().Registra("Respuesta remota sin resultado");
+    SinServicio = SinServicio || Hecho;
+    return;
+  }
   if (t.empty()) return;
-  remoto::Lector l(t);
-  LeePersona(*this, l);
+  const remoto::Lector l(t);
+  const std::vector<remoto::Lector::Tramo> analisis = Analisis(l, l.Todo());
+  LeePersona(*this, l, l.Todo(), analisis);
   std::vector<std::string> filas;
   std::size_t bytes = 0;
-  for (l.AvanzaA("<REFERENCIA>", 0); !l.Fin(); l.AvanzaA("<REFERENCIA>", l.Posicion() + 1)) {
-    REFERENCIA = l.Saca("<REFERENCIA>");
-    FINGRESO = l.Saca("<FINGRESO>");
-    FEMISION = l.Saca("<FEMISION>");
-    ESTADO = l.Saca("<ESTADO>");
+  for (const remoto::Lector::Tramo& a : analisis) {
+    if (!l.Tiene("REFERENCIA", a)) continue;
+    LeeAnalisis(*this, l, a);
     filas.push_back(FINGRESO + "|" + REFERENCIA + "|" + FEMISION + "|" + ESTADO);
     bytes += filas.back().size();
     if (DemasiadoLargas(bytes, t.size())) {
@@ -212,17 +291,19 @@ void TEventos::SacaDatos() {
 std::unique_ptr<TStringList> TEventos::SacaDatos2() {
   auto filas = std::make_unique<TStringList>();
   RegLOG().Registra("Sacadatos 2");
-  const std::string t = Resultado(Respuesta);
-  remoto::Lector l(t);
+  std::string t;
+  if (!Resultado(Respuesta, t)) {
+    if (Hecho && !SinServicio) RegLOG().Registra("Respuesta remota sin resultado");
+    SinServicio = SinServicio || Hecho;
+    return filas;
+  }
+  const remoto::Lector l(t);
   std::size_t bytes = 0;
-  for (l.AvanzaA("<PACIENTE>", 0); !l.Fin(); l.AvanzaA("<PACIENTE>", l.Posicion() + 1)) {
-    LeePersona(*this, l);
-    for (;;) {
-      REFERENCIA = l.Saca("<REFERENCIA>");
-      FINGRESO = l.Saca("<FINGRESO>");
-      FEMISION = l.Saca("<FEMISION>");
-      ESTADO = l.Saca("<ESTADO>");
-      CODIGOINTERNET = l.Saca("<CODIGOINTERNET>");
+  for (const remoto::Lector::Tramo& p : l.Elementos("PACIENTE", l.Todo())) {
+    const std::vector<remoto::Lector::Tramo> analisis = Analisis(l, p);
+    LeePersona(*this, l, p, analisis);
+    for (const remoto::Lector::Tramo& a : analisis) {
+      LeeAnalisis(*this, l, a);
       std::string fila = REFERENCIA + "|" + FINGRESO + "|" + FEMISION + "|" + NIF + "|" + NOMBRE + "|" + APELLIDOS +
                          "|" + SEXO + "|" + FNACIMIENTO + "|" + ESTADO + "|" + CODIGOINTERNET;
       bytes += fila.size();
@@ -232,12 +313,7 @@ std::unique_ptr<TStringList> TEventos::SacaDatos2() {
         return filas;
       }
       filas->Add(std::move(fila));
-      const std::size_t fin = l.Busca("</ANALISIS>", l.Posicion());
-      l.Salta(fin == std::string::npos ? fin : fin + 11);
-      // The next analysis only when it follows at once.
-      if (!l.EmpiezaCon("<ANALISIS>")) break;
     }
-    if (l.Fin()) break;
   }
   return filas;
 }

@@ -34,7 +34,8 @@ class TEventos {
   int Espera = 30;
   // Answer and its values
   bool Hecho = false;
-  // The last request found no service (no connection or no answer).
+  // The last request found no service: no connection, no answer, an HTTP
+  // error (a SOAP fault), or a list answer without its result.
   bool SinServicio = false;
   std::string Respuesta;
   std::string NIF, NOMBRE, APELLIDOS, FNACIMIENTO, SEXO;

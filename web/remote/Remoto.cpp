@@ -46,7 +46,9 @@ std::string Campo(const std::string& fila, int n) {
 
 }  // namespace
 
-bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha) {
+bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
+                                  bool& sinServicio) {
+  sinServicio = false;
   TEventos e;
   e.CargaDatos(DirPrograma);
   if (e.IP <= " " || referencia.empty() || fecha.empty()) return false;
@@ -67,6 +69,7 @@ bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& refere
     if (Trim(centro).empty()) centro = propio;
     if (centro != propio) return false;
     e.Conecta(Usuario.Codigo, centro);
+    sinServicio = e.SinServicio;
     for (std::size_t i = 0; i < e.Resultados.Count(); ++i)
       if (Campo(e.Resultados[i], 1) == referencia && Campo(e.Resultados[i], 0).substr(0, 8) == fecha) return true;
     return false;
@@ -76,6 +79,7 @@ bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& refere
   if (Trim(centro).empty()) centro = suyo;
   if (centro != suyo) return false;
   const auto filas = e.ConectaMuchos("Perfil=" + perfil + "|Laboratorio=" + Criterio(referencia), centro);
+  sinServicio = e.SinServicio;
   for (std::size_t i = 0; i < filas->Count(); ++i)
     if (Campo((*filas)[i], 0) == referencia && Campo((*filas)[i], 1).substr(0, 8) == fecha) return true;
   return false;
@@ -85,7 +89,16 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
                                        std::string& html) {
   html.clear();
   std::string c = Trim(centro);
-  if (!RemotoPermitido(c, sid, fecha)) {
+  const std::string noDisponible =
+      "<html><body><br><h2>" + "El informe no está disponible en este momento"_w + "</h2></body></html>";
+  bool sinServicio = false;
+  if (!RemotoPermitido(c, sid, fecha, sinServicio)) {
+    // Whose analysis it is cannot be told without the service.
+    if (sinServicio) {
+      RegLOG().Registra("Informe remoto sin servicio " + sid);
+      html = noDisponible;
+      return {};
+    }
     RegLOG().Registra("Informe remoto no permitido " + sid);
     html = "<html><body><br><h2>" +
            portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " + "Análisis de otro paciente"_w) +
@@ -95,10 +108,7 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
   TEventos e;
   e.CargaDatos(DirPrograma);
   e.ConectaPDF(c, sid, fecha);
-  if (e.PDF.empty())
-    html = e.Respuesta == remoto::kNoEncontrado
-               ? e.Respuesta
-               : "<html><body><br><h2>" + "El informe no está disponible en este momento"_w + "</h2></body></html>";
+  if (e.PDF.empty()) html = e.Respuesta == remoto::kNoEncontrado ? e.Respuesta : noDisponible;
   return e.PDF;
 }
 
@@ -119,6 +129,10 @@ void TDMVEREDADU::PreparaListado2() {
   CentroRemoto = centro;
   if (e.IP <= " ") return;
   const auto filas = e.ConectaMuchos("Perfil=" + Criterio(perfil) + p, centro);
+  // An empty list would say that no analysis matched.
+  if (e.SinServicio)
+    TextoError = "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
+                 "sus análisis. Inténtelo más tarde."_w;
   for (std::size_t i = 0; i < filas->Count(); ++i) {
     const std::string& f = (*filas)[i];
     ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +

@@ -8,6 +8,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/crypto/Digest.h"
 #include "platform/base/SysUtils.h"
+#include "platform/text/Format.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 
@@ -25,7 +26,55 @@ int FechaDeCampo(const std::string& s) {
   }
 }
 
+bool TieneControl(const std::string& s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+  });
+}
+
+// The fields that go to a column of their own, with the column's length.
+struct CampoHoja {
+  const char* campo;
+  const char* nombre;
+  std::size_t largo;
+};
+constexpr CampoHoja kCamposHoja[] = {
+    {"XCITA", "el localizador", 30}, {"PID", "el identificador del paciente", 20},
+    {"APE1", "el primer apellido", 40}, {"APE2", "el segundo apellido", 40}, {"NOMBRE", "el nombre", 40},
+};
+
 }  // namespace
+
+// What a sheet lacks or holds wrong, or empty when it may be saved: its
+// page's token, a patient (one of the laboratory's, or a new one by name),
+// a test, and fields that fit their columns without control characters.
+std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas) {
+  int token = 0;
+  if (!TryStrToInt(Trim(Campos.Values("ACCIONID")), token) || token < 0)
+    return "La solicitud no lleva el identificador de su página: no se ha grabado"_w;
+  for (const CampoHoja& c : kCamposHoja) {
+    const std::string v = Trim(Campos.Values(c.campo));
+    if (TieneControl(v)) return std::string("La solicitud no se ha grabado: ") + c.nombre + " tiene caracteres no válidos"_w;
+    if (v.size() > c.largo)
+      return Format("La solicitud no se ha grabado: %s tiene más de %d caracteres"_w, c.nombre,
+                    static_cast<long long>(c.largo));
+  }
+  for (const std::string& c : pruebas)
+    if (c.size() > 20 || TieneControl(c)) return "La solicitud no se ha grabado: el código de prueba no es válido"_w;
+  const std::string pid = Trim(Campos.Values("PID"));
+  const bool nombrado = !Trim(Campos.Values("APE1")).empty() || !Trim(Campos.Values("NOMBRE")).empty();
+  if (pid.empty() && !nombrado)
+    return "La solicitud no se ha grabado: falta el paciente (su identificador, o su nombre si es nuevo)";
+  if (!nombrado) {
+    TFila f(*Nucleus, "SELECT PID FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000, {Param("PID", pid)});
+    if (!f.Existe())
+      return "La solicitud no se ha grabado: el paciente " + pid +
+             " no existe (escriba sus apellidos y su nombre si es nuevo)";
+  }
+  if (pruebas.empty()) return "La solicitud no se ha grabado: falta la prueba pedida";
+  return {};
+}
 
 void TDMVEREDADU::HazHojaCita() {
   // A page sent again (the browser's reload, a second click) carries the
@@ -90,6 +139,15 @@ void TDMVEREDADU::HazHojaCita() {
   for (int n = 0; n < 20; ++n) anade(Campos.Values("L" + IntToStr(n)));
   for (std::size_t i = 0; i < Campos.Count(); ++i)
     if (UpperCase(Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Campos.ValueFromIndex(i));
+  if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
+    RegLOG().Registra("Solicitud no grabada: " + falta);
+    TextoError = falta;
+    // The page was not saved: its token stays unused, so that the same page
+    // made whole is saved, not taken for a repeat.
+    Campos.SetValue("ACCIONID", AccionGrabada);
+    GrabaSesion(Campos.Values("IP"));
+    return;
+  }
   std::string lista;
   for (const std::string& c : pruebas) lista += "+" + c + "\\";
 

@@ -3,6 +3,8 @@
 # login used. Usage: smtp_sink.py OUT PORTFILE HOST PORT [CERT KEY] (PORT 0:
 # any free port); with a certificate
 # the server offers STARTTLS, requires it, and accepts the login user/s3cret.
+# The recipient rechazado@... is refused (550), as a server refuses a mailbox
+# it does not have.
 import os
 import socket
 import ssl
@@ -24,6 +26,13 @@ def login(session):
 
 class Handler:
     n = 0
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        # A mailbox that does not exist here: the local part "rechazado".
+        if address.lower().startswith("rechazado@"):
+            return "550 5.1.1 No such user here"
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
         Handler.n += 1

@@ -54,6 +54,28 @@ def muchos(n):
                  + "</Paciente>")
 
 
+# What a service built with another SOAP stack sends: a result that holds a
+# text and no stream, a null stream, an answer in UTF-16, .NET's "<NIF />",
+# fields left out, blanks between the elements, and a SOAP fault.
+FAULT = ENV % ('<s:Fault><faultcode>s:Server</faultcode><faultstring xml:lang="es">Error interno</faultstring>'
+               '</s:Fault>')
+
+
+def informe_resultado(texto, resto=""):
+    return ENV % ('<ObtenerInforme_ParticularResponse xmlns="%s"><ObtenerInforme_ParticularResult>%s'
+                  '</ObtenerInforme_ParticularResult>%s</ObtenerInforme_ParticularResponse>' % (NS, texto, resto))
+
+
+def utf16(text):
+    return '\ufeff<?xml version="1.0" encoding="utf-16"?>'.encode("utf-16-le") + text.encode("utf-16-le")
+
+
+def net_analisis(ref, ingreso, estado=None):
+    e = "" if estado is None else "<Estado>%s</Estado>" % estado
+    return ("\r\n    <Analisis>\r\n      <Referencia>%s</Referencia>\r\n      <FIngreso>%s</FIngreso>\r\n      %s"
+            "\r\n    </Analisis>" % (ref, ingreso, e))
+
+
 def answer(body):
     params = re.search(r"<Parametros>(.*?)</Parametros>", body, re.S)
     params = params.group(1) if params else ""
@@ -63,6 +85,12 @@ def answer(body):
         if params.startswith("7002|"):
             return [ENV % "<ObtenerInforme_ParticularResponse><Result>ErrorAnalisis</Result>"
                           "</ObtenerInforme_ParticularResponse>"]
+        if params.startswith("7004|"):
+            return [informe_resultado("UmVzdWx0YWRv")]  # "Resultado", 9 bytes
+        if params.startswith("7005|"):
+            return [informe_resultado("OK", '<Stream i:nil="true" xmlns:i="http://www.w3.org/2001/XMLSchema-instance"/>')]
+        if params.startswith("7006|"):
+            return [utf16(informe_resultado("ErrorAnalisis"))]
         if params.startswith("7003|"):
             return [ENV % "<ObtenerInforme_ParticularResponse><Stream>no es base64!</Stream>"
                           "</ObtenerInforme_ParticularResponse>"]
@@ -73,6 +101,19 @@ def answer(body):
     if params == "R1000001X" and centro == "C01":
         inner = ("<Paciente>" + PERSONA + analisis("7003", "20240305", "4") + analisis("7001", "20240301", "3")
                  + analisis("7002", "20240303", "1") + "</Paciente>")
+        return [lista(inner)]
+    if params == "R1000003Z" and centro == "C01":
+        inner = ("<Paciente>\r\n  <NIF />\r\n  <Nombre>TRES</Nombre>\r\n  <Apellidos>NET</Apellidos>"
+                 + net_analisis("7004", "20240201", "3") + net_analisis("7005", "20240202")
+                 + net_analisis("7006", "20240203", "4") + "\r\n</Paciente>")
+        return [lista(inner)]
+    if params == "FALLO" or params.startswith("Perfil=FALLO"):
+        return 500, [FAULT]
+    if params.startswith("Perfil=NET"):
+        inner = ("<Paciente><NIF /><Nombre>ANA</Nombre><Apellidos>UNO</Apellidos>"
+                 + net_analisis("7301", "20240301") + net_analisis("7302", "20240301", "2") + "</Paciente>"
+                 "<Paciente><NIF>22222222J</NIF><Nombre>EVA</Nombre><Apellidos>DOS</Apellidos>"
+                 + net_analisis("7303", "20240301", "4") + "</Paciente>")
         return [lista(inner)]
     if params == "RISAS":
         return [RISAS]
@@ -144,14 +185,20 @@ def serve(conn):
         conn.close()
         return
     pieces = answer(text)
+    status = "200 OK"
+    if isinstance(pieces, tuple):
+        status = "%d Internal Server Error" % pieces[0]
+        pieces = pieces[1]
+    pieces = [p if isinstance(p, bytes) else p.encode() for p in pieces]
+    charset = "utf-16" if pieces and pieces[0][:2] == b"\xff\xfe" else "utf-8"
     # The short wait above was for the request's end only: a client on a
     # busy machine may take longer than that to read a long answer.
     conn.settimeout(30)
-    total = sum(len(p.encode()) for p in pieces)
-    conn.sendall(("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nContent-Length: %d\r\n"
-                  "Connection: close\r\n\r\n" % total).encode())
+    total = sum(len(p) for p in pieces)
+    conn.sendall(("HTTP/1.1 %s\r\nContent-Type: text/xml; charset=%s\r\nContent-Length: %d\r\n"
+                  "Connection: close\r\n\r\n" % (status, charset, total)).encode())
     for p in pieces:
-        conn.sendall(p.encode())
+        conn.sendall(p)
         if len(pieces) > 1:
             time.sleep(0.002)
     conn.close()
