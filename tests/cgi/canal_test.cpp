@@ -3,6 +3,7 @@
 // SQLite and PostgreSQL; the answers are read back with the same key.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "foundation/Base64.h"
@@ -156,6 +157,40 @@ TEST_P(Canal, NoExtensionLoadingNorAttach) {
   }
   // Ordinary queries still answer.
   EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=list2 codigo from pruebas where codigo='GLU' and baja='3000-01-01 00:00:00'\r\n").body, "GLU\r\n");
+}
+
+// An SQLite connection calls only the functions of its list, hands out no
+// tokenizer pointer, and refuses a value past its length bound at once
+// instead of growing the process.
+TEST_P(Canal, SqliteFunctionsAndSizes) {
+  if (GetParam() != Base::SQLite) GTEST_SKIP() << "SQLite's own guard";
+  std::string cien = "'x'";  // 10^8 characters after eight replaces
+  for (int i = 0; i < 8; ++i) cien = "replace(" + cien + ", 'x', 'xxxxxxxxxx')";
+  const std::string rechazadas[] = {
+      "SELECT fts3_tokenizer('simple') AS X",
+      "SELECT fts3_tokenizer('simple', x'0000000000000000') AS X",
+      "SELECT zeroblob(1000000000) AS X",
+      "SELECT length(randomblob(900000000)) AS X",
+      "SELECT sqlite_version() AS X",
+      "SELECT printf('%s', CODIGO) AS X FROM PRUEBAS",
+      "SELECT length(" + cien + ") AS X",
+  };
+  for (const std::string& orden : rechazadas) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Answer a = Envia("BASE=LAB\r\nORDEN=" + orden + "\r\n");
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << orden << "\n" << a.body;
+    EXPECT_LT(s, 2.0) << orden;
+  }
+  const std::string log = site->Logs();
+  EXPECT_NE(log.find("not authorized"), std::string::npos);
+  EXPECT_NE(log.find("string or blob too big"), std::string::npos);
+  // The functions of the list still answer, a value of 10 MB among them.
+  std::string diez = "'x'";
+  for (int i = 0; i < 7; ++i) diez = "replace(" + diez + ", 'x', 'xxxxxxxxxx')";
+  const Answer b = Envia("BASE=LAB\r\nORDEN=SELECT upper(substr(trim(' glu '), 1, 3)) || max(CODIGO) AS A, length(" +
+                         diez + ") AS B FROM PRUEBAS WHERE CODIGO LIKE 'GLU'\r\n");
+  EXPECT_EQ(RecuperaBD(b.body, kClave), "A=GLUGLU\r\nB=10000000\r\n") << b.body;
 }
 
 // Whatever the statement's text, the channel changes nothing: several
