@@ -189,8 +189,9 @@ class TQuery {
   bool noData_ = false;
   std::string chunk_;  // the read buffer of SQLGetData, kept between rows
   // A text run twice in a row on the statement is prepared and kept for the
-  // runs after it (a detail row read once for every line of a report): the
-  // text with its parameters' types, as last run and as prepared.
+  // runs after it (a detail row read once for every line of a report), and
+  // prepared again once when the driver says it no longer fits its tables.
+  // The text with its parameters' types, as last run and as prepared.
   std::string ultimo_, preparado_;
 };
 
