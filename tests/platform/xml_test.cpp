@@ -3,7 +3,7 @@
 // the bounds (9 MB of elements at the attribute bound) reads within a second.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 
 #include "platform/net/Xml.h"
 
@@ -15,10 +15,11 @@ std::string Atributos(int n) {
   return r;
 }
 
+// The processor time of one reading (the machine's other work left out).
 double Segundos(const std::string& doc, bool& leido, std::string& texto) {
-  const auto t0 = std::chrono::steady_clock::now();
+  const std::clock_t t0 = std::clock();
   leido = xml::TextoDe(doc, "resultado", false, texto);
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
 }
 
 TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
