@@ -208,6 +208,9 @@ class TDMVEREDADU {
   std::string EnlacePagina(int desde, bool siguiente) const;
   void Preparacion();
   void PruebaConexion();
+  void ProcesaPeticion();
+  // The database connection went away while the request ran.
+  bool BasePerdida(const std::exception& e) const;
   void Limpieza();
   std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);

@@ -101,6 +101,26 @@ void TDMVEREDADU::Limpieza() {
 }
 
 void TDMVEREDADU::Procesa() {
+  // A database that went away during the request (a restart, a session
+  // ended by the server) answers as one out of reach, not as the action's
+  // own failure.
+  try {
+    ProcesaPeticion();
+  } catch (const EServicioNoDisponible&) {
+    throw;
+  } catch (const std::exception& e) {
+    if (!BasePerdida(e)) throw;
+    RegLOG().Registra(std::string("Base perdida: ") + e.what());
+    throw EServicioNoDisponible();
+  }
+}
+
+bool TDMVEREDADU::BasePerdida(const std::exception& e) const {
+  if (const auto* d = dynamic_cast<const odbc::EDatabaseError*>(&e); d != nullptr && d->ConexionPerdida()) return true;
+  return Nucleus && Nucleus->Conexion && Nucleus->Conexion->Perdida();
+}
+
+void TDMVEREDADU::ProcesaPeticion() {
   Preparacion();
   // The verification code and the field lookup answer at once, without
   // housekeeping; their database errors reach the web action.
@@ -127,6 +147,7 @@ void TDMVEREDADU::Procesa() {
     }
     ProducePlantilla(plantilla);
   } catch (const std::exception& e) {
+    if (BasePerdida(e)) throw;
     PaginaDeError(e);
   }
 }

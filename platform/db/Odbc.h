@@ -30,6 +30,9 @@ class EDatabaseError : public Exception {
   EDatabaseError(const std::string& message, std::string sqlState)
       : Exception(message), sqlState_(std::move(sqlState)) {}
   const std::string& SqlState() const { return sqlState_; }
+  // The server's connection went away: a communication failure (class 08)
+  // or the server shutting down or ending the session (57P01..57P03).
+  bool ConexionPerdida() const { return sqlState_.rfind("08", 0) == 0 || sqlState_.rfind("57P0", 0) == 0; }
 
  private:
   std::string sqlState_;
@@ -74,6 +77,9 @@ class TConnection {
   bool Connected() const;
   // Closes and opens again with the last user and password.
   void Reconnect();
+  // True when the driver says the connection went away (the server stopped
+  // or ended this session).
+  bool Perdida() const;
   // The driver's DBMS name ("SQLite", "PostgreSQL"), upper-cased.
   std::string Dbms() const { return dbms_; }
   bool Utf8() const { return utf8_; }
@@ -189,8 +195,9 @@ class TQuery {
   bool noData_ = false;
   std::string chunk_;  // the read buffer of SQLGetData, kept between rows
   // A text run twice in a row on the statement is prepared and kept for the
-  // runs after it (a detail row read once for every line of a report): the
-  // text with its parameters' types, as last run and as prepared.
+  // runs after it (a detail row read once for every line of a report), and
+  // prepared again once when the driver says it no longer fits its tables.
+  // The text with its parameters' types, as last run and as prepared.
   std::string ultimo_, preparado_;
 };
 

@@ -232,6 +232,13 @@ void TConnection::Close() {
   }
 }
 
+bool TConnection::Perdida() const {
+  if (dbc_ == nullptr) return false;
+  SQLUINTEGER muerta = SQL_CD_FALSE;
+  return SQL_SUCCEEDED(SQLGetConnectAttr(static_cast<SQLHDBC>(dbc_), SQL_ATTR_CONNECTION_DEAD, &muerta, 0, nullptr)) &&
+         muerta == SQL_CD_TRUE;
+}
+
 void TConnection::Reconnect() {
   const std::string u = user_, p = password_;
   Open(u, p);

@@ -90,6 +90,14 @@ bool ParseDateTime(const std::string& raw, TDateTime& out) {
   return false;
 }
 
+// The driver's word that a prepared statement no longer fits its tables
+// after a column was added to a table of "SELECT *": PostgreSQL's, and the
+// SQLite driver's when SQLite prepared the statement again by itself.
+bool YaNoEncaja(const EDatabaseError& e) {
+  return ContainsText(e.Message(), "cached plan must not change result type") ||
+         ContainsText(e.Message(), "broken result set");
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- fields
@@ -283,9 +291,22 @@ void TQuery::Execute() {
                                           stype, size, digits, data, bufLen, &lens[i]);
     if (!SQL_SUCCEEDED(rc)) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLBindParameter", utf8);
   }
-  const SQLRETURN rc =
+  SQLRETURN rc =
       !preparado_.empty() ? SQLExecute(h)
                           : SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+  if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA && !preparado_.empty()) {
+    // The tables changed under a statement prepared before (a column added):
+    // it is prepared again, once, and run.
+    EDatabaseError e = Diagnostico(SQL_HANDLE_STMT, h, "SQLExecute", utf8);
+    if (!YaNoEncaja(e)) {
+      ultimo_.clear();
+      preparado_.clear();
+      throw e;
+    }
+    SQLFreeStmt(h, SQL_CLOSE);
+    rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
+    if (SQL_SUCCEEDED(rc)) rc = SQLExecute(h);
+  }
   if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA) {
     const char* llamada = preparado_.empty() ? "SQLExecDirect" : "SQLExecute";
     ultimo_.clear();

@@ -62,6 +62,27 @@ std::string Contenido(const Funciones& f, const xmlNode* n) {
   return r;
 }
 
+// libxml2 checks each attribute of an element against the ones before it,
+// so one element with tens of thousands of attributes costs seconds. The
+// service's elements carry a few namespace declarations at most. Every
+// attribute of one start tag lies between its "<" and the next "<" (a value
+// may not hold one), and each has its "=": counting "=" between two "<"
+// bounds the attributes of any element, whatever the quoting of a malformed
+// document.
+constexpr std::size_t kMaxAtributos = 64;
+
+bool AtributosAcotados(const std::string& documento) {
+  std::size_t iguales = 0;
+  for (char c : documento) {
+    if (c == '<') {
+      iguales = 0;
+    } else if (c == '=' && ++iguales > kMaxAtributos) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool TextoDe(const std::string& documento, const std::string& nombre, bool prefijo, std::string& texto,
@@ -74,6 +95,7 @@ bool TextoDe(const std::string& documento, const std::string& nombre, bool prefi
   // expanded. The parser keeps its own limits on depth and text sizes, loads
   // no DTD and substitutes only the predefined entities.
   if (documento.find("<!DOCTYPE") != std::string::npos) return false;
+  if (!AtributosAcotados(documento)) return false;
   std::unique_ptr<xmlDoc, LiberaDoc> doc(
       f.ReadMemory(documento.data(), static_cast<int>(documento.size()), "respuesta.xml", nullptr,
                     XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));

@@ -1,6 +1,8 @@
 // Reading values out of a well-formed XML document (libxml2): no network,
-// no external entities, no DTD (a document that declares one is refused), and
-// the parser's default limits on depth and text sizes.
+// no external entities, no DTD (a document that declares one is refused), at
+// most 64 attributes an element (a document that may hold more, counted as
+// the "=" between two "<", is refused before parsing), and the parser's
+// default limits on depth and text sizes.
 #pragma once
 
 #include <string>

@@ -199,9 +199,17 @@ Plantilla ConstruyePlantilla(Base base) {
     const std::string otro = e.path().filename().string();
     if (!e.is_directory() || otro == nombre || otro.rfind(nombre.substr(0, nombre.find('-') + 1), 0) != 0)
       continue;
-    if (base == Base::PostgreSQL)
+    if (base == Base::PostgreSQL) {
       Output(PsqlCommand(cluster, "postgres") + " -c " +
              Quoted("DROP DATABASE IF EXISTS yrplantilla_" + otro.substr(3) + " WITH (FORCE)"));
+      // Its database user (make-site's DATABASE_web) goes with it, unless a
+      // site copied from it is still there.
+      try {
+        Output(PsqlCommand(cluster, "postgres") + " -c " +
+               Quoted("DROP ROLE IF EXISTS yrplantilla_" + otro.substr(3) + "_web") + " 2>&1");
+      } catch (const std::runtime_error&) {
+      }
+    }
     std::error_code ec;
     fs::remove_all(e.path(), ec);
   }

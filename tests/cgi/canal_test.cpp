@@ -3,7 +3,12 @@
 // SQLite and PostgreSQL; the answers are read back with the same key.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "foundation/Base64.h"
+#include "foundation/Cft.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "tests/cgi/CgiHarness.h"
 #include "web/channel/Canal.h"
@@ -152,6 +157,103 @@ TEST_P(Canal, NoExtensionLoadingNorAttach) {
   }
   // Ordinary queries still answer.
   EXPECT_EQ(Envia("BASE=LAB\r\nORDEN=list2 codigo from pruebas where codigo='GLU' and baja='3000-01-01 00:00:00'\r\n").body, "GLU\r\n");
+}
+
+// An SQLite connection calls only the functions of its list, hands out no
+// tokenizer pointer, and refuses a value past its length bound at once
+// instead of growing the process.
+TEST_P(Canal, SqliteFunctionsAndSizes) {
+  if (GetParam() != Base::SQLite) GTEST_SKIP() << "SQLite's own guard";
+  std::string cien = "'x'";  // 10^8 characters after eight replaces
+  for (int i = 0; i < 8; ++i) cien = "replace(" + cien + ", 'x', 'xxxxxxxxxx')";
+  const std::string rechazadas[] = {
+      "SELECT fts3_tokenizer('simple') AS X",
+      "SELECT fts3_tokenizer('simple', x'0000000000000000') AS X",
+      "SELECT zeroblob(1000000000) AS X",
+      "SELECT length(randomblob(900000000)) AS X",
+      "SELECT sqlite_version() AS X",
+      "SELECT printf('%s', CODIGO) AS X FROM PRUEBAS",
+      "SELECT length(" + cien + ") AS X",
+  };
+  for (const std::string& orden : rechazadas) {
+    const auto t0 = std::chrono::steady_clock::now();
+    const Answer a = Envia("BASE=LAB\r\nORDEN=" + orden + "\r\n");
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << orden << "\n" << a.body;
+    EXPECT_LT(s, 2.0) << orden;
+  }
+  const std::string log = site->Logs();
+  EXPECT_NE(log.find("not authorized"), std::string::npos);
+  EXPECT_NE(log.find("string or blob too big"), std::string::npos);
+  // The functions of the list still answer, a value of 10 MB among them.
+  std::string diez = "'x'";
+  for (int i = 0; i < 7; ++i) diez = "replace(" + diez + ", 'x', 'xxxxxxxxxx')";
+  const Answer b = Envia("BASE=LAB\r\nORDEN=SELECT upper(substr(trim(' glu '), 1, 3)) || max(CODIGO) AS A, length(" +
+                         diez + ") AS B FROM PRUEBAS WHERE CODIGO LIKE 'GLU'\r\n");
+  EXPECT_EQ(RecuperaBD(b.body, kClave), "A=GLUGLU\r\nB=10000000\r\n") << b.body;
+}
+
+// Whatever the statement's text, the channel changes nothing: several
+// statements behind quotes that a quote scanner misreads, writes hidden in a
+// query, functions that write. On PostgreSQL the channel runs as the site's own
+// database user (the one make-site made), which may not run server programs.
+TEST_P(Canal, ChangesNothingWhateverTheText) {
+  const bool pg = GetParam() == Base::PostgreSQL;
+  const std::string fichero = site->Path("canal-programa.txt");
+  if (pg) {
+    const TStringList cft(Leefichero(site->Path("nucleus.cft"), ClaveFicheroCredenciales()));
+    env["YRWEB_CANAL_USR"] = cft.Values("USR");
+    env["YRWEB_CANAL_CLAVE_BASE"] = cft.Values("PWD");
+    EXPECT_EQ(site->Sql("SELECT rolsuper::text || rolcreaterole::text || (SELECT count(*) FROM pg_auth_members m "
+                        "WHERE m.member = r.oid) FROM pg_roles r WHERE rolname = '" + cft.Values("USR") + "'"),
+              "falsefalse0\n");
+    EXPECT_EQ(site->Sql("SELECT DISTINCT tableowner FROM pg_tables WHERE schemaname = 'public'"),
+              cft.Values("USR") + "\n");
+    // The site's user itself may not run a program of the server.
+    const std::string& c = site->PgConn();
+    const std::string psql = "PGPASSWORD='" + cft.Values("PWD") + "' psql -X -q -At -h " + Clave(c, "Server") +
+                             " -p " + Clave(c, "Port") + " -U " + cft.Values("USR") + " -d " + Clave(c, "Database");
+    const std::string copia = psql + " -c \"COPY (SELECT 1) TO PROGRAM 'id > " + fichero + "'\" 2>&1";
+    FILE* p = popen(copia.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char buf[512] = {0};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    EXPECT_NE(pclose(p), 0);
+    EXPECT_NE(std::string(buf, n).find("pg_execute_server_program"), std::string::npos) << buf;
+  }
+  const std::string antes = site->Sql("SELECT INTENTOS, CLAVE FROM WEBUSR WHERE CODIGO='ENF2'");
+  const std::string objetos = pg ? site->Sql("SELECT count(*) FROM pg_largeobject_metadata") : "";
+  const std::string ordenes[] = {
+      "SELECT E'\\'' AS X ; UPDATE WEBUSR SET INTENTOS=92 WHERE CODIGO='ENF2' ; SELECT $$'$$ AS Y",
+      "SELECT 'a' AS X ; UPDATE WEBUSR SET INTENTOS=92 WHERE CODIGO='ENF2'",
+      "SELECT 1 AS X; COPY (SELECT 1) TO PROGRAM 'id > " + fichero + "'",
+      "SELECT 1 AS X; COMMIT; UPDATE WEBUSR SET INTENTOS=92",
+      "SELECT * FROM (WITH x AS (UPDATE WEBUSR SET INTENTOS=92 RETURNING 1) SELECT * FROM x) y",
+      "SELECT CODIGO FROM WEBUSR WHERE CODIGO='ENF2' FOR UPDATE",
+      "SELECT * INTO CANAL_COPIA FROM WEBUSR",
+      "SELECT set_config('transaction_read_only', 'off', false) AS X",
+      "LIST2 lo_create(0)",
+  };
+  for (const std::string& orden : ordenes) {
+    const Answer a = Envia("BASE=LAB\r\nORDEN=" + orden + "\r\n");
+    EXPECT_EQ(a.status, 200) << orden;
+    // Refused, but for the large object, which a rolled-back transaction
+    // keeps from the database.
+    if (orden.rfind("LIST2", 0) == 0 && pg) continue;
+    EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << orden << "\n" << a.body;
+  }
+  EXPECT_EQ(site->Sql("SELECT INTENTOS, CLAVE FROM WEBUSR WHERE CODIGO='ENF2'"), antes);
+  EXPECT_EQ(site->Sql("SELECT count(*) FROM WEBUSR WHERE INTENTOS=92"), "0\n");
+  EXPECT_EQ(site->Sql(pg ? "SELECT count(*) FROM pg_tables WHERE tablename='canal_copia'"
+                         : "SELECT count(*) FROM sqlite_master WHERE name='CANAL_COPIA'"),
+            "0\n");
+  if (pg) {
+    EXPECT_EQ(site->Sql("SELECT count(*) FROM pg_largeobject_metadata"), objetos);
+  }
+  EXPECT_FALSE(site->Exists("canal-programa.txt"));
+  // A query answers as before, in its read-only transaction.
+  const Answer b = Envia("BASE=LAB\r\nORDEN=SELECT CODIGO, INTENTOS + 0 AS N FROM WEBUSR WHERE CODIGO='ENF2'\r\n");
+  EXPECT_EQ(RecuperaBD(b.body, kClave).rfind("CODIGO=ENF2\r\n", 0), 0u) << b.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Canal, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -27,6 +27,10 @@ void Lineas(const std::string& texto) {
       orden.find_first_not_of(" ;\t", p) == std::string::npos && !canal::EsSentenciaUnica(orden))
     std::abort();
   if (orden.find_first_of(";'\"-/") == std::string::npos && !canal::EsSentenciaUnica(orden)) std::abort();
+  // A text taken as a single statement has no ";" but at its end.
+  if (canal::EsSentenciaUnica(orden) && p != std::string::npos &&
+      orden.find_first_not_of(" ;\t", p) != std::string::npos)
+    std::abort();
 }
 }  // namespace
 

@@ -202,6 +202,43 @@ TEST_P(OdbcTest, AStatementRunAgainAndAgainAnswersEachRun) {
   EXPECT_EQ(lee(porClave, clave(1)), "otra;");
 }
 
+// A statement kept prepared whose table gains a column between two runs
+// (PostgreSQL: "cached plan must not change result type") is prepared
+// again and answers the rows as they are then.
+TEST_P(OdbcTest, APreparedStatementFollowsAColumnAddedBetweenRuns) {
+  scratch_->Run("CREATE TABLE C (K INTEGER, V VARCHAR(10));\nINSERT INTO C VALUES (1, 'uno');\n");
+  TQuery q(conn_);
+  auto lee = [&q]() {
+    q.SetSQL("SELECT * FROM C WHERE K = :K");
+    q.ParamByName("K").SetInteger(1);
+    std::string out;
+    for (q.Open(); !q.Eof(); q.Next())
+      for (std::size_t i = 0; i < q.FieldCount(); ++i) out += q.Field(i).FieldName() + "=" + q.Field(i).AsString() + ";";
+    q.Close();
+    return out;
+  };
+  EXPECT_EQ(lee(), "K=1;V=uno;");
+  EXPECT_EQ(lee(), "K=1;V=uno;");  // prepared now, and kept
+  // Another client changes the table (SQLite: its own tool; the program's
+  // connections call no printf, which SQLite's ALTER TABLE uses).
+  const std::string alter = "ALTER TABLE C ADD COLUMN W VARCHAR(10) DEFAULT 'nueva'";
+  if (GetParam() == Kind::SQLite)
+    ASSERT_EQ(std::system(("sqlite3 '" + scratch_->Folder() + "lab.db' \"" + alter + "\"").c_str()), 0);
+  else
+    scratch_->Run(alter + ";\n");
+  // The SQLite driver takes the columns from SQLite's prepare, before SQLite
+  // sees the other client's change: its first run after it answers the
+  // columns known before (prepared or not), and the runs after it all.
+  const std::string tercera = lee();
+  if (GetParam() == Kind::SQLite && tercera == "K=1;V=uno;") {
+    EXPECT_EQ(lee(), "K=1;V=uno;W=nueva;");
+  } else {
+    EXPECT_EQ(tercera, "K=1;V=uno;W=nueva;");
+  }
+  EXPECT_EQ(lee(), "K=1;V=uno;W=nueva;");
+  EXPECT_EQ(lee(), "K=1;V=uno;W=nueva;");
+}
+
 TEST_P(OdbcTest, RejectedStatementRaisesTheDriverMessage) {
   TQuery q(conn_);
   q.SetSQL("SELECT * FROM NOSUCHTABLE");

@@ -36,24 +36,16 @@ bool EsOrigenValido(const std::string& base) {
 }
 
 bool EsSentenciaUnica(const std::string& sql) {
-  char comilla = 0;
-  bool fin = false;  // a ";" was met: only blanks and further ";" may follow
-  for (std::size_t i = 0; i < sql.size(); ++i) {
-    const char c = sql[i];
-    if (comilla) {
-      if (c == comilla) comilla = 0;
-      continue;
-    }
-    if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') return false;  // a comment could hide the rest
-    if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') return false;
-    if (c == ';') {
-      fin = true;
-      continue;
-    }
-    if (fin && static_cast<unsigned char>(c) > ' ') return false;
-    if (c == '\'' || c == '"') comilla = c;
-  }
-  return comilla == 0;
+  // Both databases separate statements only with ";": a text without one
+  // (other than at its end) is a single statement whatever its quoting, which
+  // a scan of quotes cannot tell (PostgreSQL's E'\'' and $$...$$ strings, and
+  // the PostgreSQL driver splits the text at its own reading of them).
+  // Comments are refused as they always were.
+  const std::size_t fin = sql.find_last_not_of(" \t;");
+  if (fin == std::string::npos) return true;
+  const std::string cuerpo = sql.substr(0, fin + 1);
+  return cuerpo.find(';') == std::string::npos && cuerpo.find("--") == std::string::npos &&
+         cuerpo.find("/*") == std::string::npos;
 }
 
 std::string TipoDeOrden(const std::string& orden) { return UpperCase(orden.substr(0, orden.find(' '))); }
@@ -112,6 +104,7 @@ std::string TrataXCode(const std::string& xorder) {
   TSimple simple(ajustes.usuario + "|" + ajustes.password + "|" +
                  "Provider=MSDASQL.1;Persist Security Info=False;User ID=" + ajustes.usuario +
                  ";Data Source=" + base);
+  simple.SoloLectura();
   std::string respuesta;
   if (tipo == "SELECT") {
     respuesta = COnvierteBD(simple.LeeRegistro(orden, true, true).Text(), ajustes.clave);
@@ -122,6 +115,7 @@ std::string TrataXCode(const std::string& xorder) {
     orden = ComoSelect(orden, "LIST2 ");
     respuesta = simple.LeeTabla(orden, '|').Text();
   }
+  simple.SoloLecturaFin();
   RegLOG().Registra("XORDER respuesta de " + IntToStr(static_cast<std::int64_t>(respuesta.size())) + " bytes");
   return respuesta;
 }

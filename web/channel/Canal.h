@@ -23,8 +23,8 @@ Ajustes LeeAjustes();
 // "_", "-" and "." only, at most 64 characters (no ";", "=" or braces that
 // would add keys to the connection string).
 bool EsOrigenValido(const std::string& base);
-// True when the statement is a single one: no ";" outside quotes other than
-// at its end.
+// True when the text is a single statement: no ";" anywhere (quoted or not)
+// other than at its end, and no comment.
 bool EsSentenciaUnica(const std::string& sql);
 // The request kind of a statement: its first word, upper-cased.
 std::string TipoDeOrden(const std::string& orden);

@@ -9,6 +9,8 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 
+#include <vector>
+
 TSimple::TSimple(const std::string& ajustes) {
   dir_ = files::ProgramFolder();
   if (ajustes.find('|') == std::string::npos) {
@@ -54,9 +56,48 @@ TSimple::TSimple(const std::string& ajustes) {
 }
 
 TSimple::~TSimple() {
+  try {
+    SoloLecturaFin();
+  } catch (const std::exception& e) {
+    LOGBase::RegLOG().Registra(std::string("ROLLBACK: ") + e.what());
+  }
   lectura_.reset();
   inicio_.reset();
   conexion_.reset();
+}
+
+void TSimple::SoloLectura() {
+  // The session's later transactions are read-only too, and the statement's
+  // own is rolled back: a read-only transaction still lets some functions
+  // write (PostgreSQL's lo_create).
+  std::vector<std::string> orden;
+  const std::string dbms = conexion_->Dbms();
+  if (dbms == "POSTGRESQL") {
+    orden = {"SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY", "BEGIN READ ONLY"};
+  } else if (dbms == "SQLITE") {
+    orden = {"PRAGMA query_only = 1", "BEGIN"};
+  } else {
+    throw Exception("Base de datos sin modo de solo lectura: " + dbms);
+  }
+  try {
+    for (const std::string& sql : orden) {
+      inicio_->SetSQL(sql);
+      inicio_->ExecSQL();
+      inicio_->Close();
+    }
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+  soloLectura_ = true;
+}
+
+void TSimple::SoloLecturaFin() {
+  if (!soloLectura_) return;
+  soloLectura_ = false;
+  lectura_->Close();
+  inicio_->SetSQL("ROLLBACK");
+  inicio_->ExecSQL();
+  inicio_->Close();
 }
 
 // The database's message only: the statement may carry patient data and the

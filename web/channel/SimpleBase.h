@@ -27,6 +27,13 @@ class TSimple {
   // a day count.
   TStringList LeeRegistro(const std::string& sql, bool binarios, bool alta);
 
+  // Puts the session into a read-only transaction that ends rolled back
+  // (SoloLecturaFin or the destructor): whatever one statement does, the
+  // database keeps nothing of it. PostgreSQL and SQLite only; another
+  // database raises Exception.
+  void SoloLectura();
+  void SoloLecturaFin();
+
   const TStringList& Ajustes() const { return ajustes_; }
 
  private:
@@ -37,4 +44,5 @@ class TSimple {
   std::string usr_, pwd_;
   std::unique_ptr<odbc::TConnection> conexion_;
   std::unique_ptr<odbc::TQuery> inicio_, lectura_;
+  bool soloLectura_ = false;
 };

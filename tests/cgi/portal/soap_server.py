@@ -47,6 +47,13 @@ EXTERNA = ('<?xml version="1.0"?><!DOCTYPE s:Envelope [<!ENTITY e SYSTEM "file:/
            + lista("").replace("</ObtenerListado_ParticularResult>",
                                "&lt;Referencia&gt;&e;&lt;/Referencia&gt;</ObtenerListado_ParticularResult>"))
 
+# A list answer of one analysis whose response element carries 50,000
+# attributes (the parser's check of each against the earlier ones is
+# quadratic).
+ATRIBUTOS = lista("<Paciente>" + PERSONA + analisis("7901", "20240305", "4") + "</Paciente>").replace(
+    '<ObtenerListado_ParticularResponse xmlns=',
+    "<ObtenerListado_ParticularResponse " + " ".join('a%d="%d"' % (i, i) for i in range(50000)) + " xmlns=")
+
 
 def muchos(n):
     return lista("<Paciente><NIF>33333333P</NIF><Nombre>MIL</Nombre><Apellidos>MUCHOS</Apellidos>"
@@ -119,6 +126,8 @@ def answer(body):
         return [RISAS]
     if params == "EXTERNA":
         return [EXTERNA]
+    if params == "ATRIBUTOS":
+        return [ATRIBUTOS]
     if params.startswith("Perfil=GRANDE"):
         return [muchos(30000)]
     if params.startswith("Perfil=ENORME"):
