@@ -140,6 +140,11 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   return EjecutaFila(fila, accion.plantilla);
 }
 
+bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {
+  const int fila = BuscaAccion(accion);
+  return fila >= 0 && kAcciones[static_cast<std::size_t>(fila)].puede(Usuario, SesionDePaciente());
+}
+
 void TDMVEREDADU::FiltrosDeLista() {
   // A patient's list without a filter is his own.
   if (SesionDePaciente() && Trim(Campos.Values("PID")).empty() && Trim(Campos.Values("SID")).empty())

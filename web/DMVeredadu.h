@@ -76,6 +76,8 @@ class TDMVEREDADU {
   bool GrabaUso();  // false when the session file could not be written
   // A session opened for a patient: every analysis it reaches is that patient's.
   bool SesionDePaciente() const;
+  // Whether the session user may run the action of that name (the rights of its row).
+  bool PuedeAccion(const std::string& accion) const;
   // Raises the refusal when a patient session asks for another patient's data.
   void CompruebaPaciente(const std::string& pid) const;
   // The session user's access condition, confined to the patient for a patient session.
