@@ -40,6 +40,11 @@ inline constexpr const char* kMarcoEnvios =
 // The text an error page shows for an exception.
 std::string TextoParaPagina(const std::exception& e);
 
+// A date typed in a form that does not read as one (not empty, and no date
+// for StrToFecha), and what the page says of it.
+bool FechaIlegible(const std::string& texto);
+std::string AvisoFechaIlegible(const std::string& texto);
+
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that
 // looks like an answer.
@@ -283,6 +288,7 @@ class TDMVEREDADU {
   std::string TrataRTabla();
   void PreparaListado2();
   void HazLote(int fecha, char estado);
+  std::string VueltaEnvios(const std::string& grupo) const;
   void IniEnvios();
   void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
   std::string Evoluciona(const std::string& pid, int pos);

@@ -484,6 +484,13 @@ TEST_P(Listas, BadInputGivesAnEmptyOrConfinedListNeverAnError) {
   EXPECT_TRUE(Sids(propio).empty());
   const Answer p = Lista("MED1", "PID=00000077");
   EXPECT_NE(p.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << p.body;
+  // A date that does not read says so, in either bound; a date that reads lists.
+  for (const std::string& campos : {"AUXFECHA=" + cgi::Encode("mañana"_w), "PID=00000077&FECHA2=" + cgi::Encode("31/02/20x4")}) {
+    const Answer mal = Lista("MED1", campos);
+    EXPECT_NE(mal.body.find("no se entiende: escríbala como dd/mm/aaaa"_w), std::string::npos) << campos << mal.body;
+    EXPECT_TRUE(Sids(mal).empty()) << campos;
+  }
+  EXPECT_EQ(Lista("MED1", "PID=00000077&AUXFECHA=01/01/2000").body.find("no se entiende"), std::string::npos);
 }
 
 TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
