@@ -316,6 +316,16 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   const Answer mil = Lista("ADMIN", "FECHA=" + dia);
   EXPECT_EQ(Sids(mil).size(), 1000u);
   EXPECT_EQ(mil.body.find(aviso), std::string::npos);
+  // Analyses of the placeholder patient "-", which no list shows, are not
+  // counted against the cap: still the 1000 rows, and no notice.
+  Sql("INSERT INTO PACIENTE (PID, APE1, ALTA, BAJA) SELECT '-', 'NADIE', ALTA, BAJA FROM PACIENTE WHERE PID='" +
+      kPaciente + "' AND BAJA='3000-01-01 00:00:00' AND NOT EXISTS (SELECT 1 FROM PACIENTE WHERE PID='-')");
+  Sql(Numeros(5) + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 10 + N.I, " +
+      dia + ", '-', A.PRUEBAS, A.GLOBAL, A.DEMO0, '0', A.ALTA, A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
+  const Answer conGuion = Lista("ADMIN", "FECHA=" + dia);
+  EXPECT_EQ(Sids(conGuion).size(), 1000u);
+  EXPECT_EQ(conGuion.body.find(aviso), std::string::npos);
+  Sql("DELETE FROM ADATOS WHERE PID='-'");
   // The name search's patient table: 1001 more patients of the same name key,
   // each with an analysis.
   const std::string numeros = Numeros(1001);
@@ -329,6 +339,16 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   EXPECT_EQ(Plantilla(), "LISTA2.HTM");
   EXPECT_EQ(Pids(nombres).size(), 1000u);
   EXPECT_NE(nombres.body.find(aviso), std::string::npos);
+}
+
+TEST_P(Listas, AnIncidentInSeveralSamplesHintsTheLowestSamplesComment) {
+  Sql("DELETE FROM AVALOR WHERE SID=95004 AND PRUEBA='INCID'");
+  for (const char* muestra : {"ZB", "ZA", "ZC"})
+    Sql(std::string("INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, ALTA, BAJA) "
+                    "SELECT SID, FECHA, 'INCID', '") + muestra + "', '1', 'Muestra " + muestra +
+        "', 'V', 99, ALTA, BAJA FROM AVALOR WHERE SID=95004 AND PRUEBA='GLU'");
+  const Answer a = Lista("ADMIN", "PID=" + Sql("SELECT PID FROM ADATOS WHERE SID=95004"));
+  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra ZA\">"), std::string::npos) << a.body;
 }
 
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
