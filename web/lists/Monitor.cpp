@@ -56,7 +56,11 @@ std::string TDMVEREDADU::HazListado2() {
     std::string web;
     if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
     // The patient id goes into a script string: only ids of letters, digits
-    // and a few marks get the button.
+    // and a few marks get the button. The handler is written
+    // "return HazParametros(...)", as every other button of the lists: an
+    // image input submits the form it stands in unless its handler returns
+    // false, and a site's template may put the table inside a form; the
+    // call alone would then send two requests.
     bool simple = !pid.empty();
     for (char c : pid)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') simple = false;
