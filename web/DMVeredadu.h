@@ -331,9 +331,11 @@ class TDMVEREDADU {
   void registraintentoerrorneo(const std::string& dni, const std::string& evento);
   char CalculaEstado2(std::int64_t sid, int fecha);
   // A portal page file of the program's folder with its placeholders
-  // replaced (the values HTML-escaped).
+  // replaced (the values HTML-escaped); [PUBLI] marks the registration
+  // form's mail choice, checked when `publicidad`.
   std::string PaginaPortal(const std::string& fichero,
-                           const std::vector<std::pair<std::string, std::string>>& valores) const;
+                           const std::vector<std::pair<std::string, std::string>>& valores,
+                           bool publicidad = false) const;
   // The portal's mail after a registration or a new password.
   void CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma);
   // The rows of the portal's list page of a local or remote account.

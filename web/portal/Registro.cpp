@@ -30,8 +30,11 @@ int Numero(const std::string& s, std::size_t desde, std::size_t n) {
 }  // namespace
 
 std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
-                                      const std::vector<std::pair<std::string, std::string>>& valores) const {
+                                      const std::vector<std::pair<std::string, std::string>>& valores,
+                                      bool publicidad) const {
   std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
+  // The registration form's choice of the laboratory's mail, kept as it was.
+  pagina = StringReplace(pagina, "[PUBLI]", publicidad ? " checked" : "", rfReplaceAll);
   for (const auto& [marca, valor] : valores) {
     const std::string v = marca == "[LISTA]" ? valor : portal::Escapa(valor);
     std::size_t p = 0;
@@ -45,8 +48,12 @@ std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
 
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
-  if (!portal::EmailAceptable(email))
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Email \"" + email + "\" erróneo"_w}});
+  // The form again keeps what was typed, except the password and the access
+  // code, which a page never shows.
+  auto error = [&](const std::string& texto) {
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", texto}, {"[DNI]", dni}, {"[EMAIL]", email}}, publi == "X");
+  };
+  if (!portal::EmailAceptable(email)) return error("Email \"" + email + "\" erróneo"_w);
   // Counted before the code is compared; locked, or not recorded, the
   // answer is that of a wrong code.
   if (CuentaIntentoPaciente(kFallosRegistro + dni) != Intento::Contado)
@@ -89,7 +96,7 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
            Param("CONF", confirma)});
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("Error: ") + e.what());
-      return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al intentar registrarse"}});
+      return error("Error interno al intentar registrarse");
     }
   } else {
     Nucleus->EjecutaQuery(std::string("UPDATE WEBDniAccesoB SET pwd=:PWD, email=:EMAIL, intentos=NULL, "
@@ -201,7 +208,8 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
     files::WriteAtomic(FicheroNuevaClave(dni), pendiente.Text(), files::kPrivado);
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Nueva clave sin guardar: ") + e.what());
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al pedir la nueva contraseña"_w}});
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al pedir la nueva contraseña"_w}, {"[DNI]", dni},
+                                        {"[EMAIL]", email}});
   }
   Nucleus->EjecutaQuery(std::string("UPDATE ") + (remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
                             " SET confirmante=:CONF WHERE dni=:DNI",
