@@ -33,13 +33,14 @@ std::string TDMVEREDADU::HazMonitor() {
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
     for (std::size_t d = 0; d < demos.size(); ++d) {
       std::string descripcion;
-      r += listas::CeldaDemo(listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+      r += listas::CeldaDemo(*this, demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
     }
     r += listas::CeldaPruebas(*this, listas::Campo(fila, pos.Pruebas())) +
          listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
   }
   return r + listas::Total(*this, "cablistado", demos.size(), ListaFilas.Count()) +
-         listas::AvisoTope(*this, "cablistado", demos.size() + 9);
+         listas::AvisoTope(*this, "cablistado", demos.size() + 9) +
+         (ListaFilas.Count() > 0 ? listas::Leyenda(*this, demos.size() + 9, false) : std::string());
 }
 
 std::string TDMVEREDADU::HazListado2() {

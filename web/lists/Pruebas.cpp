@@ -38,6 +38,15 @@ std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) {
   return r;
 }
 
+std::string TDMVEREDADU::NombreDemo(int columna, const std::string& codigo) {
+  const std::string clave = IntToStr(columna) + "|" + codigo;
+  const auto hay = DescDemo_.find(clave);
+  if (hay != DescDemo_.end()) return hay->second;
+  const TStringList fila = Nucleus->LeeRegistro("SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+                                                false, {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
+  return DescDemo_[clave] = fila.Values("DESCRIPCION");
+}
+
 std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
   if (Nucleus->TipoWeb == "NoPruebas") return "&nbsp;";
   std::string r;
