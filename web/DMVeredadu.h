@@ -336,8 +336,8 @@ class TDMVEREDADU {
   void registraintentoerrorneo(const std::string& dni, const std::string& evento);
   char CalculaEstado2(std::int64_t sid, int fecha);
   // A portal page file of the program's folder with its placeholders
-  // replaced (the values HTML-escaped); [PUBLI] marks the registration
-  // form's mail choice, checked when `publicidad`.
+  // replaced (the values HTML-escaped); [PUBLI] stands for the registration
+  // form's check box of the laboratory's mail, checked when `publicidad`.
   std::string PaginaPortal(const std::string& fichero,
                            const std::vector<std::pair<std::string, std::string>>& valores,
                            bool publicidad = false) const;

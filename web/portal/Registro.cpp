@@ -34,7 +34,10 @@ std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
                                       bool publicidad) const {
   std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
   // The registration form's choice of the laboratory's mail, kept as it was.
-  pagina = StringReplace(pagina, "[PUBLI]", publicidad ? " checked" : "", rfReplaceAll);
+  pagina = StringReplace(pagina, "[PUBLI]",
+                         std::string("<input type=\"checkbox\" name=\"PUBLI\" value=\"X\"") +
+                             (publicidad ? " checked" : "") + ">",
+                         rfReplaceAll);
   for (const auto& [marca, valor] : valores) {
     const std::string v = marca == "[LISTA]" ? valor : portal::Escapa(valor);
     std::size_t p = 0;
