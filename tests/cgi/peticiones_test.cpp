@@ -340,6 +340,16 @@ TEST_P(Peticiones, SaveWritesBuzonOnlyWhenItMay) {
 TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   const std::string campos = "AUXFECHA=05/03/2014&SID=123&PID=ZP2&APE1=NUEVO&NOMBRE=EVA&L1=ZQA&PRU-ZQB=ZQB";
   const std::string buzon = "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_123'";
+  // A session that has saved nothing yet: the window's requests (a search, a
+  // section) with the sheet's token 88 write nothing, so the sheet's save is
+  // no repeat.
+  Sesion("C01", 2, "");
+  Pide("MASPRUEBAS", "ACCIONID=88");
+  Pide("MASPRUEBAS", "ACCIONID=88&SECTOR=-");
+  const Answer primera = Pide("PETICIONV", campos + "&ACCIONID=88");
+  EXPECT_EQ(Sql(buzon), "1");
+  EXPECT_TRUE(Tiene(primera, "Solicitud 20140305_123 grabada")) << primera.body;
+  Sql("DELETE FROM BUZON WHERE LOCALIZADOR='20140305_123'");
   // The last save of the session used 417; the sheet page carries 88, which
   // its "Añadir pruebas" window posts first without saving anything.
   Sesion("C01", 2, "417");
