@@ -2,6 +2,8 @@
 BUILD ?= build
 CLANG_BUILD ?= build-clang
 PORT ?= 8080
+# The portal's mail sink of the demo: a free loopback port unless given.
+MAIL_PORT ?=
 JOBS ?= $(shell nproc)
 
 .PHONY: deps build build-site build-clang test demo bench clean
@@ -31,7 +33,7 @@ build-site: deps $(BUILD)/build.ninja
 	@ninja -C $(BUILD) -j $(JOBS) yrweb yrqpdf yrcft
 
 demo: build-site
-	@scripts/demo $(BUILD) $(PORT)
+	@YR_DEMO_MAIL_PORT=$(MAIL_PORT) scripts/demo $(BUILD) $(PORT)
 
 # Per-request cost against a minimal C CGI program under the same lighttpd;
 # login and menu pages in requests per second; report PDFs per second against

@@ -180,6 +180,17 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   return EjecutaFila(fila, accion.plantilla);
 }
 
+bool FechaIlegible(const std::string& texto) { return !Trim(texto).empty() && StrToFecha(Trim(texto)) == 0; }
+
+std::string AvisoFechaIlegible(const std::string& texto) {
+  return "La fecha \"" + Trim(texto) + "\" no se entiende: escríbala como dd/mm/aaaa"_w;
+}
+
+bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {
+  const int fila = BuscaAccion(accion);
+  return fila >= 0 && kAcciones[static_cast<std::size_t>(fila)].puede(Usuario, SesionDePaciente());
+}
+
 void TDMVEREDADU::FiltrosDeLista() {
   // A patient's list without a filter is his own.
   if (SesionDePaciente() && Trim(Campos.Values("PID")).empty() && Trim(Campos.Values("SID")).empty())
@@ -204,6 +215,13 @@ std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
       Hasta = Numero(Campos.Values("HASTA"));
       if (Hasta == 0 && !Campos.Values("FECHA2").empty()) Hasta = StrToFecha(Campos.Values("FECHA2"));
       if (Fecha == 0 && !Campos.Values("AUXFECHA").empty()) Fecha = StrToFecha(Campos.Values("AUXFECHA"));
+      // A date that does not read lists nothing and says why, rather than
+      // a list of no analyses (or one without that bound).
+      for (const char* campo : {"AUXFECHA", "FECHA2"}) {
+        if (!FechaIlegible(Campos.Values(campo))) continue;
+        TextoError = AvisoFechaIlegible(Campos.Values(campo));
+        return plantilla;
+      }
       Desde = Numero(Campos.Values("DESDE"));
       CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
       ListaDemos = Campos.Values("DEMOS");

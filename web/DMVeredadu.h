@@ -40,6 +40,11 @@ inline constexpr const char* kMarcoEnvios =
 // The text an error page shows for an exception.
 std::string TextoParaPagina(const std::exception& e);
 
+// A date typed in a form that does not read as one (not empty, and no date
+// for StrToFecha), and what the page says of it.
+bool FechaIlegible(const std::string& texto);
+std::string AvisoFechaIlegible(const std::string& texto);
+
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that
 // looks like an answer.
@@ -76,6 +81,11 @@ class TDMVEREDADU {
   bool GrabaUso();  // false when the session file could not be written
   // A session opened for a patient: every analysis it reaches is that patient's.
   bool SesionDePaciente() const;
+  // Whether the session user may run the action of that name (the rights of its row).
+  bool PuedeAccion(const std::string& accion) const;
+  // The name of a code of the demographic column DEMOn in CODIGOS (empty when
+  // it has none), read once per request.
+  std::string NombreDemo(int columna, const std::string& codigo);
   // Raises the refusal when a patient session asks for another patient's data.
   void CompruebaPaciente(const std::string& pid) const;
   // The session user's access condition, confined to the patient for a patient session.
@@ -202,6 +212,8 @@ class TDMVEREDADU {
   std::string CSVNombre_;
   // Descriptions of requested tests already read in this request.
   std::map<std::string, std::string> DescPRU_;
+  // Names of demographic codes (CODIGOS) already read in this request.
+  std::map<std::string, std::string> DescDemo_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
   // Paging links of a list page: the previous or next page from row `desde`.
@@ -294,6 +306,7 @@ class TDMVEREDADU {
   std::string TrataRTabla();
   void PreparaListado2();
   void HazLote(int fecha, char estado);
+  std::string VueltaEnvios(const std::string& grupo) const;
   void IniEnvios();
   void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
   std::string Evoluciona(const std::string& pid, int pos);
@@ -337,9 +350,11 @@ class TDMVEREDADU {
   void registraintentoerrorneo(const std::string& dni, const std::string& evento);
   char CalculaEstado2(std::int64_t sid, int fecha);
   // A portal page file of the program's folder with its placeholders
-  // replaced (the values HTML-escaped).
+  // replaced (the values HTML-escaped); [PUBLI] stands for the registration
+  // form's check box of the laboratory's mail, checked when `publicidad`.
   std::string PaginaPortal(const std::string& fichero,
-                           const std::vector<std::pair<std::string, std::string>>& valores) const;
+                           const std::vector<std::pair<std::string, std::string>>& valores,
+                           bool publicidad = false) const;
   // The portal's mail after a registration or, with `nuevaClave`, a request
   // for a new password (WEBMAILCLAVE.txt's subject and body in place of
   // those of WEBMAIL.txt); true only when the mail server accepted a mail

@@ -99,6 +99,11 @@ void TDMVEREDADU::CargaUSR() {
     Usuario.Descripcion = Usuario.DescGrupo = descripcion;
     Usuario.Condicion = ConBloqueo(ListaTrabajo.Values("SQLWHERE"));
     Usuario.ConLogo = EmpiezaPorS(ListaTrabajo.Values("CONLOGO"));
+    // The group's request-sheet models, as for its users: without them a
+    // group that may place requests gets an empty model list and a blank sheet.
+    Usuario.Modelo1 = ListaTrabajo.Values("MODELO1");
+    Usuario.Modelo2 = ListaTrabajo.Values("MODELO2");
+    Usuario.Modelo3 = ListaTrabajo.Values("MODELO3");
     ValidaDeGrupo(comentario);
     Usuario.Grupo = Usuario.Codigo;
     DerechosDeGrupo();

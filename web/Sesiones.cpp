@@ -179,9 +179,11 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
   s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
   s.SetValue("TUSR", IntToStr(Usuario.Tipo));
   // The action token is a number; anything else is not kept. The file keeps
-  // the token of the last save: a request that writes nothing leaves it.
+  // the token of the last save: a request that writes nothing leaves it, also
+  // in a session that has saved nothing yet (else the "Otras pruebas" window,
+  // which posts the sheet's token, would make the sheet's save a repeat).
   int accion = 0;
-  const bool propio = AccionGrabada.empty() || Graba(Accion);
+  const bool propio = Graba(Accion);
   s.SetValue("ACCIONID", !propio ? AccionGrabada
                                  : TryStrToInt(Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
   s.SetValue("INTRANET", Campos.Values("INTRANET"));

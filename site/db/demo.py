@@ -1590,25 +1590,28 @@ def _sheet_line(*fields):
     return "|".join(str(f) for f in fields)
 
 _TEXTS = ["", "", "", "", "", "", "", "", "", ""]  # fields 9..18 of a cell
+# The sheet is 740 units wide (about 120ex, within the page of a 1200-pixel
+# window) and the square logo (40 x 40 pixels) keeps a square box above the
+# first row of fields.
 REQUEST_SHEET = crlf([
-    _sheet_line("G", "logo", 10, 200, 10, 80),
-    _sheet_line("B", "HOJA1", 700, 1100, 10, 80),
-    _sheet_line("C", "TITULO", 220, 680, 10, 60, "", 18, "Volante de petición de análisis", *_TEXTS[1:], 0, "", "",
+    _sheet_line("G", "logo", 10, 90, 10, 95),
+    _sheet_line("B", "HOJA1", 560, 740, 10, 80),
+    _sheet_line("C", "TITULO", 110, 540, 10, 60, "", 18, "Volante de petición de análisis", *_TEXTS[1:], 0, "", "",
                 "$F0E0D0"),
-    _sheet_line("T", "PID", 10, 300, 120, 160, 0, "Nº de historia", 12, 10, ""),
-    _sheet_line("T", "APE1", 320, 700, 120, 160, 0, "Primer apellido", 12, 16, ""),
-    _sheet_line("T", "NOMBRE", 720, 1100, 120, 160, 0, "Nombre", 12, 16, ""),
-    _sheet_line("T", "FNAC", 10, 300, 180, 220, 0, "Fecha de nacimiento", 12, 4, ""),
-    _sheet_line("T", "HOMBRE", 320, 500, 180, 220, 1, "Hombre", 12, 1, ""),
-    _sheet_line("T", "MUJER", 520, 700, 180, 220, 1, "Mujer", 12, 1, ""),
-    _sheet_line("T", "DEMO3", 720, 1100, 180, 220, 2, "Prioridad", 12, 6, "*"),
-    _sheet_line("M", "GLU", 10, 300, 260, 290, "", "Glucosa", 12, 0, 0),
-    _sheet_line("M", "CREA", 10, 300, 300, 330, "", "Creatinina", 12, 0, 0),
-    _sheet_line("M", "HEMOGRAMA", 10, 300, 340, 370, "", "Hemograma", 12, 1, 0),
-    _sheet_line("M", "S", 320, 600, 260, 290, "", "Urgente", 12, 0, 4),
-    _sheet_line("C", "ADICIONAL1", 620, 1100, 260, 300, "", 12, "Otras pruebas", *_TEXTS[1:], 1),
-    _sheet_line("C", "ADICIONAL2", 620, 1100, 310, 420, "", 12, "", *_TEXTS[1:], 1),
-    _sheet_line("C", "OBSERVA", 10, 1100, 440, 520, "", 12, "", *_TEXTS[1:], 1, "", 2),
+    _sheet_line("T", "PID", 10, 200, 120, 160, 0, "Nº de historia", 14, 8, ""),
+    _sheet_line("T", "APE1", 220, 470, 120, 160, 0, "Primer apellido", 14, 10, ""),
+    _sheet_line("T", "NOMBRE", 490, 740, 120, 160, 0, "Nombre", 14, 10, ""),
+    _sheet_line("T", "FNAC", 10, 200, 180, 220, 0, "Fecha de nacimiento", 14, 4, ""),
+    _sheet_line("T", "HOMBRE", 220, 330, 180, 220, 1, "Hombre", 14, 1, ""),
+    _sheet_line("T", "MUJER", 340, 450, 180, 220, 1, "Mujer", 14, 1, ""),
+    _sheet_line("T", "DEMO3", 490, 740, 180, 220, 2, "Prioridad", 14, 6, "*"),
+    _sheet_line("M", "GLU", 10, 200, 260, 290, "", "Glucosa", 14, 0, 0),
+    _sheet_line("M", "CREA", 10, 200, 300, 330, "", "Creatinina", 14, 0, 0),
+    _sheet_line("M", "HEMOGRAMA", 10, 200, 340, 370, "", "Hemograma", 14, 1, 0),
+    _sheet_line("M", "S", 220, 400, 260, 290, "", "Urgente", 14, 0, 4),
+    _sheet_line("C", "ADICIONAL1", 420, 740, 260, 300, "", 14, "Otras pruebas", *_TEXTS[1:], 1),
+    _sheet_line("C", "ADICIONAL2", 420, 740, 310, 420, "", 14, "", *_TEXTS[1:], 1),
+    _sheet_line("C", "OBSERVA", 10, 740, 440, 520, "", 14, "", *_TEXTS[1:], 1, "", 2),
 ])
 
 

@@ -86,33 +86,66 @@ function busqueda(fecha) { return envia('PETICIONLT', {FECHA: fecha, HASTA: fech
 function verprueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
 function prueba(codigo) { return envia('CATALOGO', {CODIGO: codigo}); }
 function VisualizaPrueba(codigo) { return envia('AYUDAPRUEBAS', {CODIGO: codigo}, true); }
-function seccion(codigos) { return envia('CATALOGOL', {SECTOR: codigos}); }
+/* A section of the tree: in the "Otras pruebas" window (MASPRUEBAS) the
+   section is listed in the window's own mode, with its check boxes. */
+function seccion(codigos) {
+  var a = document.querySelector('form#principal input[name="ACCION"]');
+  var ventana = a && (a.value === 'MASPRUEBAS' || a.value === 'MASMICRO');
+  return envia(ventana ? a.value : 'CATALOGOL', {SECTOR: codigos});
+}
 function maspruebas(n) { return envia(n === 2 ? 'MASMICRO' : 'MASPRUEBAS', {}, true); }
 /* The tests checked in the catalogue window go to the request sheet (the
    window has no opener: the sheet hears of them through the site's storage). */
 function anadePruebas() {
   var codigos = [];
   var marcadas = document.querySelectorAll('input[type="checkbox"][name^="PRU-"]');
-  for (var i = 0; i < marcadas.length; i++) if (marcadas[i].checked) codigos.push(marcadas[i].name.slice(4));
-  try { window.localStorage.setItem('yrwebPruebas', JSON.stringify({t: Date.now(), codigos: codigos})); } catch (e) {}
+  var nombres = [];
+  for (var i = 0; i < marcadas.length; i++) {
+    if (!marcadas[i].checked) continue;
+    codigos.push(marcadas[i].name.slice(4));
+    nombres.push(marcadas[i].value);
+  }
+  try {
+    window.localStorage.setItem('yrwebPruebas', JSON.stringify({t: Date.now(), codigos: codigos, nombres: nombres}));
+  } catch (e) {}
   window.close();
   return false;
 }
 window.addEventListener('storage', function (ev) {
   var hoja = document.querySelector('.hoja') ? document.querySelector('form#principal') : null;
   if (!hoja || ev.key !== 'yrwebPruebas' || !ev.newValue) return;
-  var codigos = [];
-  try { codigos = JSON.parse(ev.newValue).codigos || []; } catch (e) { return; }
+  var codigos = [], nombres = [];
+  try {
+    var dato = JSON.parse(ev.newValue);
+    codigos = dato.codigos || [];
+    nombres = dato.nombres || [];
+  } catch (e) { return; }
+  /* A test the sheet has no mark for is shown, checked, where the sheet lists
+     its other tests (the "ADICIONAL2" cell, or the start of the sheet), as the
+     sheet shows it once saved: the sheet shows every test it will save. */
+  var celda = document.querySelector('.hoja table#ADICIONAL2 td');
   for (var i = 0; i < codigos.length; i++) {
     var nombre = 'PRU-' + codigos[i];
     var igual = null;
     for (var j = 0; j < hoja.elements.length; j++) if (hoja.elements[j].name === nombre) igual = hoja.elements[j];
     if (igual) { igual.checked = true; continue; }
     var e = document.createElement('input');
-    e.type = 'hidden';
+    e.type = 'checkbox';
     e.name = nombre;
     e.value = codigos[i];
-    hoja.appendChild(e);
+    e.checked = true;
+    var etiqueta = document.createElement('label');
+    etiqueta.className = 'anadida';
+    etiqueta.appendChild(e);
+    etiqueta.appendChild(document.createTextNode(' ' + (nombres[i] || codigos[i])));
+    if (celda) {
+      celda.appendChild(document.createElement('br'));
+      celda.appendChild(etiqueta);
+    } else {
+      var hojaDiv = document.querySelector('.hoja');
+      hojaDiv.insertBefore(document.createElement('br'), hojaDiv.firstChild);
+      hojaDiv.insertBefore(etiqueta, hojaDiv.firstChild);
+    }
   }
 });
 function visualiza(grupo) {

@@ -232,6 +232,15 @@ TEST_P(Catalogo, RequestedTestLabelsInThePatientRequests) {
   // An empty second item ends the list.
   EXPECT_NE(a.body.find("title=\"Zeta zeta 'q'\">ZQT6</span></td>"), std::string::npos);
   EXPECT_NE(a.body.find("title=\"NOHAY no encontrado\">NOHAY</span>"), std::string::npos);
+  // A session that may not open the catalogue entry gets the codes with their
+  // hints but no link to it.
+  site->Sql("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS,'CATALOGO=S','CATALOGO=N') WHERE CODIGO='C01'");
+  const Answer sin = Pide("HISTORIA", "PID=ZP1", "C01");
+  ASSERT_EQ(sin.status, 200) << sin.body;
+  EXPECT_NE(sin.body.find("<span class=\"pruebas\" title=\"Zeta alfa\">ZQT1</span>"), std::string::npos) << sin.body;
+  EXPECT_EQ(sin.body.find("VisualizaPrueba("), std::string::npos);
+  EXPECT_EQ(Pide("AYUDAPRUEBAS", "CODIGO=ZQT1", "C01").body.find("ZQT1"), std::string::npos);
+  site->Sql("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS,'CATALOGO=N','CATALOGO=S') WHERE CODIGO='C01'");
   // With TipoWeb NoPruebas every tests cell reads "&nbsp;".
   site->Write("nucleus.ini", site->Read("nucleus.ini") + "\r\nTipoWeb=NoPruebas\r\n");
   const Answer b = Pide("HISTORIA", "PID=ZP1", "C01");

@@ -126,8 +126,20 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   EXPECT_NE(a.body.find("warning.png\" title=\"Muestra recibida fuera de plazo\""), std::string::npos);
   // Locked analyses are never listed: the lock column shows its placeholder.
   EXPECT_NE(a.body.find("border=\"0\"><img src=\"../public/images/nada.gif\" title=\"\">"), std::string::npos);
-  EXPECT_EQ(a.body.find("Candado.png"), std::string::npos);
+  EXPECT_EQ(a.body.find("Candado.png\" title="), std::string::npos);
   EXPECT_NE(a.body.find("Total Análisis: 5"_w), std::string::npos);
+  // The icon columns have heads, and a legend under the list says what each icon means.
+  EXPECT_NE(a.body.find("<TD>Estado</TD>"), std::string::npos);
+  EXPECT_NE(a.body.find("<TD>Pruebas</TD><TD>Informe</TD><TD>Evoluci\xF3n</TD><TD>Documentos</TD></TR>"), std::string::npos);
+  const std::size_t leyenda = a.body.find("<TR class=\"leyenda\">");
+  ASSERT_NE(leyenda, std::string::npos) << a.body;
+  EXPECT_GT(leyenda, a.body.find("Total Análisis: 5"_w));
+  for (const char* icono : {"rojo.gif\" alt=\"\"> Todos los resultados pendientes (o ninguno)",
+                            "naranja.gif\" alt=\"\"> Algunos resultados pendientes",
+                            "verde.gif\" alt=\"\"> Ninguno pendiente, no todos informados",
+                            "azul.gif\" alt=\"\"> Todos los resultados informados", "warning.png\" alt=\"\"> Incidencia",
+                            "pdf.gif\" alt=\"\"> Informe en PDF", "pdf2.gif\" alt=\"\"> Informe de evoluci\xF3n"})
+    EXPECT_NE(a.body.find(icono, leyenda), std::string::npos) << icono;
   EXPECT_NE(a.body.find("O'DONNELL PEÑA,ÁNGELES"_w), std::string::npos);
   EXPECT_NE(a.body.find("title=\"Glucosa\">GLU</span>"), std::string::npos);
   // The CSV: a random name (not the session id), fetched through the program.
@@ -165,14 +177,18 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   const Answer b = Lista("MED1", "PID=00000077");
   const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
-  // Fields without a description put what the page shows (their code) into the CSV.
-  Sql("UPDATE ADATOS SET DEMOS='' WHERE SID=95003");
-  const std::string codigos = Sql("SELECT DEMO1 || '\",\"' || DEMO2 FROM ADATOS WHERE SID=95003");
-  ASSERT_GT(codigos.size(), 3u);
+  // Fields without a description in the analysis take the name of their
+  // code in the code table, on the page and in the CSV; a code the table
+  // does not have stays as it is.
+  Sql("UPDATE ADATOS SET DEMOS='', DEMO2='ZZQ' WHERE SID=95003");
+  const std::string nombres1 = Sql("SELECT C.DESCRIPCION || '\",\"ZZQ' FROM ADATOS A, CODIGOS C WHERE A.SID=95003 AND "
+                                   "C.BLOQUE='DEMO1' AND C.CODIGO=A.DEMO1");
+  ASSERT_GT(nombres1.size(), 6u);
   const Answer c = Lista("MED1", "PID=00000077");
   const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(sinDescripcion.find("\"95003\",\"" ), std::string::npos);
-  EXPECT_NE(sinDescripcion.find(",\"" + codigos + "\","), std::string::npos) << codigos << "\n" << sinDescripcion;
+  EXPECT_NE(sinDescripcion.find(",\"" + nombres1 + "\","), std::string::npos) << nombres1 << "\n" << sinDescripcion;
+  EXPECT_NE(c.body.find("<span title=\"\">ZZQ</span>"), std::string::npos);
 }
 
 TEST_P(Listas, AnalysisModesAndTheMonitor) {
@@ -197,7 +213,7 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
   const Answer m = Lista("ADMIN", "DIAS=10&ESTADO=T", "MONITOR");
   const std::string total = "<TR class=\"cablistado\" align=right><TD colspan=9>Total Análisis: "_w;
   EXPECT_NE(m.body.find(total), std::string::npos);
-  EXPECT_NE(m.body.find("naranja.gif"), std::string::npos);
+  EXPECT_NE(m.body.find("<TD align=center><img src=\"../public/images/naranja.gif\""), std::string::npos);
   // The name and EXTRA4 searches list patients.
   Sql("UPDATE PACIENTE SET EXTRA4='T-77' WHERE PID='00000077'");
   const std::string pena = "O'Donnell Peña"_w;
@@ -316,6 +332,16 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   const Answer mil = Lista("ADMIN", "FECHA=" + dia);
   EXPECT_EQ(Sids(mil).size(), 1000u);
   EXPECT_EQ(mil.body.find(aviso), std::string::npos);
+  // Analyses of the placeholder patient "-", which no list shows, are not
+  // counted against the cap: still the 1000 rows, and no notice.
+  Sql("INSERT INTO PACIENTE (PID, APE1, ALTA, BAJA) SELECT '-', 'NADIE', ALTA, BAJA FROM PACIENTE WHERE PID='" +
+      kPaciente + "' AND BAJA='3000-01-01 00:00:00' AND NOT EXISTS (SELECT 1 FROM PACIENTE WHERE PID='-')");
+  Sql(Numeros(5) + "INSERT INTO ADATOS (SID, FECHA, PID, PRUEBAS, GLOBAL, DEMO0, BLOQUEADO, ALTA, BAJA) SELECT 10 + N.I, " +
+      dia + ", '-', A.PRUEBAS, A.GLOBAL, A.DEMO0, '0', A.ALTA, A.BAJA FROM ADATOS A, N WHERE A.SID=95004");
+  const Answer conGuion = Lista("ADMIN", "FECHA=" + dia);
+  EXPECT_EQ(Sids(conGuion).size(), 1000u);
+  EXPECT_EQ(conGuion.body.find(aviso), std::string::npos);
+  Sql("DELETE FROM ADATOS WHERE PID='-'");
   // The name search's patient table: 1001 more patients of the same name key,
   // each with an analysis.
   const std::string numeros = Numeros(1001);
@@ -329,6 +355,16 @@ TEST_P(Listas, ListsCutAtTheirCapSayThatTheyShowOnlyTheFirstRows) {
   EXPECT_EQ(Plantilla(), "LISTA2.HTM");
   EXPECT_EQ(Pids(nombres).size(), 1000u);
   EXPECT_NE(nombres.body.find(aviso), std::string::npos);
+}
+
+TEST_P(Listas, AnIncidentInSeveralSamplesHintsTheLowestSamplesComment) {
+  Sql("DELETE FROM AVALOR WHERE SID=95004 AND PRUEBA='INCID'");
+  for (const char* muestra : {"ZB", "ZA", "ZC"})
+    Sql(std::string("INSERT INTO AVALOR (SID, FECHA, PRUEBA, MUESTRA, VALOR, COMENTARIO, STATUS, ORDEN, ALTA, BAJA) "
+                    "SELECT SID, FECHA, 'INCID', '") + muestra + "', '1', 'Muestra " + muestra +
+        "', 'V', 99, ALTA, BAJA FROM AVALOR WHERE SID=95004 AND PRUEBA='GLU'");
+  const Answer a = Lista("ADMIN", "PID=" + Sql("SELECT PID FROM ADATOS WHERE SID=95004"));
+  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra ZA\">"), std::string::npos) << a.body;
 }
 
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
@@ -484,6 +520,13 @@ TEST_P(Listas, BadInputGivesAnEmptyOrConfinedListNeverAnError) {
   EXPECT_TRUE(Sids(propio).empty());
   const Answer p = Lista("MED1", "PID=00000077");
   EXPECT_NE(p.body.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos) << p.body;
+  // A date that does not read says so, in either bound; a date that reads lists.
+  for (const std::string& campos : {"AUXFECHA=" + cgi::Encode("mañana"_w), "PID=00000077&FECHA2=" + cgi::Encode("31/02/20x4")}) {
+    const Answer mal = Lista("MED1", campos);
+    EXPECT_NE(mal.body.find("no se entiende: escríbala como dd/mm/aaaa"_w), std::string::npos) << campos << mal.body;
+    EXPECT_TRUE(Sids(mal).empty()) << campos;
+  }
+  EXPECT_EQ(Lista("MED1", "PID=00000077&AUXFECHA=01/01/2000").body.find("no se entiende"), std::string::npos);
 }
 
 TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
@@ -496,8 +539,9 @@ TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
   EXPECT_NE(p.body.find("border=\"0\"><img src=\"../public/images/web.gif\" title=\"\">"), std::string::npos);
   const Answer d = Lista("MED1", "SID=95004");
   EXPECT_EQ(Sids(d), std::vector<std::string>{"95004"}) << d.body;
-  EXPECT_NE(d.body.find("verde.gif"), std::string::npos);
-  EXPECT_NE(d.body.find("<span title=\"Medicina Interna\">MI</span>"), std::string::npos) << d.body;
+  EXPECT_NE(d.body.find("<TD align=center><img src=\"../public/images/verde.gif\""), std::string::npos);
+  // The service by its name, its code as hint.
+  EXPECT_NE(d.body.find("<span title=\"MI\">Medicina Interna</span>"), std::string::npos) << d.body;
   const Answer a = Lista("MED1", "NOMBRE=O%20DONNELL");
   EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
   // A setting that is not a column list is refused rather than put into the statement.

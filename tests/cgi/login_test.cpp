@@ -232,7 +232,9 @@ TEST_P(Acceso, TwentyParallelRequestsOfOneSession) {
     EXPECT_EQ(SesionDe(answers[i]), id) << i;
   }
   const std::string file = site->Read("sesion/" + id + ".AUTH");
-  EXPECT_EQ(Claves(file).size(), 18u) << file;  // the login's keys and an ACCIONID
+  // The login's keys, whole; no action token, since none of the requests saved anything.
+  EXPECT_EQ(Claves(file).size(), 17u) << file;
+  EXPECT_EQ(file.find("ACCIONID="), std::string::npos) << file;
   EXPECT_EQ(file.rfind("USR=ENF2\r\n", 0), 0u) << file;
   EXPECT_EQ(Motivo(site->Get("ACCION=MENU&SESIONID=" + id)), "");
 }

@@ -216,7 +216,8 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
   // BTNACC: the day's analyses of the group.
   const Answer acc = Pide("C01", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01&FECHA=" + dia.substr(6, 2) + "/" +
                                      dia.substr(4, 2) + "/" + dia.substr(0, 4));
-  EXPECT_NE(acc.body.find("<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td><td>DEMO0</td>"_w),
+  // The demographic columns under the site's names for them.
+  EXPECT_NE(acc.body.find("<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td><td>Procedencia</td>"_w),
             std::string::npos)
       << acc.body.substr(0, 1000);
   for (const char* sid : {"96101", "96102", "96103"})
@@ -252,17 +253,23 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
   ASSERT_EQ(r.Header("content-type"), "application/pdf") << r.body.substr(0, 1000);
   EXPECT_NE(Salida("qpdf --check '" + Guarda(r, "r.pdf") + "' 2>&1").find("No syntax or stream encoding errors"),
             std::string::npos);
-  // A group that does not exist, and a web user: only the page frame, with its style sheet.
-  const std::string marco =
-      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>"
-      "</body></html>";
+  // A group that does not exist: the page frame, with its style sheet, and
+  // the way back to the group's page; a web user: only the frame.
+  const std::string cabeza =
+      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
   for (const char* tipo : {"BTNACC", "BTNINI"}) {
-    EXPECT_EQ(Pide("ADMIN", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=NOHAY&FECHA=" + dia.substr(6, 2) +
-                                "/" + dia.substr(4, 2) + "/" + dia.substr(0, 4)).body,
-              marco)
+    const Answer nohay = Pide("ADMIN", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=NOHAY&FECHA=" +
+                                           dia.substr(6, 2) + "/" + dia.substr(4, 2) + "/" + dia.substr(0, 4));
+    EXPECT_EQ(nohay.body.rfind(cabeza + "<form method=\"post\" action=\"yrweb\">", 0), 0u) << nohay.body;
+    EXPECT_NE(nohay.body.find("<input type=\"hidden\" name=\"ACCION\" value=\"GRUPO\">"), std::string::npos);
+    EXPECT_NE(nohay.body.find("name=\"CODIGO\" value=\"NOHAY\">"), std::string::npos);
+    EXPECT_NE(nohay.body.find("Volver al grupo</button></p></form></body></html>"), std::string::npos) << nohay.body;
+    EXPECT_EQ(Pide("MED1", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=C01").body, cabeza + "</body></html>")
         << tipo;
-    EXPECT_EQ(Pide("MED1", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=C01").body, marco) << tipo;
   }
+  // The administrator's list of a day without analyses says so.
+  const Answer vacio = Pide("ADMIN", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01&FECHA=01/01/1990");
+  EXPECT_NE(vacio.body.find("Ningún análisis del día 1/Ene/1990"_w), std::string::npos) << vacio.body;
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM ENVIOSWEB WHERE CENTRO='NOHAY'"), "0");
   // Unknown kinds and bad dates: only the page frame.
   for (const char* campos : {"TIPO=&CODIGO=C01", "TIPO=OTRO&CODIGO=C01", "TIPO=BTNACC&CODIGO=C01&FECHA=nada"}) {
@@ -270,6 +277,13 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
     EXPECT_EQ(x.body.find("<td align=\"right\">"), std::string::npos) << campos;
     EXPECT_NE(x.body.find("</body></html>"), std::string::npos) << campos;
   }
+  // A day that does not read says so (the list shows nothing), as does a missing one.
+  EXPECT_NE(Pide("C01", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01&FECHA=ma%F1ana").body.find(
+                "La fecha &quot;mañana&quot; no se entiende: escríbala como dd/mm/aaaa"_w),
+            std::string::npos);
+  EXPECT_NE(Pide("C01", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01").body.find("Escriba el día como dd/mm/aaaa"_w),
+            std::string::npos);
+  EXPECT_NE(Pide("C01", "ACCION=GRUPOINI&TIPO=BTNACC&CODIGO=C01").body.find("Volver al menú"_w), std::string::npos);
 }
 
 TEST_P(Lotes, StatusListByTheClock) {

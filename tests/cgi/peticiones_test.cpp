@@ -160,6 +160,31 @@ TEST_P(Peticiones, NewRequestFormTakesTheGroupDefaults) {
   EXPECT_FALSE(Tiene(a, "[_"));
 }
 
+TEST_P(Peticiones, NewRequestForAPatientOpensWithThePatient) {
+  // The patient page's "Nueva solicitud para este paciente" posts his PID.
+  const Answer a = Pide("PETICION", "XCITA=&PID=ZP1");
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_TRUE(Tiene(a, "name=\"PID\" maxlength=\"20\" value=\"ZP1\" >")) << a.body;
+  EXPECT_TRUE(Tiene(a, "name=\"APE1\" maxlength=\"40\" value=\"ZETA\">"));
+  EXPECT_TRUE(Tiene(a, "name=\"NOMBRE\" maxlength=\"40\" value=\"ANA\">"));
+  EXPECT_TRUE(Tiene(a, "<option selected>Mujer</option>"));
+  // Neither his password nor an unknown patient's data come in; an unknown id stays as typed.
+  EXPECT_FALSE(Tiene(a, "SECRETO1"));
+  const Answer b = Pide("PETICION", "XCITA=&PID=NOHAY");
+  EXPECT_TRUE(Tiene(b, "name=\"PID\" maxlength=\"20\" value=\"NOHAY\" >")) << b.body;
+  EXPECT_TRUE(Tiene(b, "name=\"APE1\" maxlength=\"40\" value=\"\">"));
+}
+
+TEST_P(Peticiones, AGroupLoggedInWithItsCodeDrawsItsModel) {
+  // The group's own login: a session without models of its own.
+  site->Sesion("C01", 2, "VALIDA=S\r\n");
+  Hoja({"T|APE1|10|300|120|160|0|Primer apellido|12|16|"});
+  const Answer a = Pide("HOJACITAV", "");
+  ASSERT_EQ(a.status, 200) << a.body;
+  EXPECT_TRUE(Tiene(a, "<option value=\"ZHOJA\" selected>Hoja zeta</option>")) << a.body;
+  EXPECT_TRUE(Tiene(a, "name=\"APE1\"")) << a.body;
+}
+
 TEST_P(Peticiones, StoredRequestOnlyForItsOwnGroup) {
   const std::string buzon = "INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID,APE1,SEXO,FNAC,DEMOS,EXTRAS,PRUEBAS) VALUES ";
   Sql(buzon + "('ZL1',1,20240105,'C01','ZP1','O''BRIEN \"<b>','M',19800102,'IDIOMA=INGLES','2=Extra dos','+ZQA\\X\\')");
@@ -340,6 +365,16 @@ TEST_P(Peticiones, SaveWritesBuzonOnlyWhenItMay) {
 TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   const std::string campos = "AUXFECHA=05/03/2014&SID=123&PID=ZP2&APE1=NUEVO&NOMBRE=EVA&L1=ZQA&PRU-ZQB=ZQB";
   const std::string buzon = "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_123'";
+  // A session that has saved nothing yet: the window's requests (a search, a
+  // section) with the sheet's token 88 write nothing, so the sheet's save is
+  // no repeat.
+  Sesion("C01", 2, "");
+  Pide("MASPRUEBAS", "ACCIONID=88");
+  Pide("MASPRUEBAS", "ACCIONID=88&SECTOR=-");
+  const Answer primera = Pide("PETICIONV", campos + "&ACCIONID=88");
+  EXPECT_EQ(Sql(buzon), "1");
+  EXPECT_TRUE(Tiene(primera, "Solicitud 20140305_123 grabada")) << primera.body;
+  Sql("DELETE FROM BUZON WHERE LOCALIZADOR='20140305_123'");
   // The last save of the session used 417; the sheet page carries 88, which
   // its "Añadir pruebas" window posts first without saving anything.
   Sesion("C01", 2, "417");

@@ -296,6 +296,15 @@ TEST_P(Portal, RegistrationRefusesBadInput) {
     EXPECT_TRUE(Tiene(a, c.texto)) << c.email << "\n" << a.body;
   }
   EXPECT_EQ(Sql("SELECT COUNT(*) FROM WEBDniAcceso WHERE dni='00000077' AND intentos IS NULL"), "0");
+  // The form after a bad e-mail keeps the DNI, the e-mail (escaped) and the
+  // mail choice as typed; never the password nor the access code.
+  const Answer mal = Post("ACCION=REGISTROWEB&USR=" + cgi::Encode(kLocal) + "&PWD=Secreto9&CODE=DEMO77&PUBLI=X&EMAIL=" +
+                          cgi::Encode("ana\"x@"));
+  EXPECT_TRUE(Tiene(mal, "name=\"USR\" maxlength=\"20\" value=\"" + std::string(kLocal) + "\">")) << mal.body;
+  EXPECT_TRUE(Tiene(mal, "name=\"EMAIL\" maxlength=\"120\" value=\"ana&quot;x@\">")) << mal.body;
+  EXPECT_TRUE(Tiene(mal, "name=\"PUBLI\" value=\"X\" checked>")) << mal.body;
+  EXPECT_FALSE(Tiene(mal, "Secreto9") || Tiene(mal, "DEMO77") || Tiene(mal, "[PUBLI]"));
+  EXPECT_FALSE(Tiene(Registra(kLocal, "p", "sinarroba", "DEMO77"), " checked>"));
   // Wrong access codes are limited: after 15 the right one is refused too.
   for (int i = 0; i < 14; ++i) Registra(kLocal, "p", "a@example.org", "MAL" + std::to_string(i));
   EXPECT_TRUE(Tiene(Registra(kLocal, "p", "a@example.org", "DEMO77"), "no corresponde"));

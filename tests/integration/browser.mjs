@@ -12,7 +12,9 @@
 // lists (the PDF, its text, its printed marks and access-log row read back),
 // and reports outside the user's rights or condition are refused. Screenshots
 // of every step, the PDFs and a picture of their first page go to the
-// artefacts folder.
+// artefacts folder. Last come the roads of a request for a patient, the
+// request sheet and its "Otras pruebas" window, the batch kinds, the group's
+// dispatch pages, the list legend and the links a session may follow.
 //   node browser.mjs BASE-URL ARTEFACTS-DIR SITE-DIR PATIENT-ID:PASSWORD CODE:PASSWORD...
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
@@ -738,6 +740,217 @@ async function condicionDeGrupo() {
   await shot('grupo-grabado');
 }
 
+// A new request from a patient's page: the form opens with the patient, the
+// save stores him and the test chosen, and both lists show the request (the
+// request search with his name, his page with its tests).
+async function solicitudParaPaciente(who) {
+  const pid = '900003';
+  const [ape1, nombre] = sql(`SELECT APE1, NOMBRE FROM PACIENTE WHERE PID='${pid}' AND BAJA='3000-01-01 00:00:00'`).split('|');
+  await navigate(() => page.evaluate(() => envia('PETICIONL')));
+  await page.fill('#PIDH', pid);
+  await navigate(() => page.click('button:has-text("Buscar paciente")'));
+  await navigate(() => page.click('button:has-text("Nueva solicitud para este paciente")'));
+  check(await page.inputValue('form#principal input[name="PID"]') === pid &&
+        await page.inputValue('input[name="APE1"]') === ape1 && await page.inputValue('input[name="NOMBRE"]') === nombre,
+        `${who}: "Nueva solicitud para este paciente" opens the form with ${pid} ${ape1}, ${nombre}`);
+  must(await page.locator('input[id="COD-GLU"]').count() === 1, `${who}: the new request offers the group's test GLU`);
+  await page.check('input[id="COD-GLU"]');
+  await shot(`${who} nueva solicitud del paciente`);
+  await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
+  const aviso = (await page.textContent('p.aviso')).trim();
+  const loc = (/^Solicitud (\S+) grabada$/.exec(aviso) || [])[1] || '';
+  must(loc !== '', `${who}: the request for the patient says saved (${aviso})`);
+  check(sql(`SELECT PID||' '||APE1||' '||PRUEBAS FROM BUZON WHERE LOCALIZADOR='${loc}'`) === `${pid} ${ape1} +GLU\\`,
+        `${who}: the request ${loc} is stored with its patient and its test`);
+  await navigate(() => page.locator('input[alt^="Consulta Solicitudes"]').first().click());
+  const fila = page.locator(`table.listado tr:has(td:has-text("${loc}"))`);
+  check(await fila.count() === 1 && (await fila.innerText()).includes(pid) && (await fila.innerText()).includes(ape1),
+        `${who}: the request search lists ${loc} with its patient`);
+  await shot(`${who} solicitud del paciente en la lista`);
+  await navigate(() => page.evaluate(() => envia('PETICIONL')));
+  await page.fill('#PIDH', pid);
+  await navigate(() => page.click('button:has-text("Buscar paciente")'));
+  // The locator goes into the script string with its "_" escaped.
+  const suya = page.locator(`table.listado tr:has(input[onclick*="${loc.split('_').pop()}"])`);
+  check(await suya.count() === 1 && await suya.locator('span.pruebas:has-text("GLU")').count() === 1,
+        `${who}: the patient's page lists the request ${loc} with its test GLU`);
+  await shot(`${who} solicitudes del paciente`);
+}
+
+// The request sheet in a 1200-pixel window fits it, its logo covers no
+// label, and a section opened in the "Otras pruebas" window keeps the
+// window's check boxes; the test added shows on the sheet before it is saved
+// and is saved with it.
+async function hojaYVentana(who) {
+  await page.setViewportSize({ width: 1200, height: 800 });
+  await navigate(() => page.evaluate(() => envia('HOJACITAV')));
+  const modelo = (await page.locator('select[name="FORMULARIO"] option').allInnerTexts()).join('|');
+  check(modelo.trim() !== '' && await page.locator('.hoja input[name="APE1"]').count() === 1,
+        `${who}: the Volante offers its model (${modelo}) and draws its sheet`);
+  const ancho = await page.evaluate(() => document.documentElement.scrollWidth);
+  check(ancho <= 1200, `${who}: the sheet fits a 1200-pixel window (${ancho} px)`);
+  const tapa = await page.evaluate(() => {
+    const logo = document.querySelector('.hoja img').getBoundingClientRect();
+    return [...document.querySelectorAll('.hoja span')].filter((s) => /historia|nacimiento/.test(s.textContent)).some((s) => {
+      const r = s.getBoundingClientRect();
+      return r.left < logo.right && logo.left < r.right && r.top < logo.bottom && logo.top < r.bottom;
+    });
+  });
+  check(!tapa, `${who}: the logo covers neither "Nº de historia" nor "Fecha de nacimiento"`);
+  await shot(`${who} volante`);
+  if (who !== 'MED1') { await page.setViewportSize({ width: 1100, height: 800 }); return; }
+  const apellido = `SECCION${Date.now() % 100000}`;
+  await page.fill('form#principal input[name="PID"]', '100003');
+  await page.fill('form#principal input[name="APE1"]', apellido);
+  const [ventana] = await Promise.all([page.waitForEvent('popup'), page.click('input[alt="Añadir Pruebas"]')]);
+  watch(ventana);
+  await ventana.waitForLoadState();
+  await Promise.all([ventana.waitForNavigation(), ventana.click('input[alt="Búsqueda en Bioquímica"]')]);
+  check(await ventana.inputValue('form#principal input[name="ACCION"]') === 'MASPRUEBAS' &&
+        await ventana.locator('input[type="checkbox"][name="PRU-ALB"]').count() === 1 &&
+        await ventana.locator('button:has-text("Añadir a la solicitud")').count() === 1,
+        `${who}: the section Bioquímica in the window keeps its check boxes and "Añadir a la solicitud"`);
+  await ventana.check('input[name="PRU-ALB"]');
+  await shot(`${who} ventana seccion bioquimica`, ventana);
+  await ventana.click('button:has-text("Añadir a la solicitud")');
+  if (!ventana.isClosed()) await ventana.close();
+  const anadida = page.locator('.hoja table#ADICIONAL2 input[type="checkbox"][name="PRU-ALB"]');
+  await anadida.waitFor({ state: 'visible' });
+  check(await anadida.isChecked() && (await page.locator('.hoja table#ADICIONAL2').innerText()).includes('Albúmina'),
+        `${who}: the test added from the window shows on the sheet, checked, with its name`);
+  await shot(`${who} volante con la prueba de la ventana`);
+  await navigate(() => page.click('button:has-text("Grabar la solicitud")'));
+  const grabada = (await page.textContent('p.aviso')).trim() + (await page.textContent('p.error')).trim();
+  check(sql(`SELECT PRUEBAS FROM BUZON WHERE APE1='${apellido}'`).includes('+ALB\\'),
+        `${who}: the sheet saved with the test from the window (${grabada}; ${sql(`SELECT PRUEBAS FROM BUZON WHERE APE1='${apellido}'`)})`);
+  await page.setViewportSize({ width: 1100, height: 800 });
+}
+
+// The batch page offers the batch kinds, and each kind of one day is its own
+// batch: as many report pages as analyses of that kind (sent again, kind C
+// and R hold the dispatch table's rows of the day).
+async function lotesPorTipo(who) {
+  await navigate(() => page.evaluate(() => envia('ESTADO')));
+  const tipos = await page.locator('select[name="ESTADO"] option').evaluateAll((o) => o.map((x) => x.value).join(''));
+  check(tipos === 'CRAT', `${who}: the batch page offers the kinds C, R, A and T (${tipos})`);
+  const cabeza = await page.locator('table.listado tr.cablistado').first().innerText();
+  check(cabeza.includes('Día') && cabeza.includes('Enviados'), `${who}: "Estado de los envíos" has its column heads`);
+  await shot(`${who} descarga de informes`);
+  // The day with the fewest rows that has both complete and sent analyses.
+  const dia = sql("SELECT FECHA FROM ENVIOSWEB WHERE CENTRO='C01' GROUP BY FECHA HAVING SUM(COMPLETO*(1-ENVIADO))>0 " +
+                  'AND SUM(ENVIADO)>0 ORDER BY COUNT(*), FECHA LIMIT 1');
+  must(dia !== '', `${who}: a day with complete and sent analyses`);
+  const paginas = {};
+  for (const tipo of ['C', 'R', 'A']) {
+    const r = await page.evaluate(async ([fecha, estado]) => {
+      const body = new URLSearchParams({ ACCION: 'INFORMEC', FECHA: fecha, ESTADO: estado, SESIONID: campoSesion('SESIONID') });
+      const a = await fetch('yrweb', { method: 'POST', body });
+      return { type: a.headers.get('content-type') || '', bytes: Array.from(new Uint8Array(await a.arrayBuffer())) };
+    }, [dia, tipo]);
+    const file = path.join(artefacts, `lote-${who}-${dia}-${tipo}.pdf`);
+    fs.writeFileSync(file, Buffer.from(r.bytes));
+    const texto = run('pdftotext', [file, '-']);
+    const sids = [...new Set([...texto.matchAll(/An[aá]lisis (\d+) del/g)].map((m) => m[1]))].sort().join(' ');
+    paginas[tipo] = Number((/Pages:\s+(\d+)/.exec(run('pdfinfo', [file])) || [])[1]);
+    const donde = tipo === 'C' ? 'COMPLETO=1 AND ENVIADO<>1' : tipo === 'R' ? 'ENVIADO=1' : '';
+    if (donde) {
+      const esperados = sql(`SELECT SID FROM ENVIOSWEB WHERE CENTRO='C01' AND FECHA=${dia} AND ${donde}`).split('\n').sort().join(' ');
+      check(r.type.includes('pdf') && sids === esperados,
+            `${who}: the batch of kind ${tipo} of ${dia} holds its analyses (${sids}; ${paginas[tipo]} pages)`);
+    } else {
+      check(r.type.includes('pdf') && sids !== '', `${who}: the batch of kind A of ${dia} holds the day's analyses (${sids}; ${paginas[tipo]} pages)`);
+    }
+    run('pdftoppm', ['-png', '-r', '40', '-f', '1', '-l', '1', '-singlefile', file, file.replace(/\.pdf$/, '')]);
+  }
+  check(paginas.C !== paginas.R, `${who}: kinds C and R are different batches (${paginas.C} and ${paginas.R} pages)`);
+}
+
+// The administrator's dispatch pages of a group: the style sheet they name,
+// the demographic heads by their names, a word for a day that does not read
+// and a way back to the group.
+async function paginasDeEnvios() {
+  must(await entra('ADMIN', process.env.YR_ADMIN_PASSWORD), 'administrator reaches the menu');
+  await pulsa('input[onclick="return check(6)"]');
+  await navigate(() => page.evaluate(() => check('C01')));
+  must(await pagina() === 'grupos', 'the page of group C01');
+  const dia = sql("SELECT FECHA FROM ADATOS WHERE DEMO0='C01' AND BAJA='3000-01-01 00:00:00' GROUP BY FECHA ORDER BY COUNT(*) DESC LIMIT 1");
+  const texto = `${dia.slice(6, 8)}/${dia.slice(4, 6)}/${dia.slice(0, 4)}`;
+  for (const [fecha, boton, nombre] of [[texto, 'BTNACC', 'analisis del dia'], ['mañana', 'BTNACC', 'fecha que no se lee'],
+                                        ['', 'BTNINI', 'tabla rehecha']]) {
+    await page.fill('form#envios input[name="FECHA"]', fecha);
+    const [v] = await Promise.all([page.waitForEvent('popup'), page.click(`form#envios button[value="${boton}"]`)]);
+    watch(v);
+    await v.waitForLoadState('load');
+    const what = `dispatch page ${boton} "${fecha}"`;
+    // The sheet named by the page, and the site's own sheet it imports, are loaded.
+    const reglas = await v.evaluate(() => [...document.styleSheets].filter((s) => (s.href || '').endsWith('/css/estilo.css'))
+      .map((s) => { try { return [...s.cssRules].map((r) => (r.styleSheet ? r.styleSheet.cssRules.length : 0)).reduce((a, b) => a + b, 0); } catch (e) { return 0; } })[0] || 0);
+    check(reglas > 0, `${what}: has the site's style sheet (${reglas} rules through css/estilo.css)`);
+    const cuerpo = await v.evaluate(() => document.body.innerText);
+    if (nombre === 'analisis del dia') {
+      check(!/DEMO\d/.test(cuerpo) && cuerpo.includes('Procedencia') && await v.locator('table.listado tr.impar').count() > 0,
+            `${what}: lists the day's analyses under the demographic names`);
+    }
+    if (nombre === 'fecha que no se lee') check(cuerpo.includes('La fecha "mañana" no se entiende'), `${what}: says the date does not read`);
+    await shot(`envios ${nombre}`, v);
+    await navigate(() => v.click('button:has-text("Volver al grupo")'), v);
+    check(await pagina(v) === 'grupos' && (await v.inputValue('form#principal input[name="CODIGO"]')) === 'C01', `${what}: leads back to the group`);
+    await v.close();
+  }
+}
+
+// A list offers only what the session may open: a patient's test codes are
+// no links (a web user's open the catalogue entry); the lists head their
+// icon columns, show names for codes and end with the legend; a date that
+// does not read says so.
+async function listasYLeyenda(who) {
+  await pulsa('input[onclick="return check(1)"]');
+  await page.fill('input[name="PID"]', '900003');
+  await page.fill('input[name="AUXFECHA"]', '');
+  await page.fill('input[name="FECHA2"]', '');
+  await pulsa('#buscar');
+  const cabeza = await page.locator('table.listado tr.cablistado').first().innerText();
+  check(['Estado', 'Informe', 'Evolución', 'Documentos'].every((x) => cabeza.includes(x)), `${who}: the list heads its icon columns`);
+  const leyenda = page.locator('table.listado tr.leyenda');
+  check(await leyenda.count() === 1 && await leyenda.locator('img[src$="/rojo.gif"]').count() === 1 &&
+        (await leyenda.innerText()).includes('Todos los resultados informados') && (await leyenda.innerText()).includes('Informe en PDF'),
+        `${who}: a legend under the list says what each icon means`);
+  const medicos = await page.locator('table.listado tr.impar td:nth-child(6), table.listado tr.par td:nth-child(6)').allInnerTexts();
+  check(medicos.length > 0 && medicos.every((m) => m.trim() && !/^M\d{3}$/.test(m.trim())), `${who}: the doctor by name (${medicos[0]})`);
+  const codigo = page.locator('span.pruebas[onclick]').first();
+  must(await codigo.count() === 1, `${who}: a web user's test codes open the catalogue entry`);
+  const [ayuda] = await Promise.all([page.waitForEvent('popup'), codigo.click()]);
+  await ayuda.waitForLoadState('load');
+  check(!(await ayuda.evaluate(() => document.body.innerText)).includes('Opción no permitida'), `${who}: the test code's entry opens`);
+  await ayuda.close();
+  await shot(`${who} lista con leyenda`);
+  await navigate(() => page.evaluate(() => envia('CONSULTA')));
+  await page.fill('input[name="AUXFECHA"]', 'mañana');
+  await pulsa('#buscar');
+  check((await page.textContent('p.error')).includes('La fecha "mañana" no se entiende'), `${who}: a list date that does not read says so`);
+  await shot(`${who} lista fecha que no se lee`);
+}
+async function pacienteSinEnlacesRechazados() {
+  check(await page.locator('span.pruebas').count() > 0 && await page.locator('span.pruebas[onclick]').count() === 0,
+        `patient ${patientId}: his list shows the test codes but no link he would be refused`);
+  check(await page.locator('table.listado tr.leyenda').count() === 1, `patient ${patientId}: his list has the legend`);
+}
+
+// A registration with a bad e-mail keeps the DNI and the e-mail as typed.
+async function portalCorreoErroneo() {
+  await page.goto(start);
+  await page.click('summary:has-text("Crear una cuenta")');
+  const r = page.locator('form:has(input[name="ACCION"][value="REGISTROWEB"])');
+  await r.locator('input[name="USR"]').fill('900003');
+  await r.locator('input[name="CODE"]').fill('X');
+  await r.locator('input[name="PWD"]').fill('Portal-2024');
+  await r.locator('input[name="EMAIL"]').fill('sin-arroba');
+  await navigate(() => r.locator('button[type="submit"]').click());
+  check(await page.inputValue('input[name="USR"]') === '900003' && await page.inputValue('input[name="EMAIL"]') === 'sin-arroba',
+        'a bad e-mail at registration keeps the DNI and the e-mail typed');
+  await shot('portal-correo-erroneo');
+}
+
 async function errorPageLeadsToMenu(what) {
   check(await page.locator('.cabecera').count() === 1, `${what}: the error page has the page header`);
   await navigate(() => page.click('a:has-text("Volver al inicio")'));
@@ -869,6 +1082,22 @@ try {
           `${code}: exit says that the session is closed`);
   }
 
+  // Roads of requests, request sheets, batches and lists.
+  {
+    const clave = (c) => users.find(([u]) => u === c)[1];
+    for (const who of ['MED1', 'C01']) {
+      must(await entra(who, clave(who)), `${who} logs in`);
+      await hojaYVentana(who);
+    }
+    must(await entra('MED1', clave('MED1')), 'MED1 logs in');
+    await solicitudParaPaciente('MED1');
+    must(await entra('MED1', clave('MED1')), 'MED1 logs in');
+    await listasYLeyenda('MED1');
+    must(await entra('C01', clave('C01')), 'C01 logs in');
+    await lotesPorTipo('C01');
+    await paginasDeEnvios();
+  }
+
   // The patient printed by the demo logs in from the start page.
   await page.goto(start);
   const pform = page.locator('form:has(input[name="ACCION"][value="PACIENTE"])');
@@ -878,9 +1107,11 @@ try {
   check(await pagina() === 'lista', `patient ${patientId} logs in from the start page to his list`);
   await assess(`patient ${patientId}`);
   await shot('paciente');
+  await pacienteSinEnlacesRechazados();
   await informeDePaciente();
   await paciente();
   await portal();
+  await portalCorreoErroneo();
 
   await administracion();
   await condicionDeGrupo();

@@ -27,6 +27,20 @@ std::int64_t Cuenta(TNucleus& n, const std::string& where, std::int64_t sid, int
 
 }  // namespace
 
+// The way back from the dispatch page: the administrator to the group's page,
+// a group to its menu (posted with the session's fields, as the pages do).
+std::string TDMVEREDADU::VueltaEnvios(const std::string& grupo) const {
+  const bool admin = Usuario.Tipo == 1;
+  std::string r = "<form method=\"post\" action=\"yrweb\"><p>";
+  r += "<input type=\"hidden\" name=\"ACCION\" value=\"" + std::string(admin ? "GRUPO" : "MENU") + "\">";
+  r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Campos.Values("SESIONID")) + "\">";
+  r += "<input type=\"hidden\" name=\"ACCIONID\" value=\"" + documentos::Escapa(Campos.Values("ACCIONID")) + "\">";
+  if (admin)
+    r += "<input type=\"hidden\" name=\"CODIGO\" value=\"" + documentos::Escapa(grupo) +
+         "\"><input type=\"hidden\" name=\"MODO\" value=\"MODIFICAR\">";
+  return r + "<button type=\"submit\">" + (admin ? "Volver al grupo" : "Volver al menú"_w) + "</button></p></form>";
+}
+
 void TDMVEREDADU::IniEnvios() {
   TNucleus& n = *Nucleus;
   const std::string tipo = Trim(Campos.Values("TIPO"));
@@ -44,30 +58,43 @@ void TDMVEREDADU::IniEnvios() {
     if (!f.Existe()) {
       // No group: no table to show or rebuild, only the page frame.
       RegLOG().Registra("Grupo no encontrado: " + grupo);
-      HTMLRespuesta = r + "</body></html>";
+      HTMLRespuesta = r + VueltaEnvios(grupo) + "</body></html>";
       return;
     }
     sqlwhere = Trim(TStringList(f.Texto("PARAMETROS")).Values("SQLWHERE"));
   }
   const std::string condicion = sqlwhere.empty() ? std::string(kBloqueo) : "(" + sqlwhere + ") AND " + kBloqueo;
 
-  if (tipo == "BTNACC") {
+  if (tipo == "BTNACC" && fecha == 0) {
+    // A day that does not read lists nothing: the page says why.
+    r += "<p class=\"error\">" +
+         documentos::Escapa(fechaTexto.empty() ? "Escriba el día como dd/mm/aaaa"_w : AvisoFechaIlegible(fechaTexto)) +
+         "</p>";
+  } else if (tipo == "BTNACC") {
+    // The demographic columns that the site names, under their names (as the
+    // site's lists show them); a column without a name is left out.
+    std::vector<int> demos;
+    for (int i = 0; i < 10; ++i)
+      if (!Trim(EtiquetasDemos[static_cast<std::size_t>(i)]).empty()) demos.push_back(i);
     std::string sql = "SELECT SID, FECHA";
-    for (int i = 0; i < 10; ++i) sql += ", DEMO" + IntToStr(i);
+    for (int i : demos) sql += ", DEMO" + IntToStr(i);
     sql += " FROM ADATOS WHERE FECHA=:FECHA AND BAJA=" + n.T3000 + " AND " + condicion + " ORDER BY FECHA DESC, SID";
     RegLOG().Registra(sql);
     r += "<table class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">";
     r += "<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td>"_w;
-    for (int i = 0; i < 10; ++i) r += "<td>DEMO" + IntToStr(i) + "</td>";
+    for (int i : demos) r += "<td>" + documentos::Escapa(Trim(EtiquetasDemos[static_cast<std::size_t>(i)])) + "</td>";
     r += "</tr>";
     TFila f(n, n.LimitaFilas(sql, kMaxDia), {Param("FECHA", fecha)});
-    for (int k = 0; f.Existe(); f.Siguiente(), ++k) {
+    int k = 0;
+    for (; f.Existe(); f.Siguiente(), ++k) {
       r += std::string("<tr class=\"") + (k % 2 == 0 ? "impar" : "par") + "\">";
       r += "<td align=\"right\">" + IntToStr(f.Numero("SID")) + "</td>";
       r += "<td align=\"right\">" + FechaToStr(static_cast<int>(f.Numero("FECHA"))) + "</td>";
-      for (int i = 0; i < 10; ++i) r += "<td>" + documentos::Escapa(f.Texto("DEMO" + IntToStr(i))) + "</td>";
+      for (int i : demos) r += "<td>" + documentos::Escapa(f.Texto("DEMO" + IntToStr(i))) + "</td>";
       r += "</tr>";
     }
+    if (k == 0) r += "<tr><td colspan=\"" + IntToStr(static_cast<int>(demos.size()) + 2) + "\">" + documentos::Escapa("Ningún análisis del día "_w + FechaToStr(fecha)) + "</td></tr>";
+    r += "</table>";
   } else if (tipo == "BTNINI") {
     // The whole rebuild happens at once: a request made at the same time
     // waits for it and then rebuilds the table again from the same rows.
@@ -104,6 +131,5 @@ void TDMVEREDADU::IniEnvios() {
     }
     t.Confirma();
   }
-  r += "</body></html>";
-  HTMLRespuesta = r;
+  HTMLRespuesta = r + VueltaEnvios(grupo) + "</body></html>";
 }

@@ -58,7 +58,7 @@ std::string CeldaDocumentos(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
 
 std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv) {
   std::string r = dm.cambiaidioma(
-      "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>E</TD>"_w
+      "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>Estado</TD>"_w
       "<TD>Análisis</TD><TD>Fecha</TD>"_w);
   if (csv) *csv = ValorCSV("Nº Historia"_w) + "," + ValorCSV("Nombre") + "," + ValorCSV("E") + "," +
                   ValorCSV("Análisis"_w) + "," + ValorCSV("Fecha");
@@ -68,17 +68,25 @@ std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool prueba
     if (csv) *csv += "," + ValorCSV(label);
   }
   if (csv) *csv += "," + ValorCSV("Pruebas") + "\r\n";
-  r += pruebas ? dm.cambiaidioma("<TD>Pruebas</TD><TD></TD><TD></TD><TD></TD></TR>\r\n")
-               : std::string("<TD>&nbsp;</TD><TD></TD><TD></TD><TD></TD></TR>\r\n");
-  return r;
+  r += pruebas ? dm.cambiaidioma("<TD>Pruebas</TD>") : std::string("<TD>&nbsp;</TD>");
+  // The heads of the report columns, where the rows have their buttons.
+  if (!dm.Usuario.VerInformes) r += "<TD></TD><TD></TD><TD></TD>";
+  else if (dm.ListaRemota) r += dm.cambiaidioma("<TD>Informe</TD><TD></TD><TD></TD>");
+  else r += dm.cambiaidioma("<TD>Informe</TD><TD>Evolución</TD><TD>Documentos</TD>"_w);
+  return r + "</TR>\r\n";
 }
 
-std::string CeldaDemo(const std::string& campo, std::string& descripcion) {
+std::string CeldaDemo(TDMVEREDADU& dm, int columna, const std::string& campo, std::string& descripcion) {
   const std::size_t p = campo.find('^');
   std::string valor = campo.substr(0, p);
   descripcion = p == std::string::npos ? std::string() : campo.substr(p + 1);
   if (valor == "*") valor = descripcion;
-  const std::string celda = "<TD><span title=\"" + Html(descripcion) + "\">" + Html(valor) + "</span></TD>";
+  // An analysis whose memo has no name for its code: the code table's.
+  if (descripcion.empty() && !Trim(valor).empty()) descripcion = dm.NombreDemo(columna, valor);
+  // The name where the analysis has one (the doctor, the service), its code as hint.
+  const std::string celda = descripcion.empty() ? "<TD><span title=\"\">" + Html(valor) + "</span></TD>"
+                                                : "<TD><span title=\"" + Html(valor) + "\">" + Html(descripcion) +
+                                                      "</span></TD>";
   // The CSV holds what the page shows when the field has no description.
   if (descripcion.empty()) descripcion = valor;
   return celda;
@@ -125,6 +133,31 @@ std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::si
   }
   return std::string("<TR class=\"") + clase + "\" align=right><TD colspan=" +
          IntToStr(static_cast<long long>(demos + 9)) + ">" + Html(texto) + "</TD></TR>\r\n";
+}
+
+std::string Leyenda(TDMVEREDADU& dm, std::size_t columnas, bool marcas) {
+  std::vector<std::pair<const char*, std::string>> iconos = {
+      {"rojo.gif", "Todos los resultados pendientes (o ninguno)"},
+      {"naranja.gif", "Algunos resultados pendientes"},
+      {"verde.gif", "Ninguno pendiente, no todos informados"},
+      {"azul.gif", "Todos los resultados informados"}};
+  if (marcas && dm.Nucleus) {
+    const TNucleus& n = *dm.Nucleus;
+    if (!Trim(n.WEB).empty() || !Trim(n.WEB1).empty()) iconos.emplace_back("web.gif", "Marca web del paciente");
+    if (!Trim(n.BLOQUEO).empty()) iconos.emplace_back("Candado.png", "Análisis bloqueado"_w);
+    if (!Trim(n.INCI).empty()) iconos.emplace_back("warning.png", "Incidencia (su comentario, al pasar el ratón)"_w);
+  }
+  if (dm.Usuario.VerInformes && !dm.ListaRemota) {
+    iconos.emplace_back("pdf.gif", "Informe en PDF");
+    iconos.emplace_back("pdf2.gif", "Informe de evolución"_w);
+    iconos.emplace_back("pdf.png", "Documento guardado con el análisis"_w);
+  }
+  std::string r;
+  for (const auto& [imagen, texto] : iconos)
+    r += std::string("<span><img src=\"../public/images/") + imagen + "\" alt=\"\"> " + Html(dm.cambiaidioma(texto)) +
+         "</span> ";
+  return "<TR class=\"leyenda\"><TD colspan=" + IntToStr(static_cast<long long>(columnas)) + ">" +
+         Html(dm.cambiaidioma("Leyenda:")) + " " + r + "</TD></TR>\r\n";
 }
 
 std::string AvisoTope(TDMVEREDADU& dm, const char* clase, std::size_t columnas) {

@@ -217,9 +217,10 @@ void TDMVEREDADU::PreparaListado() {
     }
   }
 
-  // A paged list counts its rows in the statement (LIMIT, OFFSET): the
-  // placeholder patient "-", which no list shows, is left out there too.
-  if (TamPagina > 0) where += " AND A.PID<>'-'";
+  // A paged list counts its rows in the statement (LIMIT, OFFSET), and a
+  // list with a cap reads one row past it: the placeholder patient "-",
+  // which no list shows, is left out there too, so that neither counts it.
+  if (TamPagina > 0 || tope) where += " AND A.PID<>'-'";
 
   // 4. The live rows and the analysis condition.
   std::string sql;
@@ -247,12 +248,12 @@ void TDMVEREDADU::PreparaListado() {
     consulta::Cierra cierra{q};
     q.Open();
     for (int leidas = 0; !q.Eof(); q.Next()) {
+      const std::string pid = Valor(q, "PID");
+      if (pid == "-") continue;
       if (tope && ++leidas > listas::kTope) {
         ListaCortada = true;
         break;
       }
-      const std::string pid = Valor(q, "PID");
-      if (pid == "-") continue;
       RegLOG().Registra("Pid correcto " + pid);
       std::string fila = pid + "|" + Valor(q, "APE1") + " " + Valor(q, "APE2") + "," + Valor(q, "NOMBRE");
       if (web) fila += "|" + Valor(q, "WEB");

@@ -89,10 +89,14 @@ void TDMVEREDADU::CalculaIncidencia(std::int64_t sid, int fecha, std::string& im
     if (!leida->hay) return;
     comentario = leida->comentario;
   } else {
+    // An incident test measured in several samples: the hint is the comment
+    // of the lowest sample code (the live rows of one test differ only in
+    // their sample), as the list's preloading reads it, so that the same
+    // analysis gives the same hint whichever road reads it.
     odbc::TQuery q(*Nucleus->Conexion);
     consulta::Prepara(q,
                       "SELECT VALOR,COMENTARIO FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" +
-                          Nucleus->T3000 + " AND PRUEBA=:PRUEBA",
+                          Nucleus->T3000 + " AND PRUEBA=:PRUEBA ORDER BY MUESTRA",
                       {Param("SID", sid), Param("FECHA", fecha), Param("PRUEBA", Nucleus->INCI)});
     consulta::Cierra cierra{q};
     q.Open();

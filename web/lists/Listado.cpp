@@ -149,7 +149,8 @@ std::string TDMVEREDADU::HazListado() {
       for (std::size_t d = 0; d < demos.size(); ++d) {
         std::string descripcion;
         // The remote service sends no demographics.
-        r += listas::CeldaDemo(ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
+        r += listas::CeldaDemo(*this, demos[d],
+                               ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
                                descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
@@ -183,9 +184,9 @@ std::string TDMVEREDADU::HazListado() {
            "</TD><TD align=right>" + FechaToStr(fecha) + "</TD>";
       csv += "," + listas::ValorCSV(std::string(1, letra)) + "," + listas::ValorCSV(IntToStr(sid)) + "," +
              listas::ValorCSV(FechaToStr(fecha));
-      for (const std::string& campo : a.demos) {
+      for (std::size_t d = 0; d < a.demos.size() && d < demos.size(); ++d) {
         std::string descripcion;
-        r += listas::CeldaDemo(campo, descripcion);
+        r += listas::CeldaDemo(*this, demos[d], a.demos[d], descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
@@ -196,6 +197,7 @@ std::string TDMVEREDADU::HazListado() {
   }
   if (analisis || total == 0) r += listas::Total(*this, "info", demos.size(), filas);
   r += listas::AvisoTope(*this, "info", demos.size() + 9);
+  if (total > 0) r += listas::Leyenda(*this, demos.size() + 9, !analisis);
 
   const std::string path = DirPDF + FicheroCSV();
   RegLOG().Registra("antes de grabar csv " + FicheroCSV());

@@ -33,13 +33,14 @@ std::string TDMVEREDADU::HazMonitor() {
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
     for (std::size_t d = 0; d < demos.size(); ++d) {
       std::string descripcion;
-      r += listas::CeldaDemo(listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+      r += listas::CeldaDemo(*this, demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
     }
     r += listas::CeldaPruebas(*this, listas::Campo(fila, pos.Pruebas())) +
          listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
   }
   return r + listas::Total(*this, "cablistado", demos.size(), ListaFilas.Count()) +
-         listas::AvisoTope(*this, "cablistado", demos.size() + 9);
+         listas::AvisoTope(*this, "cablistado", demos.size() + 9) +
+         (ListaFilas.Count() > 0 ? listas::Leyenda(*this, demos.size() + 9, false) : std::string());
 }
 
 std::string TDMVEREDADU::HazListado2() {
@@ -56,7 +57,11 @@ std::string TDMVEREDADU::HazListado2() {
     std::string web;
     if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
     // The patient id goes into a script string: only ids of letters, digits
-    // and a few marks get the button.
+    // and a few marks get the button. The handler is written
+    // "return HazParametros(...)", as every other button of the lists: an
+    // image input submits the form it stands in unless its handler returns
+    // false, and a site's template may put the table inside a form; the
+    // call alone would then send two requests.
     bool simple = !pid.empty();
     for (char c : pid)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') simple = false;

@@ -91,7 +91,8 @@ void Precarga::LeeDelPaciente(TNucleus& n, const std::string& pid, const std::ve
   delPaciente("X.STATUS,COUNT(*)", "AVALOR", " GROUP BY X.SID,X.FECHA,X.STATUS", {});
   AnotaEstados(q, 0);
   if (incidenciasLeidas_) {
-    // The first sample's result of each analysis, as the row's own statement finds it.
+    // The result of the lowest sample code of each analysis (a live result
+    // is one per test and sample), as the row's own statement takes it.
     delPaciente("X.COMENTARIO", "AVALOR", " AND X.PRUEBA=:PRUEBA ORDER BY X.SID,X.FECHA,X.MUESTRA",
                 {Param("PRUEBA", incidencia)});
     consulta::Cierra cierra{q};

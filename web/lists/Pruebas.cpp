@@ -1,5 +1,5 @@
-// The requested tests of an analysis as labels that open the catalogue entry
-// of each test, with its description as hint.
+// The requested tests of an analysis as labels with its description as hint,
+// that open the catalogue entry of each test for sessions that may open it.
 #include <cctype>
 
 #include "foundation/Tipos.h"
@@ -38,9 +38,20 @@ std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) {
   return r;
 }
 
+std::string TDMVEREDADU::NombreDemo(int columna, const std::string& codigo) {
+  const std::string clave = IntToStr(columna) + "|" + codigo;
+  const auto hay = DescDemo_.find(clave);
+  if (hay != DescDemo_.end()) return hay->second;
+  const TStringList fila = Nucleus->LeeRegistro("SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+                                                false, {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
+  return DescDemo_[clave] = fila.Values("DESCRIPCION");
+}
+
 std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
   if (Nucleus->TipoWeb == "NoPruebas") return "&nbsp;";
   std::string r;
+  // The codes open the catalogue entry only for sessions that may open it.
+  const bool ayuda = PuedeAccion("AYUDAPRUEBAS");
   // The "\\"-separated items in one pass; the first empty one ends the list.
   for (std::size_t inicio = 0; inicio < pruebas.size();) {
     std::size_t fin = pruebas.find('\\', inicio);
@@ -51,8 +62,9 @@ std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
     if (item[0] != '+') continue;
     const std::string clave = item.substr(1);
     const std::string codigo = clave.substr(0, clave.find('@'));
-    std::string span = "<span class=\"pruebas\" onmouseout=\"unresalta()\" onmouseover=\"resalta()\"";
-    if (CodigoSimple(codigo)) span += " onclick=\"VisualizaPrueba('" + codigo + "')\"";
+    std::string span = "<span class=\"pruebas\"";
+    if (ayuda && CodigoSimple(codigo))
+      span += " onmouseout=\"unresalta()\" onmouseover=\"resalta()\" onclick=\"VisualizaPrueba('" + codigo + "')\"";
     span += " title=\"" + listas::Html(LeeDescPRU(clave)) + "\">" + listas::Html(clave) + "</span>";
     if (!r.empty()) r += " , ";
     r += span;

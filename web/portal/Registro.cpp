@@ -30,8 +30,14 @@ int Numero(const std::string& s, std::size_t desde, std::size_t n) {
 }  // namespace
 
 std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
-                                      const std::vector<std::pair<std::string, std::string>>& valores) const {
+                                      const std::vector<std::pair<std::string, std::string>>& valores,
+                                      bool publicidad) const {
   std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
+  // The registration form's choice of the laboratory's mail, kept as it was.
+  pagina = StringReplace(pagina, "[PUBLI]",
+                         std::string("<input type=\"checkbox\" name=\"PUBLI\" value=\"X\"") +
+                             (publicidad ? " checked" : "") + ">",
+                         rfReplaceAll);
   for (const auto& [marca, valor] : valores) {
     const std::string v = marca == "[LISTA]" ? valor : portal::Escapa(valor);
     std::size_t p = 0;
@@ -51,8 +57,12 @@ std::string TDMVEREDADU::PaginaPortalO(const std::string& fichero, const std::st
 
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
-  if (!portal::EmailAceptable(email))
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Email \"" + email + "\" erróneo"_w}});
+  // The form again keeps what was typed, except the password and the access
+  // code, which a page never shows.
+  auto error = [&](const std::string& texto) {
+    return PaginaPortal("NoERROR.htm", {{"[ERROR]", texto}, {"[DNI]", dni}, {"[EMAIL]", email}}, publi == "X");
+  };
+  if (!portal::EmailAceptable(email)) return error("Email \"" + email + "\" erróneo"_w);
   // Counted before the code is compared; locked, or not recorded, the
   // answer is that of a wrong code.
   if (CuentaIntentoPaciente(kFallosRegistro + dni) != Intento::Contado)
@@ -95,7 +105,7 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
            Param("CONF", confirma)});
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("Error: ") + e.what());
-      return PaginaPortal("NoERROR.htm", {{"[ERROR]", "Error interno al intentar registrarse"}});
+      return error("Error interno al intentar registrarse");
     }
   } else {
     Nucleus->EjecutaQuery(std::string("UPDATE WEBDniAccesoB SET pwd=:PWD, email=:EMAIL, intentos=NULL, "
@@ -107,8 +117,8 @@ std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& 
   }
   // The page says that a mail went only when the server took it.
   if (!CorreoPortal(dni, email, confirma))
-    return PaginaPortal("NoERROR.htm", {{"[ERROR]", "No se ha podido enviar el correo de confirmación a "_w + email +
-                                                        ": vuelva a registrarse más tarde"_w}});
+    return error("No se ha podido enviar el correo de confirmación a "_w + email +
+                 ": vuelva a registrarse más tarde"_w);
   return pagina;
 }
 

@@ -91,6 +91,24 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     }
   } else {
     if (fecha > 0) valores.SetValue("FECHA", IntToStr(fecha));
+    // A new request for a patient (the patient page's "Nueva solicitud para
+    // este paciente" posts his PID) opens with his demographics.
+    const std::string pid = Trim(Campos.Values("PID"));
+    if (!pid.empty() && pid != "-") {
+      bool hay;
+      {
+        const TOcupado ocupado(*this);
+        hay = CargaPaciente(fecha);
+      }
+      if (hay) {
+        for (const char* campo : {"PID", "APE1", "APE2", "NOMBRE", "SEXO", "FNAC"}) {
+          const std::string v = Campos.Values(campo);
+          if (!v.empty()) valores.SetValue(campo, v);
+        }
+      } else {
+        valores.SetValue("PID", pid);
+      }
+    }
     const std::string p = Trim(grupo.Values("PRUEBAS"));
     if (!p.empty()) pruebasDefecto = "+" + StringReplace(p, ",", "\\+", rfReplaceAll) + "\\";
     for (int n = 0; n < 20; ++n) {
