@@ -181,8 +181,10 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   // code in the code table, on the page and in the CSV; a code the table
   // does not have stays as it is.
   Sql("UPDATE ADATOS SET DEMOS='', DEMO2='ZZQ' WHERE SID=95003");
-  const std::string nombres1 = Sql("SELECT C.DESCRIPCION || '\",\"ZZQ' FROM ADATOS A, CODIGOS C WHERE A.SID=95003 AND "
-                                   "C.BLOQUE='DEMO1' AND C.CODIGO=A.DEMO1");
+  // psql answers in UTF-8, the CSV is Windows-1252.
+  std::string nombres1 = Sql("SELECT C.DESCRIPCION || '\",\"ZZQ' FROM ADATOS A, CODIGOS C WHERE A.SID=95003 AND "
+                             "C.BLOQUE='DEMO1' AND C.CODIGO=A.DEMO1");
+  if (site->base() == Base::PostgreSQL) nombres1 = cp1252::Utf8To1252(nombres1);
   ASSERT_GT(nombres1.size(), 6u);
   const Answer c = Lista("MED1", "PID=00000077");
   const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
