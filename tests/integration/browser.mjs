@@ -18,6 +18,7 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { Accesibilidad } from './accesibilidad.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.resolve(process.env.YR_BROWSER_MODULES, 'playwright-core'));
@@ -79,6 +80,9 @@ await context.route('**/*', async (route) => {
   }
 });
 let step = 0;
+// Every page that gets a screenshot is also checked for accessibility and kept for the HTML checker.
+const accesible = new Accesibilidad(path.resolve(process.env.YR_BROWSER_MODULES), artefacts);
+context.on('page', (p) => accesible.vigila(p));
 const page = await context.newPage();
 page.setDefaultTimeout(10000);
 function watch(p) {
@@ -100,6 +104,7 @@ async function shot(name, p = page) {
   const file = `${String(step).padStart(2, '0')}-${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`;
   // A long list makes a tall page: give a loaded machine time to draw it.
   await p.screenshot({ path: path.join(artefacts, file), fullPage: true, timeout: 60000 });
+  for (const f of await accesible.revisa(p, name)) check(false, f);
 }
 function check(cond, what, quiet = false) {
   if (!cond || !quiet) console.log(`${cond ? 'ok  ' : 'FAIL'} ${what}`);
@@ -890,5 +895,8 @@ try {
   terminado = true;
   await browser.close();
 }
+const errores = accesible.marcado();
+for (const e of errores) check(false, e);
+check(errores.length === 0, `html checker: the ${accesible.vistas.length} pages kept have no error`);
 for (const p of events) console.log(`FAIL ${p}`);
 process.exit(failed + events.length ? 1 : 0);
