@@ -272,7 +272,7 @@ TEST_P(Lotes, StatusListByTheClock) {
   // Another group's rows never show; an empty table says why.
   const Answer c = Pide("C01", "ACCION=ESTADO");
   EXPECT_EQ(c.body.find("HazParametros(" + Hoy("%Y%m%d", 6)), std::string::npos);
-  EXPECT_NE(c.body.find("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>"_w), std::string::npos);
+  EXPECT_NE(c.body.find("<tr class=\"info\"><td>Ningún envío encontrado</td></tr>"_w), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Lotes, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -43,11 +43,13 @@ export class Accesibilidad {
   }
 
   async revisa(p, what) {
+    // A window that a page opened may have had its answer before it was
+    // watched: its document as the browser holds it then.
     const servida = this.servidas.get(p);
-    const tipo = servida ? String(servida.headers()['content-type'] || '') : '';
+    const tipo = servida ? String(servida.headers()['content-type'] || '') : await p.evaluate(() => document.contentType);
     if (!tipo.startsWith('text/html')) return [];
     const nombre = `${String(this.vistas.length + 1).padStart(3, '0')}-${what.replace(/[^A-Za-z0-9_-]+/g, '_')}.html`;
-    const cuerpo = await servida.body().catch(() => null);
+    const cuerpo = servida ? await servida.body().catch(() => null) : Buffer.from(await p.content(), 'utf8');
     if (cuerpo) fs.writeFileSync(path.join(this.dir, nombre), comoUtf8(cuerpo).replace(DECLARADO, '$1utf-8'));
     await p.evaluate(this.axe);
     const violaciones = await p.evaluate(async () => {
