@@ -225,7 +225,8 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
             std::string::npos);
   // A group that does not exist, and a web user: only the page frame, with its style sheet.
   const std::string marco =
-      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>"
+      "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Laboratorio - Env&iacute;os "
+      "del grupo</title><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>"
       "</body></html>";
   for (const char* tipo : {"BTNACC", "BTNINI"}) {
     EXPECT_EQ(Pide("ADMIN", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=NOHAY&FECHA=" + dia.substr(6, 2) +

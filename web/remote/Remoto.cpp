@@ -87,9 +87,10 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
   std::string c = Trim(centro);
   if (!RemotoPermitido(c, sid, fecha)) {
     RegLOG().Registra("Informe remoto no permitido " + sid);
-    html = "<html><body><br><h2>" +
-           portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " + "Análisis de otro paciente"_w) +
-           "</h2></body></html>";
+    html = PaginaSencilla("Informe", "<br><h2>" +
+                                         portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                                                        "Análisis de otro paciente"_w) +
+                                         "</h2>");
     return {};
   }
   TEventos e;
@@ -98,7 +99,7 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
   if (e.PDF.empty())
     html = e.Respuesta == remoto::kNoEncontrado
                ? e.Respuesta
-               : "<html><body><br><h2>" + "El informe no está disponible en este momento"_w + "</h2></body></html>";
+               : PaginaSencilla("Informe", "<br><h2>" + "El informe no está disponible en este momento"_w + "</h2>");
   return e.PDF;
 }
 
