@@ -171,7 +171,7 @@ TEST_P(DemoInforme, ParagraphStateTransitions) {
 TEST_P(DemoInforme, LockedAnalysisGivesOnlyTheLockedPage) {
   const std::string doc = Informe("99004");
   const std::string pagina =
-      "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Análisis bloqueado</title>"
+      "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Análisis bloqueado</title>"_w
       "</head><body><main><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio.</p></main></body></html>"_w;
   EXPECT_EQ(doc, pagina + "\r\n");
   EXPECT_TRUE(b_->Items.empty());
