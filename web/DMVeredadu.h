@@ -33,9 +33,11 @@ class EMensajeWeb : public Exception {
   using Exception::Exception;
 };
 
-// The start of the dispatch table's page (its frame ends "</body></html>").
+// The start of the dispatch table's page (its frame ends "</body></html>"),
+// with the doctype, language and title of every page of the site.
 inline constexpr const char* kMarcoEnvios =
-    "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
+    "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Laboratorio - Env&iacute;os "
+    "del grupo</title><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
 
 // The text an error page shows for an exception.
 std::string TextoParaPagina(const std::exception& e);
@@ -44,6 +46,9 @@ std::string TextoParaPagina(const std::exception& e);
 // for StrToFecha), and what the page says of it.
 bool FechaIlegible(const std::string& texto);
 std::string AvisoFechaIlegible(const std::string& texto);
+// A short answer that no template writes, as a page of the site (the title
+// after "Laboratorio - ", the body's markup in the main part).
+std::string PaginaSencilla(const std::string& titulo, const std::string& cuerpo);
 
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that

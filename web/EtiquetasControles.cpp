@@ -58,7 +58,7 @@ std::string Menu(TDMVEREDADU& dm) {
 
 std::string Estado(TDMVEREDADU& dm) {
   const bool todos = dm.Campos.Values("ESTADO") == "T";
-  return dm.cambiaidioma(std::string("<select name=\"ESTADO\">") + "<option value=\"P\"" +
+  return dm.cambiaidioma(std::string("<select name=\"ESTADO\" aria-label=\"Estado\">") + "<option value=\"P\"" +
                          (todos ? "" : " selected") + ">No Impresos</option>" + "<option value=\"T\"" +
                          (todos ? " selected" : "") + ">Todos</option></select>");
 }
@@ -86,9 +86,10 @@ std::string Filtros(TDMVEREDADU& dm) {
     const std::string label = item.substr(0, eq);
     const std::string condicion = eq == std::string::npos ? std::string() : item.substr(eq + 1);
     opciones += "<option value=\"" + Atributo(condicion) + "\"" +
-                (SameText(condicion, elegido) ? " selected" : "") + ">" + Atributo(label) + "</option>";
+                (SameText(condicion, elegido) ? " selected" : "") + ">" + (label.empty() ? std::string("&nbsp;") : Atributo(label)) +
+                "</option>";
   }
-  return "<B>Fitros </B><select name=\"FILTRO\">" + opciones + "</select>";
+  return "<label><B>Fitros </B><select name=\"FILTRO\">" + opciones + "</select></label>";
 }
 
 // The filter labels of the group form, one a line.
@@ -129,7 +130,7 @@ Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p) {
   if (t == "BOTONCSV") {
     if (!dm.ListaPreparada || dm.ListaRemota || dm.ModoLista == 'A' || dm.ModoLista == 'X') return std::string();
     return " <a href=\"#\" class=\"csv\" onclick=\"return csv('" + Atributo(dm.FicheroCSV()) +
-           "')\" border=0><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
+           "')\"><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
   }
   if (t == "BORRAR" || t == "BORRAR2") {
     if (dm.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
@@ -139,7 +140,7 @@ Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p) {
   if (t == "ACTIVACION") return Activacion(dm);
   if (t == "ESTADO") return Estado(dm);
   if (t == "DIAS")
-    return "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"" +
+    return "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\""_w +
            IntToStr(StrToIntDef(Trim(dm.Campos.Values("DIAS")), 1)) + "\">";
   if (t == "MODO") {
     if (dm.Campos.Values("CODIGO").empty()) return std::string("CREAR");

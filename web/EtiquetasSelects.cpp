@@ -49,7 +49,9 @@ std::string Dato(TDMVEREDADU& dm, const std::string& sql, const std::string& cod
 }
 
 std::string Opcion(const std::string& valor, bool selected, const std::string& texto) {
-  return "<option value=\"" + Atributo(valor) + "\"" + (selected ? " selected" : "") + ">" + Atributo(texto) +
+  // An option without a text shows a blank (an empty option is not valid).
+  return "<option value=\"" + Atributo(valor) + "\"" + (selected ? " selected" : "") + ">" +
+         (texto.empty() ? std::string("&nbsp;") : Atributo(texto)) +
          "</option>";
 }
 
@@ -71,14 +73,14 @@ std::string CampoGrupo(TDMVEREDADU& dm) {
     const std::string desc = Dato(dm, "SELECT DESCRIPCION FROM WEBGRUPOS WHERE CODIGO=:CODIGO", grupo);
     return Atributo(desc) + "<input type=\"hidden\" name=\"GRUPO\" value=\"" + Atributo(grupo) + "\">";
   }
-  return "<select name=\"GRUPO\">\r\n<option></option>\r\n" +
+  return "<select name=\"GRUPO\" aria-label=\"Grupo\">\r\n<option value=\"\">&nbsp;</option>\r\n" +
          Opciones(Filas(dm, "SELECT CODIGO,DESCRIPCION FROM WEBGRUPOS ORDER BY CODIGO"), grupo) + CierraSelect();
 }
 
 std::string Formularios(TDMVEREDADU& dm) {
   const char* sql = "SELECT DESCRIPCION FROM SCANDEF WHERE CODIGO=:CODIGO";
   const TUSRWEB& u = dm.Usuario;
-  std::string r = "<select name=\"FORMULARIO\">\r\n" + Opcion(u.Modelo1, true, Dato(dm, sql, u.Modelo1));
+  std::string r = "<select name=\"FORMULARIO\" aria-label=\"Modelo\">\r\n" + Opcion(u.Modelo1, true, Dato(dm, sql, u.Modelo1));
   if (!u.Modelo3.empty()) r += Opcion(u.Modelo3, false, Dato(dm, sql, u.Modelo3));
   return r + "\r\n</select>\r\n";
 }
@@ -86,7 +88,9 @@ std::string Formularios(TDMVEREDADU& dm) {
 std::string Modelo(TDMVEREDADU& dm, const TStringList& p) {
   const std::string nombre = p.Count() > 0 ? p[0] : std::string();
   const std::string actual = nombre.empty() ? std::string() : dm.LeeCampo("PARAMETROS", nombre);
-  return "<select name=\"" + Atributo(nombre) + "\">\r\n<option></option>\r\n" +
+  // The id lets the template's label name the list.
+  const std::string id = nombre.empty() ? std::string() : " id=\"" + Atributo(nombre) + "\"";
+  return "<select name=\"" + Atributo(nombre) + "\"" + id + ">\r\n<option value=\"\">&nbsp;</option>\r\n" +
          Opciones(Filas(dm, "SELECT CODIGO,DESCRIPCION FROM SCANDEF ORDER BY CODIGO"), actual) + CierraSelect();
 }
 
@@ -94,7 +98,7 @@ std::string Muestras(TDMVEREDADU& dm) {
   const std::string sql =
       "SELECT CODIGO,DESCRIPCION FROM PRUEBAS WHERE CLASE='@' AND BAJA=" + Base(dm).T3000 +
       " AND SELECCIONABLE IN ('S','R') ORDER BY ORDEN";
-  return "<select name=\"MUESTRA\">\r\n<option selected></option>\r\n" + Opciones(Filas(dm, sql), "") +
+  return "<select name=\"MUESTRA\" aria-label=\"Muestra\">\r\n<option value=\"\" selected>&nbsp;</option>\r\n" + Opciones(Filas(dm, sql), "") +
          CierraSelect();
 }
 

@@ -96,7 +96,7 @@ std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
   } catch (const std::exception& otro) {
     RegLOG().Registra(std::string("Devuelve error ") + otro.what());
   }
-  return Format("<html><body>%s</body></html>", Tipos::TrataHTML(TextoParaPagina(e)));
+  return PaginaSencilla("Error", Tipos::TrataHTML(TextoParaPagina(e)));
 }
 
 }  // namespace

@@ -390,16 +390,19 @@ class Demo:
         yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
             "AUXCODE3 = '475'; AUXCODE4 = '820'; AUXCODE5 = '40';",
-            "html.add('<html><head><meta charset=\"windows-1252\"><title>Verificación de informe</title>');",
-            "html.add('<link rel=\"stylesheet\" href=\"../public/estilo.css\"></head><body><div class=\"caja\">');",
-            "html.add('<h2>Informe verificado</h2>');",
+            "html.add('<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Verificación de informe</title>');",
+            "html.add('<link rel=\"stylesheet\" href=\"../public/estilo.css\"></head><body><main class=\"caja\">');",
+            "html.add('<h1>Informe verificado</h1>');",
             "html.add('<p>El laboratorio emitió el informe del análisis ' + SID + ' del ' + SFECHA + '.</p>');",
-            "html.add('<p><a href=\"yrweb\">Página de entrada del laboratorio</a></p></div></body></html>');"])}
+            "html.add('<p><a href=\"yrweb\">Página de entrada del laboratorio</a></p></main></body></html>');"])}
         yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "BLOQUEO",
-                        "LIBRE": "<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio."
-                                 "</p></body></html>"}
+                        "LIBRE": "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\">"
+                                 "<title>Análisis bloqueado</title></head><body><main><h2>Análisis bloqueado</h2>"
+                                 "<p>Consulte con el laboratorio.</p></main></body></html>"}
         yield "LOCAL", {"BLOQUE": "HOJAS", "ITEMS": "INCOMPLETO",
-                        "LIBRE": "<html><body><h2>Informe incompleto</h2><p>[INCOMPLETO]</p></body></html>"}
+                        "LIBRE": "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\">"
+                                 "<title>Informe incompleto</title></head><body><main><h2>Informe incompleto</h2>"
+                                 "<p>[INCOMPLETO]</p></main></body></html>"}
         yield "CONSTS", {"BLOQUE": "SISTEMA", "ITEMS": "FESTIVOS", "DESCRIPCION": "Festivos",
                          "LIBRE": crlf(["domingo", "1/ene", "6/ene", "1/may", "15/ago", "12/oct", "1/nov",
                                         "6/dic", "8/dic", "25/dic"])}
@@ -409,10 +412,10 @@ class Demo:
                          "LIBRE": crlf(["TIEMPO=15", "INTENTOS=5", "CATALOGO=S"])}
         yield "CONSTS", {"BLOQUE": "LOGON", "ITEMS": "*", "DESCRIPCION": "Entrada web", "LIBRE": "ldap=0"}
         yield "CONSTS", {"BLOQUE": "CAT.PRU", "ITEMS": "WEB", "DESCRIPCION": "Ficha de prueba",
-                         "LIBRE": "<h3>[DESCRIPCION]</h3><p>Código: [CODIGO]<br>Muestra: [MUESTRA]<br>"
+                         "LIBRE": "<h2>[DESCRIPCION]</h2><p>Código: [CODIGO]<br>Muestra: [MUESTRA]<br>"
                                   "Unidades: [UNIDADES]</p>"}
         yield "CONSTS", {"BLOQUE": "CAT.PER", "ITEMS": "WEB", "DESCRIPCION": "Ficha de perfil",
-                         "LIBRE": "<h3>[DESCRIPCION]</h3><p>Perfil [CODIGO]</p>"}
+                         "LIBRE": "<h2>[DESCRIPCION]</h2><p>Perfil [CODIGO]</p>"}
         for code, name, initials, rank in STAFF:
             yield "USUARIOS", {"CODIGO": code, "NOMBRE": name, "INICIALES": initials, "JERARQUIA": rank}
         for i, (code, name) in enumerate(CENTRES):

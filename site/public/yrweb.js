@@ -148,9 +148,10 @@ window.addEventListener('storage', function (ev) {
     }
   }
 });
-function visualiza(grupo) {
-  var filas = document.querySelectorAll('tr[id="' + grupo + '"]');
+function visualiza(grupo, boton) {
+  var filas = document.querySelectorAll('tr[data-grupo="' + grupo + '"]');
   for (var i = 0; i < filas.length; i++) filas[i].style.display = filas[i].style.display === 'none' ? '' : 'none';
+  if (boton && filas.length) boton.setAttribute('aria-expanded', filas[0].style.display === 'none' ? 'false' : 'true');
   return false;
 }
 function over() { document.body.style.cursor = 'pointer'; }

@@ -89,19 +89,22 @@ TEST_P(Catalogo, SectionTreeOpensLevelByLevel) {
       << a.body;
   std::string n8;
   for (int i = 0; i < 8; ++i) n8 += "&nbsp;";
-  // Level 1 opens its group; level 2 is hidden in group ZQ and opens ZQ_A; level 3 hidden in ZQ_A.
-  EXPECT_NE(a.body.find("<tr><td>" + n8 + " <img src=\"../public/images/uno.gif\" border=\"0\" "
-                        "onclick=\"visualiza('ZQ')\" onmouseover=\"over()\"> <input type=\"image\" "
+  // Level 1 opens its group with a button; level 2 is hidden in group ZQ and opens ZQ_A; level 3 hidden in ZQ_A.
+  EXPECT_NE(a.body.find("<tr><td>" + n8 + " <button type=\"button\" class=\"nivel\" aria-expanded=\"false\" "
+                        "aria-label=\"Secciones de Zeta uno\" onclick=\"return visualiza('ZQ', this)\">"
+                        "<img src=\"../public/images/uno.gif\" border=\"0\" alt=\"\"></button> <input type=\"image\" "
                         "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta uno\" "_w
                         "onclick=\"seccion('ZQ\\x2D\\x2D')\"> Zeta uno </td></tr>\r\n"_w),
             std::string::npos)
       << a.body;
-  EXPECT_NE(a.body.find("<tr ID=\"ZQ\" style=\"display:none\"><td>" + n8 + n8 +
-                        " <img src=\"../public/images/dos.gif\" border=\"0\" onclick=\"visualiza('ZQ\\x5FA')\""),
+  EXPECT_NE(a.body.find("<tr data-grupo=\"ZQ\" style=\"display:none\"><td>" + n8 + n8 +
+                        " <button type=\"button\" class=\"nivel\" aria-expanded=\"false\" aria-label=\"Secciones de "
+                        "Zeta dos\" onclick=\"return visualiza('ZQ\\x5FA', this)\"><img src=\"../public/images/dos.gif\" "
+                        "border=\"0\" alt=\"\"></button>"),
             std::string::npos);
   // The description is text, in the cell and in the hint.
-  EXPECT_NE(a.body.find("<tr ID=\"ZQ_A\" style=\"display:none\"><td>" + n8 + n8 + n8 +
-                        " <img src=\"../public/images/tres.gif\" border=\"0\"> <input type=\"image\" "
+  EXPECT_NE(a.body.find("<tr data-grupo=\"ZQ_A\" style=\"display:none\"><td>" + n8 + n8 + n8 +
+                        " <img src=\"../public/images/tres.gif\" border=\"0\" alt=\"\"> <input type=\"image\" "
                         "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Zeta &lt;tres&gt;\" "_w
                         "onclick=\"seccion('ZQ\\x2DA\\x2DB')\"> Zeta &lt;tres&gt; </td></tr>"_w),
             std::string::npos);
@@ -137,18 +140,20 @@ TEST_P(Catalogo, TestListsOfASectionAndOfTheSearches) {
   }
   // The phonetic search finds a test whose key matches the text's.
   EXPECT_EQ(Codigos(Pide("CATALOGOL", "BUSCADOR=XILOFONO")), std::vector<std::string>{"ZQT3"});
-  // Checkboxes in the add-tests list, except for microbiology tests; icons by class; script arguments escaped.
+  // Checkboxes in the add-tests list, except for microbiology tests; icons by class; script arguments
+  // escaped; the box and the icon say which test they are.
   const Answer a = Pide("MASPRUEBAS", "SECTOR=ZQ-A-B");
   EXPECT_NE(a.body.find("<TR class=\"impar\"><TD><input type=\"checkbox\" name=\"PRU-ZQT1\" id=\"ZQT1\" "
-                        "value=\"Zeta alfa\"></TD><TD><input type=\"image\" src=\"../public/images/prueba.gif\" "
-                        "border=\"0\" onclick=\"return prueba('ZQT1')\"></TD><TD>ZQT1</TD><TD>Zeta alfa</TD>"
+                        "value=\"Zeta alfa\" aria-label=\"ZQT1 Zeta alfa\"></TD><TD><input type=\"image\" "
+                        "src=\"../public/images/prueba.gif\" border=\"0\" alt=\"Ficha de ZQT1\" "
+                        "onclick=\"return prueba('ZQT1')\"></TD><TD>ZQT1</TD><TD>Zeta alfa</TD>"
                         "<TD align=\"right\">OPZ</TD><TD>Zeta &lt;tres&gt;</TD></TR>\r\n"),
             std::string::npos)
       << a.body;
-  EXPECT_NE(a.body.find("src=\"../public/images/perfil.gif\" border=\"0\" onclick=\"return prueba('ZQT2')\""),
+  EXPECT_NE(a.body.find("src=\"../public/images/perfil.gif\" border=\"0\" alt=\"Ficha de ZQT2\" onclick=\"return prueba('ZQT2')\""),
             std::string::npos);
   EXPECT_NE(a.body.find("<TD></TD><TD><input type=\"image\" src=\"../public/images/prueba.gif\" border=\"0\" "
-                        "onclick=\"return prueba('ZQT6')\"></TD><TD>ZQT6</TD><TD>Zeta zeta 'q'</TD>"),
+                        "alt=\"Ficha de ZQT6\" onclick=\"return prueba('ZQT6')\"></TD><TD>ZQT6</TD><TD>Zeta zeta 'q'</TD>"),
             std::string::npos);
   EXPECT_NE(a.body.find("onclick=\"return prueba('ZQ\\x5F5')\""), std::string::npos);
 }
@@ -165,8 +170,9 @@ TEST_P(Catalogo, SectionWhoseUnusedLevelsAreDashesAndEmptyResults) {
   // The site writes empty keys as "-" (SQLNULO): ZR,-,- is a first-level section, shown and opening ZR.
   std::string n8;
   for (int i = 0; i < 8; ++i) n8 += "&nbsp;";
-  EXPECT_NE(arbol.body.find("<tr><td>" + n8 + " <img src=\"../public/images/uno.gif\" border=\"0\" "
-                            "onclick=\"visualiza('ZR')\" onmouseover=\"over()\"> <input type=\"image\" "
+  EXPECT_NE(arbol.body.find("<tr><td>" + n8 + " <button type=\"button\" class=\"nivel\" aria-expanded=\"false\" "
+                            "aria-label=\"Secciones de Erre\" onclick=\"return visualiza('ZR', this)\">"
+                            "<img src=\"../public/images/uno.gif\" border=\"0\" alt=\"\"></button> <input type=\"image\" "
                             "src=\"../public/images/consulta.gif\" alt=\"Búsqueda en Erre\" "_w
                             "onclick=\"seccion('ZR\\x2D\\x2D\\x2D\\x2D')\"> Erre </td></tr>"),
             std::string::npos)
@@ -188,10 +194,11 @@ TEST_P(Catalogo, TestHelpShowsRangesAndOnlyAProfileHasComponents) {
   site->Write("CATALOGO2.HTM", "<p><#_VALREF></p>|<#_COMPO>|");
   const Answer t = Pide("AYUDAPRUEBAS", "CODIGO=ZQT1");
   EXPECT_EQ(t.body.find('\\'), std::string::npos) << t.body;
-  EXPECT_NE(t.body.find("<p><TT>(70 - 110)</TT></p>||"), std::string::npos) << t.body;
+  EXPECT_NE(t.body.find("<p><code>(70 - 110)</code></p>||"), std::string::npos) << t.body;
   const Answer p = Pide("AYUDAPRUEBAS", "CODIGO=ZQT2");
   EXPECT_NE(p.body.find("<p></p>|<table border=\"1\""), std::string::npos) << p.body;
-  EXPECT_NE(p.body.find("src=\"../public/images/prueba.gif\" onclick=\"return verprueba('ZQT1')\""), std::string::npos);
+  EXPECT_NE(p.body.find("src=\"../public/images/prueba.gif\" alt=\"Ficha de ZQT1\" onclick=\"return verprueba('ZQT1')\""),
+            std::string::npos);
 }
 
 TEST_P(Catalogo, PublishedAndFullFormsWithTheSwitch) {

@@ -215,14 +215,21 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
             (std::vector<std::string>{"0", "20"}));
   EXPECT_NE(a.body.find("aleft.png"), std::string::npos);
   EXPECT_NE(a.body.find("aright.png"), std::string::npos);
-  // The session id is posted by the page's form, never part of a link.
-  EXPECT_EQ(Cuenta(a.body, Sesion("MED1")), 1u);
+  // The session id is posted by the page's form (and held by the site's header), never part of a link.
+  EXPECT_EQ(Cuenta(a.body, Sesion("MED1")), 2u);
+  EXPECT_NE(a.body.find("<header class=\"cabecera\" data-sesion=\"" + Sesion("MED1") + "\">"), std::string::npos);
+  EXPECT_EQ(a.body.find("SESIONID="), std::string::npos);
+  // A page of the site: doctype, language, title, style sheet, the main part.
+  EXPECT_EQ(a.body.rfind("<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\"><title>", 0), 0u);
+  EXPECT_NE(a.body.find("<link rel=\"stylesheet\" href=\"../public/estilo.css\">"), std::string::npos);
+  EXPECT_NE(a.body.find("<main><br>"), std::string::npos);
+  EXPECT_EQ(a.body.substr(a.body.size() - 29), "</table></main></body></html>");
   EXPECT_NE(a.body.find("MU\xD1OZ GARC\xCD" "A, \xCD\xD1IGO"), std::string::npos);
   EXPECT_NE(a.body.find("<small>" + Hoy("%d/%m/%Y %H:%M") + "</small>"), std::string::npos);
   // Section heads: haematology with its coagulation subsection, biochemistry.
-  const std::size_t hem = a.body.find("<b><big>Hematología</big></b>"_w);
+  const std::size_t hem = a.body.find("<b class=\"grande\">Hematología</b>"_w);
   const std::size_t coa = a.body.find("<b>Coagulación</b>"_w);
-  const std::size_t bio = a.body.find("<b><big>Bioquímica</big></b>"_w);
+  const std::size_t bio = a.body.find("<b class=\"grande\">Bioquímica</b>"_w);
   EXPECT_TRUE(hem != std::string::npos && coa > hem && bio > coa && bio != std::string::npos) << a.body;
   EXPECT_NE(a.body.find("<tr><td colspan=11>"), std::string::npos);
   // Glucose of 160 (analyses 11 and 16) is flagged.
@@ -252,6 +259,26 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   // Nothing of the page or of the list is left in files beside the program.
   EXPECT_FALSE(site->Exists("sacalo.txt"));
   EXPECT_FALSE(site->Exists("evoluciona.txt"));
+}
+
+// The empty code of sections and samples is the one the database's root
+// section is written with: "-" in the demo's data (a site moved from a
+// database that stores no empty text), the empty text once the data has it.
+TEST_P(DocumentosWeb, EvolutionEmptyCodeIsTheDatabasesRootKey) {
+  for (const bool vacias : {false, true}) {
+    if (vacias) {
+      for (const char* c : {"SECCION1", "SECCION2", "SECCION3"}) {
+        Sql(std::string("UPDATE SECCION SET ") + c + "='' WHERE " + c + "='-'");
+        Sql(std::string("UPDATE PRUEBAS SET ") + c + "='' WHERE " + c + "='-'");
+      }
+      Sql("UPDATE AVALOR SET MUESTRA='' WHERE MUESTRA='-'");
+    }
+    const Answer a = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=10");
+    // First-level heads with their names, no empty head, no "-" as a sample.
+    EXPECT_NE(a.body.find("<b class=\"grande\">Hematología</b>"_w), std::string::npos) << vacias << a.body;
+    EXPECT_EQ(a.body.find("<b class=\"grande\"></b>"), std::string::npos) << vacias;
+    EXPECT_EQ(a.body.find("<br>-</th>"), std::string::npos) << vacias;
+  }
 }
 
 TEST_P(DocumentosWeb, EvolutionWithoutTemplateAndWhoMaySeeIt) {

@@ -121,11 +121,16 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   EXPECT_EQ(Sids(a), (std::vector<std::string>{"95001", "95002", "95003", "95004", "95005"}));
   // No results or all pending: red; some pending: orange; validated (V, h): green; reported: blue.
   const std::vector<std::string> iconos =
-      Todos(a.body, "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">");
+      Todos(a.body, "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\" alt=\"[^\"]+\">");
   EXPECT_EQ(iconos, (std::vector<std::string>{"rojo", "rojo", "naranja", "verde", "azul"}));
+  // Each icon says its state in words.
+  EXPECT_EQ(Todos(a.body, "<TD align=center><img src=\"../public/images/[a-z]+\\.gif\" border=\"0\" alt=\"([^\"]+)\">"),
+            (std::vector<std::string>{"Resultados pendientes", "Resultados pendientes", "Resultados en parte pendientes",
+                                      "Resultados validados", "Resultados informados"}));
+  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra recibida fuera de plazo\" alt=\"Incidencia\">"), std::string::npos);
   EXPECT_NE(a.body.find("warning.png\" title=\"Muestra recibida fuera de plazo\""), std::string::npos);
   // Locked analyses are never listed: the lock column shows its placeholder.
-  EXPECT_NE(a.body.find("border=\"0\"><img src=\"../public/images/nada.gif\" title=\"\">"), std::string::npos);
+  EXPECT_NE(a.body.find("\"><img src=\"../public/images/nada.gif\" title=\"\" alt=\"\">"), std::string::npos);
   EXPECT_EQ(a.body.find("Candado.png\" title="), std::string::npos);
   EXPECT_NE(a.body.find("Total Análisis: 5"_w), std::string::npos);
   // The icon columns have heads, and a legend under the list says what each icon means.
@@ -263,7 +268,7 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
       "SELECT 600000 + N.I, " + ayer + ", 'INCID', '-', '1', 'Inc ' || N.I || ' A', 'V', 99, V.ALTA, V.BAJA "
       "FROM AVALOR V, N WHERE V.SID=95004 AND V.PRUEBA='GLU' AND N.I % 7 = 0");
   // A patient's rows carry their marks after the state and write align=right bare.
-  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\">((?:<img [^>]*>)*)"
+  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\" alt=\"[^\"]+\">((?:<img [^>]*>)*)"
                             "</TD><TD align=\"?right\"?>(6[0-9]{5})</TD><TD align=\"?right\"?>([^<]+)</TD>";
   const std::regex fila(icono), enlace("XSID=(6[0-9]{5})&amp;XFECHA=([0-9]+)&amp;PRUEBA=([A-Z]+)\"");
   const std::string paciente = Sql("SELECT PID FROM ADATOS WHERE SID=95004");
@@ -366,7 +371,7 @@ TEST_P(Listas, AnIncidentInSeveralSamplesHintsTheLowestSamplesComment) {
                     "SELECT SID, FECHA, 'INCID', '") + muestra + "', '1', 'Muestra " + muestra +
         "', 'V', 99, ALTA, BAJA FROM AVALOR WHERE SID=95004 AND PRUEBA='GLU'");
   const Answer a = Lista("ADMIN", "PID=" + Sql("SELECT PID FROM ADATOS WHERE SID=95004"));
-  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra ZA\">"), std::string::npos) << a.body;
+  EXPECT_NE(a.body.find("warning.png\" title=\"Muestra ZA\" alt=\"Incidencia\">"), std::string::npos) << a.body;
 }
 
 TEST_P(Listas, PagesOfTwentyReachEveryRow) {
@@ -399,9 +404,9 @@ TEST_P(Listas, PagesOfTwentyReachEveryRow) {
     EXPECT_EQ(Todos(site->Read("pdf/" + csv[0]), "\r\n\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",\"([0-9]+)\""), sids)
         << desdeFila;
     EXPECT_EQ(a.body.find("SESIONID=" + Sesion("ADMIN")), std::string::npos) << "session id in a link";
-    const std::vector<std::string> sig = Todos(a.body, "desde=([0-9]+)\" border=0 title=\"Siguientes\"");
+    const std::vector<std::string> sig = Todos(a.body, "desde=([0-9]+)\" title=\"Siguientes\"");
     if (desdeFila > 0) {
-      EXPECT_NE(a.body.find("desde=" + std::to_string(std::max(0, desdeFila - 20)) + "\" border=0 title=\"Anteriores\""),
+      EXPECT_NE(a.body.find("desde=" + std::to_string(std::max(0, desdeFila - 20)) + "\" title=\"Anteriores\""),
                 std::string::npos);
     }
     if (sig.empty()) break;
@@ -538,7 +543,7 @@ TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
   Sql("UPDATE PACIENTE SET WEB='S' WHERE PID='00000077'");
   const Answer p = Lista("MED1", "PID=00000077");
   EXPECT_EQ(Sids(p).size(), 5u) << p.body;
-  EXPECT_NE(p.body.find("border=\"0\"><img src=\"../public/images/web.gif\" title=\"\">"), std::string::npos);
+  EXPECT_NE(p.body.find("\"><img src=\"../public/images/web.gif\" title=\"\" alt=\"Marca de la web\">"), std::string::npos);
   const Answer d = Lista("MED1", "SID=95004");
   EXPECT_EQ(Sids(d), std::vector<std::string>{"95004"}) << d.body;
   EXPECT_NE(d.body.find("<TD align=center><img src=\"../public/images/verde.gif\""), std::string::npos);

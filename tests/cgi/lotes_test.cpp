@@ -253,10 +253,11 @@ TEST_P(Lotes, DispatchTableRebuildAndItsBatches) {
   ASSERT_EQ(r.Header("content-type"), "application/pdf") << r.body.substr(0, 1000);
   EXPECT_NE(Salida("qpdf --check '" + Guarda(r, "r.pdf") + "' 2>&1").find("No syntax or stream encoding errors"),
             std::string::npos);
-  // A group that does not exist: the page frame, with its style sheet, and
-  // the way back to the group's page; a web user: only the frame.
+  // A group that does not exist: the page frame, with its doctype, title and
+  // style sheet, and the way back to the group's page; a web user: only the frame.
   const std::string cabeza =
-      "<html><head><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
+      "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Laboratorio - Env&iacute;os "
+      "del grupo</title><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
   for (const char* tipo : {"BTNACC", "BTNINI"}) {
     const Answer nohay = Pide("ADMIN", std::string("ACCION=GRUPOINI&TIPO=") + tipo + "&CODIGO=NOHAY&FECHA=" +
                                            dia.substr(6, 2) + "/" + dia.substr(4, 2) + "/" + dia.substr(0, 4));
@@ -315,7 +316,7 @@ TEST_P(Lotes, StatusListByTheClock) {
   // Another group's rows never show; an empty table says why.
   const Answer c = Pide("C01", "ACCION=ESTADO");
   EXPECT_EQ(c.body.find("HazParametros(" + Hoy("%Y%m%d", 6)), std::string::npos);
-  EXPECT_NE(c.body.find("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>"_w), std::string::npos);
+  EXPECT_NE(c.body.find("<tr class=\"info\"><td>Ningún envío encontrado</td></tr>"_w), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Lotes, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -215,8 +215,8 @@ TEST_P(PerfilSesion, GroupParametersMakeTheWebUsersProfile) {
       // first and second "\"; a value without "=" has no label.
       {"SQLWHERE=DEMO0='C01'\r\nFILTRO0=Pendientes=\\PRIORIDAD>1\\\r\nFILTRO9=\\BLOQUEADO IS NULL\\\r\nFILTRO5=",
        "", "DEMO0='C01' AND " + bloqueo, "<none>", "S",
-       "[<B>Fitros </B><select name=\"FILTRO\"><option value=\"PRIORIDAD&gt;1\">Pendientes</option>"
-       "<option value=\"BLOQUEADO IS NULL\"></option></select>]"},
+       "[<label><B>Fitros </B><select name=\"FILTRO\"><option value=\"PRIORIDAD&gt;1\">Pendientes</option>"
+       "<option value=\"BLOQUEADO IS NULL\">&nbsp;</option></select></label>]"},
   };
   for (const auto& c : casos) {
     site->Sql("UPDATE WEBGRUPOS SET PARAMETROS=" + Literal(c.parametros) + ", COMENTARIO=" + Literal(c.comentario) +

@@ -148,10 +148,11 @@ TEST_P(Peticiones, NewRequestFormTakesTheGroupDefaults) {
   const Answer a = Pide("PETICION", "XCITA=&XFCITA=20240105");
   ASSERT_EQ(a.status, 200) << a.body;
   EXPECT_EQ(Plantilla(), "*");
-  // PRUEBAS "ZQA,ZQB": slots L0 and L1 with unchecked boxes named L1 and L2.
-  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\">Zeta A</b>"))
+  // PRUEBAS "ZQA,ZQB": slots L0 and L1 with unchecked boxes named L1 and L2, each in a label with its test.
+  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><label><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\">Zeta A</label></b>"))
       << a.body;
-  EXPECT_TRUE(Tiene(a, "<b id=\"L1\"><input type=\"checkbox\" name=\"L2\" id=\"COD-ZQB\" value=\"ZQB\">Zeta &lt;B&gt;</b>"));
+  EXPECT_TRUE(Tiene(a, "<b id=\"L1\"><label><input type=\"checkbox\" name=\"L2\" id=\"COD-ZQB\" value=\"ZQB\">Zeta &lt;B&gt;"
+                       "</label></b>"));
   EXPECT_TRUE(Tiene(a, "<b id=\"L2\">&nbsp;</b>"));
   // The date given; the group's default centre, read-only; the template's own readonly removed.
   EXPECT_TRUE(Tiene(a, "name=\"FECHA\" maxlength=\"10\" value=\"05-01-2024\"")) << a.body;
@@ -194,7 +195,8 @@ TEST_P(Peticiones, StoredRequestOnlyForItsOwnGroup) {
   EXPECT_TRUE(Tiene(a, "<option selected>Mujer</option>"));
   EXPECT_TRUE(Tiene(a, "<option value=\"INGLES\" selected>Ingl&eacute;s</option>"));
   EXPECT_TRUE(Tiene(a, "value=\"02-01-1980\""));
-  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\" checked>Zeta A</b>"));
+  EXPECT_TRUE(Tiene(a, "<b id=\"L0\"><label><input type=\"checkbox\" name=\"L1\" id=\"COD-ZQA\" value=\"ZQA\" checked>Zeta A"
+                       "</label></b>"));
   EXPECT_TRUE(Tiene(a, "name=\"PID\" maxlength=\"20\" value=\"ZP1\" readonly>"));
   // Another group's request and an unknown locator load nothing; the administrator reads any.
   for (const char* loc : {"ZL2", "NOHAY", "%27%20OR%20%271%27%3D%271"}) {
@@ -295,31 +297,36 @@ TEST_P(Peticiones, SheetGeometryAndElements) {
                        "align=\"left\"><td style=\"font-size:1.54ex\">&nbsp;linea &lt;1&gt;&nbsp;</td></tr></table>"))
       << a.body;
   // Height units 30: an input of width 40 units; 45: a textarea (its text escaped).
+  // Every field carries its name for a screen reader.
   EXPECT_TRUE(Tiene(a, "<span style=\"font-size:1.54ex\"><input type=\"text\" style=\"font-size:100%;width:6.4ex\" "
-                       "name=\"ZIN\" value=\"\"></span>"));
-  EXPECT_TRUE(Tiene(a, "<textarea name=\"ZAREA\" style=\"width:6.4ex;height:7.0ex\">texto&lt;/textarea&gt;</textarea>"));
+                       "aria-label=\"ZIN\" name=\"ZIN\" value=\"\"></span>"));
+  EXPECT_TRUE(Tiene(a, "<textarea name=\"ZAREA\" aria-label=\"ZAREA\" style=\"width:6.4ex;height:7.0ex\">"
+                       "texto&lt;/textarea&gt;</textarea>"));
   // A chosen test's mark is checked; the other chosen test goes to ADICIONAL2.
-  EXPECT_TRUE(Tiene(a, "<input type=\"checkbox\" name=\"PRU-ZQA\" value=\"ZQA\" checked>&nbsp;<span "
-                       "style=\"font-size:1.32ex\">Zeta A</span>"));
+  EXPECT_TRUE(Tiene(a, "\"><input type=\"checkbox\" name=\"PRU-ZQA\" value=\"ZQA\" checked>&nbsp;<span "
+                       "style=\"font-size:1.32ex\">Zeta A</span></label>"));
+  EXPECT_TRUE(Tiene(a, "<label class=\"marca\" style=\"position:absolute;"));
   EXPECT_TRUE(Tiene(a, "<input type=\"radio\" name=\"DEMO3\" value=\"S|Urgente\" checked>"));
-  EXPECT_TRUE(Tiene(a, "align=\"left\"><td style=\"font-size:1.54ex\">&nbsp;<BR><input type=\"checkbox\" "
-                       "name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta &lt;B&gt;&nbsp;</td>"));
+  EXPECT_TRUE(Tiene(a, "align=\"left\"><td style=\"font-size:1.54ex\">&nbsp;<BR><label><input type=\"checkbox\" "
+                       "name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta &lt;B&gt;</label>&nbsp;</td>"));
   EXPECT_TRUE(Tiene(a, "alt=\"Añadir Pruebas de Microbiología\""_w));
-  // TipoCampo: every code of DEMO3; the allowed codes in order; the birth date as a date.
-  EXPECT_TRUE(Tiene(a, "Prioridad&nbsp;<select name=\"DEMO3\"><option></option><option value=\"N-Normal\">Normal</option>"
-                       "<option value=\"S-Urgente\" selected>Urgente</option></select>"));
-  EXPECT_TRUE(Tiene(a, "<select name=\"DEMO3\"><option value=\"S-Urgente\" selected>Urgente</option><option "
-                       "value=\"N-Normal\">Normal</option></select>\r\n<BR>Prioridad"));
-  EXPECT_TRUE(Tiene(a, "<input type=\"text\" style=\"font-size:100%;width:14.7ex\" name=\"FNAC\" "
-                       "value=\"02/01/1980\" class=\"numero\" maxlength=\"10\">"));
-  EXPECT_TRUE(Tiene(a, "<img src=\"../public/images/logo.gif\" width=\"100%\" height=\"100%\">"));
+  // TipoCampo: every code of DEMO3; the allowed codes in order; the birth date as a date; each named
+  // by the label of its field (DEMO3: the site's label of that demographic).
+  EXPECT_TRUE(Tiene(a, "Prioridad&nbsp;<select name=\"DEMO3\" aria-label=\"Urgente\"><option value=\"\">&nbsp;</option>"
+                       "<option value=\"N-Normal\">Normal</option><option value=\"S-Urgente\" selected>Urgente</option></select>"))
+      << a.body;
+  EXPECT_TRUE(Tiene(a, "<select name=\"DEMO3\" aria-label=\"Urgente\"><option value=\"S-Urgente\" selected>Urgente</option>"
+                       "<option value=\"N-Normal\">Normal</option></select>\r\n<BR>Prioridad"));
+  EXPECT_TRUE(Tiene(a, "<input type=\"text\" style=\"font-size:100%;width:14.7ex\" aria-label=\"Fecha de nacimiento\" "
+                       "name=\"FNAC\" value=\"02/01/1980\" class=\"numero\" maxlength=\"10\">"));
+  EXPECT_TRUE(Tiene(a, "<img src=\"../public/images/logo.gif\" style=\"width:100%;height:100%\" alt=\"\">"));
   EXPECT_TRUE(Tiene(a, "class=\"panel\" style=\"position:absolute;left:0.8ex;top:0.6ex\""));
   EXPECT_TRUE(Tiene(a, "<input type=\"hidden\" name=\"CITA\" value=\"\">"));
   // Shift 20: top 19.0ex; a sheet without ADICIONAL2 puts the unplaced tests first.
   Hoja({"C|ZCELDA|10|60|100|140|||t"}, 20);
   const Answer b = Pide("HOJACITAV", "PRUEBAS=%2BZQB%5C");
   EXPECT_TRUE(Tiene(b, "style=\"position:absolute;left:1.6ex;top:19.0ex;width:8.0ex;height:6.0ex\""));
-  const std::size_t suelta = b.body.find("<BR><input type=\"checkbox\" name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta");
+  const std::size_t suelta = b.body.find("<BR><label><input type=\"checkbox\" name=\"PRU-ZQB\" value=\"ZQB\" checked> Zeta");
   ASSERT_NE(suelta, std::string::npos) << b.body;
   EXPECT_LT(suelta, b.body.find("<table id=\"ZCELDA\""));
 }
@@ -476,7 +483,7 @@ TEST_P(Peticiones, MailboxLists) {
             std::string::npos);
   Sql("DELETE FROM BUZON WHERE QUIEN='C03'");
   EXPECT_EQ(Pide("PETICIONL", "", "C03").body,
-            "<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>0</td><td></td></tr>\r\n");
+            "<tr class=\"cablistado\" align=\"right\"><td>Total Solicitudes</td><td></td><td>0</td><td></td></tr>\r\n");
 
   // LISTAPETLT: by patient id (the name is then ignored), by name, by SID, by date, else the open requests.
   site->Write("PETICIONLT.HTM", "<#LISTAPETLT>[<#INFORMES>]");

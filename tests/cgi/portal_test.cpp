@@ -210,19 +210,22 @@ TEST_P(Portal, RegistrationMailConfirmationAndList) {
   // reported analyses, the padlock without link, the CAMPOS columns.
   auto fila = [&](int sid) {
     std::smatch f;
-    const std::regex e("<tr class=\"[a-z]*\" valign=\"top\"><td align=\"center\">([^<]*<img src=\"[^\"]*\">)</td>"
+    const std::regex e("<tr class=\"[a-z]*\" valign=\"top\"><td align=\"center\">([^<]*<img src=\"[^\"]*\" alt=\"[^\"]*\">)</td>"
                        "<td align=\"right\">" + std::to_string(sid) +
                        "</td><td align=\"right\">[^<]*</td><td>&nbsp;</td>(.*?)</tr>");
     return std::regex_search(l.body, f, e) ? f[1].str() + "|" + f[2].str() : std::string();
   };
   const std::string campos = "<td>Centro de Salud Norte</td><td>Medicina Interna</td>";
-  EXPECT_EQ(fila(95001), "<img src=\"ko.png\">|" + campos + "<td>-</td>");
-  EXPECT_EQ(fila(95002), "<img src=\"ko.png\">|" + campos + "<td>-</td>");
-  EXPECT_EQ(fila(95003), "<img src=\"kok.png\">|" + campos + "<td>-</td>");
-  EXPECT_EQ(fila(95006), "<img src=\"Candado.png\">|" + campos + "<td>&nbsp;</td>");
+  // Each state picture says its state, each report link which report.
+  EXPECT_EQ(fila(95001), "<img src=\"ko.png\" alt=\"Resultados pendientes\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95002), "<img src=\"ko.png\" alt=\"Resultados pendientes\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95003), "<img src=\"kok.png\" alt=\"Resultados en parte pendientes\">|" + campos + "<td>-</td>");
+  EXPECT_EQ(fila(95006), "<img src=\"Candado.png\" alt=\"Análisis bloqueado\">|"_w + campos + "<td>&nbsp;</td>");
   const std::string f4 = fila(95004), f5 = fila(95005);
-  EXPECT_EQ(f4.rfind("<img src=\"ok.png\">|" + campos + "<td><a href=\"yrweb?ACCION=INFORMEWEB&KODE=", 0), 0u) << f4;
-  EXPECT_EQ(f5.rfind("<img src=\"printer.png\">|" + campos, 0), 0u) << f5;
+  EXPECT_EQ(f4.rfind("<img src=\"ok.png\" alt=\"Resultados validados\">|" + campos +
+                     "<td><a href=\"yrweb?ACCION=INFORMEWEB&KODE=", 0), 0u) << f4;
+  EXPECT_EQ(f5.rfind("<img src=\"printer.png\" alt=\"Resultados informados\">|" + campos, 0), 0u) << f5;
+  EXPECT_NE(f5.find("\" target=_BLANK><img src=\"pdf.png\" alt=\"Informe de 95005 del "), std::string::npos) << f5;
   EXPECT_LT(l.body.find(">95001<"), l.body.find(">95006<"));
   EXPECT_NE(l.body.find("<tr class=\"par\""), std::string::npos);
   EXPECT_NE(l.body.find("<tr class=\"impar\""), std::string::npos);
@@ -572,9 +575,10 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   std::smatch m;
   ASSERT_TRUE(std::regex_search(
       l.body, m,
-      std::regex("<img src=\"ok.png\"></td><td align=\"right\">7001</td><td align=\"right\">1/Mar/2024</td><td>&nbsp;"
-                 "</td><td>REMOTO ALONSO, LUIS</td><td></td><td><a href=\"yrweb\\?ACCION=INFORMEKEPLA&KODE=([0-9A-F]+)"
-                 "&CENTRO=C01&SESSION=([^\"]+)\" target=_BLANK>")))
+      std::regex("<img src=\"ok.png\" alt=\"Resultados validados\"></td><td align=\"right\">7001</td><td align=\"right\">"
+                 "1/Mar/2024</td><td>&nbsp;</td><td>REMOTO ALONSO, LUIS</td><td></td><td><a href=\"yrweb\\?ACCION=INFORMEKEPLA"
+                 "&KODE=([0-9A-F]+)&CENTRO=C01&SESSION=([^\"]+)\" target=_BLANK><img src=\"pdf.png\" alt=\"Informe de 7001 "
+                 "del 1/Mar/2024\">")))
       << l.body;
   const std::string kode = m[1], id = m[2];
   auto informe = [&](const std::string& k, const std::string& centro) {
@@ -667,7 +671,7 @@ TEST_P(Portal, AnswersOfAnotherSoapStack) {
   for (const char* ref : {"7004", "7005", "7006"})
     EXPECT_TRUE(Tiene(l, std::string("<td align=\"right\">") + ref + "</td>")) << ref << "\n" << l.body;
   EXPECT_TRUE(Tiene(l, "<td align=\"center\"></td><td align=\"right\">7005</td>")) << l.body;
-  EXPECT_TRUE(Tiene(l, "<td align=\"center\"><img src=\"printer.png\"></td><td align=\"right\">7006</td>")) << l.body;
+  EXPECT_TRUE(Tiene(l, "<td align=\"center\"><img src=\"printer.png\" alt=\"Resultados informados\"></td><td align=\"right\">7006</td>")) << l.body;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([^\"]+)\"")));
   const std::string id = m[1];

@@ -171,7 +171,9 @@ TEST(EntradaCGI, ErrorPages) {
   EscribeSesion(site);
   const Answer b = site.Get(std::string("ACCION=OTRA&SESIONID=") + kSesion, kAhora);
   EXPECT_EQ(b.Header("content-type"), "text/html");
-  EXPECT_EQ(b.body.rfind("<html><body>No se ha podido completar la operación"_w, 0), 0u) << b.body;
+  EXPECT_EQ(b.body.rfind("<!DOCTYPE html>\r\n<html lang=\"es\">", 0), 0u) << b.body;
+  EXPECT_NE(b.body.find("<title>Laboratorio - Error</title>"), std::string::npos) << b.body;
+  EXPECT_NE(b.body.find("<main>No se ha podido completar la operación"_w), std::string::npos) << b.body;
   EXPECT_EQ(b.body.find(site.Dir()), std::string::npos) << b.body;
   EXPECT_NE(site.Logs().find("Devuelve error "), std::string::npos);
 }

@@ -90,7 +90,7 @@ TEST_P(VerificacionWeb, ReportCarriesQrAndStampsAndItsLinkVerifies) {
   // The link as the QR code holds it.
   const std::string query = qr.substr(qr.find('?') + 1);
   const Answer ok = site->Get(query);
-  EXPECT_NE(ok.body.find("<h2>Informe verificado</h2>"), std::string::npos) << ok.body;
+  EXPECT_NE(ok.body.find("<h1>Informe verificado</h1>"), std::string::npos) << ok.body;
   EXPECT_NE(ok.body.find("10001"), std::string::npos);
   // A tampered token or guid: the page for wrong codes.
   std::string k = query;

@@ -20,6 +20,7 @@ import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
 import { execFileSync } from 'node:child_process';
+import { Accesibilidad } from './accesibilidad.mjs';
 
 const require = createRequire(import.meta.url);
 const { chromium } = require(path.resolve(process.env.YR_BROWSER_MODULES, 'playwright-core'));
@@ -81,6 +82,9 @@ await context.route('**/*', async (route) => {
   }
 });
 let step = 0;
+// Every page that gets a screenshot is also checked for accessibility and kept for the HTML checker.
+const accesible = new Accesibilidad(path.resolve(process.env.YR_BROWSER_MODULES), artefacts);
+context.on('page', (p) => accesible.vigila(p));
 const page = await context.newPage();
 page.setDefaultTimeout(10000);
 function watch(p) {
@@ -102,6 +106,7 @@ async function shot(name, p = page) {
   const file = `${String(step).padStart(2, '0')}-${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`;
   // A long list makes a tall page: give a loaded machine time to draw it.
   await p.screenshot({ path: path.join(artefacts, file), fullPage: true, timeout: 60000 });
+  for (const f of await accesible.revisa(p, name)) check(false, f);
 }
 function check(cond, what, quiet = false) {
   if (!cond || !quiet) console.log(`${cond ? 'ok  ' : 'FAIL'} ${what}`);
@@ -535,6 +540,25 @@ async function catalogo(who) {
   await ayuda.close();
 }
 
+// The catalogue's section tree by keyboard: a branch's button takes the
+// focus and Enter on it shows its sections and says so; pressed again it
+// hides them.
+async function seccionesPorTeclado(who) {
+  await navigate(() => page.evaluate(() => envia('CATALOGOL')));
+  const boton = page.locator('button.nivel[aria-label="Secciones de Bioquímica"]');
+  const ramas = page.locator('tr[data-grupo="BIO"]');
+  must(await boton.count() === 1 && await ramas.count() > 0, `${who}: the section Bioquímica has a button for its sections`);
+  check(!(await ramas.first().isVisible()), `${who}: the sections of Bioquímica start hidden`);
+  await boton.focus();
+  check(await boton.evaluate((b) => b === document.activeElement && b.tabIndex >= 0), `${who}: the button takes the keyboard's focus`);
+  await page.keyboard.press('Enter');
+  check(await ramas.first().isVisible() && await boton.getAttribute('aria-expanded') === 'true',
+        `${who}: Enter on the button shows the sections of Bioquímica and says so`);
+  await page.keyboard.press('Enter');
+  check(!(await ramas.first().isVisible()) && await boton.getAttribute('aria-expanded') === 'false',
+        `${who}: Enter again hides them`);
+}
+
 // The request sheet saved after its "Añadir pruebas" window was only opened
 // and closed: the page says saved and the request is in the list.
 async function solicitudTrasVentana(who) {
@@ -684,6 +708,42 @@ async function portal() {
   check((await page.evaluate(() => document.body.innerText)).includes('no responde'),
         'a remote account whose service is not there says so');
   await shot('portal-remoto-sin-servicio');
+}
+
+// Pages that the walk meets on no road: a verification link that is not the
+// laboratory's, the portal's answers to an unknown account, a wrong password
+// and a bad e-mail address, and an option that the program does not have.
+// Each is assessed for accessibility and markup like every other page.
+async function paginasSueltas() {
+  await page.goto(`${start}?ID=NOEXISTE&K=0`);
+  check((await page.evaluate(() => document.body.innerText)).trim() !== '', 'a verification link that is not genuine answers a page');
+  await shot('verificacion-falsa');
+  const portal = async (accion, campos, nombre) => {
+    await page.goto(start);
+    await navigate(() => page.evaluate(([a, c]) => {
+      const f = document.createElement('form');
+      f.method = 'post';
+      f.action = 'yrweb';
+      for (const [n, v] of Object.entries({ ACCION: a, ...c })) {
+        const i = document.createElement('input');
+        i.type = 'hidden';
+        i.name = n;
+        i.value = v;
+        f.appendChild(i);
+      }
+      document.body.appendChild(f);
+      f.submit();
+    }, [accion, campos]));
+    check(!(await page.content()).includes('[DNI]'), `${nombre}: the portal's page is filled`);
+    await shot(nombre);
+  };
+  await portal('ACCESOWEB', { USR: '99999999Z', PWD: 'x' }, 'portal-no-registrado');
+  const cuenta = sql('SELECT dni FROM WEBDniAcceso ORDER BY dni LIMIT 1');
+  if (cuenta) await portal('ACCESOWEB', { USR: cuenta, PWD: 'Mala-clave-1' }, 'portal-clave-erronea');
+  await portal('REGISTROWEB', { USR: '99999999Z', CODE: 'x', PWD: 'Portal-2024', EMAIL: 'sin-arroba' }, 'portal-correo-erroneo');
+  must(await entra('MED1', users.find(([c]) => c === 'MED1')[1]), 'MED1 logs in again');
+  await navigate(() => page.evaluate(() => envia('NOEXISTE')));
+  await shot('opcion-inexistente');
 }
 
 // The verification link of a report's QR code: a page with the site's style
@@ -1074,6 +1134,7 @@ try {
       await solicitudTrasVentana(code);
       await backToMenu('request sheet after its catalogue window');
       await catalogo(code);
+      await seccionesPorTeclado(code);
       await backToMenu('catalogue');
     }
     await navigate(() => page.click('.cabecera label.salir span'));
@@ -1112,6 +1173,7 @@ try {
   await paciente();
   await portal();
   await portalCorreoErroneo();
+  await paginasSueltas();
 
   await administracion();
   await condicionDeGrupo();
@@ -1125,5 +1187,8 @@ try {
   terminado = true;
   await browser.close();
 }
+const errores = accesible.marcado();
+for (const e of errores) check(false, e);
+check(errores.length === 0, `html checker: the ${accesible.vistas.length} pages kept have no error`);
 for (const p of events) console.log(`FAIL ${p}`);
 process.exit(failed + events.length ? 1 : 0);

@@ -170,15 +170,16 @@ TEST_P(DemoInforme, ParagraphStateTransitions) {
 
 TEST_P(DemoInforme, LockedAnalysisGivesOnlyTheLockedPage) {
   const std::string doc = Informe("99004");
-  EXPECT_EQ(doc, std::string("<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio.</p></body></html>"_w) +
-                     "\r\n");
+  const std::string pagina =
+      "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Análisis bloqueado</title>"_w
+      "</head><body><main><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio.</p></main></body></html>"_w;
+  EXPECT_EQ(doc, pagina + "\r\n");
   EXPECT_TRUE(b_->Items.empty());
   // Without the site's page, the built-in one.
   n_->EjecutaQuery("UPDATE LOCAL SET LIBRE='' WHERE BLOQUE='HOJAS' AND ITEMS='BLOQUEO'", false);
   const std::string defecto = Informe("99004");
   n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='HOJAS' AND ITEMS='BLOQUEO'", false,
-                   {Param("L", std::string("<html><body><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio."_w
-                                          "</p></body></html>"_w))});
+                   {Param("L", pagina)});
   EXPECT_EQ(defecto, std::string("<html><body><h2>Análisis Bloqueado</h2></body></html>\r\n"_w));
 }
 

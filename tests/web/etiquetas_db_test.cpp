@@ -58,7 +58,7 @@ TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
   dm_.Usuario.Grupo = "C01";
   dm_.Campos.SetValue("GRUPO", "c02");
   EXPECT_EQ(Tag("CAMPOGRUPO"),
-            "<select name=\"GRUPO\">\r\n<option></option>\r\n"
+            "<select name=\"GRUPO\" aria-label=\"Grupo\">\r\n<option value=\"\">&nbsp;</option>\r\n"
             "<option value=\"C01\">Centro &lt;Uno&gt;</option> \r\n"
             "<option value=\"C02\" selected>Centro Dos</option> \r\n\r\n</select>");
 }
@@ -75,12 +75,12 @@ TEST_F(EtiquetasBase, GroupOfAPlainUserIsFixed) {
 TEST_F(EtiquetasBase, RequestSheetModels) {
   dm_.Usuario.Modelo1 = "HOJA1";
   EXPECT_EQ(Tag("FORMULARIOS"),
-            "<select name=\"FORMULARIO\">\r\n<option value=\"HOJA1\" selected>Volante &quot;general&quot;</option>"
-            "\r\n</select>\r\n");
+            "<select name=\"FORMULARIO\" aria-label=\"Modelo\">\r\n<option value=\"HOJA1\" selected>Volante "
+            "&quot;general&quot;</option>\r\n</select>\r\n");
   dm_.Usuario.Modelo3 = "NADA";
   EXPECT_EQ(Tag("FORMULARIOS"),
-            "<select name=\"FORMULARIO\">\r\n<option value=\"HOJA1\" selected>Volante &quot;general&quot;</option>"
-            "<option value=\"NADA\"></option>\r\n</select>\r\n");
+            "<select name=\"FORMULARIO\" aria-label=\"Modelo\">\r\n<option value=\"HOJA1\" selected>Volante "
+            "&quot;general&quot;</option><option value=\"NADA\">&nbsp;</option>\r\n</select>\r\n");
 }
 
 TEST_F(EtiquetasBase, ModelSelectOfTheGroupBeingEdited) {
@@ -88,17 +88,19 @@ TEST_F(EtiquetasBase, ModelSelectOfTheGroupBeingEdited) {
   const std::string opciones =
       "<option value=\"HOJA1\">Volante &quot;general&quot;</option> \r\n"
       "<option value=\"HOJA2\" selected>Volante urgente</option> \r\n";
-  EXPECT_EQ(Tag("MODELO", "MODELO1"), "<select name=\"MODELO1\">\r\n<option></option>\r\n" + opciones + "\r\n</select>");
+  EXPECT_EQ(Tag("MODELO", "MODELO1"),
+            "<select name=\"MODELO1\" id=\"MODELO1\">\r\n<option value=\"\">&nbsp;</option>\r\n" + opciones + "\r\n</select>");
   // Without a name nothing is selected; a name with markup is escaped.
   EXPECT_EQ(Tag("MODELO"),
-            "<select name=\"\">\r\n<option></option>\r\n<option value=\"HOJA1\">Volante &quot;general&quot;</option> "
+            "<select name=\"\">\r\n<option value=\"\">&nbsp;</option>\r\n<option value=\"HOJA1\">Volante &quot;general&quot;</option> "
             "\r\n<option value=\"HOJA2\">Volante urgente</option> \r\n\r\n</select>");
-  EXPECT_EQ(Tag("MODELO", "\"><script>").substr(0, 40), "<select name=\"&quot;&gt;&lt;script&gt;\">");
+  EXPECT_EQ(Tag("MODELO", "\"><script>").substr(0, 70),
+            "<select name=\"&quot;&gt;&lt;script&gt;\" id=\"&quot;&gt;&lt;script&gt;\">");
 }
 
 TEST_F(EtiquetasBase, LiveSelectableSamplesInTheirOrder) {
   EXPECT_EQ(Tag("MUESTRAS"),
-            "<select name=\"MUESTRA\">\r\n<option selected></option>\r\n"
+            "<select name=\"MUESTRA\" aria-label=\"Muestra\">\r\n<option value=\"\" selected>&nbsp;</option>\r\n"
             "<option value=\"ORINA\">Orina &amp; &lt;b&gt;</option> \r\n"
             "<option value=\"SUERO\">Suero</option> \r\n\r\n</select>");
 }

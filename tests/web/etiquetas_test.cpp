@@ -76,17 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
     Controles, Etiqueta,
     testing::Values(
         Caso{"estado_lower_case_t", "ESTADO", "", [](TDMVEREDADU& d) { Campo(d, "ESTADO", "t"); },
-             "<select name=\"ESTADO\"><option value=\"P\" selected>No Impresos</option>"
+             "<select name=\"ESTADO\" aria-label=\"Estado\"><option value=\"P\" selected>No Impresos</option>"
              "<option value=\"T\">Todos</option></select>"},
         Caso{"estado_t", "ESTADO", "", [](TDMVEREDADU& d) { Campo(d, "ESTADO", "T"); },
-             "<select name=\"ESTADO\"><option value=\"P\">No Impresos</option>"
+             "<select name=\"ESTADO\" aria-label=\"Estado\"><option value=\"P\">No Impresos</option>"
              "<option value=\"T\" selected>Todos</option></select>"},
         Caso{"dias_default", "DIAS", "", nullptr,
-             "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"1\">"},
+             "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"1\">"_w},
         Caso{"dias_markup_is_not_a_number", "DIAS", "", [](TDMVEREDADU& d) { Campo(d, "DIAS", "\"><script>"); },
-             "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"1\">"},
+             "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"1\">"_w},
         Caso{"dias_seven", "DIAS", "", [](TDMVEREDADU& d) { Campo(d, "DIAS", " 7"); },
-             "<input type=\"text\" class=\"numero\" name=\"DIAS\" maxlength=\"2\" size=\"3\" value=\"7\">"},
+             "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"7\">"_w},
         Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { d.Usuario.Tipo = 0; },
              "<input type=\"image\" src=\"../public/images/salir.gif\" border=\"0\" alt=\"Menú Principal\" "_w
              "onclick=\"return menu()\">"_w},
@@ -176,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                d.Usuario.Filtros = "Urgentes=DEMO3='S'\\\\Todos <b>=1=1";
                Campo(d, "FILTRO", "1=1");
              },
-             "<B>Fitros </B><select name=\"FILTRO\"><option value=\"DEMO3='S'\">Urgentes</option>"
-             "<option value=\"1=1\" selected>Todos &lt;b&gt;</option></select>"},
+             "<label><B>Fitros </B><select name=\"FILTRO\"><option value=\"DEMO3='S'\">Urgentes</option>"
+             "<option value=\"1=1\" selected>Todos &lt;b&gt;</option></select></label>"},
         Caso{"filtroscfg_from_lines", "FILTROSCFG", "",
              [](TDMVEREDADU& d) { Campo(d, "FILTROS", "Urgentes\\DEMO3='S'\r\n\r\nA<b>\\x"); },
              "Urgentes\r\nA&lt;b&gt;\r\n"},

@@ -25,9 +25,9 @@ std::string Enlace(const TDMVEREDADU& dm, long long cuenta, const char* que, con
 
 const char* Clase(int k) { return k % 2 == 1 ? "<tr class=\"par\"   align=\"center\">" : "<tr class=\"impar\" align=\"center\">"; }
 
-// An empty table says why.
+// An empty table says why, in its only row and cell.
 std::string SinEnvios(const TDMVEREDADU& dm) {
-  return dm.cambiaidioma("<tr class=\"info\"><td colspan=7>Ningún envío encontrado</td></tr>\r\n"_w);
+  return dm.cambiaidioma("<tr class=\"info\"><td>Ningún envío encontrado</td></tr>\r\n"_w);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ std::vector<TFilaPrueba> LeePruebas(TNucleus& n, const std::string& sql, const P
 // The table of tests; `casillas` 1: a checkbox in every row, 0: only in the
 // rows that may be added to a request, -1: none.
 std::string TablaPruebas(const std::vector<TFilaPrueba>& filas, int casillas) {
-  std::string r = "<CENTER><TABLE class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
+  std::string r = "<div class=\"centrado\"><TABLE class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
   r += "<TR class=\"cablistado\"><TD></TD><TD></TD><TD>Código</TD><TD>Descripción</TD>"_w
        "<TD>Opcional</TD><TD>Sección</TD></TR>\r\n"_w;
   std::size_t i = 0;
@@ -87,15 +87,16 @@ std::string TablaPruebas(const std::vector<TFilaPrueba>& filas, int casillas) {
     r += std::string("<TR class=\"") + (i++ % 2 == 0 ? "impar" : "par") + "\"><TD>";
     if (casillas == 1 || (casillas == 0 && f.muestra != "*"))
       r += "<input type=\"checkbox\" name=\"PRU-" + Html(f.codigo) + "\" id=\"" + Html(f.codigo) + "\" value=\"" +
-           Html(f.descripcion) + "\">";
+           Html(f.descripcion) + "\" aria-label=\"" + Html(f.codigo + " " + f.descripcion) + "\">";
     r += "</TD><TD><input type=\"image\" src=\"../public/images/" + catalogo::IconoClase(f.clase, "cero") +
-         ".gif\" border=\"0\" onclick=\"return prueba('" + catalogo::EnScript(f.codigo) + "')\"></TD>";
+         ".gif\" border=\"0\" alt=\"" + Html(Format("Ficha de %s"_w, f.codigo)) + "\" onclick=\"return prueba('" +
+         catalogo::EnScript(f.codigo) + "')\"></TD>";
     r += "<TD>" + Html(f.codigo) + "</TD><TD>" + Html(f.descripcion) + "</TD><TD align=\"right\">" +
          Html(f.opcional) + "</TD><TD>" + Html(f.seccion) + "</TD></TR>\r\n";
   }
   // An empty result says so instead of showing a bare head row.
   if (filas.empty()) r += "<TR><TD colspan=\"6\" class=\"aviso\">Ninguna prueba coincide con la búsqueda</TD></TR>\r\n"_w;
-  return r + "</TABLE></CENTER>\r\n";
+  return r + "</TABLE></div>\r\n";
 }
 
 const char* const kNiveles[] = {"cero", "uno", "dos", "tres"};
@@ -115,17 +116,22 @@ std::string ArbolSecciones(TNucleus& n) {
     if (vacio(s.s1)) nivel = 0;
     else if (vacio(s.s2)) nivel = 1;
     else if (vacio(s.s3)) nivel = 2;
-    std::string atributos, clic;
-    if (nivel == 3) atributos = " ID=\"" + Html(s.s1 + "_" + s.s2) + "\" style=\"display:none\"";
-    if (nivel == 2) atributos = " ID=\"" + Html(s.s1) + "\" style=\"display:none\"";
+    // The rows of a branch carry its name (several rows share it, so it is
+    // not an id); a branch's level icon is a button that shows or hides them.
+    std::string atributos;
+    if (nivel == 3) atributos = " data-grupo=\"" + Html(s.s1 + "_" + s.s2) + "\" style=\"display:none\"";
+    if (nivel == 2) atributos = " data-grupo=\"" + Html(s.s1) + "\" style=\"display:none\"";
+    std::string icono = "<img src=\"../public/images/" + std::string(kNiveles[nivel]) + ".gif\" border=\"0\" alt=\"\">";
     if (nivel == 2 || nivel == 1) {
       const std::string grupo = nivel == 2 ? s.s1 + "_" + s.s2 : s.s1;
-      clic = " onclick=\"visualiza('" + catalogo::EnScript(grupo) + "')\" onmouseover=\"over()\"";
+      icono = "<button type=\"button\" class=\"nivel\" aria-expanded=\"false\" aria-label=\"" +
+              Html(Format("Secciones de %s"_w, s.descripcion)) + "\" onclick=\"return visualiza('" +
+              catalogo::EnScript(grupo) + "', this)\">" + icono + "</button>";
     }
     std::string sangria;
     for (int k = 0; k < nivel * 8; ++k) sangria += "&nbsp;";
-    r += "<tr" + atributos + "><td>" + sangria + " <img src=\"../public/images/" + kNiveles[nivel] +
-         ".gif\" border=\"0\"" + clic + "> <input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"" +
+    r += "<tr" + atributos + "><td>" + sangria + " " + icono +
+         " <input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"" +
          Html(Format("Búsqueda en %s"_w, s.descripcion)) + "\" onclick=\"seccion('" +
          catalogo::EnScript(s.s1 + "-" + s.s2 + "-" + s.s3) + "')\"> " + Html(s.descripcion) + " </td></tr>\r\n";
   }

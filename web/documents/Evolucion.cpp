@@ -18,6 +18,7 @@
 #include "platform/base/Files.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "platform/cgi/PageProducer.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/documents/Documentos.h"
@@ -69,7 +70,8 @@ std::string Relleno(std::string s, std::size_t ancho, char c, bool izquierda) {
 std::string Enlace(const std::string& programa, const std::string& pid, int pos, bool siguiente) {
   return "<a href=\"" + programa + "?accion=EVOLUCION&amp;pid=" + documentos::Escapa(listas::Codifica(pid)) +
          "&amp;pos=" + IntToStr(pos) + "\" onclick=\"return paginaEvolucion(this)\"><img src=\"../public/images/" +
-         (siguiente ? "aright.png" : "aleft.png") + "\" width=32 border=0></a>";
+         (siguiente ? "aright.png" : "aleft.png") + "\" width=32 border=0 alt=\"" +
+         (siguiente ? "Análisis anteriores"_w : "Análisis más recientes"_w) + "\"></a>";
 }
 
 std::string Reemplaza(const std::string& texto, const std::string& que, const std::string& por) {
@@ -81,15 +83,24 @@ std::string Reemplaza(const std::string& texto, const std::string& que, const st
 std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
   TNucleus& n = *Nucleus;
   if (pos < 0) pos = 0;
-  // The database's empty code: "-" on ORACLE, and where the installation
-  // writes absent codes as "-" (SQLNULO).
-  const std::string vacio = SameText(Trim(n.Tipo), "ORACLE") || n.SQLNULO == "-" ? "-" : "";
+  // The database's empty code: "-" on ORACLE; elsewhere the key that the
+  // database's root section is written with, "" or "-" (databases moved from
+  // one that stores no empty text keep "-"), not the sample stand-in SQLNULO.
+  const std::string vacio = n.ClaveSeccionRaiz();
+  // A page of the site: its doctype, language, title, style sheet and
+  // header; the table goes in the page's main part.
   std::string pagina =
-      "<html><head><meta charset=\"windows-1252\"><style type=\"text/css\">.cabeza{background-color:#D5D77B}.dos{background-color:#F5F79B}"
-      "</style><script src=\"../public/yrweb.js\"></script></head><body>\r\n"
+      "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\">"
+      "<title>Laboratorio - Evolución</title><link rel=\"stylesheet\" href=\"../public/estilo.css\">"_w
+      "<style type=\"text/css\">.cabeza{background-color:#D5D77B}.dos{background-color:#F5F79B}"
+      "</style><script src=\"../public/yrweb.js\"></script></head><body data-pagina=\"evolucion\">\r\n" +
+      ProduceContent("<#CABECERA>", [this](const std::string& tag, const TStringList& p) {
+        return PageProducerHTMLTag(tag, p);
+      }) +
       "<form id=\"sesion\" method=\"post\" action=\"" + files::ExtractFileName(files::ProgramPath()) +
       "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Usuario.SesionID) +
-      "\"></form><br>";
+      "\"></form><main><br>";
+  bool propia = true;  // the page's start above is kept (not a whole page from the template)
 
   // The analyses that the session user may see, newest first.
   std::string where = "PID=:PID AND BAJA=" + n.T3000;
@@ -142,7 +153,10 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     for (const std::string& l : lineas)
       if (!StartsText("DEMOTE=", l)) texto += l + "\r\n";
     plantilla = texto;
-    if (ContainsText(plantilla, "<html>")) pagina.clear();
+    if (ContainsText(plantilla, "<html>")) {
+      pagina.clear();
+      propia = false;
+    }
     const std::string programa = files::ExtractFileName(files::ProgramPath());
     const std::string antes = pos > 0 ? Enlace(programa, pid, std::max(0, pos - kColumnas), false) : "";
     const std::string despues =
@@ -283,7 +297,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     const std::string s1 = Codigo(d.s1), s2 = Codigo(d.s2), s3 = Codigo(d.s3);
     std::string cabeza;
     if (primera || s1 != a1) {
-      cabeza = "<b><big>" + Seccion(1, d.s1) + "</big></b>";
+      cabeza = "<b class=\"grande\">" + Seccion(1, d.s1) + "</b>";
       if (!s2.empty() && !s3.empty()) cabeza += "<br><b>" + Seccion(2, d.s2) + " " + Seccion(3, d.s3) + "</b>";
     } else if (s2 != a2) {
       if (!s2.empty()) cabeza = "<b>" + Seccion(2, d.s2) + (s3.empty() ? "" : " " + Seccion(3, d.s3)) + "</b>";
@@ -301,6 +315,6 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
               "</th>" + f.celdas + "</tr>";
     ++k;
   }
-  pagina += "</table></body></html>";
+  pagina += propia ? "</table></main></body></html>" : "</table></body></html>";
   return pagina;
 }

@@ -107,7 +107,8 @@ std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const st
     return "<TD align=center><a href=\"" + Html(dm.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&amp;KODE=" +
            esconde::Cifra(Claves().kode, sid, fecha) + "&amp;CENTRO=" + Codifica(dm.CentroRemoto) +
            "&amp;SESSION=" + Codifica(dm.Usuario.SesionID) +
-           "\" target=_BLANK><img src=\"../public/images/pdf.png\" border=0></a></TD></TR>";
+           "\" target=_BLANK><img src=\"../public/images/pdf.png\" border=0 alt=\"Informe de " + IntToStr(sid) + " del " +
+           FechaToStr(fecha) + "\"></a></TD></TR>";
   }
   // Written out by hand: a thousand rows a page, and no pattern from data.
   const std::string numero = IntToStr(sid);

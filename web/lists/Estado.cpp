@@ -14,11 +14,13 @@ namespace {
 
 const char kImagenes[] = "../public/images/";
 
-std::string Icono(const char* nombre) {
-  return std::string("<img src=\"") + kImagenes + nombre + "\" border=\"0\">";
+// A state icon says its state, a mark what it marks; the placeholder of an
+// empty column says nothing.
+std::string Icono(const char* nombre, const std::string& alt) {
+  return std::string("<img src=\"") + kImagenes + nombre + "\" border=\"0\" alt=\"" + alt + "\">";
 }
-std::string Marca(const char* nombre) {
-  return std::string("<img src=\"") + kImagenes + nombre + "\" title=\"\">";
+std::string Marca(const char* nombre, const std::string& alt = {}) {
+  return std::string("<img src=\"") + kImagenes + nombre + "\" title=\"\" alt=\"" + alt + "\">";
 }
 
 bool Pendiente(char c) {
@@ -39,10 +41,10 @@ struct Recuento {
 
 void ImagenDeEstado(char letra, std::string& imagen) {
   switch (letra) {
-    case 'N': imagen = Icono("rojo.gif"); break;
-    case 'P': imagen = Icono("naranja.gif"); break;
-    case 'I': imagen = Icono("azul.gif"); break;
-    default: imagen = Icono("verde.gif"); break;
+    case 'N': imagen = Icono("rojo.gif", listas::TextoDeEstado('N')); break;
+    case 'P': imagen = Icono("naranja.gif", listas::TextoDeEstado('P')); break;
+    case 'I': imagen = Icono("azul.gif", listas::TextoDeEstado('I')); break;
+    default: imagen = Icono("verde.gif", listas::TextoDeEstado(letra)); break;
   }
 }
 
@@ -105,19 +107,19 @@ void TDMVEREDADU::CalculaIncidencia(std::int64_t sid, int fecha, std::string& im
     comentario = c && !c->IsNull() ? c->AsString() : std::string();
   }
   imagen = std::string("<img src=\"") + kImagenes + "warning.png\" title=\"" +
-           listas::Html(cambiaidioma(comentario)) + "\">";
+           listas::Html(cambiaidioma(comentario)) + "\" alt=\"Incidencia\">";
 }
 
 void TDMVEREDADU::CalculaWeb(const std::string& valor, std::string& imagen) const {
   imagen.clear();
   if (Trim(Nucleus->WEB).empty() && Trim(Nucleus->WEB1).empty()) return;
-  imagen = Marca(valor.empty() ? "nada.gif" : "web.gif");
+  imagen = valor.empty() ? Marca("nada.gif") : Marca("web.gif", "Marca de la web");
 }
 
 void TDMVEREDADU::CalculaBloqueo(const std::string& valor, std::string& imagen) const {
   imagen.clear();
   if (Trim(Nucleus->BLOQUEO).empty()) return;
-  imagen = Marca(valor == "1" ? "Candado.png" : "nada.gif");
+  imagen = valor == "1" ? Marca("Candado.png", listas::TextoDeEstado('B')) : Marca("nada.gif");
 }
 
 void TDMVEREDADU::EnviaAviso() {

@@ -71,9 +71,10 @@ std::string listas::Codifica(const std::string& v) {
 std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
   std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(ListaDemos) + "&amp;desde=" + IntToStr(desde);
   if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + listas::Codifica(FiltroAplicado_);
-  return "<a href=\"" + href + "\" border=0 title=\"" + (siguiente ? "Siguientes" : "Anteriores") +
+  const std::string texto = siguiente ? "Siguientes" : "Anteriores";
+  return "<a href=\"" + href + "\" title=\"" + texto +
          "\" class=\"pagina\" onclick=\"return paginaLista(this)\"><img src=\"../public/images/" +
-         (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16></a>";
+         (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16 alt=\"" + texto + "\"></a>";
 }
 
 std::string TDMVEREDADU::HazListado() {

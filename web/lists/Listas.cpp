@@ -6,10 +6,22 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "platform/base/Files.h"
+#include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 
 namespace listas {
+
+std::string TextoDeEstado(char letra) {
+  switch (letra) {
+    case 'N': return "Resultados pendientes";
+    case 'P': return "Resultados en parte pendientes";
+    case 'C': return "Resultados validados";
+    case 'I': return "Resultados informados";
+    case 'B': return "Análisis bloqueado"_w;
+    default: return "Estado no conocido";
+  }
+}
 
 bool EsListaColumnas(const std::string& s) {
   bool nombre = false;

@@ -31,6 +31,11 @@ std::vector<int> Demograficos(const std::string& demosl);
 // A request value inside a link's query string (percent-encoded).
 std::string Codifica(const std::string& v);
 
+// What the icon of an analysis's state letter says, in words for a screen
+// reader (the letters of the lists and of the portal: N, P, C, I, "-" and B,
+// locked).
+std::string TextoDeEstado(char letra);
+
 // The session user's access condition for the lists: locked analyses are
 // never listed, also before a profile is loaded (a patient's login).
 std::string CondicionListas(const TDMVEREDADU& dm);

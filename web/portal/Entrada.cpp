@@ -14,6 +14,7 @@
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/lists/Listas.h"
 #include "web/portal/Portal.h"
 #include "web/remote/Eventos.h"
 
@@ -29,15 +30,17 @@ std::string Fila(const std::string& clase, const std::string& imagen, const std:
          "</td><td align=\"right\">" + fecha + "</td><td>&nbsp;</td>" + celdas + "</tr>\r\n";
 }
 
+// The state icon says its state in words.
 std::string Imagen(char estado) {
-  switch (estado) {
-    case 'B': return "<img src=\"Candado.png\">";
-    case 'C': return "<img src=\"ok.png\">";
-    case 'I': return "<img src=\"printer.png\">";
-    case 'N': return "<img src=\"ko.png\">";
-    case 'P': return "<img src=\"kok.png\">";
-    default: return {};
-  }
+  const char* src = estado == 'B' ? "Candado.png" : estado == 'C' ? "ok.png" : estado == 'I' ? "printer.png"
+                    : estado == 'N' ? "ko.png" : estado == 'P' ? "kok.png" : nullptr;
+  if (!src) return {};
+  return std::string("<img src=\"") + src + "\" alt=\"" + listas::TextoDeEstado(estado) + "\">";
+}
+
+// The report link's picture names the report.
+std::string ImagenInforme(const std::string& numero, const std::string& fecha) {
+  return "<img src=\"pdf.png\" alt=\"Informe de " + numero + " del " + fecha + "\">";
 }
 
 bool EsNatural(const std::string& s) {
@@ -220,7 +223,7 @@ std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::str
     } else {
       enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
                portal::Escapa(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + portal::Escapa(sesion) +
-               "\" target=_BLANK><img src=\"pdf.png\"></a></td>";
+               "\" target=_BLANK>" + ImagenInforme(IntToStr(a.sid), FechaToStr(a.fecha)) + "</a></td>";
     }
     std::string celdas;
     const TStringList demos(a.demos);
@@ -255,18 +258,16 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
       return r.substr(b, c == std::string::npos ? std::string::npos : c - b);
     };
     const std::string fingreso = campo(0).substr(0, 8), referencia = campo(1), estado = campo(3);
-    const char* imagen = estado == "1" ? "<img src=\"ko.png\">"
-                         : estado == "2" ? "<img src=\"kok.png\">"
-                         : estado == "3" ? "<img src=\"ok.png\">"
-                         : estado == "4" ? "<img src=\"printer.png\">"
-                                         : "";
+    const std::string imagen = Imagen(estado == "1" ? 'N' : estado == "2" ? 'P' : estado == "3" ? 'C'
+                                      : estado == "4" ? 'I' : ' ');
     std::int64_t ref = 0, ingreso = 0;
     const bool numerico = TryStrToInt64(referencia, ref) && TryStrToInt64(fingreso, ingreso);
     std::string enlace = "<td>-</td>";
     if (numerico)
       enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
                portal::Escapa(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + portal::Escapa(centro) +
-               "&SESSION=" + portal::Escapa(sesion) + "\" target=_BLANK><img src=\"pdf.png\"></a></td>";
+               "&SESSION=" + portal::Escapa(sesion) + "\" target=_BLANK>" +
+               ImagenInforme(portal::Escapa(referencia), FechaToStr(static_cast<int>(ingreso))) + "</a></td>";
     std::string celdas;
     bool primero = true;
     for (const std::string& n : numeros) {

@@ -90,7 +90,7 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
   html.clear();
   std::string c = Trim(centro);
   const std::string noDisponible =
-      "<html><body><br><h2>" + "El informe no está disponible en este momento"_w + "</h2></body></html>";
+      PaginaSencilla("Informe", "<br><h2>" + "El informe no está disponible en este momento"_w + "</h2>");
   bool sinServicio = false;
   if (!RemotoPermitido(c, sid, fecha, sinServicio)) {
     // Whose analysis it is cannot be told without the service.
@@ -100,9 +100,10 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
       return {};
     }
     RegLOG().Registra("Informe remoto no permitido " + sid);
-    html = "<html><body><br><h2>" +
-           portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " + "Análisis de otro paciente"_w) +
-           "</h2></body></html>";
+    html = PaginaSencilla("Informe", "<br><h2>" +
+                                         portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                                                        "Análisis de otro paciente"_w) +
+                                         "</h2>");
     return {};
   }
   TEventos e;

@@ -139,7 +139,9 @@ std::string TDMVEREDADU::ListaPet() {
                       "')\"></td></tr>\r\n");
     total += dias[i].cuenta;
   }
-  return r + "<tr class=\"cablistado\" align=\"right\"><td colspan=\"2\">Total Solicitudes</td><td>" +
+  // Alone in the table (no day), the total row spans nothing.
+  return r + "<tr class=\"cablistado\" align=\"right\">" +
+         (dias.empty() ? "<td>Total Solicitudes</td><td></td>" : "<td colspan=\"2\">Total Solicitudes</td>") + "<td>" +
          IntToStr(total) + "</td><td></td></tr>\r\n";
 }
 

@@ -66,7 +66,8 @@ std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
     }
     if (!muestra.empty()) descripcion += " en " + Descripcion(*dm.Nucleus, sql, {Param("CODIGO", muestra)});
     r += "<tr><td><input type=\"image\" src=\"../public/images/" + catalogo::IconoClase(clase, "cero") +
-         ".gif\" onclick=\"return verprueba('" + catalogo::EnScript(codigo) + "')\"></td><td>" + Html(codigo) +
+         ".gif\" alt=\"" + Html("Ficha de " + codigo) + "\" onclick=\"return verprueba('" + catalogo::EnScript(codigo) +
+         "')\"></td><td>" + Html(codigo) +
          "</td><td>" + Html(muestra) + "</td><td><a href=\"#" + Html(codigo) + "\">" + Html(descripcion) +
          "</a></td></tr>\r\n";
   }
@@ -105,7 +106,7 @@ std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
     return {};
   }
   if (nombre == "VALREF" && EsPerfil(*this)) return {};
-  if (nombre == "VALREF") return "<TT>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Campos.Values("ITEMS"))) + "</TT>";
+  if (nombre == "VALREF") return "<code>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Campos.Values("ITEMS"))) + "</code>";
   if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(*this, nombre);
   return {};
 }
@@ -115,13 +116,30 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   const int w = ancho == 0 || campo == "FNAC" ? 92 : ancho;
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(w) * 0.16);
-  const std::string estilo = std::string(" style=\"font-size:100%;width:") + buf + "ex\"";
   const std::string nombre = Html(campo);
+  // The sheet's captions stand beside the fields, not in labels: each field
+  // carries its name for a screen reader.
+  std::string rotulo = campo;
+  if (campo == "PID") rotulo = "Nº Historia"_w;
+  else if (campo == "APE1") rotulo = "Primer apellido";
+  else if (campo == "APE2") rotulo = "Segundo apellido";
+  else if (campo == "NOMBRE") rotulo = "Nombre";
+  else if (campo == "FNAC") rotulo = "Fecha de nacimiento";
+  else if (campo == "FECHA") rotulo = "Fecha";
+  else if (campo == "EDAD") rotulo = "Edad";
+  else if (campo == "HOMBRE") rotulo = "Hombre";
+  else if (campo == "MUJER") rotulo = "Mujer";
+  else if (const int d = Tipos::DemoCampo(campo); d >= 0 && d <= 9 && !EtiquetasDemos[static_cast<std::size_t>(d)].empty())
+    rotulo = EtiquetasDemos[static_cast<std::size_t>(d)];
+  else if (d >= 10 && d <= 14 && Nucleus && !Nucleus->DEMO[static_cast<std::size_t>(d)].empty())
+    rotulo = Nucleus->DEMO[static_cast<std::size_t>(d)];
+  const std::string accesible = " aria-label=\"" + Html(rotulo) + "\"";
+  const std::string estilo = std::string(" style=\"font-size:100%;width:") + buf + "ex\"" + accesible;
   if (campo == "HOMBRE" || campo == "MUJER") {
     const bool hombre = campo == "HOMBRE";
     const bool marca = hombre ? (valor == "H" || valor == "1" || SameText(valor, "HOMBRE"))
                               : (valor == "M" || valor == "2" || SameText(valor, "MUJER"));
-    return std::string("<input type=\"radio\" name=\"SEXO\" value=\"") + (hombre ? "H" : "M") + "\"" +
+    return std::string("<input type=\"radio\" name=\"SEXO\"") + accesible + " value=\"" + (hombre ? "H" : "M") + "\"" +
            (marca ? " checked" : "") + ">";
   }
   if (campo == "CITA") return "<input type=\"hidden\" name=\"CITA\" value=\"" + Html(valor) + "\">" + Html(valor);
@@ -144,7 +162,7 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   if (lista.empty()) return "<input type=\"text\"" + estilo + " name=\"" + nombre + "\" value=\"" + Html(valor) + "\">";
   const std::string sql = "SELECT CODIGO,DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO";
   if (lista == "*") {
-    std::string r = "<select name=\"" + nombre + "\"><option></option>";
+    std::string r = "<select name=\"" + nombre + "\"" + accesible + "><option value=\"\">&nbsp;</option>";
     for (TFila f(*Nucleus, "SELECT CODIGO,DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE ORDER BY CODIGO",
                  {Param("BLOQUE", campo)});
          f.Existe(); f.Siguiente())
@@ -157,7 +175,7 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
     return "<input type=\"hidden\" name=\"" + nombre + "\" value=\"" + Html(lista + "|" + descripcion) + "\"> " +
            Html(descripcion);
   }
-  std::string r = "<select name=\"" + nombre + "\">";
+  std::string r = "<select name=\"" + nombre + "\"" + accesible + ">";
   for (int i = 1; i <= n; ++i) {
     const std::string codigo = Trim(Tipos::ExtraeCampo(lista, i, ','));
     const std::string descripcion = Descripcion(*Nucleus, sql, {Param("BLOQUE", campo), Param("CODIGO", codigo)});

@@ -172,9 +172,9 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
               {Param("CODIGO", codigo)});
       descripcion = d.Texto("DESCRIPCION");
     }
-    const std::string casilla = "<b id=\"L" + IntToStr(j - 1) + "\"><input type=\"checkbox\" name=\"L" +
+    const std::string casilla = "<b id=\"L" + IntToStr(j - 1) + "\"><label><input type=\"checkbox\" name=\"L" +
                                 IntToStr(k) + "\" id=\"COD-" + Html(codigo) + "\" value=\"" + Html(codigo) + "\"" +
-                                (guardada ? " checked" : "") + ">" + Html(descripcion) + "</b>";
+                                (guardada ? " checked" : "") + ">" + Html(descripcion) + "</label></b>";
     form.replace(at, hueco.size(), casilla);
   }
 

@@ -157,7 +157,8 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
         r += "<div style=\"" + Posicion(k) + "\"><span style=\"" + Fuente(e[8]) + "\">" +
              c.Entrada(nombre, c.Campo(nombre), "", static_cast<int>(x2 - x1 - 10)) + "</span></div>\r\n";
       } else if (entrada) {
-        r += "<div style=\"" + Posicion(k) + "\"><textarea name=\"" + Html(nombre) + "\" style=\"width:" +
+        r += "<div style=\"" + Posicion(k) + "\"><textarea name=\"" + Html(nombre) + "\" aria-label=\"" + Html(nombre) +
+             "\" style=\"width:" +
              Ex(static_cast<double>(x2 - x1 - 10) * 0.16) + ";height:" + Ex(static_cast<double>(alto - 10) * 0.2) +
              "\">" + Html(c.Campo(nombre)) + "</textarea></div>\r\n\r\n";
       } else {
@@ -173,7 +174,7 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
       const std::string imagen = Trim(e[2]);
       r += "<table style=\"" + Posicion(k) + "\" border=\"0\"><tr><td><img src=\"../public/images/" +
            Html(imagen.empty() ? std::string("logo") : imagen) +
-           ".gif\" width=\"100%\" height=\"100%\"></td></tr></table>\r\n";
+           ".gif\" style=\"width:100%;height:100%\" alt=\"\"></td></tr></table>\r\n";
     } else if (tipo == "M") {
       const std::string etiqueta = e[8];
       if (nombre.empty()) nombre = UpperCase(Trim(etiqueta));
@@ -206,8 +207,9 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
         input = "<input type=\"checkbox\" name=\"PRU-" + Html(nombre) + "\" value=\"" + Html(nombre) + "\"" + marca +
                 ">";
       }
-      r += "<div valign=\"center\" style=\"" + Posicion(m) + "\">" + input + "&nbsp;<span style=\"" + Fuente(e[9]) +
-           "\">" + Html(etiqueta) + "</span></div>\r\n";
+      // The mark and its caption are one label: the caption names the box.
+      r += "<label class=\"marca\" style=\"" + Posicion(m) + "\">" + input + "&nbsp;<span style=\"" + Fuente(e[9]) +
+           "\">" + Html(etiqueta) + "</span></label>\r\n";
     } else if (tipo == "T") {
       const std::string campo = nombre == "HOMBRE" || nombre == "MUJER" ? std::string("SEXO") : nombre;
       const long long ancho = std::clamp<long long>(Numero(e[10]) * 23, -kLimite, kLimite);
@@ -230,8 +232,8 @@ std::string Pinta(const std::string& definicion, int desplaza, const TContexto& 
     if (clave.empty()) continue;
     if (clave[0] == '+') clave.erase(0, 1);
     if (clave.empty()) continue;
-    sueltas += "<BR><input type=\"checkbox\" name=\"PRU-" + Html(clave) + "\" value=\"" + Html(clave) +
-               "\" checked> " + Html(c.Descripcion(clave));
+    sueltas += "<BR><label><input type=\"checkbox\" name=\"PRU-" + Html(clave) + "\" value=\"" + Html(clave) +
+               "\" checked> " + Html(c.Descripcion(clave)) + "</label>";
   }
   r.insert(hueco == std::string::npos ? 0 : hueco, sueltas);
   return r;
