@@ -195,11 +195,13 @@ void TBarcode::calcula() {
         }
         texto_ += static_cast<char>('0' + (10 - suma % 10) % 10);
       }
-      if (texto_.size() % 2) texto_.insert(0, 1, '0');
+      // Digits go in pairs: an odd count is encoded with a leading "0",
+      // which the text (check digit included) does not keep.
+      const std::string cifras = texto_.size() % 2 ? "0" + texto_ : texto_;
       s += "1111";
-      for (std::size_t i = 0; i + 1 < texto_.size(); i += 2) {
-        const char* a = kI25[static_cast<std::size_t>(texto_[i] - '0')];
-        const char* b = kI25[static_cast<std::size_t>(texto_[i + 1] - '0')];
+      for (std::size_t i = 0; i + 1 < cifras.size(); i += 2) {
+        const char* a = kI25[static_cast<std::size_t>(cifras[i] - '0')];
+        const char* b = kI25[static_cast<std::size_t>(cifras[i + 1] - '0')];
         for (int k = 0; k < 5; ++k) {
           s += a[k] == '1' ? 'X' : '1';
           s += b[k] == '1' ? 'X' : '1';

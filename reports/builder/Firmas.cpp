@@ -138,8 +138,14 @@ std::string TDMImprime::HazFirma(char clase) {
     q.Open();
     if (q.Eof()) {
       // The responsible person named by the report's parameter need not be
-      // a user of the system: then the parameter itself signs.
-      if (responsable && clase != 'R') r += Tipos::TrataHTML(f) + ", ";
+      // a user of the system: then the parameter itself signs. A user
+      // without a rank above 0 signs nothing, named there or not.
+      if (responsable && clase != 'R') {
+        if (!Nucleo.LeeDato("SELECT CODIGO FROM USUARIOS WHERE CODIGO=:CODIGO", {Param("CODIGO", f)}).empty())
+          RegLOG().Registra("RESPONSABLE " + f + ": el usuario no tiene JERARQUIA de firma, no firma");
+        else
+          r += Tipos::TrataHTML(f) + ", ";
+      }
       continue;
     }
     std::string ruta;

@@ -249,6 +249,20 @@ STAFF = [("JNUNEZ", "Dra. Julia Núñez Ortega", "JNO", 2), ("AIBANEZ", "Dr. And
 NIF_LETTERS = "TRWAGMYFPDXBNJZSQVHLCKE"
 
 
+# Where values of a test with an upper limit only (a range from 0) usually
+# start: no laboratory measures a total cholesterol of 12 mg/dL.
+USUAL_FLOOR = {"COL": 140, "LDL": 70, "LDLC": 70, "TG": 50, "PCR": 0.4, "PSA": 0.3}
+
+
+def usual_floor(code, lo):
+    return USUAL_FLOOR.get(code, lo) if lo <= 0 else lo
+
+
+def shown(v, dec):
+    """A value as the analyser sends it, with the test's decimals."""
+    return ("%.*f" % (dec, v)) if dec > 0 else str(int(round(v)))
+
+
 def ref_line(r):
     """One reference-range line: sex\\age from\\age to\\low\\high\\normal texts\\type\\comment."""
     if r[0] == "T":
@@ -389,7 +403,13 @@ class Demo:
         # the page stamp; the page margins below keep that strip free.
         yield "XPROCESOS", {"PROCESO": "CHECK2", "PROGRAMA1": crlf([
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
-            "AUXCODE3 = '475'; AUXCODE4 = '820'; AUXCODE5 = '40';",
+            "AUXCODE3 = '457'; AUXCODE4 = '828'; AUXCODE5 = '68';",
+            # The patient at the top of every page, stored documents included.
+            "if (IDIOMA = 'INGLES') AUXCODE6 = '528|785|Page {p} of {t}|4|8';",
+            "if (IDIOMA = 'INGLES') AUXCODE7 = '50|805|' + APE1 + ' ' + APE2 + ', ' + NOMBRE + ' - History ' + PID"
+            " + ' - Analysis ' + SID + '|4|7';",
+            "else AUXCODE7 = '50|805|' + APE1 + ' ' + APE2 + ', ' + NOMBRE + ' - Historia ' + PID"
+            " + ' - Análisis ' + SID + ' del ' + SFECHA + '|4|7';",
             "html.add('<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Verificación de informe</title>');",
             "html.add('<link rel=\"stylesheet\" href=\"../public/estilo.css\"></head><body><main class=\"caja\">');",
             "html.add('<h1>Informe verificado</h1>');",
@@ -647,16 +667,16 @@ class Demo:
                 return normal[0], ""
             return "Positivo", "Confirmar con segunda muestra"
         lo, hi = r[3], r[4]
-        width = hi - lo
+        floor = usual_floor(code, lo)
         x = rnd.random()
         if x < 0.8:
-            v = lo + width * rnd.random()
-        elif x < 0.9:
-            v = max(0.0, lo - width * 0.3 * rnd.random())
+            v = floor + (hi - floor) * rnd.random()
+        elif x < 0.9 and lo > 0:
+            # A little below the range, never near nothing.
+            v = lo - min(0.15 * (hi - lo), 0.25 * lo) * rnd.random()
         else:
-            v = hi + width * 0.4 * rnd.random()
-        text = ("%.*f" % (dec, v)) if dec > 0 else str(int(round(v)))
-        return text, ("Muestra hemolizada" if rnd.random() < 0.01 else "")
+            v = hi + (hi - floor) * 0.3 * rnd.random()
+        return shown(v, dec), ("Muestra hemolizada" if rnd.random() < 0.01 else "")
 
 
 # ----------------------------------------------------------------- model showcase
@@ -760,7 +780,7 @@ def model_showcase(today):
             ("SOG", "SUERO", "", "I", "", "C", SOG_BINARIO),
             ("RECUENTO", "-", "", "V", "", "P", RECUENTO_BINARIO)], False),
         99003: ("900003", ["CHEQUEO"], [
-            ("GLU", "-", "<50", "V", "Valor por debajo del límite de detección", "X", ""),
+            ("GLU", "-", "<20", "V", "Posible glucólisis: repetir con fluoruro", "X", ""),
             ("HEMAT", "-", "4.52", "I", "", "X", ""), ("HB", "-", "13.1", "I", "", "X", ""),
             ("HTO", "-", "39.5", "I", "", "X", ""), ("VCM", "-", "87.4", "I", "", "X", ""),
             ("HCM", "-", "29.0", "I", "", "X", ""), ("LEU", "-", "6.30", "I", "", "X", ""),
@@ -827,10 +847,9 @@ def checkup_value(code, sex, age_days, k):
     the range that applies to the patient, every seventh one above it."""
     t = next(t for t in TESTS if t[0] == code)
     r = applicable(t[7], sex, age_days) or t[7][0]
-    lo, hi = r[3], r[4]
+    lo, hi = usual_floor(code, r[3]), r[4]
     share = 1.12 if k % 7 == 3 else (0.2, 0.45, 0.7, 0.35, 0.6, 0.5)[k % 6]
-    v = lo + (hi - lo) * share
-    return ("%.*f" % (t[6], v)) if t[6] > 0 else str(int(round(v)))
+    return shown(lo + (hi - lo) * share, t[6])
 
 
 # ----------------------------------------------------------------- report variables showcase
@@ -873,9 +892,17 @@ def report_variables_showcase(today):
 PROFILE_MEMBERS = {p[0]: p[3] for p in PROFILES}
 
 
-ENGLISH = {"HB": "Haemoglobin", "HTO": "Haematocrit", "LEU": "Leukocytes", "PLAQ": "Platelets",
+ENGLISH = {"HB": "Haemoglobin|Photometric method", "HTO": "Haematocrit", "LEU": "Leukocytes", "PLAQ": "Platelets",
            "GLU": "Glucose", "CREA": "Creatinine", "COL": "Total cholesterol", "TG": "Triglycerides",
-           "NA": "Sodium", "K": "Potassium", "TSH": "Thyrotropin (TSH)", "UREA": "Urea"}
+           "NA": "Sodium", "K": "Potassium", "TSH": "Thyrotropin (TSH)", "UREA": "Urea",
+           "HEMAT": "Red blood cells", "VCM": "Mean corpuscular volume", "HCM": "Mean corpuscular haemoglobin",
+           "NEUT": "Neutrophils", "LINF": "Lymphocytes", "TP": "Prothrombin time",
+           "TTPA": "Activated partial thromboplastin time", "URICO": "Uric acid", "GGT": "Gamma-glutamyl transferase",
+           "FA": "Alkaline phosphatase", "BILT": "Total bilirubin", "PROT": "Total protein", "ALB": "Albumin",
+           "CA": "Calcium", "PCR": "C-reactive protein", "HDL": "HDL cholesterol", "LDL": "LDL cholesterol",
+           "CL": "Chloride", "T4L": "Free thyroxine (FT4)", "PSA": "Prostate-specific antigen",
+           "HBSAG": "Hepatitis B surface antigen", "VIH": "Anti-HIV 1/2 antibodies", "PH": "Urine pH",
+           "DENS": "Specific gravity", "PROTO": "Urine protein", "GLUO": "Urine glucose"}
 
 
 # ----------------------------------------------------------------- report showcase
@@ -908,44 +935,55 @@ REPORT_SECTIONS = {
                         "COMPLETO=ORIGINAL", "COMPLETO.INGLES=ORIGINAL",
                         "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY", "DEFINITIVO.INGLES=FINAL",
                         "ValorModificado=&nbsp;(modificado el %s)", "ValorModificado.INGLES=&nbsp;(changed on %s)",
-                        "NOMPROVISIONAL=%s (provisional)"]),
+                        "NOMPROVISIONAL=%s (provisional)",
+                        "ACREDITADA.INGLES=|<br><br><table width=100%><tr><td>&nbsp;&nbsp;&nbsp;&nbsp;</td>"
+                        "<td>[$ENAC:100]</td><td valign=top><font size=1><i>Only the tests marked with ^ are "
+                        "covered by the laboratory's accreditation.</i></font></td></tr></table><br>"]),
     },
     ("HEM", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Haematology"])},
     # Coagulation: a table without its header row.
-    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N"])},
+    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N", "TITULO.INGLES=Coagulation"])},
     # Biochemistry: its own columns, PCR hidden. Sections follow one another on
     # the page, as a laboratory's report runs; none asks for a page of its own.
     ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
                                         "HDRTR=<TR BGCOLOR=\"#CCE0FF\">"]),
-                        "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\N\\0\\D\\15",
+                        "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\-\\0\\D\\15",
                                            "U\\P\\Unidades\\-\\0\\I\\15", "P\\P\\\\N\\0\\C\\5",
                                            "V\\P\\Valores de referencia\\-\\-1\\C\\25"])},
     # Lipids: a heading of its own, LDL moved to the end of the section.
-    ("BIO", "LIP", "-"): {"PARAMS": crlf(["PAGINA=0", "FMTSEC2=<H4><I>%s</I></H4>", "ADICIONALES=HDL:*"])},
+    ("BIO", "LIP", "-"): {"PARAMS": crlf(["PAGINA=0", "FMTSEC2=<H4><I>%s</I></H4>", "ADICIONALES=HDL:*",
+                                        "TITULO.INGLES=Lipid profile"])},
     # Ions: each line by its own template.
-    ("BIO", "ION", "-"): {"PARAMS": crlf(["PAGINA=3", "MODOTABLA=1"]),
+    ("BIO", "ION", "-"): {"PARAMS": crlf(["PAGINA=3", "MODOTABLA=1", "TITULO.INGLES=Ions"]),
                           "PIE": "<SMALL>Iones en suero</SMALL>"},
     # Serology: textual lines, one paragraph each.
-    ("SER", "-", "-"): {"PARAMS": crlf(["PAGINA=3"]), "CABECERA": " "},
-    ("HOR", "-", "-"): {"PARAMS": crlf(["PAGINA=0"])},
-    ("ORI", "-", "-"): {"PARAMS": crlf(["PAGINA=0"])},
+    ("SER", "-", "-"): {"PARAMS": crlf(["PAGINA=3", "MODOTABLA=1", "TITULO.INGLES=Serology"]), "CABECERA": " "},
+    ("HOR", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Hormones"])},
+    ("ORI", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Urine"])},
 }
 
 REPORT_TESTS = {
     "HB": {"TITULO": "Hemoglobina|Método fotométrico"},
-    "HBSAG": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
-    "VIH": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO]</P>"},
-    "NA": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
-    "K": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
-    "CL": {"IMPRESION": "<P>[DESCRIPCION]: <B>[RESULTADO]</B> [UNIDADES] [VALREF]</P>"},
+    "HBSAG": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO] [PATOLOGICO]</P>"},
+    "VIH": {"IMPRESO": "0", "IMPRESION": "<P><B>[DESCRIPCION]</B>: [RESULTADO] [PATOLOGICO]</P>"},
+    "NA": {"IMPRESION": "<P>[DESCRIPCION]: [RESULTADO] [UNIDADES] [VALREF] [PATOLOGICO]</P>"},
+    "K": {"IMPRESION": "<P>[DESCRIPCION]: [RESULTADO] [UNIDADES] [VALREF] [PATOLOGICO]</P>"},
+    "CL": {"IMPRESION": "<P>[DESCRIPCION]: [RESULTADO] [UNIDADES] [VALREF] [PATOLOGICO]</P>"},
 }
 
 REPORT_DICTIONARY = ["Negativo=Negative", "Positivo=Positive", "Prueba=Test", "Unidades=Units",
                      "Coagulación=Coagulation", "Iones=Ions"]
 
 REPORT_ISECCION = [
-    ("-", "-", "-", crlf(["<CENTER><H2>Clinical Laboratory</H2></CENTER>",
-                          "<P>Patient: [APELLIDOS], [NOMBRE] - Analysis [ANALISIS] - [MODO_INFORME]</P>",
+    # The page header of the Spanish report, in English: the patient and the
+    # analysis on every page.
+    ("-", "-", "-", crlf(["<!--ZENTA CAB-->",
+                          "<CENTER><H2>Clinical Laboratory</H2></CENTER>",
+                          "<TABLE WIDTH=\"100%\"><TR><TD>Patient: [APELLIDOS], [NOMBRE]</TD>"
+                          "<TD>History: [HISTORIA]</TD></TR>",
+                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report [MODO_INFORME]</TD></TR></TABLE>",
+                          "<HR>",
+                          "<!--ZENTA /CAB-->",
                           "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"]),
      "<BR><CENTER><SMALL>End of report [ANALISIS]</SMALL></CENTER>"),
 ]
@@ -1195,6 +1233,9 @@ BLOCKS_TESTS = [
      "Diagnóstico: [DIAGNOSTICO]. Próximo control: [CITA]</P>"),
 ]
 
+# The reference ranges of the report blocks' own tests.
+BLOCKS_RANGES = {"ZINC": (70, 120), "VITD": (30, 100), "FERR": (15, 150)}
+
 HEMOC_BINARIO = "\r\n".join([
     "2\\SAUR\\Staphylococcus aureus\\ECOLI\\Escherichia coli\\10000\\Escaso\\\\\\\\",
     "4\\OXA\\Oxacilina\\GEN\\Gentamicina\\CIP\\Ciprofloxacino\\VAN\\Vancomicina",
@@ -1226,7 +1267,14 @@ def report_blocks_showcase(today):
     def tick(x, y):
         return 1 if x % 10 == 0 or y == 30 else 0
 
-    logo = gif(200, 101, lambda x, y: 2 if (x // 20 + y // 20) % 2 else 0, [WHITE, BLACK, BLUE, RED])
+    def emblema(x, y):
+        # A blue ring with a cross, and three lines of "text" beside it.
+        d = (x - 50) ** 2 + (y - 50) ** 2
+        if 36 ** 2 <= d <= 46 ** 2 or (d < 36 ** 2 and (abs(x - 50) < 6 or abs(y - 50) < 6)):
+            return 2
+        return 2 if 110 <= x <= 190 and any(abs(y - c) < 5 for c in (30, 50, 70)) else 0
+
+    logo = gif(200, 101, emblema, [WHITE, BLACK, BLUE, RED])
     cierto = gif(16, 16, lambda x, y: 2 if abs(x - y) < 2 or abs(x + y - 15) < 2 else 0, [WHITE, BLACK, BLUE, RED])
     falso = gif(16, 16, lambda x, y: 3 if 4 <= x <= 11 and 4 <= y <= 11 else 0, [WHITE, BLACK, BLUE, RED])
     for code, desc, pic, w, h, scale in (("LOGOLAB", "Logotipo del laboratorio", logo, 200, 101, 100),
@@ -1260,7 +1308,7 @@ def report_blocks_showcase(today):
     for i, (code, desc, s2, kind, units, template) in enumerate(BLOCKS_TESTS):
         yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "1", "MUESTRA": "", "SELECCIONABLE": "S",
                           "SECCION1": "BLQ", "SECCION2": s2, "SECCION3": "-",
-                          "ITEMS": crlf(["\\\\\\10\\50\\\\N\\"] if code in ("ZINC", "VITD", "FERR") else []),
+                          "ITEMS": ref_line(("", "", "") + BLOCKS_RANGES[code]) if code in BLOCKS_RANGES else "",
                           "UNIDADES": units, "TITULO": desc, "DECIMALES": 1, "IMPRESO": "0" if template else "1",
                           "IMPRESION": template or None, "GRUPO": 300 + i, "ORDEN": (300 + i) * 10,
                           "ACREDITADA": "", "RESPUESTA": 2, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
@@ -1376,7 +1424,8 @@ def lists_showcase(today):
                          "FEXTRACCION": fecha, "BLOQUEADO": lock, "ALTA": alta, "BAJA": LIVE}
         for orden, (code, status, comment) in enumerate(results):
             yield "AVALOR", {"SID": sid, "FECHA": fecha, "PRUEBA": code, "MUESTRA": "-",
-                             "VALOR": "" if status in "PD" else "1", "COMENTARIO": comment, "STATUS": status,
+                             "VALOR": "" if status in "PD" else {"GLU": "94", "CREA": "0.78"}.get(code, "1"),
+                             "COMENTARIO": comment, "STATUS": status,
                              "ORDEN": (orden + 1) * 10, "TIPOBIN": "X", "QVAL": 0, "ALTA": alta, "BAJA": LIVE}
 
 

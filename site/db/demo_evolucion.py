@@ -50,9 +50,12 @@ def evolucion_showcase(today, m):
                       "PARAMS": m.crlf(["PAGINA=0", "HISTORIAL=3, EVGLU, EVCOL, EVNADA, 2x",
                                         "TITULO-HISTORIAL=<P><B>Historial de glucosa y colesterol</B></P>",
                                         "CALENDARIO=EVTAO",
-                                        "TITULO-CALENDARIO=<P><B>Calendario de dosis</B></P>"]),
-                      "IMPRESION": m.crlf(["D\\P\\Prueba\\-\\0\\I\\30", "R\\P\\Resultado\\N\\0\\D\\12",
-                                           "U\\P\\Unidades\\-\\0\\I\\10", "G\\P\\Rango\\-\\0\\C\\33",
+                                        "TITULO-CALENDARIO=<P><B>Calendario de dosis</B></P>",
+                                        # The dosing lines are read by the calendar, not printed.
+                                        "FMTCOM=-"]),
+                      "IMPRESION": m.crlf(["D\\P\\Prueba\\-\\0\\I\\28", "R\\P\\Resultado\\-\\0\\D\\12",
+                                           "U\\P\\Unidades\\-\\0\\I\\10", "P\\P\\\\-\\0\\C\\5",
+                                           "G\\P\\Rango\\-\\0\\C\\30",
                                            "V\\P\\Valores de referencia\\-\\-1\\C\\15"])}
     for i, (code, desc, units, ref, dec) in enumerate(EVO_TESTS):
         yield "PRUEBAS", {"CODIGO": code, "DESCRIPCION": desc, "CLASE": "1", "MUESTRA": "", "SELECCIONABLE": "S",
@@ -60,13 +63,14 @@ def evolucion_showcase(today, m):
                           "UNIDADES": units, "TITULO": desc, "DECIMALES": dec, "IMPRESO": "1",
                           "GRUPO": 500 + i, "ORDEN": (500 + i) * 10, "ACREDITADA": "", "RESPUESTA": 1,
                           "ALTA": "2020-01-01 00:00:00", "BAJA": live}
-    # Doses from the Wednesday of the report's week to the Tuesday after: a
-    # formula, a word that is no dose and a negative dose among them.
+    # Doses of acenocoumarol in mg, as the anticoagulation clinic writes them,
+    # from the Wednesday of the report's week to the Tuesday after (one as a
+    # sum of tablets). Lines that do not read are the unit tests' business.
     wednesday = day - datetime.timedelta(days=day.weekday() - 2)
-    doses = ["2.5", "2", "1+0.5", "dos", "-1", "0.75", "1"]
+    doses = ["2.5", "2", "1+0.5", "1", "1.5", "0.75", "1"]
     entries = ["%s=%s" % ((wednesday + datetime.timedelta(days=k)).strftime("%d/%m/%Y"), d)
                for k, d in enumerate(doses)]
-    tao_comment = m.crlf(["Pauta semanal:"] + entries + ["31/02/2024=3", "sin fecha=1"])
+    tao_comment = m.crlf(["Pauta semanal:"] + entries)
     for pid, ape1, nombre, sex in ((EVO_PATIENT, "MARTÍN", "ENRIQUE", "H"), (EVO_FEW, "ROLDÁN", "PILAR", "M")):
         yield "PACIENTE", {"PID": pid, "APE1": ape1, "APE2": "EVO", "NOMBRE": nombre, "SEXO": sex,
                            "FNAC": 19580312, "QUIEN": "ADMISION", "PWD": "DEMO50", "EXTRA0": "", "CENTRO": "C01",

@@ -50,7 +50,7 @@ CHART_TESTS = [
     ("GRCUR", "Curva de sobrecarga", "", ""),
     ("GRB1", "Glucosa (barras)", "mg/dL", _ref(70, 110)),
     ("GRB2", "Indice Z", "", _ref(-2, 2)),
-    ("GRB3", "Vitamina B12 (barras)", "pg/mL", _ref(40, "")),
+    ("GRB3", "Vitamina B12 (barras)", "pg/mL", _ref(200, "")),
     ("GRP1", "Linfocitos %", "%", ""),
     ("GRP2", "Monocitos %", "%", ""),
     ("GRP3", "Neutrofilos %", "%", ""),
@@ -101,8 +101,8 @@ def charts_showcase(today):
     fecha = _idate(day)
     yield from _analysis(99601, fecha, "900060", [
         ("GRCUR", "", "V", "C", CURVE), ("GRB1", "121", "V", "X", ""), ("GRB2", "1", "V", "X", ""),
-        ("GRB3", "30", "V", "X", ""), ("GRP1", "30", "V", "X", ""), ("GRP2", "0", "V", "X", ""),
-        ("GRP3", "70", "V", "X", "")], day)
+        ("GRB3", "160", "V", "X", ""), ("GRP1", "30", "V", "X", ""), ("GRP2", "6", "V", "X", ""),
+        ("GRP3", "64", "V", "X", "")], day)
     # The history patient: today's analysis and 40 earlier ones, a week apart;
     # the ten oldest carry values far off the others.
     yield from _analysis(99610, fecha, "900061", [

@@ -94,10 +94,10 @@ TEST_P(Evolucion, EvolutionReportShowsTheFiveNewestEarlierAnalysesWithValues) {
   for (const char* nunca : {"999", "171", "271", "128"}) EXPECT_EQ(evolucion.find(nunca), std::string::npos) << nunca;
 
   // Five range bars of 302 x 42, and the dose pictures of the calendar:
-  // 2.5, 2, 1+0.5, 0.75 and 1 give three, two, two, one and one tablets.
+  // 2.5, 2, 1+0.5, 1, 1.5, 0.75 and 1 give 3, 2, 2, 1, 2, 1 and 1 tablets.
   const std::vector<std::string> imagenes = Imagenes(pdf);
   EXPECT_EQ(std::count(imagenes.begin(), imagenes.end(), "302x42"), 5) << fixtures::Run("pdfimages -list '" + pdf + "'");
-  EXPECT_EQ(std::count(imagenes.begin(), imagenes.end(), "64x64"), 9) << fixtures::Run("pdfimages -list '" + pdf + "'");
+  EXPECT_EQ(std::count(imagenes.begin(), imagenes.end(), "64x64"), 12) << fixtures::Run("pdfimages -list '" + pdf + "'");
 }
 
 TEST_P(Evolucion, PatientWhoseIdIsDashGetsNoEvolution) {

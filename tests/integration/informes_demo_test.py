@@ -14,6 +14,7 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 SOURCE, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
 sys.path.insert(0, os.path.join(SOURCE, "bench"))
@@ -24,6 +25,10 @@ from sitio_demo import SitioDemo  # noqa: E402
 INFORMES = [("99101", ""), ("99401", ""), ("99005", ""), ("99601", ""), ("99102", ""), ("99003", ""),
             ("99301", ""), ("99610", "G")]
 IMAGENES = ("99101", "99401", "99005", "99601", "99301")
+# Further reports whose page images go to BUILD/artefacts/ (their newest date):
+# stored documents, the dosing calendar, the check-up with a "<" value, the
+# portal patient's analysis, the English ones.
+IMAGENES_TODOS = ("99201", "99501", "99003", "95004", "99103", "99203")
 
 fallos = []
 
@@ -110,12 +115,57 @@ def es_sello(words):
 
 # ------------------------------------------------------------------ what the database says
 
-def rango(items):
-    """(low, high) over the numeric reference lines of a test's ITEMS, or None."""
+# Where a printed value of each numeric demo test can lie at all (a sick
+# patient included): what a laboratory doctor would call possible. A value
+# outside it is a fault of the demo's data, whatever its range says.
+PLAUSIBLES = {
+    "HEMAT": (1.5, 8), "HB": (5, 22), "HTO": (15, 65), "VCM": (55, 130), "HCM": (15, 45), "LEU": (0.5, 100),
+    "NEUT": (5, 95), "LINF": (2, 90), "PLAQ": (10, 1500), "TP": (10, 150), "INR": (0.6, 8), "TTPA": (15, 120),
+    "GLU": (40, 600), "UREA": (5, 300), "CREA": (0.3, 12), "URICO": (1, 15), "GOT": (3, 2000), "GPT": (3, 2000),
+    "GGT": (3, 1500), "FA": (20, 1000), "BILT": (0.05, 30), "PROT": (3, 12), "ALB": (1.5, 6.5), "CA": (5, 15),
+    "PCR": (0.1, 400), "COL": (80, 500), "HDL": (15, 120), "LDL": (20, 400), "LDLC": (20, 400), "TG": (30, 2000),
+    "NA": (115, 165), "K": (2, 8), "CL": (80, 125), "TSH": (0.01, 100), "T4L": (0.2, 6), "PSA": (0.01, 100),
+    "PH": (4.5, 9), "DENS": (1000, 1040), "BILN": (0.1, 25), "INS": (0.5, 300), "ZINC": (30, 250),
+    "VITD": (3, 150), "FERR": (3, 2000), "EVGLU": (40, 600), "EVCOL": (80, 500), "EVHBA": (4, 15),
+    "EVTAO": (0.8, 8), "EVCRE": (0.3, 12), "GRB1": (40, 600), "GRB2": (-5, 5), "GRB3": (100, 2000),
+    "GRP1": (2, 90), "GRP2": (0.5, 25), "GRP3": (5, 95), "GRGLU": (40, 600), "GRHB": (5, 22), "TAO": (0.8, 8),
+}
+# Printed states: validated or reported (pending ones never reach a report).
+IMPRESOS = "('G','H','I','J','V','W','Y','h','i','j','v','w','y')"
+
+
+def valores_plausibles(db):
+    """Every numeric live value that a report prints lies in its test's
+    plausible band, and every numeric test has one."""
+    medidas = {c for c, i in db.execute("SELECT CODIGO, ITEMS FROM PRUEBAS WHERE BAJA>='3000-01-01'") if rango(i)}
+    malos, sin_banda, n = [], set(), 0
+    for sid, code, valor in db.execute("SELECT SID, PRUEBA, VALOR FROM AVALOR WHERE BAJA>='3000-01-01' "
+                                       "AND STATUS IN " + IMPRESOS):
+        try:
+            v = float(valor)
+        except (TypeError, ValueError):
+            continue
+        if code not in PLAUSIBLES and code not in medidas:
+            continue
+        n += 1
+        if code not in PLAUSIBLES:
+            sin_banda.add(code)
+            continue
+        lo, hi = PLAUSIBLES[code]
+        if not lo <= v <= hi:
+            malos.append("%s %s=%s (%g - %g)" % (sid, code, valor, lo, hi))
+    check(n > 1000 and not malos and not sin_banda, "%d printed demo values lie in their tests' plausible bands %s%s"
+          % (n, malos[:8], " (no band: %s)" % sorted(sin_banda) if sin_banda else ""))
+
+
+def rango(items, sexo=None):
+    """(low, high) over the numeric reference lines of a test's ITEMS (with a
+    sex: those that may apply to a patient of that sex, so that a value
+    outside is out of range whatever the patient's age), or None."""
     lows, highs = [], []
     for line in (items or "").split("\r\n"):
         f = line.split("\\")
-        if len(f) < 5:
+        if len(f) < 5 or (sexo is not None and (f[0].startswith("#") or (f[0] and f[0] != sexo))):
             continue
         try:
             lo, hi = float(f[3]), float(f[4])
@@ -126,27 +176,129 @@ def rango(items):
     return (min(lows), max(highs)) if lows else None
 
 
-def valores_plausibles(db):
-    """Every numeric live value of the demo that a report prints against its
-    test's reference range: within two range widths of the range."""
-    rangos = {c: rango(i) for c, i in db.execute("SELECT CODIGO, ITEMS FROM PRUEBAS WHERE BAJA>='3000-01-01'")}
-    malos, n = [], 0
-    # Values printed: validated or reported (pending ones never reach a report).
-    for sid, code, valor in db.execute("SELECT SID, PRUEBA, VALOR FROM AVALOR WHERE BAJA>='3000-01-01' "
-                                       "AND STATUS IN ('G','H','I','J','V','W','Y','h','i','j','v','w','y')"):
-        r = rangos.get(code)
+def marcas_del_sitio(db):
+    params = db.execute("SELECT PARAMS FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-' "
+                        "AND BAJA>='3000-01-01'").fetchone()[0]
+    m = re.search(r"^MARCAS=(.*)$", params, re.M)
+    return {x.strip() for x in m.group(1).split("|") if x.strip()} if m else {"*"}
+
+
+def qr_legible(pdf, work, pagina=1, dpi=150):
+    """The text of the QR code that zbarimg reads on a page rendered at dpi."""
+    base = os.path.join(work, "qr%d" % pagina)
+    run("pdftoppm", "-r", str(dpi), "-f", str(pagina), "-l", str(pagina), "-gray", "-singlefile", pdf, base)
+    r = subprocess.run(["zbarimg", "-q", "--raw", base + ".pgm"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    return r.stdout.decode("utf-8", "replace").strip()
+
+
+def imagenes(pdf, artefactos, nombre):
+    """Page images of a report at 70 dpi, and the report, in artefacts/."""
+    for old in os.listdir(artefactos):
+        if old.startswith("informe-%s-" % nombre) or old == "informe-%s.pdf" % nombre:
+            os.remove(os.path.join(artefactos, old))
+    run("pdftoppm", "-r", "70", "-png", pdf, os.path.join(artefactos, "informe-%s" % nombre))
+    shutil.copy(pdf, os.path.join(artefactos, "informe-%s.pdf" % nombre))
+
+
+def todos_los_informes(sitio, db, work, artefactos):
+    """The report of every live demo analysis with a printed result: each
+    out-of-range value printed carries a mark, the patient stands on every
+    page (stored documents included) and the QR code of its first page reads
+    at 150 dpi."""
+    marcas = marcas_del_sitio(db)
+    # A test's row on an analysis day: the first one withdrawn after it.
+    pruebas = {}
+    for c, baja, d, i in db.execute("SELECT CODIGO, BAJA, DESCRIPCION, ITEMS FROM PRUEBAS ORDER BY BAJA DESC"):
+        pruebas.setdefault(c, []).insert(0, (baja, d, i))
+
+    def ficha(code, fecha):
+        dia = "%04d-%02d-%02d" % (fecha // 10000, fecha // 100 % 100, fecha % 100)
+        return next(((d, i) for baja, d, i in pruebas.get(code, []) if baja > dia), ("", ""))
+    ingles = {c: t for c, t in db.execute("SELECT CODIGO, TITULO FROM IPRUEBAS WHERE IDIOMA='INGLES' "
+                                          "AND BAJA>='3000-01-01'")}
+    analisis = db.execute("SELECT A.SID, A.FECHA, A.DEMOS, P.PID, P.APE1, P.APE2, P.NOMBRE, P.SEXO FROM ADATOS A "
+                          "JOIN PACIENTE P ON P.PID=A.PID AND P.BAJA>='3000-01-01' WHERE A.BAJA>='3000-01-01' "
+                          "AND A.BLOQUEADO<>'1' AND EXISTS (SELECT 1 FROM AVALOR V WHERE V.SID=A.SID "
+                          "AND V.FECHA=A.FECHA AND V.BAJA>='3000-01-01' AND V.STATUS IN " + IMPRESOS + ") "
+                          "ORDER BY A.SID, A.FECHA").fetchall()
+    sin_marca, sin_paciente, sin_qr, informes, vistos, acreditados = [], [], [], 0, 0, 0
+    espanol, vacias = [], []
+    # The demo's section headings in Spanish, and every heading a page may print.
+    secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
+                                           "AND SECCION1<>'-'") if d}
+    titulos = secciones | {m.group(1).strip() for (p,) in db.execute("SELECT PARAMS FROM SECCION WHERE "
+                                                                      "BAJA>='3000-01-01'") if p
+                           for m in re.finditer(r"^TITULO\.INGLES=(.*)$", p, re.M)}
+
+    for sid, fecha, demos, pid, ape1, ape2, nom, sexo in analisis:
+        pdf = os.path.join(work, "todos.pdf")
         try:
-            v = float(valor)
-        except (TypeError, ValueError):
+            sitio.informe("XSID=%d&XFECHA=%d&TIPO=" % (sid, fecha), pdf)
+        except RuntimeError:
             continue
-        if not r:
-            continue
-        n += 1
-        lo, hi = r
-        w = hi - lo
-        if not (lo - 2 * w <= v <= hi + 2 * w):
-            malos.append("%s %s=%s (%g - %g)" % (sid, code, valor, lo, hi))
-    check(n > 1000 and not malos, "%d demo values lie within two range widths of their ranges %s" % (n, malos[:8]))
+        informes += 1
+        if str(sid) in IMAGENES_TODOS:
+            imagenes(pdf, artefactos, str(sid))  # the newest date last
+        en_ingles = "IDIOMA=INGLES" in (demos or "")
+        texto = run("pdftotext", "-layout", pdf, "-").decode("utf-8")
+        pags = texto.split("\f")[:-1]
+        for n, t in enumerate(pags, 1):
+            if not ("%s %s, %s" % (ape1, ape2, nom) in t and re.search(r"\b%s\b" % re.escape(pid), t)):
+                sin_paciente.append("%d/%d p%d" % (sid, fecha, n))
+        # An accredited report has its code at the fixed size of 40 points,
+        # whatever the site asks: read at 200 dpi.
+        caja = cajas_qr(pdf, work).get(1)
+        if caja and caja[2] < 41:
+            acreditados += 1
+        if not caja or qr_legible(pdf, work, dpi=200 if caja[2] < 41 else 150) == "":
+            sin_qr.append(str(sid))
+        for n, t in enumerate(pags, 1):
+            filas = [l for l in t.splitlines() if l.strip()]
+            if "Clinical Laboratory" in t:
+                espanol += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas
+                            if l.strip() in secciones or re.search(r"\bPág\.|Sólo las pruebas", l)]
+            for k, l in enumerate(filas):
+                if not re.match(r"^\s*(Prueba|Test)\s+(Resultado|Result)\b", l):
+                    continue
+                siguiente = filas[k + 1] if k + 1 < len(filas) else ""
+                if (not siguiente or siguiente.strip() in titulos or
+                        (": " in siguiente and not re.search(r"\S\s{3,}\S", siguiente.strip()))):
+                    vacias.append("%d p%d before '%s'" % (sid, n, siguiente.strip()[:40]))
+        lineas = [l.strip() for l in texto.splitlines()]
+        for code, valor in db.execute("SELECT PRUEBA, VALOR FROM AVALOR WHERE SID=? AND FECHA=? "
+                                      "AND BAJA>='3000-01-01' AND STATUS IN " + IMPRESOS, (sid, fecha)):
+            desc, items = ficha(code, fecha)
+            r = rango(items, sexo)
+            try:
+                v = float(valor)
+            except (TypeError, ValueError):
+                continue
+            if not r or not desc:
+                continue
+            nombres = [desc] + ([ingles[code].split("|")[0]] if en_ingles and code in ingles else [])
+            cabe = re.compile(r"^(%s)(?=\s*[(:]|\s\s|$)" % "|".join(re.escape(x) for x in nombres))
+            suyas = [l for l in lineas if cabe.match(l) and any(_igual(w, v) for w in l.replace(":", " ").split())]
+            if not suyas:
+                continue  # not printed as a line of its own (hidden, a chart, a block)
+            vistos += 1
+            fuera = v < r[0] or v > r[1]
+            if fuera and not any(w in marcas for l in suyas for w in l.split()):
+                sin_marca.append("%d %s=%s (%g - %g): %s" % (sid, code, valor, r[0], r[1], suyas[0]))
+    check(informes > 150, "%d demo reports made" % informes)
+    check(vistos > 1000 and not sin_marca, "%d printed values read back: every out-of-range one marked %s"
+          % (vistos, sin_marca[:6]))
+    check(not sin_paciente, "the patient's name and history on every page of every report %s" % sin_paciente[:8])
+    check(not espanol, "no Spanish heading, page stamp or footer on an English page %s" % espanol[:8])
+    check(not vacias, "no table head over an empty table %s" % vacias[:8])
+    check(not sin_qr, "the QR code of every report reads at 150 dpi, of the %d accredited ones at 200 dpi "
+          "(not: %d of %d %s)" % (acreditados, len(sin_qr), informes, sin_qr[:8]))
+
+
+def _igual(palabra, v):
+    try:
+        return abs(float(palabra) - v) < 1e-9
+    except ValueError:
+        return False
 
 
 def barra_rango(pdf, work):
@@ -177,6 +329,9 @@ def main():
         sitio = Sitio(work)
         db = sitio.db
         valores_plausibles(db)
+        t0 = time.perf_counter()
+        todos_los_informes(sitio, db, work, artefactos)
+        print("(every report read back in %.1f s)" % (time.perf_counter() - t0))
         # The list of a patient's analyses offers both kinds of report PDF.
         lista = sitio.pide("ACCION=LISTA&PID=900061&CONSULTA=S").decode("cp1252")
         check('name="MODOPDF" value="G"' in lista and "HazParametros(99610," in lista,
@@ -280,11 +435,7 @@ def main():
                 check(len(pags) <= 4 and len(vistos) >= 5,
                       "99005: %d pages, %d section headings" % (len(pags), len(vistos)))
             if sid in IMAGENES:
-                for old in os.listdir(artefactos):
-                    if old.startswith("informe-%s-" % sid):
-                        os.remove(os.path.join(artefactos, old))
-                run("pdftoppm", "-r", "70", "-png", pdf, os.path.join(artefactos, "informe-%s" % sid))
-                shutil.copy(pdf, os.path.join(artefactos, "informe-%s.pdf" % sid))
+                imagenes(pdf, artefactos, sid)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failed" % len(fallos))

@@ -100,7 +100,7 @@ TEST_P(ModeloDemo, LoadsPatientHeaderAndResultsInPrintOrder) {
   EXPECT_EQ(n_->Resultados.front().VALOR, "4.52");
   EXPECT_EQ(n_->Resultados.front().MUESTRA, "-");
   EXPECT_EQ(n_->Resultados.front().codigo(), "HEMAT@-");
-  EXPECT_EQ(De("GLU").VALOR, "<50");
+  EXPECT_EQ(De("GLU").VALOR, "<20");
   EXPECT_EQ(De("GLU").codigo(), "GLU@-");
 
   // Statuses, and the audit data of the earlier layout (BVALOR, every result).

@@ -278,3 +278,27 @@ TEST(NucleusDialecto, PasaFechaAndRowLimits) {
   n.SQLTOP = "TOP %d";
   EXPECT_EQ(n.LimitaFilas("select A from T", 1), "select TOP 1 A from T");
 }
+
+// ------------------------------------------------------------ root section key
+
+TEST(NucleusRaiz, RootSectionKeyIsTheKeyOfItsRowAndAnUnevenRowIsLogged) {
+  struct Caso {
+    const char* fila;  // the live SECCION row's three keys
+    const char* clave;
+    bool registrada;  // a log line says the row was passed over
+  } casos[] = {
+      {"'', '', ''", "", false},
+      {"'-', '-', '-'", "-", false},
+      {"'', '-', '-'", "-", true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fila);
+    Sitio s(Kind::SQLite, Sitio::Esquema);
+    s.db.Run(std::string("INSERT INTO SECCION (SECCION1, SECCION2, SECCION3, DESCRIPCION, BAJA) VALUES (") + c.fila +
+             ", 'Laboratorio', '3000-01-01 00:00:00');\n");
+    s.Ini();
+    TNucleus n("nucleus.ini");
+    EXPECT_EQ(n.ClaveSeccionRaiz(), c.clave);
+    EXPECT_EQ(s.Log().find("no es la seccion raiz") != std::string::npos, c.registrada);
+  }
+}

@@ -206,11 +206,11 @@ TEST_P(Variables, ResultFields) {
   Comprueba(
       {
           {"99003", "GLU.PRUEBA", "GLU"}, {"99003", "GLU.MUESTRA", "-"}, {"99003", "GLU.MUESTRADESC", ""},
-          {"99003", "GLU.RESULTADO", "<50"}, {"99003", "GLU.RESULTADOINT", "<50"},
-          {"99003", "GLU.COMENTARIO", "Valor por debajo del límite de detección"_w},
-          {"99003", "GLU.COMENTARIO40", "Valor por debajo del límite de detección"_w},
+          {"99003", "GLU.RESULTADO", "<20"}, {"99003", "GLU.RESULTADOINT", "<20"},
+          {"99003", "GLU.COMENTARIO", "Posible glucólisis: repetir con fluoruro"_w},
+          {"99003", "GLU.COMENTARIO40", "Posible glucólisis: repetir con fluoruro"_w},
           {"99003", "TG.COMENTARIO2", "Repetir con dilución"_w}, {"99003", "GLU.ESTADO", "V"},
-          {"99003", "GLU.ESNUMERO", "0"}, {"99003", "HB.ESNUMERO", "1"}, {"99003", "GLU.VALOR", "<50"},
+          {"99003", "GLU.ESNUMERO", "0"}, {"99003", "HB.ESNUMERO", "1"}, {"99003", "GLU.VALOR", "<20"},
           {"99003", "GLU.VALIDADO", "S"}, {"99003", "LDL.VALIDADO", "N"}, {"99003", "TG.VALIDADO", "N"},
           {"99003", "GLU.PPERFIL", "CHEQUEO"}, {"99003", "GLU.SECCION", "Bioquímica"_w},
           {"99003", "COL.SECCION", "Perfil lipídico"_w}, {"99003", "COL.SECCION1", "BIO"},
@@ -226,7 +226,7 @@ TEST_P(Variables, ResultFields) {
           {"99003", "TG.MIN", "0"}, {"99003", "TG.MAX", "150"},
           {"99003", "GLU.DECIMALES", "0"}, {"99003", "HB.DECIMALES", "1"}, {"99003", "LEU.DECIMALES", "2"},
           // Pathological levels: below the range, inside it, far above it, no value.
-          {"99003", "GLU.NIVELPATOLOGIA", "1"}, {"99003", "HB.NIVELPATOLOGIA", "0"},
+          {"99003", "GLU.NIVELPATOLOGIA", "2"}, {"99003", "HB.NIVELPATOLOGIA", "0"},
           {"99003", "HDL.NIVELPATOLOGIA", "1"}, {"99003", "COL.NIVELPATOLOGIA", "1"},
           {"99003", "TG.NIVELPATOLOGIA", "2"}, {"99003", "LDL.NIVELPATOLOGIA", "0"},
           // A reference by text is an exact value.
@@ -308,7 +308,7 @@ TEST_P(Variables, OnlyWritableCellsAreAnsweredForWriting) {
   ASSERT_GT(n_->BuscaPrueba("w-GLU.PRUEBA"), 0);
   EXPECT_EQ(n_->Actual->VALOR, "w-GLU.RESULTADO");
   EXPECT_EQ(n_->Actual->TextoEstado, "w-GLU.ESTADO");
-  EXPECT_EQ(n_->Actual->ValorLeido, "<50");
+  EXPECT_EQ(n_->Actual->ValorLeido, "<20");
 
   for (const char* name :
        {"SEXO", "STATUS", "SID", "EDAD", "NOMBRE", "CDEMO1", "CEXTRA0", "FECHA", "NOW", "PERFIL", "DATE.SP.SID",
@@ -462,16 +462,16 @@ struct Guion {
 
 TEST_P(Variables, ScriptsWithTheDataCoreAsHost) {
   const Guion casos[] = {
-      {"r = GLU.RESULTADO + '|' + COL.c;", "<50|232"},
+      {"r = GLU.RESULTADO + '|' + COL.c;", "<20|232"},
       {"if (GLU.ESNUMERO =0) r = 'texto'; else r = 'num';", "texto"},
       {"r = (HB.RESULTADO * 10):0;", "131"},
       {"r = HB.RESULTADO * 1 + HDL.ANTERIOR2;", "60.10"},
       {"r = NOMBRE + ' ' + APE1 + ' ' + sid;", "ELENA PEÑA 99003"_w},
       {"r = _ddmmyyyy.ffecha;", "12062024"},
-      {"r = LOWER.NOMBRE + LINE.0.GLU.COMENTARIO;", "elenaValor por debajo del límite de detección"_w},
+      {"r = LOWER.NOMBRE + LINE.0.GLU.COMENTARIO;", "elenaPosible glucólisis: repetir con fluoruro"_w},
       {"test(1); RESULTADO = 'ok'; RESULTADO += '!'; r = RESULTADO;", "ok!"},
       {"GLU.RESULTADO = '99'; GLU.COMENTARIO += ' (rev.)'; r = GLU.RESULTADO + GLU.NCOMENTA;",
-       "99Valor por debajo del límite de detección (rev.)"_w},
+       "99Posible glucólisis: repetir con fluoruro (rev.)"_w},
       {"AUXCODE0 = 'QR'; PATOLOGICOS = 'S'; r = AUXCODE0 + PATOLOGICOS;", "QRS"},
       {"sql('UPDATE ACCESOS SET CUANDO=CUANDO'); select('SELECT CODIGO FROM ACCESOS'); r = SQLRESPUESTA;", "WEB"},
       {"pdf('x'); seek('y'); r = '1';", "1"},

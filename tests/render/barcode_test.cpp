@@ -36,9 +36,11 @@ TEST(BarcodeSymbol, WidthsChecksAndLimits) {
   b.Tipo = cbINTERLEAVED25CHK;
   b.SetTexto("1234");
   b.GetAncho();
-  EXPECT_EQ(b.Texto(), "012348");
+  // The check digit is the text's; the leading "0" that evens the digits is
+  // only encoded (zbarimg reads 012348 below).
+  EXPECT_EQ(b.Texto(), "12348");
   b.GetAncho();  // preparing again starts from the text as set
-  EXPECT_EQ(b.Texto(), "012348");
+  EXPECT_EQ(b.Texto(), "12348");
 
   b.Tipo = cbCODE39;
   b.SetTexto("a-b");
@@ -88,7 +90,7 @@ TEST(BarcodeSymbol, FoldsWhatASymbologyCannotEncode) {
       {cbCODE128C, "12a", "0120"},
       {cbCODE39, "\xE9x\xFF#", "EXY_"},
       {cbCODABAR, "12 A", "12--"},
-      {cbINTERLEAVED25, "1x3", "0103"},
+      {cbINTERLEAVED25, "1x3", "103"},
   };
   for (const auto& c : casos) {
     TBarcode b;

@@ -7,7 +7,9 @@
 
 #include <filesystem>
 
+#include "foundation/Log.h"
 #include "labcore/GraficoSOL.h"
+#include "platform/base/Files.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Picture.h"
 #include "reports/output/Calendario.h"
@@ -216,7 +218,7 @@ TEST_P(DemoInforme, DosingCalendarOfTwoWholeWeeks) {
               "<P><B>Calendario de dosis</B></P>\r\n"
               "<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=0>\r\n"
               "<TR BGCOLOR=\"#DDDDDD\" ALIGN=\"CENTER\"><TD WIDTH=\"12%\">Lunes</TD><TD WIDTH=\"12%\">Martes</TD><TD WIDTH=\"12%\">Mi\xE9rcoles</TD><TD WIDTH=\"12%\">Jueves</TD><TD WIDTH=\"12%\">Viernes</TD><TD WIDTH=\"12%\">S\xE1" "bado</TD><TD WIDTH=\"12%\">Domingo</TD></TR>\r\n"
-              "<TR ALIGN=\"CENTER\" VALIGN=\"TOP\"><TD BGCOLOR=\"#DDDDDD\"><small>10/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>11/Jun</small></TD><TD><small>12/Jun: 2.5<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0500\"></small></TD><TD><small>13/Jun: 2<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"></small></TD><TD><small>14/Jun: 1+0.5<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0500\"></small></TD><TD><small>15/Jun: dos</small></TD><TD><small>16/Jun: -1</small></TD></TR>\r\n"
+              "<TR ALIGN=\"CENTER\" VALIGN=\"TOP\"><TD BGCOLOR=\"#DDDDDD\"><small>10/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>11/Jun</small></TD><TD><small>12/Jun: 2.5<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0500\"></small></TD><TD><small>13/Jun: 2<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"></small></TD><TD><small>14/Jun: 1+0.5<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0500\"></small></TD><TD><small>15/Jun: 1<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"></small></TD><TD><small>16/Jun: 1.5<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"> <IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0500\"></small></TD></TR>\r\n"
               "<TR ALIGN=\"CENTER\" VALIGN=\"TOP\"><TD><small>17/Jun: 0.75<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 0750\"></small></TD><TD><small>18/Jun: 1<BR><IMG SRC=\"*\" WIDTH=\"19\" HEIGHT=\"19\" ALT=\"Comprimido 1000\"></small></TD><TD BGCOLOR=\"#DDDDDD\"><small>19/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>20/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>21/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>22/Jun</small></TD><TD BGCOLOR=\"#DDDDDD\"><small>23/Jun</small></TD></TR>\r\n"
               "</TABLE></CENTER>\r\n"
               "<BR>\r\n"
@@ -259,21 +261,40 @@ TEST(Calendario, ReadsDatedDosesAndBoundsTheCalendar) {
     const char* comentario;
     std::vector<std::pair<int, long long>> entradas;
     bool escribible;
+    std::size_t avisos;  // log lines of lines that do not read
   };
   const Caso casos[] = {
-      {"doses and a formula", "Pauta:\r\n12/06/2024=2.5\r\n13/06/2024= 1+0.5 ", {{20240612, 2500}, {20240613, 1500}}, true},
-      {"unreadable dates drop their line", "xx=1\r\n31/02/2024=3\r\n=2\r\n", {}, false},
-      {"partial dates drop their line", "06/2024=1\r\n2024=1\r\n00/06/2024=1", {}, false},
-      {"a dose that fails counts as 0", "12/06/2024=dos\r\n13/06/2024=1/0\r\n14/06/2024", {{20240612, 0}, {20240613, 0}, {20240614, 0}}, false},
-      {"negative doses only", "12/06/2024=-1", {{20240612, -1000}}, false},
-      {"a mistyped year", "12/06/2024=1\r\n12/06/2204=1", {{20240612, 1000}, {22040612, 1000}}, false},
-      {"more than a year", "12/06/2024=1\r\n14/06/2025=1", {{20240612, 1000}, {20250614, 1000}}, false},
-      {"a year", "12/06/2024=1\r\n12/06/2025=1", {{20240612, 1000}, {20250612, 1000}}, true},
-      {"a huge dose", "12/06/2024=999999999", {{20240612, 999999999000LL}}, true},
+      {"doses and a formula", "Pauta:\r\n12/06/2024=2.5\r\n13/06/2024= 1+0.5 ", {{20240612, 2500}, {20240613, 1500}}, true, 0},
+      {"unreadable dates drop their line", "xx=1\r\n31/02/2024=3\r\n=2\r\n", {}, false, 3},
+      {"partial dates drop their line", "06/2024=1\r\n2024=1\r\n00/06/2024=1", {}, false, 3},
+      {"a dose that fails counts as 0", "12/06/2024=dos\r\n13/06/2024=1/0\r\n14/06/2024", {{20240612, 0}, {20240613, 0}, {20240614, 0}}, false, 3},
+      {"negative doses only", "12/06/2024=-1", {{20240612, -1000}}, false, 1},
+      {"no tablets that day", "12/06/2024=0", {{20240612, 0}}, false, 0},
+      {"a mistyped year", "12/06/2024=1\r\n12/06/2204=1", {{20240612, 1000}, {22040612, 1000}}, false, 0},
+      {"more than a year", "12/06/2024=1\r\n14/06/2025=1", {{20240612, 1000}, {20250614, 1000}}, false, 0},
+      {"a year", "12/06/2024=1\r\n12/06/2025=1", {{20240612, 1000}, {20250612, 1000}}, true, 0},
+      {"a huge dose", "12/06/2024=999999999", {{20240612, 999999999000LL}}, true, 0},
+  };
+  const std::string carpeta = testing::TempDir() + "calendario_log/";
+  std::filesystem::remove_all(carpeta);
+  std::filesystem::create_directories(carpeta);
+  RegLOG().SetLogName(carpeta + "yrweb");
+  auto avisos = [] {
+    RegLOG().CierraLOG();
+    const std::string dia = RegLOG().NombreDia();
+    const std::string log = dia.empty() || !files::FileExists(dia) ? "" : files::ReadWhole(dia);
+    std::size_t n = 0;
+    for (std::size_t at = log.find("Calendario de dosis"); at != std::string::npos;
+         at = log.find("Calendario de dosis", at + 1))
+      ++n;
+    return n;
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
+    const std::size_t antes = avisos();
     const calendario::Lectura l = calendario::Lee(c.comentario);
+    // Logged by line number: the comment is the patient's.
+    EXPECT_EQ(avisos() - antes, c.avisos);
     ASSERT_EQ(l.entradas.size(), c.entradas.size());
     for (std::size_t i = 0; i < c.entradas.size(); ++i) {
       EXPECT_EQ(l.entradas[i].fecha, c.entradas[i].first);

@@ -96,6 +96,12 @@ TEST_P(DemoInforme, SignaturesByRankSignerColumnResponsibleAndSecondValidator) {
   n_->C_firmante = -1;
   b.Parametros.SetValue("RESPONSABLE", "Dr. Ruiz & Asociados");
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]|[FIRMA_RUBRICA]"), "<XZ>Dr. Ruiz &amp; Asociados</XZ>|");
+  // A user of rank 0 signs nothing, neither by name nor by code.
+  n_->EjecutaQuery("INSERT INTO USUARIOS (CODIGO, NOMBRE, INICIALES, JERARQUIA) "
+                   "VALUES ('TRECEP', 'Recepción', 'TR', 0)"_w, false);
+  b.Parametros.SetValue("RESPONSABLE", "TRECEP");
+  EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]|[FIRMA_INICIALES]|[FIRMA_RUBRICA]"), "||");
+  n_->EjecutaQuery("DELETE FROM USUARIOS WHERE CODIGO='TRECEP'", false);
   b.Parametros.SetValue("RESPONSABLE", "");
   b.Defectos.SetValue("RESPONSABLE", "");
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]"), "");

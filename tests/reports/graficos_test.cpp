@@ -35,14 +35,14 @@ TEST_P(DemoInforme, ChartTokenRowsOfTheReferenceRangeCases) {
   // 70-110 and 121: centre 90.
   EXPECT_EQ(b.FilasGrafico2(Token({"GRAFICO2", "PUNTOS:", "GRB1,Glucosa", "GRNADA,Sin resultado", "FIN:"})).Text(),
             "Glucosa|134|78-122\r\n");
-  // -2..2 with 1: offset 2, centre 2; "Sup" 40 with 30; a spacer; a test without result.
+  // -2..2 with 1: offset 2, centre 2; "Sup" 200 with 160; a spacer; a test without result.
   EXPECT_EQ(b.FilasGrafico3(Token({"GRAFICO3", "PUNTOS:", "GRB2,Indice Z,,", "-", "GRB3,B12,FF0000,B",
                                    "GRNADA,Nada,,", "FIN:"}))
                 .Text(),
-            "Indice Z|150|0-200||\r\n-\r\nB12|75|100-200|FF0000|B\r\nNada|-|0-0||\r\n");
-  // Pie: 30, 0 and 70 in line order; EXP=S makes each positive value e^v.
+            "Indice Z|150|0-200||\r\n-\r\nB12|80|100-200|FF0000|B\r\nNada|-|0-0||\r\n");
+  // Pie: 30, 6 and 64 in line order; EXP=S makes each positive value e^v.
   EXPECT_EQ(b.FilasGrafico4(Token({"GRAFICO4", "PUNTOS:", "GRP1,L,", "GRP2,M,", "GRP3,N,FF", "FIN:"})).Text(),
-            "L|30.00|\r\nM|0.00|\r\nN|70.00|FF\r\n");
+            "L|30.00|\r\nM|6.00|\r\nN|64.00|FF\r\n");
   EXPECT_EQ(b.FilasGrafico4(Token({"GRAFICO4", "EXP=1", "PUNTOS:", "GRB2,Z,", "FIN:"})).Text(), "Z|10.00|\r\n");
   // e^1000 overflows: logged and taken as 0.
   n_->BuscaPruebaNoMuestra("GRP1");

@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;
@@ -104,12 +105,24 @@ TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
   // The comment of a line in the table: a row of its own.
   EXPECT_TRUE(Contiene(doc, "<TR><TD COLSPAN=\"5\"><BLOCKQUOTE><XC GLU=20240612123000>Paciente no en ayunas</XC>"
                             "</BLOCKQUOTE></TD></TR>\r\n"));
-  // A textual line inside the table spans every column.
-  EXPECT_TRUE(Contiene(doc, std::string("<TR><TD COLSPAN=\"5\">\r\n<P><B><XT HBSAG>Antígeno de superficie de hepatitis "_w
-                                       "B</XT></B>: <XR HBSAG=20240612123000>Negativo</XR></P>\r\n</TD></TR>\r\n"_w)));
-  // Lines by their own templates (MODOTABLA 1), each a paragraph (PAGINA 3).
-  EXPECT_TRUE(Contiene(doc, "<!--ZENTA PARRAFO-->\r\n<P><XT NA>Sodio (^)</XT>: <B><XR NA=20240612123000>139</XR></B> "
-                            "<XU NA>mmol/L</XU> <XV NA>(135 - 145)</XV></P>\r\n<!--ZENTA /PARRAFO-->\r\n"));
+  // Serology's textual lines by their own templates (MODOTABLA 1): a
+  // paragraph each, no table head over them.
+  const std::string hbsag("<P><B><XT HBSAG>Antígeno de superficie de hepatitis "_w
+                          "B</XT></B>: <XR HBSAG=20240612123000>Negativo</XR> </P>\r\n"_w);
+  EXPECT_TRUE(Contiene(doc, hbsag));
+  EXPECT_FALSE(Contiene(doc, "<TR><TD COLSPAN=\"5\">\r\n" + hbsag));
+  // In a section without it, a textual line inside the table spans every column.
+  const char* const serologia = "UPDATE SECCION SET PARAMS=REPLACE(PARAMS, '%s', '%s') WHERE SECCION1='SER'";
+  n_->EjecutaQuery(Format(serologia, "MODOTABLA=1", "MODOTABLA=0"), false);
+  const std::string tabla = Informe("99101");
+  n_->EjecutaQuery(Format(serologia, "MODOTABLA=0", "MODOTABLA=1"), false);
+  EXPECT_TRUE(Contiene(tabla, "<TR><TD COLSPAN=\"5\">\r\n" + hbsag + "</TD></TR>\r\n"));
+  // Lines by their own templates (MODOTABLA 1), each a paragraph (PAGINA 3):
+  // bold and the mark only on a value out of its range.
+  EXPECT_TRUE(Contiene(doc, "<!--ZENTA PARRAFO-->\r\n<P><XT NA>Sodio (^)</XT>: <XR NA=20240612123000>139</XR> "
+                            "<XU NA>mmol/L</XU> <XV NA>(135 - 145)</XV> </P>\r\n<!--ZENTA /PARRAFO-->\r\n"));
+  EXPECT_TRUE(Contiene(doc, "<P><XT K>Potasio (^)</XT>: <XR K=20240612123000><B>5.6</B></XR> "
+                            "<XU K>mmol/L</XU> <XV K>(3.5 - 5.1)</XV> <XF K>(+)</XF></P>"));
   // The provisional result gets the root's NOMPROVISIONAL.
   EXPECT_TRUE(Contiene(doc, std::string("<XT TG>Triglicéridos (^) (provisional)</XT>"_w)));
   // The hidden line writes nothing.
@@ -202,7 +215,9 @@ TEST_P(DemoInforme, EnglishReportPrintedBefore) {
   n_->CargaAnalisis("99103", informe::kFecha);
   const std::string doc = Informe("99103");
   EXPECT_TRUE(Contiene(doc, "<CENTER><H2>Clinical Laboratory</H2></CENTER>\r\n"));
-  EXPECT_TRUE(Contiene(doc, "<XA SID=99103>99103</XA> - FINAL</P>\r\n<P>Print 2; tests no longer requested:  UREA </P>"));
+  EXPECT_TRUE(Contiene(doc, "<TD>History: <XP PID>900010</XP></TD>"));
+  EXPECT_TRUE(Contiene(doc, "<TD>Report FINAL</TD></TR></TABLE>"));
+  EXPECT_TRUE(Contiene(doc, "<P>Print 2; tests no longer requested:  UREA </P>"));
   EXPECT_TRUE(Contiene(doc, "<CENTER><H3>Haematology</H3></CENTER>"));
   EXPECT_TRUE(Contiene(doc, "<xx>Test</xx>"));
   EXPECT_TRUE(Contiene(doc, "<xx>Reference values</xx>"));
