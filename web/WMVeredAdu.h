@@ -12,9 +12,6 @@ class TWMVeredAdu {
   void WebModuleCreate();
   // The default action: fills `response` for `request`. Never raises.
   void WebModule1WebActionItem1Action(const TWebRequest& request, TWebResponse& response);
-  // After the answer was written: deletes the file that was sent.
-
- private:
 };
 
 // Loads the name=value lines of Env.txt (beside the program) into the environment.
