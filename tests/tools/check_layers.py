@@ -40,14 +40,22 @@ OTHERS = {"tests", "bench"}
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
+
+def sources():
+    """The .cpp and .h files of the tree, without build trees and hidden folders."""
+    for folder in sorted(root.iterdir()):
+        if folder.is_dir() and not folder.is_symlink() and not folder.name.startswith(("build", ".")) \
+                and folder.name != "node_modules":
+            for path in sorted(folder.rglob("*")):
+                if path.suffix in (".cpp", ".h") and "node_modules" not in path.parts:
+                    yield path
+
+
 problems = []
 seen = set()
-for path in sorted(root.rglob("*")):
+for path in sources():
     rel = path.relative_to(root)
     top = rel.parts[0]
-    if path.suffix not in (".cpp", ".h") or top.startswith("build") or top.startswith(".") \
-            or "node_modules" in rel.parts:
-        continue
     if top in BELOW:
         layer, allowed = top, BELOW[top] | {top}
     elif top == "tests" and len(rel.parts) > 2 and rel.parts[1] in BELOW:
