@@ -41,7 +41,6 @@ class TLog {
   void TimeOut() { CierraLOG(); }
   TDateTime GetHora();
 
-  bool Abierto() const { return fd_ >= 0; }
   // The day file of the current day ("" before the first line).
   std::string NombreDia() const;
 

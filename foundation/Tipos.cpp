@@ -375,11 +375,6 @@ std::string CalculaVersion() {
 #endif
 }
 
-std::string InputText(std::string_view, std::string_view) {
-  // Nobody can answer a prompt in a process without a desktop: cancelled.
-  return {};
-}
-
 }  // namespace Tipos
 
 namespace Rutinas {

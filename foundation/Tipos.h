@@ -60,7 +60,6 @@ void StringToFile(const std::string& fileName, std::string_view text);  // "¡No
 void DirectorioT(const std::string& mask, TStringList& names, double minutes);
 int BorraFicherosT(const std::string& mask, double minutes);
 std::string CalculaVersion();
-std::string InputText(std::string_view caption, std::string_view prompt);
 
 }  // namespace Tipos
 

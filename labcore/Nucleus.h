@@ -22,7 +22,6 @@ odbc::TParameter Param(std::string name, std::string_view text);
 odbc::TParameter Param(std::string name, const char* text);
 odbc::TParameter Param(std::string name, std::int64_t number);
 odbc::TParameter Param(std::string name, int number);
-odbc::TParameter ParamFloat(std::string name, double number);
 odbc::TParameter ParamFecha(std::string name, TDateTime when);
 
 class TNucleus {

@@ -24,12 +24,6 @@ odbc::TParameter Param(std::string name, std::int64_t number) {
   return p;
 }
 odbc::TParameter Param(std::string name, int number) { return Param(std::move(name), std::int64_t{number}); }
-odbc::TParameter ParamFloat(std::string name, double number) {
-  odbc::TParameter p;
-  p.name = std::move(name);
-  p.SetFloat(number);
-  return p;
-}
 odbc::TParameter ParamFecha(std::string name, TDateTime when) {
   odbc::TParameter p;
   p.name = std::move(name);

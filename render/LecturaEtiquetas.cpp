@@ -69,11 +69,6 @@ TRegistro* TLecturaHTML::Innermost(Tag tag) {
   return nullptr;
 }
 
-int TLecturaHTML::Abiertos(Tag tag) const {
-  return static_cast<int>(std::count_if(pila_.begin(), pila_.end(),
-                                        [tag](const TRegistro& r) { return r.tag == tag; }));
-}
-
 void TLecturaHTML::LeeEtiqueta() {
   fuenteVigente_ = false;
   std::string w = UpperCase(lec_.LeePalabra());

@@ -87,7 +87,6 @@ class TLecturaHTML {
   void SaltoPagina(int rol, const std::string& xml);
   void Imagen();
   int Indice(const std::string& name) { return html_.IndiceNombre(name); }
-  int Abiertos(markup::Tag tag) const;
   TRegistro* Innermost(markup::Tag tag);
 
   TVelorHTML& html_;

@@ -26,7 +26,6 @@ class TLector {
 
   bool Fin() const { return pos_ >= doc_.size(); }
   char Actual() const { return Fin() ? '\0' : doc_[pos_]; }
-  char Proximo() const { return pos_ + 1 < doc_.size() ? doc_[pos_ + 1] : '\0'; }
   void Avanza() { if (!Fin()) ++pos_; }
   std::size_t Posicion() const { return pos_; }
 

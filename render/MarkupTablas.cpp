@@ -109,10 +109,6 @@ Atributo BuscaAtributo(std::string_view nombre) {
   return Atributo::Ninguno;
 }
 
-std::string_view NombreAtributo(Atributo a) {
-  return a == Atributo::Ninguno ? std::string_view() : kAtributos[static_cast<size_t>(a)];
-}
-
 int BuscaEntidad(std::string_view nombre) {
   if (nombre == "quot") return '"';
   if (nombre == "amp") return '&';

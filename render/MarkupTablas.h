@@ -59,7 +59,6 @@ constexpr int kNumAtributos = 37;
 
 // The attribute of an upper-case name, or Atributo::Ninguno.
 Atributo BuscaAtributo(std::string_view nombre);
-std::string_view NombreAtributo(Atributo a);
 
 // The code of a named character entity (names compared with case), or -1.
 int BuscaEntidad(std::string_view nombre);

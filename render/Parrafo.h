@@ -62,9 +62,6 @@ class tHTMLParrafo {
   // Draw the line at (izquierda + X, arriba + Y): on a raster canvas and on
   // the PDF canvas; `suma` replaces {SUMA} in footers.
   void Visualiza(const std::string* suma, int total, int mostrada, int arriba, int izquierda);
-  void VisualizaPdf(const std::string* suma, int total, int mostrada, int arriba, int izquierda) {
-    Visualiza(suma, total, mostrada, arriba, izquierda);
-  }
 
   // Called while drawing for every link, anchor and line end; the reading
   // sets it to the component's TVelorHTML::MiraEnlace.

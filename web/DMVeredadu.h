@@ -331,7 +331,6 @@ class TDMVEREDADU {
   // field on the request sheet, the sheet itself and the mailbox lists.
   std::string CamposEspeciales(const std::string& nombre);
   std::string TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos, int ancho);
-  bool ActualizaCita();
   std::string PintaHoja(int desplaza);
   std::string ListaCitas();
   std::string ListaUltimos();

@@ -131,21 +131,6 @@ TDateTime UnixToDateTime(std::time_t t) {
   return d + h;
 }
 
-std::time_t DateTimeToUnix(TDateTime dt) {
-  int y, m, d, h, n, s, ms;
-  DecodeDate(dt, y, m, d);
-  DecodeTime(dt, h, n, s, ms);
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = m - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = n;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  return mktime(&tm);
-}
-
 void SetClock(std::function<TDateTime()> clock) { ClockFn() = std::move(clock); }
 void ResetClock() { ClockFn() = nullptr; }
 

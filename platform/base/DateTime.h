@@ -39,9 +39,8 @@ TDateTime Date();
 void SetClock(std::function<TDateTime()> clock);
 void ResetClock();
 
-// Local date-time of a file time stamp and back.
+// Local date-time of a file time stamp.
 TDateTime UnixToDateTime(std::time_t t);
-std::time_t DateTimeToUnix(TDateTime dt);
 
 // Formatting with the platform's specifiers: d dd ddd dddd m mm mmm mmmm yy
 // yyyy h hh n nn s ss z zzz, "/" and ":" (the separators of FormatSettings),

@@ -36,7 +36,3 @@ std::string TIniFile::ReadString(const std::string& section, const std::string& 
 int TIniFile::ReadInteger(const std::string& section, const std::string& key, int def) const {
   return StrToIntDef(ReadString(section, key, ""), def);
 }
-
-bool TIniFile::SectionExists(const std::string& section) const {
-  return sections_.count(AnsiUpperCase(section)) > 0;
-}

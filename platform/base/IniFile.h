@@ -14,7 +14,6 @@ class TIniFile {
   std::string ReadString(const std::string& section, const std::string& key,
                          const std::string& def) const;
   int ReadInteger(const std::string& section, const std::string& key, int def) const;
-  bool SectionExists(const std::string& section) const;
 
  private:
   // Section name (upper case) -> its key=value lines.

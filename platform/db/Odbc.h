@@ -69,7 +69,6 @@ class TConnection {
   TConnection& operator=(const TConnection&) = delete;
 
   void SetConnectionString(std::string connection) { connection_ = std::move(connection); }
-  const std::string& ConnectionString() const { return connection_; }
   // Opens with the user and password given (they replace any in the string;
   // an empty user keeps the string's own). Raises EDatabaseError.
   void Open(const std::string& user, const std::string& password);
@@ -167,7 +166,6 @@ class TQuery {
   // A statement that returns rows is opened instead and its rows are ignored.
   std::int64_t ExecSQL();
   void Close();
-  bool Active() const { return active_; }
   bool Eof() const { return eof_; }
   void Next();
 

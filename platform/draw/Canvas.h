@@ -203,7 +203,6 @@ class TRasterCanvas : public TCanvas {
   std::string JPEGBytes(int quality = 75) const;
   void SaveToJPEG(const std::string& fileName, int quality = 75) const;
   int WidthPx() const { return width_; }
-  int HeightPx() const { return height_; }
   // The colour of one pixel as a platform colour.
   TColor Pixel(int xPx, int yPx) const;
 

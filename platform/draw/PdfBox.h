@@ -47,7 +47,6 @@ class TPdfBox {
   void BeginDoc();
   void NewPage();
   void EndDoc();
-  bool Printing() const { return surface_ != nullptr; }
   int PageNumber() const { return page_; }
 
   // Measures before BeginDoc; draws on the current page between BeginDoc and EndDoc.

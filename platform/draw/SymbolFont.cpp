@@ -101,6 +101,4 @@ std::string ToUtf8(std::string_view symbol) {
   return out;
 }
 
-const char* Familia() { return "Liberation Serif"; }
-
 }  // namespace symbolfont

@@ -16,7 +16,4 @@ bool EsSymbol(std::string_view face);
 // Windows-1252.
 std::string ToUtf8(std::string_view symbol);
 
-// The installed family that draws the converted text.
-const char* Familia();
-
 }  // namespace symbolfont

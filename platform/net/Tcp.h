@@ -29,7 +29,6 @@ class TClienteTcp {
   // takes longer than `ms` milliseconds or passes `limite` bytes.
   std::string LeeHastaCierre(int ms, std::size_t limite);
   void Desconecta();
-  bool Conectado() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;

@@ -29,8 +29,11 @@ inline bool Available(Kind kind) {
 }
 
 // The folder of the site files in the source tree (odbcinst.ini, schema).
+// This header is reached through the build's link to tests/: its real path
+// is the one in the source tree.
 inline std::string SiteFolder() {
-  return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "site").string() + "/";
+  const auto aqui = std::filesystem::weakly_canonical(__FILE__);
+  return (aqui.parent_path().parent_path().parent_path() / "site").string() + "/";
 }
 
 inline std::string NewTempFolder() {

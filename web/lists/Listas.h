@@ -47,7 +47,6 @@ struct Posiciones {
   int Sid() const { return k + 3; }
   int Fecha() const { return k + 4; }
   int Pruebas() const { return k + 5; }
-  int Bloqueo() const { return k + 6; }
   int PrimerDemo() const { return bloqueo ? k + 7 : k + 6; }
   int Sexo() const { return k + 3; }
   int Nacimiento() const { return k + 4; }

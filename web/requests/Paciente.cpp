@@ -35,8 +35,6 @@ bool EsNombreCampo(const std::string& s) {
 
 }  // namespace
 
-bool TDMVEREDADU::ActualizaCita() { return true; }
-
 bool TDMVEREDADU::CargaPaciente(int fecha) {
   (void)fecha;
   const TStringList ajustes(
