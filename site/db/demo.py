@@ -405,7 +405,10 @@ class Demo:
             "AUXCODE0 = 'http://127.0.0.1:8080/cgi-bin/yrweb?ID=' + AUXCODE1 + '&K=';",
             "AUXCODE3 = '457'; AUXCODE4 = '828'; AUXCODE5 = '68';",
             # The patient at the top of every page, stored documents included.
+            # The stamps keep their values from one report to the next of a
+            # batch: each language sets its own (empty: the default one).
             "if (IDIOMA = 'INGLES') AUXCODE6 = '528|785|Page {p} of {t}|4|8';",
+            "else AUXCODE6 = '';",
             "if (IDIOMA = 'INGLES') AUXCODE7 = '50|805|' + APE1 + ' ' + APE2 + ', ' + NOMBRE + ' - History ' + PID"
             " + ' - Analysis ' + SID + '|4|7';",
             "else AUXCODE7 = '50|805|' + APE1 + ' ' + APE2 + ', ' + NOMBRE + ' - Historia ' + PID"

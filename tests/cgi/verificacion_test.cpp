@@ -157,19 +157,22 @@ namespace {
 std::vector<std::string> Numeros(const std::string& file) {
   const std::string t = fixtures::Run("pdftotext '" + file + "' - 2>&1");
   std::vector<std::string> out;
-  // pdftotext ends each page with a form feed.
+  // pdftotext ends each page with a form feed; the English pages say "Page".
   for (std::size_t b = 0, e; (e = t.find('\f', b)) != std::string::npos; b = e + 1) {
     const std::string page = t.substr(b, e - b);
-    const std::size_t at = page.find(cp1252::ToUtf8("Pág. "_w));
+    std::size_t at = page.find(cp1252::ToUtf8("Pág. "_w));
+    if (at == std::string::npos) at = page.find("Page ");
     out.push_back(at == std::string::npos ? "" : page.substr(at, page.find('\n', at) - at));
   }
   return out;
 }
 
-// "Pág. 1 de t" to "Pág. t de t", after `antes`.
-std::vector<std::string> Numerados(int total, std::vector<std::string> antes = {}) {
+// The numbers of a report of `total` pages whose first `espanol` pages are
+// Spanish ("Pág. p de t") and the rest English ("Page p of t"), after `antes`.
+std::vector<std::string> Numerados(int total, int espanol, std::vector<std::string> antes = {}) {
   for (int p = 1; p <= total; ++p)
-    antes.push_back(cp1252::ToUtf8("Pág. "_w) + std::to_string(p) + " de " + std::to_string(total));
+    antes.push_back(p <= espanol ? cp1252::ToUtf8("Pág. "_w) + std::to_string(p) + " de " + std::to_string(total)
+                                 : "Page " + std::to_string(p) + " of " + std::to_string(total));
   return antes;
 }
 
@@ -199,11 +202,11 @@ TEST_P(VerificacionWeb, ReportsOfSeveralPartsAndTheDayBatchAreSignedOnceOverTheW
     std::vector<std::string> paginas;
   } casos[] = {
       {"secuencias.pdf", "ACCION=INFORME&XSID=99202&XFECHA=" + dia + "&SESIONID=" + cgi::SesionId("MED1"),
-       Numerados(6)},
+       Numerados(6, 3)},
       {"idiomas.pdf", "ACCION=INFORME&XSID=99203&XFECHA=" + dia + "&SESIONID=" + cgi::SesionId("MED1"),
-       Numerados(2)},
+       Numerados(2, 1)},
       {"lote.pdf", "ACCION=INFORMEC&ESTADO=A&FECHA=" + dia + "&SESIONID=" + cgi::SesionId("C01"),
-       Numerados(2, Numerados(6))},
+       Numerados(2, 1, Numerados(6, 3))},
   };
   for (const Caso& c : casos) {
     const Answer a = site->Get(c.query, ahora);

@@ -9,6 +9,20 @@
 
 namespace {
 
+// The sanitizers slow the parser down several times over: their builds get
+// bounds as many times wider (the quadratic case took minutes, not seconds).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLento = 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr double kLento = 8;
+#else
+constexpr double kLento = 1;
+#endif
+#else
+constexpr double kLento = 1;
+#endif
+
 std::string Atributos(int n) {
   std::string r;
   for (int i = 0; i < n; ++i) r += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
@@ -36,7 +50,7 @@ TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
       {"<r><x b\"='1' <y" + Atributos(50000) + "/><resultado>dato</resultado></x></r>", false},
   };
   for (const Caso& c : casos) {
-    EXPECT_LT(Segundos(c.doc, leido, texto), 0.1);
+    EXPECT_LT(Segundos(c.doc, leido, texto), 0.1 * kLento);
     EXPECT_EQ(leido, c.leido) << c.doc.substr(0, 80);
     EXPECT_EQ(texto, c.leido ? "dato" : "") << c.doc.substr(0, 80);
   }
@@ -46,7 +60,7 @@ TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
   const std::string e = "<e" + Atributos(64) + "/>";
   while (doc.size() < 9000000) doc += e;
   doc += "<resultado>fin</resultado></r>";
-  EXPECT_LT(Segundos(doc, leido, texto), 1.0);
+  EXPECT_LT(Segundos(doc, leido, texto), 1.0 * kLento);
   EXPECT_TRUE(leido);
   EXPECT_EQ(texto, "fin");
 }
