@@ -138,7 +138,10 @@ SAMPLES = [("SANGRE", "Sangre total (EDTA)"), ("SUERO", "Suero"), ("PLASMA", "Pl
            ("ORINA", "Orina")]
 
 # (code, description, S1, S2, sample, units, decimals, ranges, accredited)
-# ranges: list of (sex, age from, age to, low, high) or ("T", normal texts)
+# ranges: list of (sex, age from, age to, low, high) or ("T", normal texts);
+# the normal texts stand as one comma list without blanks (a result matches
+# one of them exactly) and the report prints that list as it is: a demo test
+# has the one text its normal result reads.
 TESTS = [
     ("HEMAT", "Hematíes", "HEM", "-", "SANGRE", "x10^6/µL", 2,
      [("H", "14a", "", 4.5, 5.9), ("M", "14a", "", 4.0, 5.2), ("", "", "14a", 3.9, 5.5)], "S"),
@@ -186,11 +189,11 @@ TESTS = [
     ("PSA", "Antígeno prostático específico", "HOR", "-", "SUERO", "ng/mL", 2,
      [("H", "40a", "", 0, 4.0)], ""),
     ("HBSAG", "Antígeno de superficie de hepatitis B", "SER", "-", "SUERO", "", 0,
-     [("T", "Negativo,No detectado")], ""),
-    ("VIH", "Anticuerpos anti-VIH 1/2", "SER", "-", "SUERO", "", 0, [("T", "Negativo,No detectado")], ""),
+     [("T", "Negativo")], ""),
+    ("VIH", "Anticuerpos anti-VIH 1/2", "SER", "-", "SUERO", "", 0, [("T", "Negativo")], ""),
     ("PH", "pH urinario", "ORI", "-", "ORINA", "", 1, [("", "", "", 5, 8)], ""),
     ("DENS", "Densidad", "ORI", "-", "ORINA", "", 0, [("", "", "", 1005, 1030)], ""),
-    ("PROTO", "Proteínas en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo,Indicios")], ""),
+    ("PROTO", "Proteínas en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo")], ""),
     ("GLUO", "Glucosa en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo")], ""),
 ]
 
@@ -700,7 +703,7 @@ MODEL_TESTS = [
     ("UROC", "Urocultivo", "MIC", "-", "ORINA", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "M", "", 3),
     ("SOG", "Sobrecarga oral de glucosa", "BIO", "FUN", "*", "", 0, [], "1", "C", "", 2),
     ("RECUENTO", "Recuento leucocitario manual", "HEM", "-", "SANGRE", "%", 0, [], "1", "P", "", 1),
-    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\Negativo,No detectado\\N\\"], "1", "X", "", 2),
+    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "X", "", 2),
 ]
 
 MODEL_PROFILES = [

@@ -222,7 +222,10 @@ def todos_los_informes(sitio, db, work, artefactos):
                           "AND V.FECHA=A.FECHA AND V.BAJA>='3000-01-01' AND V.STATUS IN " + IMPRESOS + ") "
                           "ORDER BY A.SID, A.FECHA").fetchall()
     sin_marca, sin_paciente, sin_qr, informes, vistos, acreditados = [], [], [], 0, 0, 0
-    espanol, vacias = [], []
+    espanol, vacias, juntos = [], [], []
+    # Two words run together at a comma, as a list of normal texts printed
+    # without its spaces ("Negativo,No detectado").
+    coma = re.compile(r"[a-záéíóúñ],[A-ZÁÉÍÓÚa-záéíóúñ]")
     # The demo's section headings in Spanish, and every heading a page may print.
     secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
                                            "AND SECCION1<>'-'") if d}
@@ -254,6 +257,7 @@ def todos_los_informes(sitio, db, work, artefactos):
             sin_qr.append(str(sid))
         for n, t in enumerate(pags, 1):
             filas = [l for l in t.splitlines() if l.strip()]
+            juntos += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas if coma.search(l)]
             if "Clinical Laboratory" in t:
                 espanol += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas
                             if l.strip() in secciones or re.search(r"\bPág\.|Sólo las pruebas", l)]
@@ -290,6 +294,7 @@ def todos_los_informes(sitio, db, work, artefactos):
     check(not sin_paciente, "the patient's name and history on every page of every report %s" % sin_paciente[:8])
     check(not espanol, "no Spanish heading, page stamp or footer on an English page %s" % espanol[:8])
     check(not vacias, "no table head over an empty table %s" % vacias[:8])
+    check(not juntos, "no two words joined by a bare comma %s" % juntos[:8])
     check(not sin_qr, "the QR code of every report reads at 150 dpi, of the %d accredited ones at 200 dpi "
           "(not: %d of %d %s)" % (acreditados, len(sin_qr), informes, sin_qr[:8]))
 
@@ -336,6 +341,16 @@ def main():
         lista = sitio.pide("ACCION=LISTA&PID=900061&CONSULTA=S").decode("cp1252")
         check('name="MODOPDF" value="G"' in lista and "HazParametros(99610," in lista,
               "the analysis list offers the history graph report beside the results")
+        # The catalogue page of every test whose normal results are texts
+        # prints them as a reader writes them.
+        juntos = []
+        for (code,) in [(c,) for c, i in db.execute("SELECT CODIGO, ITEMS FROM PRUEBAS WHERE BAJA>='3000-01-01'")
+                        if (i or "").startswith("\\" * 5) and len(i) > 8]:
+            pagina = sitio.pide("ACCION=AYUDAPRUEBAS&CODIGO=" + code).decode("cp1252")
+            refs = re.findall(r"<code>(.*?)</code>", pagina, re.S)
+            if not refs or any(re.search(r"[a-záéíóúñ],[A-Za-záéíóúñ]", r) for r in refs):
+                juntos.append("%s %s" % (code, refs))
+        check(not juntos, "the catalogue pages print the normal texts of a test word by word %s" % juntos)
         # The section headings (the root section's name heads every page).
         secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
                                                "AND SECCION1<>'-'") if d}

@@ -225,7 +225,7 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   LineaDe(b, "GLU")->Muestra.clear();
   n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO=NULL WHERE CODIGO='SUERO'", false);
   EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
-  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
+  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo</XV>|<B>*****</B>");
   // A line without reference definition takes the first label.
   LineaDe(b, "HBSAG")->Items.clear();
   EXPECT_EQ(Linea(b, plantilla), "<!--#SIN?-->sin<!--#FIN!-->");
