@@ -919,6 +919,12 @@ ENGLISH = {"HB": "Haemoglobin|Photometric method", "HTO": "Haematocrit", "LEU": 
 # locked analysis of the model showcase (99004) gives the locked page. They
 # depend only on --today.
 
+# The report's state in its page header: the report mode (ORIGINAL for a first
+# print, AMPLIADO when an earlier print held part of its results, COPIA when
+# it held them all), then "(provisional)" while any printed result is
+# provisional.
+MODO_O_PROVISIONAL = "[MODO_INFORME][PROVISIONAL]"
+
 REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
     # tokens, the signature comment, and report parameters.
@@ -928,7 +934,7 @@ REPORT_SECTIONS = {
                           "<CENTER><H2>[LABORATORIO]</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>Historia: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe [MODO_INFORME]</TD></TR></TABLE>",
+                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
                           "<HR>",
                           "<!--ZENTA /CAB-->",
                           "<!--FIRMAPDF-->"]),
@@ -936,9 +942,11 @@ REPORT_SECTIONS = {
         "PARAMS": crlf(["CHECK=S", "MARCAS=*|(+)|(-)", "PENDIENTE.INGLES=Pending",
                         # The first issue of a report is its original.
                         "COMPLETO=ORIGINAL", "COMPLETO.INGLES=ORIGINAL",
-                        "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY", "DEFINITIVO.INGLES=FINAL",
+                        "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY",
                         "ValorModificado=&nbsp;(modificado el %s)", "ValorModificado.INGLES=&nbsp;(changed on %s)",
-                        "NOMPROVISIONAL=%s (provisional)",
+                        "NOMPROVISIONAL=%s (provisional)", "PROVISIONAL=&nbsp;(provisional)",
+                        "PROVISIONAL.INGLES=&nbsp;(provisional)",
+                        "DEFINITIVO=AMPLIADO", "DEFINITIVO.INGLES=EXTENDED",
                         "ACREDITADA.INGLES=|<br><br><table width=100%><tr><td>&nbsp;&nbsp;&nbsp;&nbsp;</td>"
                         "<td>[$ENAC:100]</td><td valign=top><font size=1><i>Only the tests marked with ^ are "
                         "covered by the laboratory's accreditation.</i></font></td></tr></table><br>"]),
@@ -984,7 +992,7 @@ REPORT_ISECCION = [
                           "<CENTER><H2>Clinical Laboratory</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Patient: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>History: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report [MODO_INFORME]</TD></TR></TABLE>",
+                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
                           "<HR>",
                           "<!--ZENTA /CAB-->",
                           "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"]),

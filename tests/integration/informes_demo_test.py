@@ -222,7 +222,10 @@ def todos_los_informes(sitio, db, work, artefactos):
                           "AND V.FECHA=A.FECHA AND V.BAJA>='3000-01-01' AND V.STATUS IN " + IMPRESOS + ") "
                           "ORDER BY A.SID, A.FECHA").fetchall()
     sin_marca, sin_paciente, sin_qr, informes, vistos, acreditados = [], [], [], 0, 0, 0
-    espanol, vacias, juntos = [], [], []
+    espanol, vacias, juntos, estado = [], [], [], []
+    # The report's state in its page header.
+    modo = re.compile(r"\b(?:Informe|Report) (DEFINITIVO|ORIGINAL|AMPLIADO|PARCIAL|COPIA|COMPLETO|FINAL|EXTENDED|"
+                      r"PARTIAL|COPY)( \(provisional\))?")
     # Two words run together at a comma, as a list of normal texts printed
     # without its spaces ("Negativo,No detectado").
     coma = re.compile(r"[a-záéíóúñ],[A-ZÁÉÍÓÚa-záéíóúñ]")
@@ -245,6 +248,10 @@ def todos_los_informes(sitio, db, work, artefactos):
         en_ingles = "IDIOMA=INGLES" in (demos or "")
         texto = run("pdftotext", "-layout", pdf, "-").decode("utf-8")
         pags = texto.split("\f")[:-1]
+        provisional, cabeceras = "(provisional)" in texto, modo.findall(texto)
+        if (not cabeceras or any(m in ("DEFINITIVO", "FINAL") for m, _ in cabeceras)
+                or any(bool(p) != provisional for _, p in cabeceras)):
+            estado.append("%d: %s%s" % (sid, sorted(set(cabeceras)), " with provisional results" if provisional else ""))
         for n, t in enumerate(pags, 1):
             if not ("%s %s, %s" % (ape1, ape2, nom) in t and re.search(r"\b%s\b" % re.escape(pid), t)):
                 sin_paciente.append("%d/%d p%d" % (sid, fecha, n))
@@ -295,6 +302,8 @@ def todos_los_informes(sitio, db, work, artefactos):
     check(not espanol, "no Spanish heading, page stamp or footer on an English page %s" % espanol[:8])
     check(not vacias, "no table head over an empty table %s" % vacias[:8])
     check(not juntos, "no two words joined by a bare comma %s" % juntos[:8])
+    check(not estado, "no report headed final; every one headed provisional exactly when it prints a provisional "
+          "result %s" % estado[:8])
     check(not sin_qr, "the QR code of every report reads at 150 dpi, of the %d accredited ones at 200 dpi "
           "(not: %d of %d %s)" % (acreditados, len(sin_qr), informes, sin_qr[:8]))
 
