@@ -995,7 +995,10 @@ REPORT_ISECCION = [
                           "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
                           "<HR>",
                           "<!--ZENTA /CAB-->",
-                          "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"]),
+                          # Only over tests that an earlier print held.
+                          "[?PRUEBASELIMINADAS=\"\":SINELIMINADAS]"
+                          "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"
+                          "[#SINELIMINADAS]"]),
      "<BR><CENTER><SMALL>End of report [ANALISIS]</SMALL></CENTER>"),
 ]
 

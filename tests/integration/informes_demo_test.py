@@ -265,6 +265,8 @@ def todos_los_informes(sitio, db, work, artefactos):
         for n, t in enumerate(pags, 1):
             filas = [l for l in t.splitlines() if l.strip()]
             juntos += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas if coma.search(l)]
+            if re.search(r"no longer requested:\s*$", t, re.M):
+                vacias.append("%d p%d 'tests no longer requested:' over nothing" % (sid, n))
             if "Clinical Laboratory" in t:
                 espanol += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas
                             if l.strip() in secciones or re.search(r"\bPág\.|Sólo las pruebas", l)]

@@ -373,4 +373,13 @@ TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
   // A test of a result row that no line prints (no longer requested) is read
   // from the live rows only: not there, so the formula fails.
   EXPECT_EQ(Linea(b, "[=UREA+1]"), "<B>*****</B>");
+  // The tests no longer requested: a condition of their own, false where the
+  // list is empty (a first print).
+  const std::string eliminadas = "[?PRUEBASELIMINADAS=\"\":SIN:CON:MAL][#CON]con [PRUEBASELIMINADAS][#SIN]|";
+  b.Saltos = 0;
+  EXPECT_EQ(Linea(b, eliminadas), "<!--#CON?-->con  UREA |");
+  TDMImprime& primera = Carga("99101");
+  Prepara(primera);
+  primera.Saltos = 0;
+  EXPECT_EQ(Linea(primera, eliminadas), "<!--#SIN?-->|");
 }
