@@ -317,6 +317,26 @@ def _igual(palabra, v):
         return False
 
 
+def imagen_mas_variada(pdf, work, ancho, alto):
+    """The number of distinct grey levels of the most varied picture of
+    ancho x alto pixels that the PDF holds (0 when none)."""
+    base = os.path.join(work, "img")
+    for f in os.listdir(work):
+        if f.startswith("img-"):
+            os.remove(os.path.join(work, f))
+    run("pdfimages", pdf, base)
+    mejor = 0
+    for f in sorted(os.listdir(work)):
+        if not f.startswith("img-"):
+            continue
+        with open(os.path.join(work, f), "rb") as h:
+            campos = h.read().split(maxsplit=4)
+        if len(campos) == 5 and (int(campos[1]), int(campos[2])) == (ancho, alto):
+            paso = 3 if campos[0] == b"P6" else 1
+            mejor = max(mejor, len(set(campos[4][::paso])))
+    return mejor
+
+
 def barra_rango(pdf, work):
     """The widest horizontal run, in pixels at 72 dpi, of the light blue of the
     range bars on page 1 of a report."""
@@ -440,6 +460,10 @@ def main():
                 ancho = barra_rango(pdf, work)
                 check(ancho >= 12, "99601: the range bars are %d pixels wide at 72 dpi" % ancho)
                 check("Fórmula leucocitaria (%)" in texto, "99601: the pie chart has its title")
+            if sid == "99401":
+                # The ultrasound is a picture, not a box of one grey.
+                niveles = imagen_mas_variada(pdf, work, 320, 240)
+                check(niveles >= 64, "99401: the ultrasound picture has %d grey levels" % niveles)
             if tipo == "G":
                 check("Gráficos de las pruebas" in texto,
                       "99610 (modo G): history graph pages under the report's page header")
