@@ -122,6 +122,12 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
     existe = true;
     return HayProvisionales ? "PROVISIONAL" : "";
   }
+  // The tests of an earlier print that the analysis no longer holds, as the
+  // token prints them: a template tests it to print no heading over nothing.
+  if (v == "PRUEBASELIMINADAS") {
+    existe = true;
+    return Trim(Eliminadas);
+  }
   if (!Tipos::EsIdent(v)) return "";
 
   // A test of the analysis: its report line first.

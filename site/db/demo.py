@@ -19,6 +19,7 @@ import argparse
 import base64
 import datetime
 import hashlib
+import math
 import os
 import random
 import re
@@ -138,7 +139,10 @@ SAMPLES = [("SANGRE", "Sangre total (EDTA)"), ("SUERO", "Suero"), ("PLASMA", "Pl
            ("ORINA", "Orina")]
 
 # (code, description, S1, S2, sample, units, decimals, ranges, accredited)
-# ranges: list of (sex, age from, age to, low, high) or ("T", normal texts)
+# ranges: list of (sex, age from, age to, low, high) or ("T", normal texts);
+# the normal texts stand as one comma list without blanks (a result matches
+# one of them exactly) and the report prints that list as it is: a demo test
+# has the one text its normal result reads.
 TESTS = [
     ("HEMAT", "Hematíes", "HEM", "-", "SANGRE", "x10^6/µL", 2,
      [("H", "14a", "", 4.5, 5.9), ("M", "14a", "", 4.0, 5.2), ("", "", "14a", 3.9, 5.5)], "S"),
@@ -186,11 +190,11 @@ TESTS = [
     ("PSA", "Antígeno prostático específico", "HOR", "-", "SUERO", "ng/mL", 2,
      [("H", "40a", "", 0, 4.0)], ""),
     ("HBSAG", "Antígeno de superficie de hepatitis B", "SER", "-", "SUERO", "", 0,
-     [("T", "Negativo,No detectado")], ""),
-    ("VIH", "Anticuerpos anti-VIH 1/2", "SER", "-", "SUERO", "", 0, [("T", "Negativo,No detectado")], ""),
+     [("T", "Negativo")], ""),
+    ("VIH", "Anticuerpos anti-VIH 1/2", "SER", "-", "SUERO", "", 0, [("T", "Negativo")], ""),
     ("PH", "pH urinario", "ORI", "-", "ORINA", "", 1, [("", "", "", 5, 8)], ""),
     ("DENS", "Densidad", "ORI", "-", "ORINA", "", 0, [("", "", "", 1005, 1030)], ""),
-    ("PROTO", "Proteínas en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo,Indicios")], ""),
+    ("PROTO", "Proteínas en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo")], ""),
     ("GLUO", "Glucosa en orina", "ORI", "-", "ORINA", "", 0, [("T", "Negativo")], ""),
 ]
 
@@ -703,7 +707,7 @@ MODEL_TESTS = [
     ("UROC", "Urocultivo", "MIC", "-", "ORINA", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "M", "", 3),
     ("SOG", "Sobrecarga oral de glucosa", "BIO", "FUN", "*", "", 0, [], "1", "C", "", 2),
     ("RECUENTO", "Recuento leucocitario manual", "HEM", "-", "SANGRE", "%", 0, [], "1", "P", "", 1),
-    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\Negativo,No detectado\\N\\"], "1", "X", "", 2),
+    ("COV2PCR", "SARS-CoV-2 (PCR)", "MIC", "-", "*", "", 0, ["\\\\\\\\\\Negativo\\N\\"], "1", "X", "", 2),
 ]
 
 MODEL_PROFILES = [
@@ -919,6 +923,12 @@ ENGLISH = {"HB": "Haemoglobin|Photometric method", "HTO": "Haematocrit", "LEU": 
 # locked analysis of the model showcase (99004) gives the locked page. They
 # depend only on --today.
 
+# The report's state in its page header: the report mode (ORIGINAL for a first
+# print, AMPLIADO when an earlier print held part of its results, COPIA when
+# it held them all), then "(provisional)" while any printed result is
+# provisional.
+MODO_O_PROVISIONAL = "[MODO_INFORME][PROVISIONAL]"
+
 REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
     # tokens, the signature comment, and report parameters.
@@ -928,7 +938,7 @@ REPORT_SECTIONS = {
                           "<CENTER><H2>[LABORATORIO]</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>Historia: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe [MODO_INFORME]</TD></TR></TABLE>",
+                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
                           "<HR>",
                           "<!--ZENTA /CAB-->",
                           "<!--FIRMAPDF-->"]),
@@ -936,9 +946,11 @@ REPORT_SECTIONS = {
         "PARAMS": crlf(["CHECK=S", "MARCAS=*|(+)|(-)", "PENDIENTE.INGLES=Pending",
                         # The first issue of a report is its original.
                         "COMPLETO=ORIGINAL", "COMPLETO.INGLES=ORIGINAL",
-                        "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY", "DEFINITIVO.INGLES=FINAL",
+                        "PARCIAL.INGLES=PARTIAL", "COPIA.INGLES=COPY",
                         "ValorModificado=&nbsp;(modificado el %s)", "ValorModificado.INGLES=&nbsp;(changed on %s)",
-                        "NOMPROVISIONAL=%s (provisional)",
+                        "NOMPROVISIONAL=%s (provisional)", "PROVISIONAL=&nbsp;(provisional)",
+                        "PROVISIONAL.INGLES=&nbsp;(provisional)",
+                        "DEFINITIVO=AMPLIADO", "DEFINITIVO.INGLES=EXTENDED",
                         "ACREDITADA.INGLES=|<br><br><table width=100%><tr><td>&nbsp;&nbsp;&nbsp;&nbsp;</td>"
                         "<td>[$ENAC:100]</td><td valign=top><font size=1><i>Only the tests marked with ^ are "
                         "covered by the laboratory's accreditation.</i></font></td></tr></table><br>"]),
@@ -984,10 +996,13 @@ REPORT_ISECCION = [
                           "<CENTER><H2>Clinical Laboratory</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Patient: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>History: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report [MODO_INFORME]</TD></TR></TABLE>",
+                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
                           "<HR>",
                           "<!--ZENTA /CAB-->",
-                          "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"]),
+                          # Only over tests that an earlier print held.
+                          "[?PRUEBASELIMINADAS=\"\":SINELIMINADAS]"
+                          "<P>Print [NINFORME]; tests no longer requested: [PRUEBASELIMINADAS]</P>"
+                          "[#SINELIMINADAS]"]),
      "<BR><CENTER><SMALL>End of report [ANALISIS]</SMALL></CENTER>"),
 ]
 
@@ -1186,19 +1201,88 @@ def gif(w, h, paint, palette):
     return bytes(head + b"," + struct.pack("<HHHHB", 0, 0, w, h, 0) + b"\x02" + data + b"\x00;")
 
 
-def jpeg_grey(w, h):
-    """A baseline JPEG of w x h grey pixels (w, h multiples of 8)."""
+def jpeg_grey_image(w, h, pixel):
+    """A baseline JPEG of w x h grey pixels (w, h multiples of 8), pixel(x, y) -> 0..255."""
     def seg(marker, body):
         return b"\xff" + bytes([marker]) + struct.pack(">H", len(body) + 2) + body
-    # One Huffman code per table: DC difference 0 and end of block, "0" each.
-    dht = bytes([0x00]) + bytes([1] + [0] * 15) + b"\x00" + bytes([0x10]) + bytes([1] + [0] * 15) + b"\x00"
-    nblocks = (w // 8) * (h // 8)
-    nbytes, rest = divmod(nblocks * 2, 8)
-    scan = b"\x00" * nbytes + (bytes([(0xFF >> rest) & 0xFF]) if rest else b"")
+    q = 2
+    zigzag = sorted(((x, y) for y in range(8) for x in range(8)),
+                    key=lambda p: (p[0] + p[1], p[0] if (p[0] + p[1]) % 2 == 0 else p[1]))
+    cos = [[(math.sqrt(0.5) if u == 0 else 1.0) * 0.5 * math.cos((2 * x + 1) * u * math.pi / 16) for x in range(8)]
+           for u in range(8)]
+    # Canonical codes: the 12 DC sizes at 4 bits, the 162 AC symbols at 8 bits.
+    ac_symbols = [0x00, 0xF0] + [(r << 4) | s for r in range(16) for s in range(1, 11)]
+    ac_code = {sym: i for i, sym in enumerate(ac_symbols)}
+    bits = []
+
+    def put(value, n):
+        for i in range(n - 1, -1, -1):
+            bits.append((value >> i) & 1)
+
+    def magnitude(v):
+        s = abs(v).bit_length()
+        return s, (v if v >= 0 else v + (1 << s) - 1)
+    prev = 0
+    for by in range(0, h, 8):
+        for bx in range(0, w, 8):
+            block = [[pixel(bx + x, by + y) - 128 for x in range(8)] for y in range(8)]
+            rows = [[sum(cos[u][x] * block[y][x] for x in range(8)) for u in range(8)] for y in range(8)]
+            coef = [[sum(cos[v][y] * rows[y][u] for y in range(8)) for u in range(8)] for v in range(8)]
+            zz = [int(round(coef[y][x] / q)) for x, y in zigzag]
+            s, m = magnitude(zz[0] - prev)
+            prev = zz[0]
+            put(s, 4)
+            if s:
+                put(m, s)
+            run = 0
+            last = max([i for i in range(1, 64) if zz[i]] or [0])
+            for i in range(1, last + 1):
+                if zz[i] == 0:
+                    run += 1
+                    continue
+                while run > 15:
+                    put(ac_code[0xF0], 8)
+                    run -= 16
+                s, m = magnitude(zz[i])
+                put(ac_code[(run << 4) | s], 8)
+                put(m, s)
+                run = 0
+            if last < 63:
+                put(ac_code[0x00], 8)
+    bits.extend([1] * (-len(bits) % 8))
+    scan = bytearray()
+    for i in range(0, len(bits), 8):
+        b = int("".join(map(str, bits[i:i + 8])), 2)
+        scan.append(b)
+        if b == 0xFF:
+            scan.append(0)
+    dht = (bytes([0x00]) + bytes([0, 0, 0, 12] + [0] * 12) + bytes(range(12))
+           + bytes([0x10]) + bytes([0] * 7 + [len(ac_symbols)] + [0] * 8) + bytes(ac_symbols))
     return (b"\xff\xd8" + seg(0xE0, b"JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00")
-            + seg(0xDB, b"\x00" + b"\x01" * 64)
+            + seg(0xDB, b"\x00" + bytes([q]) * 64)
             + seg(0xC0, b"\x08" + struct.pack(">HH", h, w) + b"\x01\x01\x11\x00")
-            + seg(0xC4, dht) + seg(0xDA, b"\x01\x01\x00\x00\x3f\x00") + scan + b"\xff\xd9")
+            + seg(0xC4, dht) + seg(0xDA, b"\x01\x01\x00\x00\x3f\x00") + bytes(scan) + b"\xff\xd9")
+
+
+def ultrasound(w, h, seed=7):
+    """An abdominal ultrasound's look: a fan of speckle under its probe, a dark
+    round structure in it, black around."""
+    rnd = random.Random(seed)
+    noise = [[rnd.random() for _ in range(w)] for _ in range(h)]
+    cx, cy, r0, r1, half = w / 2, -20, 40, h + 10, math.radians(38)
+
+    def pixel(x, y):
+        dx, dy = x - cx, y - cy
+        r, a = math.hypot(dx, dy), math.atan2(dx, dy)
+        if r < r0 or r > r1 or abs(a) > half:
+            return 0
+        depth = (r - r0) / (r1 - r0)
+        g = 150 - 90 * depth + 60 * math.exp(-((depth - 0.35) / 0.06) ** 2)
+        if math.hypot((x - cx * 1.15) / 42, (y - h * 0.6) / 30) < 1:
+            g = 20
+        edge = min(1.0, (half - abs(a)) * 25, (r1 - r) / 8, (r - r0) / 8)
+        return max(0, min(255, int(edge * g * (0.45 + 0.9 * noise[y][x]))))
+    return jpeg_grey_image(w, h, pixel)
 
 
 WHITE, BLACK, BLUE, RED = (255, 255, 255), (0, 0, 0), (30, 60, 170), (200, 30, 30)
@@ -1330,7 +1414,7 @@ def report_blocks_showcase(today):
         ("SOG9", "", "V", "", "C", SOG9_BINARIO, "LABDEMO", "RJEFE"),
         ("ECG", "", "V", "", "G", gif(800, 60, tick, [WHITE, RED, BLACK, BLUE]), "LABDEMO", "RJEFE"),
         ("ESPIRO", "", "V", "", "G", gif(600, 60, tick, [WHITE, BLUE, BLACK, RED]), "LABDEMO", "RJEFE"),
-        ("ECOG", "", "V", "", "J", jpeg_grey(320, 240), "LABDEMO", "RJEFE"),
+        ("ECOG", "", "V", "", "J", ultrasound(320, 240), "LABDEMO", "RJEFE"),
         ("TAO", "2.6", "V", tao, "X", "", "LABDEMO", "RJEFE"),
         ("GLU", "132", "V", "", "X", "", "LABDEMO", "JNUNEZ"),
         ("COL", "245", "V", "", "X", "", "LABDEMO", "JNUNEZ"),

@@ -222,7 +222,13 @@ def todos_los_informes(sitio, db, work, artefactos):
                           "AND V.FECHA=A.FECHA AND V.BAJA>='3000-01-01' AND V.STATUS IN " + IMPRESOS + ") "
                           "ORDER BY A.SID, A.FECHA").fetchall()
     sin_marca, sin_paciente, sin_qr, informes, vistos, acreditados = [], [], [], 0, 0, 0
-    espanol, vacias = [], []
+    espanol, vacias, juntos, estado = [], [], [], []
+    # The report's state in its page header.
+    modo = re.compile(r"\b(?:Informe|Report) (DEFINITIVO|ORIGINAL|AMPLIADO|PARCIAL|COPIA|COMPLETO|FINAL|EXTENDED|"
+                      r"PARTIAL|COPY)( \(provisional\))?")
+    # Two words run together at a comma, as a list of normal texts printed
+    # without its spaces ("Negativo,No detectado").
+    coma = re.compile(r"[a-záéíóúñ],[A-ZÁÉÍÓÚa-záéíóúñ]")
     # The demo's section headings in Spanish, and every heading a page may print.
     secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
                                            "AND SECCION1<>'-'") if d}
@@ -242,6 +248,10 @@ def todos_los_informes(sitio, db, work, artefactos):
         en_ingles = "IDIOMA=INGLES" in (demos or "")
         texto = run("pdftotext", "-layout", pdf, "-").decode("utf-8")
         pags = texto.split("\f")[:-1]
+        provisional, cabeceras = "(provisional)" in texto, modo.findall(texto)
+        if (not cabeceras or any(m in ("DEFINITIVO", "FINAL") for m, _ in cabeceras)
+                or any(bool(p) != provisional for _, p in cabeceras)):
+            estado.append("%d: %s%s" % (sid, sorted(set(cabeceras)), " with provisional results" if provisional else ""))
         for n, t in enumerate(pags, 1):
             if not ("%s %s, %s" % (ape1, ape2, nom) in t and re.search(r"\b%s\b" % re.escape(pid), t)):
                 sin_paciente.append("%d/%d p%d" % (sid, fecha, n))
@@ -254,6 +264,9 @@ def todos_los_informes(sitio, db, work, artefactos):
             sin_qr.append(str(sid))
         for n, t in enumerate(pags, 1):
             filas = [l for l in t.splitlines() if l.strip()]
+            juntos += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas if coma.search(l)]
+            if re.search(r"no longer requested:\s*$", t, re.M):
+                vacias.append("%d p%d 'tests no longer requested:' over nothing" % (sid, n))
             if "Clinical Laboratory" in t:
                 espanol += ["%d p%d '%s'" % (sid, n, l.strip()) for l in filas
                             if l.strip() in secciones or re.search(r"\bPág\.|Sólo las pruebas", l)]
@@ -290,6 +303,9 @@ def todos_los_informes(sitio, db, work, artefactos):
     check(not sin_paciente, "the patient's name and history on every page of every report %s" % sin_paciente[:8])
     check(not espanol, "no Spanish heading, page stamp or footer on an English page %s" % espanol[:8])
     check(not vacias, "no table head over an empty table %s" % vacias[:8])
+    check(not juntos, "no two words joined by a bare comma %s" % juntos[:8])
+    check(not estado, "no report headed final; every one headed provisional exactly when it prints a provisional "
+          "result %s" % estado[:8])
     check(not sin_qr, "the QR code of every report reads at 150 dpi, of the %d accredited ones at 200 dpi "
           "(not: %d of %d %s)" % (acreditados, len(sin_qr), informes, sin_qr[:8]))
 
@@ -299,6 +315,26 @@ def _igual(palabra, v):
         return abs(float(palabra) - v) < 1e-9
     except ValueError:
         return False
+
+
+def imagen_mas_variada(pdf, work, ancho, alto):
+    """The number of distinct grey levels of the most varied picture of
+    ancho x alto pixels that the PDF holds (0 when none)."""
+    base = os.path.join(work, "img")
+    for f in os.listdir(work):
+        if f.startswith("img-"):
+            os.remove(os.path.join(work, f))
+    run("pdfimages", pdf, base)
+    mejor = 0
+    for f in sorted(os.listdir(work)):
+        if not f.startswith("img-"):
+            continue
+        with open(os.path.join(work, f), "rb") as h:
+            campos = h.read().split(maxsplit=4)
+        if len(campos) == 5 and (int(campos[1]), int(campos[2])) == (ancho, alto):
+            paso = 3 if campos[0] == b"P6" else 1
+            mejor = max(mejor, len(set(campos[4][::paso])))
+    return mejor
 
 
 def barra_rango(pdf, work):
@@ -336,6 +372,16 @@ def main():
         lista = sitio.pide("ACCION=LISTA&PID=900061&CONSULTA=S").decode("cp1252")
         check('name="MODOPDF" value="G"' in lista and "HazParametros(99610," in lista,
               "the analysis list offers the history graph report beside the results")
+        # The catalogue page of every test whose normal results are texts
+        # prints them as a reader writes them.
+        juntos = []
+        for (code,) in [(c,) for c, i in db.execute("SELECT CODIGO, ITEMS FROM PRUEBAS WHERE BAJA>='3000-01-01'")
+                        if (i or "").startswith("\\" * 5) and len(i) > 8]:
+            pagina = sitio.pide("ACCION=AYUDAPRUEBAS&CODIGO=" + code).decode("cp1252")
+            refs = re.findall(r"<code>(.*?)</code>", pagina, re.S)
+            if not refs or any(re.search(r"[a-záéíóúñ],[A-Za-záéíóúñ]", r) for r in refs):
+                juntos.append("%s %s" % (code, refs))
+        check(not juntos, "the catalogue pages print the normal texts of a test word by word %s" % juntos)
         # The section headings (the root section's name heads every page).
         secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
                                                "AND SECCION1<>'-'") if d}
@@ -414,6 +460,10 @@ def main():
                 ancho = barra_rango(pdf, work)
                 check(ancho >= 12, "99601: the range bars are %d pixels wide at 72 dpi" % ancho)
                 check("Fórmula leucocitaria (%)" in texto, "99601: the pie chart has its title")
+            if sid == "99401":
+                # The ultrasound is a picture, not a box of one grey.
+                niveles = imagen_mas_variada(pdf, work, 320, 240)
+                check(niveles >= 64, "99401: the ultrasound picture has %d grey levels" % niveles)
             if tipo == "G":
                 check("Gráficos de las pruebas" in texto,
                       "99610 (modo G): history graph pages under the report's page header")

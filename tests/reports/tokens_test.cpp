@@ -225,7 +225,7 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   LineaDe(b, "GLU")->Muestra.clear();
   n_->EjecutaQuery("UPDATE PRUEBAS SET TITULO=NULL WHERE CODIGO='SUERO'", false);
   EXPECT_EQ(posicion("HBSAG"), "<XT HBSAG>Antígeno de superficie de hepatitis B</XT>"_w);
-  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo,No detectado</XV>|<B>*****</B>");
+  EXPECT_EQ(Linea(b, "[UNIDADES]|[VALREF]|[=RESULTADO]"), "|<XV HBSAG>Negativo</XV>|<B>*****</B>");
   // A line without reference definition takes the first label.
   LineaDe(b, "HBSAG")->Items.clear();
   EXPECT_EQ(Linea(b, plantilla), "<!--#SIN?-->sin<!--#FIN!-->");
@@ -373,4 +373,13 @@ TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
   // A test of a result row that no line prints (no longer requested) is read
   // from the live rows only: not there, so the formula fails.
   EXPECT_EQ(Linea(b, "[=UREA+1]"), "<B>*****</B>");
+  // The tests no longer requested: a condition of their own, false where the
+  // list is empty (a first print).
+  const std::string eliminadas = "[?PRUEBASELIMINADAS=\"\":SIN:CON:MAL][#CON]con [PRUEBASELIMINADAS][#SIN]|";
+  b.Saltos = 0;
+  EXPECT_EQ(Linea(b, eliminadas), "<!--#CON?-->con  UREA |");
+  TDMImprime& primera = Carga("99101");
+  Prepara(primera);
+  primera.Saltos = 0;
+  EXPECT_EQ(Linea(primera, eliminadas), "<!--#SIN?-->|");
 }
