@@ -1,20 +1,31 @@
 #include "foundation/Claves.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
-void DelEntorno(const char* name, std::string& value) {
+// Each variable and the member it sets.
+struct Variable {
+  const char* nombre;
+  std::string ClavesInstalacion::*miembro;
+};
+constexpr Variable kVariables[] = {
+    {"YRWEB_CLAVE_CFT", &ClavesInstalacion::cft},
+    {"YRWEB_CLAVE_KODE", &ClavesInstalacion::kode},
+    {"YRWEB_CLAVE_CHECK", &ClavesInstalacion::check},
+    {"YRWEB_SEPARADOR_HASH", &ClavesInstalacion::separadorHash},
+};
+
+const char* DelEntorno(const char* name) {
   const char* v = std::getenv(name);
-  if (v && *v) value = v;
+  return v && *v ? v : nullptr;
 }
 
 ClavesInstalacion Leidas() {
   ClavesInstalacion c;
-  DelEntorno("YRWEB_CLAVE_CFT", c.cft);
-  DelEntorno("YRWEB_CLAVE_KODE", c.kode);
-  DelEntorno("YRWEB_CLAVE_CHECK", c.check);
-  DelEntorno("YRWEB_SEPARADOR_HASH", c.separadorHash);
+  for (const Variable& v : kVariables)
+    if (const char* valor = DelEntorno(v.nombre)) c.*v.miembro = valor;
   return c;
 }
 
@@ -26,3 +37,10 @@ ClavesInstalacion& Claves() {
 }
 
 void RecargaClaves() { Claves() = Leidas(); }
+
+std::vector<std::string> ClavesSinDar() {
+  std::vector<std::string> r;
+  for (const Variable& v : kVariables)
+    if (!DelEntorno(v.nombre)) r.emplace_back(v.nombre);
+  return r;
+}

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 struct ClavesInstalacion {
   std::string cft = "YRWEBCFTKEY";
@@ -29,3 +30,6 @@ struct ClavesInstalacion {
 ClavesInstalacion& Claves();
 // Defaults overridden by the environment variables above.
 void RecargaClaves();
+// The names of the variables above that the environment leaves unset or
+// empty, so that their built-in value is in use.
+std::vector<std::string> ClavesSinDar();

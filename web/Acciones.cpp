@@ -33,27 +33,31 @@ bool Directo(const TUSRWEB& u, bool) { return u.Tipo == 1 || !u.Directo.empty();
 // document give themselves (their error page without details).
 constexpr const char* kSinInformes = "Acceso denegado a los informes";
 
+// Whether an action loads the session user's profile before it runs.
+enum class Perfil { Carga, NoCarga };
+
 struct TAccion {
-  TAccion(const char* a, const char* p, Derecho d, const char* n = nullptr)
-      : accion(a), plantilla(p), puede(d), negativa(n) {}
+  TAccion(const char* a, const char* p, Derecho d, const char* n = nullptr, Perfil f = Perfil::Carga)
+      : accion(a), plantilla(p), puede(d), negativa(n), perfil(f) {}
   const char* accion;
   const char* plantilla;
   Derecho puede;
   // The row's own refusal, or nullptr for the general one.
   const char* negativa;
+  Perfil perfil;
 };
 
 // The row number selects the handler; each row says who may run it.
 const std::array<TAccion, 33> kAcciones = {{
-    {"ACCESO", "MENU.HTM", Todos},
+    {"ACCESO", "MENU.HTM", Todos, nullptr, Perfil::NoCarga},
     {"CONSULTA", "CONSULTA.HTM", Consulta},
     {"LISTA", "LISTA.HTM", Consulta},
     {"LISTANOMBRE", "LISTA2.HTM", Consulta},
-    {"INFORME", "*", Informes, kSinInformes},
+    {"INFORME", "*", Informes, kSinInformes, Perfil::NoCarga},
     {"ESTADO", "ESTADO.HTM", Estado},
     // Any session with the report right; the batch takes only what the
     // user's access condition lets him see.
-    {"INFORMEC", "*", Informes, kSinInformes},
+    {"INFORMEC", "*", Informes, kSinInformes, Perfil::NoCarga},
     {"PETICIONL", "PETICIONL.HTM", Peticiones},
     {"PETICIONC", "PETICIONC.HTM", Peticiones},
     {"PETICIONLT", "PETICIONLT.HTM", Peticiones},
@@ -80,7 +84,7 @@ const std::array<TAccion, 33> kAcciones = {{
     {"PETICIONN", "PETICION.HTM", Peticiones},
     {"BORRABUZON", "PETICIONL.HTM", Peticiones},
     // The exit button: the session ends on the server, not only in the page.
-    {"SALIR", "index.htm", Todos},
+    {"SALIR", "index.htm", Todos, nullptr, Perfil::NoCarga},
 }};
 
 constexpr int kFilaSalir = 32;
@@ -165,7 +169,7 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   if (!Campos.Values("PID").empty()) NormalizaPID();
   const int fila = BuscaAccion(Accion);
   RegLOG().Registra("Accion: " + Accion);
-  if (fila != 0 && fila != 4 && fila != 6 && fila != kFilaSalir) CargaUSR();
+  if (fila < 0 || kAcciones[static_cast<std::size_t>(fila)].perfil == Perfil::Carga) CargaUSR();
   if (fila < 0) return "zenta.htm";
   const TAccion& accion = kAcciones[static_cast<std::size_t>(fila)];
   if (!accion.puede(Usuario, SesionDePaciente())) {

@@ -1,5 +1,7 @@
 #include "web/DMVeredadu.h"
 
+#include <algorithm>
+
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -130,15 +132,23 @@ std::string SesionParaLog(const std::string& id) {
   return "(sesión)_"_w + id.substr(15, id.size() - 15 - kAzar);
 }
 
+namespace {
+// A control byte of Windows-1252: below the space, and DEL.
+bool EsControl(char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return b < 0x20 || b == 0x7F;
+}
+}  // namespace
+
 std::string UnaLinea(const std::string& valor) {
   std::string r;
   r.reserve(valor.size());
-  for (char c : valor) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 0x20 && b != 0x7F) r += c;
-  }
+  for (char c : valor)
+    if (!EsControl(c)) r += c;
   return r;
 }
+
+bool TieneControl(const std::string& valor) { return std::any_of(valor.begin(), valor.end(), EsControl); }
 
 bool EsSesionValida(const std::string& id) {
   if (SameText(id, "XSID")) return true;

@@ -423,3 +423,5 @@ bool EsSesionValida(const std::string& id);
 // A value as one line of a name=value file: control characters (CR, LF, TAB,
 // NUL ...) are left out.
 std::string UnaLinea(const std::string& valor);
+// Whether `valor` holds a byte that UnaLinea drops.
+bool TieneControl(const std::string& valor);

@@ -51,16 +51,19 @@ bool Carga(const std::string& path, TStringList& datos) {
   }
 }
 
+// The file of a session: only a session id of the expected form names one
+// ("XSID" stands for no session); empty otherwise.
+std::string FicheroSesion(const std::string& dir, const std::string& id) {
+  return EsSesionValida(id) && !SameText(id, "XSID") ? dir + id + ".AUTH" : std::string();
+}
+
 }  // namespace
 
 bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& motivo) {
   TStringList datos;
   bool anonimo = false;
   std::string id = Usuario.SesionID;
-  // Only a session id of the expected form names a file.
-  const std::string fichero = EsSesionValida(id) && !SameText(id, "XSID")
-                                  ? DirSesiones + id + ".AUTH"
-                                  : std::string();
+  const std::string fichero = FicheroSesion(DirSesiones, id);
   RegLOG().Registra(DirSesiones + SesionParaLog(id) + ".AUTH");
   bool cargado = !fichero.empty() && Carga(fichero, datos);
   if (cargado) {
@@ -147,7 +150,8 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
 }
 
 bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
-  if (SameText(Usuario.SesionID, "XSID") || !EsSesionValida(Usuario.SesionID)) return true;
+  const std::string fichero = FicheroSesion(DirSesiones, Usuario.SesionID);
+  if (fichero.empty()) return true;
   // One line per key whatever the values hold: the reader splits lines at CR
   // or LF and the first line of a name wins, so a line break inside a value
   // would add keys of its own.
@@ -157,7 +161,7 @@ bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
     texto += UnaLinea(nombre) + "=" + UnaLinea(claves.Values(nombre)) + "\r\n";
   }
   try {
-    files::WriteAtomic(DirSesiones + Usuario.SesionID + ".AUTH", texto, files::kPrivado);
+    files::WriteAtomic(fichero, texto, files::kPrivado);
     return true;
   } catch (const std::exception& e) {
     RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID) + ": " +
@@ -284,8 +288,7 @@ void TDMVEREDADU::CierraSesion() {
   // The session check has just accepted (and rewritten) the file: it goes,
   // and the page that follows carries no session.
   const std::string id = Usuario.SesionID;
-  if (EsSesionValida(id) && !SameText(id, "XSID")) {
-    const std::string fichero = DirSesiones + id + ".AUTH";
+  if (const std::string fichero = FicheroSesion(DirSesiones, id); !fichero.empty()) {
     if (files::FileExists(fichero) && !files::DeleteFile(fichero)) {
       RegLOG().Registra("No se pudo cerrar la sesión "_w + SesionParaLog(id));
       throw EMensajeWeb("No se ha podido cerrar la sesión"_w);

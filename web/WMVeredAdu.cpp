@@ -50,10 +50,8 @@ EstadoEntorno TUA() {
 }
 
 void RegistraClavesIncorporadas() {
-  for (const char* nombre : {"YRWEB_CLAVE_CFT", "YRWEB_CLAVE_KODE", "YRWEB_CLAVE_CHECK", "YRWEB_SEPARADOR_HASH"}) {
-    const char* v = std::getenv(nombre);
-    if (!v || !*v) RegLOG().Registra(std::string("Clave ") + nombre + " no dada: se usa la incorporada");
-  }
+  for (const std::string& nombre : ClavesSinDar())
+    RegLOG().Registra("Clave " + nombre + " no dada: se usa la incorporada");
 }
 
 bool EsNombreSimple(const std::string& name) {

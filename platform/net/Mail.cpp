@@ -206,7 +206,7 @@ bool DireccionValida(const std::string& d) {
     }
   }
   if (!puntoPermitido) return false;  // empty, or ends with a dot
-  if (dominio.empty() || dominio.size() > 253) return false;
+  if (dominio.empty()) return false;
   std::size_t desde = 0;
   while (true) {
     const std::size_t punto = dominio.find('.', desde);

@@ -17,25 +17,6 @@ namespace remoto {
 
 const char* const kNoEncontrado = "<html><body><br><h2>\xA1" "An\xE1lisis no encontrado!</h2></body></html>";
 
-std::string Saca(const std::string& text, const std::string& tag) {
-  const std::string mayus = UpperCase(text);
-  const std::size_t p = mayus.find(tag);
-  if (p == std::string::npos) return {};
-  std::string vacia = tag;
-  if (!vacia.empty() && vacia.back() == '>') vacia.replace(vacia.size() - 1, 1, "/>");
-  const std::size_t v = mayus.find(vacia);
-  if (v != std::string::npos && v < p) return {};
-  const std::size_t ini = text.find('>', p);
-  if (ini == std::string::npos) return {};
-  const std::size_t fin = text.find('<', ini + 1);
-  return text.substr(ini + 1, fin == std::string::npos ? std::string::npos : fin - ini - 1);
-}
-
-std::string Elimina(const std::string& text, const std::string& tag) {
-  const std::size_t p = UpperCase(text).find(tag);
-  return p == std::string::npos ? std::string() : text.substr(p);
-}
-
 }  // namespace remoto
 
 namespace {

@@ -48,11 +48,6 @@ class TEventos {
 };
 
 namespace remoto {
-// The text of `text` after `tag` (upper case, found ignoring case) up to the
-// next "<"; empty when absent or when its empty form comes first.
-std::string Saca(const std::string& text, const std::string& tag);
-// The text from the first occurrence of `tag` on; empty when absent.
-std::string Elimina(const std::string& text, const std::string& tag);
 // The page answered when the service does not know the analysis.
 extern const char* const kNoEncontrado;
 }  // namespace remoto

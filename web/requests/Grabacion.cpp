@@ -26,13 +26,6 @@ int FechaDeCampo(const std::string& s) {
   }
 }
 
-bool TieneControl(const std::string& s) {
-  return std::any_of(s.begin(), s.end(), [](char c) {
-    const auto b = static_cast<unsigned char>(c);
-    return b < 0x20 || b == 0x7F;
-  });
-}
-
 // The fields that go to a column of their own, with the column's length.
 struct CampoHoja {
   const char* campo;
@@ -100,6 +93,27 @@ void TDMVEREDADU::HazHojaCita() {
     TextoError = "Localizador de solicitud incorrecto";
     return;
   }
+  // The tests: the form's slots L0..L19, then the marks of the sheet (PRU-...).
+  std::vector<std::string> pruebas;
+  auto anade = [&](const std::string& v) {
+    const std::string c = UnaLinea(Trim(v));
+    if (c.empty() || c.find('\\') != std::string::npos) return;
+    if (std::none_of(pruebas.begin(), pruebas.end(), [&](const std::string& x) { return AnsiSameText(x, c); }))
+      pruebas.push_back(c);
+  };
+  for (int n = 0; n < 20; ++n) anade(Campos.Values("L" + IntToStr(n)));
+  for (std::size_t i = 0; i < Campos.Count(); ++i)
+    if (UpperCase(Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Campos.ValueFromIndex(i));
+  // Checked before any code of the sheet is looked up.
+  if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
+    RegLOG().Registra("Solicitud no grabada: " + falta);
+    TextoError = falta;
+    // The page was not saved: its token stays unused, so that the same page
+    // made whole is saved, not taken for a repeat.
+    Campos.SetValue("ACCIONID", AccionGrabada);
+    GrabaSesion(Campos.Values("IP"));
+    return;
+  }
   std::string sexo = UpperCase(Trim(Campos.Values("SEXO"))).substr(0, 1);
   if (sexo != "H" && sexo != "M") sexo = "X";
   const int fnac = FechaDeCampo(Campos.Values("FNAC"));
@@ -127,26 +141,6 @@ void TDMVEREDADU::HazHojaCita() {
     const std::string v = UnaLinea(Campos.Values("EXTRA" + k));
     if (!v.empty()) extrasMemo += k + "=" + v + "\r\n";
     p.push_back(Param("EXTRA" + k, v.size() > 10 ? std::string("*") : v));
-  }
-  // The tests: the form's slots L0..L19, then the marks of the sheet (PRU-...).
-  std::vector<std::string> pruebas;
-  auto anade = [&](const std::string& v) {
-    const std::string c = UnaLinea(Trim(v));
-    if (c.empty() || c.find('\\') != std::string::npos) return;
-    if (std::none_of(pruebas.begin(), pruebas.end(), [&](const std::string& x) { return AnsiSameText(x, c); }))
-      pruebas.push_back(c);
-  };
-  for (int n = 0; n < 20; ++n) anade(Campos.Values("L" + IntToStr(n)));
-  for (std::size_t i = 0; i < Campos.Count(); ++i)
-    if (UpperCase(Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Campos.ValueFromIndex(i));
-  if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
-    RegLOG().Registra("Solicitud no grabada: " + falta);
-    TextoError = falta;
-    // The page was not saved: its token stays unused, so that the same page
-    // made whole is saved, not taken for a repeat.
-    Campos.SetValue("ACCIONID", AccionGrabada);
-    GrabaSesion(Campos.Values("IP"));
-    return;
   }
   std::string lista;
   for (const std::string& c : pruebas) lista += "+" + c + "\\";
