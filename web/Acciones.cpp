@@ -36,66 +36,81 @@ constexpr const char* kSinInformes = "Acceso denegado a los informes";
 // Whether an action loads the session user's profile before it runs.
 enum class Perfil { Carga, NoCarga };
 
-struct TAccion {
-  TAccion(const char* a, const char* p, Derecho d, const char* n = nullptr, Perfil f = Perfil::Carga)
-      : accion(a), plantilla(p), puede(d), negativa(n), perfil(f) {}
+}  // namespace
+
+// One row of the action table: the action's name, its template, who may run
+// it, its own refusal (nullptr for the general one), whether it loads the
+// profile and its handler (nullptr: the template only). A handler gets the
+// row's template and answers the template of the page.
+struct TDMVEREDADU::TAccion {
+  using Manejador = std::string (TDMVEREDADU::*)(const std::string& plantilla);
+  TAccion(const char* a, const char* p, Derecho d, Manejador m = nullptr, const char* n = nullptr,
+          Perfil f = Perfil::Carga)
+      : accion(a), plantilla(p), puede(d), maneja(m), negativa(n), perfil(f) {}
   const char* accion;
   const char* plantilla;
   Derecho puede;
-  // The row's own refusal, or nullptr for the general one.
+  Manejador maneja;
   const char* negativa;
   Perfil perfil;
+
+  static const std::array<TAccion, 33> kTabla;
+  // The row of an action, looked up ignoring case; nullptr when none.
+  static const TAccion* Busca(const std::string& accion) {
+    for (const TAccion& a : kTabla)
+      if (SameText(accion, a.accion)) return &a;
+    return nullptr;
+  }
 };
 
-// The row number selects the handler; each row says who may run it.
-const std::array<TAccion, 33> kAcciones = {{
-    {"ACCESO", "MENU.HTM", Todos, nullptr, Perfil::NoCarga},
+// The rows in the order of the table that sites know.
+const std::array<TDMVEREDADU::TAccion, 33> TDMVEREDADU::TAccion::kTabla = {{
+    {"ACCESO", "MENU.HTM", Todos, nullptr, nullptr, Perfil::NoCarga},
     {"CONSULTA", "CONSULTA.HTM", Consulta},
-    {"LISTA", "LISTA.HTM", Consulta},
-    {"LISTANOMBRE", "LISTA2.HTM", Consulta},
-    {"INFORME", "*", Informes, kSinInformes, Perfil::NoCarga},
+    {"LISTA", "LISTA.HTM", Consulta, &TDMVEREDADU::FilaLista},
+    {"LISTANOMBRE", "LISTA2.HTM", Consulta, &TDMVEREDADU::FilaLista},
+    {"INFORME", "*", Informes, &TDMVEREDADU::FilaInforme, kSinInformes, Perfil::NoCarga},
     {"ESTADO", "ESTADO.HTM", Estado},
     // Any session with the report right; the batch takes only what the
     // user's access condition lets him see.
-    {"INFORMEC", "*", Informes, kSinInformes, Perfil::NoCarga},
+    {"INFORMEC", "*", Informes, &TDMVEREDADU::FilaLote, kSinInformes, Perfil::NoCarga},
     {"PETICIONL", "PETICIONL.HTM", Peticiones},
     {"PETICIONC", "PETICIONC.HTM", Peticiones},
-    {"PETICIONLT", "PETICIONLT.HTM", Peticiones},
-    {"HISTORIA", "HISTORIA.HTM", Peticiones},
-    {"PETICION", "PETICION.HTM", Peticiones},
-    {"PETICIONV", "HOJACITA.HTM", Peticiones},
+    {"PETICIONLT", "PETICIONLT.HTM", Peticiones, &TDMVEREDADU::FilaFiltrosBuzon},
+    {"HISTORIA", "HISTORIA.HTM", Peticiones, &TDMVEREDADU::FilaHistoria},
+    {"PETICION", "PETICION.HTM", Peticiones, &TDMVEREDADU::FilaPeticion},
+    {"PETICIONV", "HOJACITA.HTM", Peticiones, &TDMVEREDADU::FilaHojaCita},
     {"CATALOGOL", "CATALOGOL.HTM", Catalogo},
-    {"CATALOGO", "CATALOGO.HTM", Catalogo},
+    {"CATALOGO", "CATALOGO.HTM", Catalogo, &TDMVEREDADU::FilaCatalogo},
     {"MENU", "MENU.HTM", Todos},
-    {"MONITOR", "MONITOR.HTM", Monitor},
-    {"USR", "USR.HTM", Administracion},
-    {"GRUPO", "GRUPO.HTM", Administracion},
-    {"USRLIS", "USRLIS.HTM", Administracion},
-    {"GRUPOLIS", "GRUPOLIS.HTM", Administracion},
+    {"MONITOR", "MONITOR.HTM", Monitor, &TDMVEREDADU::FilaMonitor},
+    {"USR", "USR.HTM", Administracion, &TDMVEREDADU::FilaUsuario},
+    {"GRUPO", "GRUPO.HTM", Administracion, &TDMVEREDADU::FilaGrupo},
+    {"USRLIS", "USRLIS.HTM", Administracion, &TDMVEREDADU::FilaGuardaUsuario},
+    {"GRUPOLIS", "GRUPOLIS.HTM", Administracion, &TDMVEREDADU::FilaGuardaGrupo},
     {"MENUESP", "MENU.HTM", Todos},
     {"HOJACITAV", "HOJACITA2.HTM", Peticiones},
-    {"GRUPOINI", "*", Administracion},
+    {"GRUPOINI", "*", Administracion, &TDMVEREDADU::FilaEnvios},
     {"MASPRUEBAS", "CATALOGOL2.HTM", Catalogo},
-    {"AYUDAPRUEBAS", "CATALOGO2.HTM", Catalogo},
+    {"AYUDAPRUEBAS", "CATALOGO2.HTM", Catalogo, &TDMVEREDADU::FilaCatalogo},
     {"MASMICRO", "CATALOGOM.HTM", Catalogo},
     {"DIR", "DIR.HTM", Directo},
-    {"PDF", "*", Informes, kSinInformes},
-    {"EVOLUCION", "*", Informes},
-    {"PETICIONN", "PETICION.HTM", Peticiones},
-    {"BORRABUZON", "PETICIONL.HTM", Peticiones},
+    {"PDF", "*", Informes, &TDMVEREDADU::FilaPDF, kSinInformes},
+    {"EVOLUCION", "*", Informes, &TDMVEREDADU::FilaEvolucion},
+    {"PETICIONN", "PETICION.HTM", Peticiones, &TDMVEREDADU::FilaPeticionPorFecha},
+    {"BORRABUZON", "PETICIONL.HTM", Peticiones, &TDMVEREDADU::FilaBorraBuzon},
     // The exit button: the session ends on the server, not only in the page.
-    {"SALIR", "index.htm", Todos, nullptr, Perfil::NoCarga},
+    {"SALIR", "index.htm", Todos, &TDMVEREDADU::FilaSalir, nullptr, Perfil::NoCarga},
 }};
 
-constexpr int kFilaSalir = 32;
-
-int BuscaAccion(const std::string& accion) {
-  for (std::size_t i = 0; i < kAcciones.size(); ++i)
-    if (SameText(accion, kAcciones[i].accion)) return static_cast<int>(i);
-  return -1;
+std::string TDMVEREDADU::PlantillaDe(const std::string& accion) {
+  const TAccion* fila = TAccion::Busca(accion);
+  if (!fila) throw Exception("Sin fila en la tabla de acciones: " + accion);
+  return fila->plantilla;
 }
 
-std::string Plantilla(int fila) { return kAcciones[static_cast<std::size_t>(fila)].plantilla; }
+namespace {
+
 
 int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
 
@@ -167,21 +182,20 @@ std::string TDMVEREDADU::CaminoOrdinario() {
   }
   SesionAceptada = true;
   if (!Campos.Values("PID").empty()) NormalizaPID();
-  const int fila = BuscaAccion(Accion);
+  const TAccion* accion = TAccion::Busca(Accion);
   RegLOG().Registra("Accion: " + Accion);
-  if (fila < 0 || kAcciones[static_cast<std::size_t>(fila)].perfil == Perfil::Carga) CargaUSR();
-  if (fila < 0) return "zenta.htm";
-  const TAccion& accion = kAcciones[static_cast<std::size_t>(fila)];
-  if (!accion.puede(Usuario, SesionDePaciente())) {
+  if (!accion || accion->perfil == Perfil::Carga) CargaUSR();
+  if (!accion) return "zenta.htm";
+  if (!accion->puede(Usuario, SesionDePaciente())) {
     RegLOG().Registra("Accion no permitida " + Accion + " para " + Usuario.Codigo);
-    if (accion.negativa) {
+    if (accion->negativa) {
       Detalle = false;
-      throw EMensajeWeb(accion.negativa);
+      throw EMensajeWeb(accion->negativa);
     }
     throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
                     "Opción no permitida para este usuario"_w);
   }
-  return EjecutaFila(fila, accion.plantilla);
+  return accion->maneja ? (this->*accion->maneja)(accion->plantilla) : accion->plantilla;
 }
 
 bool FechaIlegible(const std::string& texto) { return !Trim(texto).empty() && StrToFecha(Trim(texto)) == 0; }
@@ -191,8 +205,8 @@ std::string AvisoFechaIlegible(const std::string& texto) {
 }
 
 bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {
-  const int fila = BuscaAccion(accion);
-  return fila >= 0 && kAcciones[static_cast<std::size_t>(fila)].puede(Usuario, SesionDePaciente());
+  const TAccion* fila = TAccion::Busca(accion);
+  return fila && fila->puede(Usuario, SesionDePaciente());
 }
 
 void TDMVEREDADU::FiltrosDeLista() {
@@ -210,112 +224,130 @@ void TDMVEREDADU::FiltrosDeLista() {
   Fecha = Numero(Campos.Values("FECHA"));
 }
 
-std::string TDMVEREDADU::EjecutaFila(int fila, std::string plantilla) {
-  switch (fila) {
-    case 2:
-    case 3: {
-      FiltrosDeLista();
-      if (SID == 0 && (!ListaNombre.empty() || !ListaExtra4.empty())) plantilla = Plantilla(3);
-      Hasta = Numero(Campos.Values("HASTA"));
-      if (Hasta == 0 && !Campos.Values("FECHA2").empty()) Hasta = StrToFecha(Campos.Values("FECHA2"));
-      if (Fecha == 0 && !Campos.Values("AUXFECHA").empty()) Fecha = StrToFecha(Campos.Values("AUXFECHA"));
-      // A date that does not read lists nothing and says why, rather than
-      // a list of no analyses (or one without that bound).
-      for (const char* campo : {"AUXFECHA", "FECHA2"}) {
-        if (!FechaIlegible(Campos.Values(campo))) continue;
-        TextoError = AvisoFechaIlegible(Campos.Values(campo));
-        return plantilla;
-      }
-      Desde = Numero(Campos.Values("DESDE"));
-      CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
-      ListaDemos = Campos.Values("DEMOS");
-      const TOcupado ocupado(*this);
-      if (Usuario.Condicion.find("='#") == std::string::npos) {
-        PreparaListado();
-      } else {
-        ListaRemota = true;
-        if (Desde == 0) Desde = Fecha;
-        if (Hasta == 0) Hasta = Fecha;
-        PreparaListado2();
-        plantilla = Plantilla(2);
-      }
-      return plantilla;
-    }
-    case 4: {
-      SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
-      Fecha = Numero(Campos.Values("XFECHA"));
-      const std::string tipo = Trim(Campos.Values("TIPO"));
-      const char modo = tipo.empty() ? ' ' : tipo[0];
-      if (SID == 0 || Fecha == 0) BuscaPorDemograficos();
-      {
-        const TOcupado ocupado(*this);
-        HazInforme(SID, Fecha, "", modo);
-      }
-      return HTMLPropio.empty() ? plantilla : "-";
-    }
-    case 6: {
-      int fecha = 0;
-      if (!FechaDeLote(Campos.Values("FECHA"), Campos.Values("AUXFECHA"), fecha)) {
-        RegLOG().Registra("lote: fecha no válida"_w);
-        throw EMensajeWeb("La fecha del lote no es válida: escriba el día como dd/mm/aaaa"_w);
-      }
-      RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
-      const std::string estado = Trim(Campos.Values("ESTADO"));
-      {
-        const TOcupado ocupado(*this);
-        HazLote(fecha, estado.empty() ? ' ' : estado[0]);
-      }
-      return plantilla;
-    }
-    case 9:
-      ListaPID = Trim(Campos.Values("PID"));
-      ListaNombre = Trim(Campos.Values("NOMBRE"));
-      SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
-      Fecha = Numero(Campos.Values("FECHA"));
-      Hasta = Numero(Campos.Values("HASTA"));
-      return plantilla;
-    case 10: case 11: case 12: case 30:
-      return FilaPeticion(fila, plantilla);
-    case 14:
-    case 25:
-      EntradaCatalogo(Campos.Values("CODIGO"));
-      return plantilla;
-    case 16: {
-      ListaPID.clear();
-      ListaNombre.clear();
-      SID = 0;
-      Fecha = 0;
-      if (Campos.Values("FILTRO").empty()) {
-        const std::string primero = Tipos::ExtraeCampo(Usuario.Filtros, 1, '\\');
-        const std::size_t eq = primero.find('=');
-        Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
-      }
-      const TOcupado ocupado(*this);
-      PreparaListado();
-      return plantilla;
-    }
-    case 17: case 18: case 19: case 20: case 31:
-      return FilaAdministracion(fila, plantilla);
-    case 23:
-      if (Usuario.Tipo == 1 || Usuario.Tipo == 2) IniEnvios();
-      else HTMLRespuesta = std::string(kMarcoEnvios) + "</body></html>";
-      return plantilla;
-    case 28:
-      SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
-      Fecha = Numero(Campos.Values("XFECHA"));
-      HazPDF(SID, Fecha, Campos.Values("PRUEBA"));
-      return plantilla;
-    case kFilaSalir:
-      CierraSesion();
-      return plantilla;
-    case 29:
-      ListaPID = Trim(Campos.Values("PID"));
-      CompruebaPaciente(ListaPID);
-      HTMLRespuesta = Evoluciona(ListaPID, Numero(Campos.Values("POS")));
-      return plantilla;
-    default:
-      return plantilla;
+// LISTA and LISTANOMBRE: the analysis list, local or from the remote
+// report service.
+std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
+  std::string plantilla = plantillaFila;
+  FiltrosDeLista();
+  if (SID == 0 && (!ListaNombre.empty() || !ListaExtra4.empty())) plantilla = PlantillaDe("LISTANOMBRE");
+  Hasta = Numero(Campos.Values("HASTA"));
+  if (Hasta == 0 && !Campos.Values("FECHA2").empty()) Hasta = StrToFecha(Campos.Values("FECHA2"));
+  if (Fecha == 0 && !Campos.Values("AUXFECHA").empty()) Fecha = StrToFecha(Campos.Values("AUXFECHA"));
+  // A date that does not read lists nothing and says why, rather than
+  // a list of no analyses (or one without that bound).
+  for (const char* campo : {"AUXFECHA", "FECHA2"}) {
+    if (!FechaIlegible(Campos.Values(campo))) continue;
+    TextoError = AvisoFechaIlegible(Campos.Values(campo));
+    return plantilla;
   }
+  Desde = Numero(Campos.Values("DESDE"));
+  CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
+  ListaDemos = Campos.Values("DEMOS");
+  const TOcupado ocupado(*this);
+  if (Usuario.Condicion.find("='#") == std::string::npos) {
+    PreparaListado();
+  } else {
+    ListaRemota = true;
+    if (Desde == 0) Desde = Fecha;
+    if (Hasta == 0) Hasta = Fecha;
+    PreparaListado2();
+    plantilla = PlantillaDe("LISTA");
+  }
+  return plantilla;
+}
+
+// INFORME: the report of one analysis, by its SID and date or by its
+// demographic values.
+std::string TDMVEREDADU::FilaInforme(const std::string& plantilla) {
+  SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
+  Fecha = Numero(Campos.Values("XFECHA"));
+  const std::string tipo = Trim(Campos.Values("TIPO"));
+  const char modo = tipo.empty() ? ' ' : tipo[0];
+  if (SID == 0 || Fecha == 0) BuscaPorDemograficos();
+  {
+    const TOcupado ocupado(*this);
+    HazInforme(SID, Fecha, "", modo);
+  }
+  return HTMLPropio.empty() ? plantilla : "-";
+}
+
+// INFORMEC: the day batch.
+std::string TDMVEREDADU::FilaLote(const std::string& plantilla) {
+  int fecha = 0;
+  if (!FechaDeLote(Campos.Values("FECHA"), Campos.Values("AUXFECHA"), fecha)) {
+    RegLOG().Registra("lote: fecha no válida"_w);
+    throw EMensajeWeb("La fecha del lote no es válida: escriba el día como dd/mm/aaaa"_w);
+  }
+  RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
+  const std::string estado = Trim(Campos.Values("ESTADO"));
+  {
+    const TOcupado ocupado(*this);
+    HazLote(fecha, estado.empty() ? ' ' : estado[0]);
+  }
+  return plantilla;
+}
+
+// PETICIONLT: the filters of the request list.
+std::string TDMVEREDADU::FilaFiltrosBuzon(const std::string& plantilla) {
+  ListaPID = Trim(Campos.Values("PID"));
+  ListaNombre = Trim(Campos.Values("NOMBRE"));
+  SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
+  Fecha = Numero(Campos.Values("FECHA"));
+  Hasta = Numero(Campos.Values("HASTA"));
+  return plantilla;
+}
+
+// CATALOGO and AYUDAPRUEBAS: the catalogue entry into the fields.
+std::string TDMVEREDADU::FilaCatalogo(const std::string& plantilla) {
+  EntradaCatalogo(Campos.Values("CODIGO"));
+  return plantilla;
+}
+
+// MONITOR: the monitor list, with the user's first list filter when the
+// request names none.
+std::string TDMVEREDADU::FilaMonitor(const std::string& plantilla) {
+  ListaPID.clear();
+  ListaNombre.clear();
+  SID = 0;
+  Fecha = 0;
+  if (Campos.Values("FILTRO").empty()) {
+    const std::string primero = Tipos::ExtraeCampo(Usuario.Filtros, 1, '\\');
+    const std::size_t eq = primero.find('=');
+    Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
+  }
+  const TOcupado ocupado(*this);
+  PreparaListado();
+  return plantilla;
+}
+
+// GRUPOINI: the dispatch table, for the administrator or a group with its
+// own code; others get the empty frame.
+std::string TDMVEREDADU::FilaEnvios(const std::string& plantilla) {
+  if (Usuario.Tipo == 1 || Usuario.Tipo == 2) IniEnvios();
+  else HTMLRespuesta = std::string(kMarcoEnvios) + "</body></html>";
+  return plantilla;
+}
+
+// PDF: a stored document of an analysis.
+std::string TDMVEREDADU::FilaPDF(const std::string& plantilla) {
+  SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
+  Fecha = Numero(Campos.Values("XFECHA"));
+  HazPDF(SID, Fecha, Campos.Values("PRUEBA"));
+  return plantilla;
+}
+
+// EVOLUCION: the evolution page of a patient.
+std::string TDMVEREDADU::FilaEvolucion(const std::string& plantilla) {
+  ListaPID = Trim(Campos.Values("PID"));
+  CompruebaPaciente(ListaPID);
+  HTMLRespuesta = Evoluciona(ListaPID, Numero(Campos.Values("POS")));
+  return plantilla;
+}
+
+// SALIR: the session ends.
+std::string TDMVEREDADU::FilaSalir(const std::string& plantilla) {
+  CierraSesion();
+  return plantilla;
 }
 
 // INFORME without a SID and date: the newest live analysis whose demographic

@@ -13,32 +13,44 @@ int FechaDe(const std::string& s) {
 }
 }  // namespace
 
-std::string TDMVEREDADU::FilaPeticion(int fila, std::string plantilla) {
-  if (fila == 12) {
-    HazHojaCita();
-    return "PETICIONL.HTM";
-  }
+// PETICIONV: the request sheet is saved; the page is the request list's.
+std::string TDMVEREDADU::FilaHojaCita(const std::string&) {
+  HazHojaCita();
+  return PlantillaDe("PETICIONL");
+}
+
+// HISTORIA: the patient lookup. A patient found keeps the lookup page; none
+// found opens the request form (or the request list) with the user's
+// demographic defaults.
+std::string TDMVEREDADU::FilaHistoria(const std::string& plantilla) {
   const int fecha = FechaDe(Campos.Values("FECHA"));
-  if (fila == 10) {
-    bool hay;
-    {
-      const TOcupado ocupado(*this);
-      hay = CargaPaciente(fecha);
-    }
-    // A patient found keeps the lookup page; none found opens the request
-    // form (or the request list) with the user's demographic defaults.
-    if (hay) return plantilla;
-    for (int i = 0; i < 10; ++i) {
-      const std::string k = "DEMO" + IntToStr(i);
-      if (Campos.Values(k).empty()) Campos.SetValue(k, Usuario.Demos[i]);
-    }
-    return Campos.IndexOfName("BORRAR.X") >= 0 ? std::string("PETICIONL.HTM") : "PETICION.HTM";
+  bool hay;
+  {
+    const TOcupado ocupado(*this);
+    hay = CargaPaciente(fecha);
   }
-  const std::string id = Campos.Values("XCITA");
-  CargaCita(id, fila == 11 ? FechaDe(Campos.Values("XFCITA")) : fecha);
+  if (hay) return plantilla;
+  for (int i = 0; i < 10; ++i) {
+    const std::string k = "DEMO" + IntToStr(i);
+    if (Campos.Values(k).empty()) Campos.SetValue(k, Usuario.Demos[i]);
+  }
+  return PlantillaDe(Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION");
+}
+
+// PETICION and PETICIONN: a request into its form, the form as the whole
+// answer. PETICION takes the request's date from XFCITA, PETICIONN from FECHA.
+std::string TDMVEREDADU::CitaEnFormulario(int fecha) {
+  CargaCita(Campos.Values("XCITA"), fecha);
   HTMLRespuesta = HTMLPropio;
-  (void)plantilla;
   return "*";
+}
+
+std::string TDMVEREDADU::FilaPeticion(const std::string&) {
+  return CitaEnFormulario(FechaDe(Campos.Values("XFCITA")));
+}
+
+std::string TDMVEREDADU::FilaPeticionPorFecha(const std::string&) {
+  return CitaEnFormulario(FechaDe(Campos.Values("FECHA")));
 }
 
 // A request of the mailbox is removed by the administrator or by its own
@@ -73,16 +85,9 @@ void TDMVEREDADU::BorraSolicitud(const std::string& loc) {
   }
 }
 
-std::string TDMVEREDADU::FilaAdministracion(int fila, std::string plantilla) {
-  switch (fila) {
-    case 17: case 18: case 19: case 20:
-      return FilaUsuarios(fila, plantilla);
-    case 31: {
-      const std::string loc = Campos.Values("XCITA");
-      if (!loc.empty()) BorraSolicitud(loc);
-      return "PETICIONL.HTM";
-    }
-    default:
-      return plantilla;
-  }
+// BORRABUZON: a request of the mailbox is removed; the page is the request list's.
+std::string TDMVEREDADU::FilaBorraBuzon(const std::string&) {
+  const std::string loc = Campos.Values("XCITA");
+  if (!loc.empty()) BorraSolicitud(loc);
+  return PlantillaDe("PETICIONL");
 }

@@ -254,17 +254,38 @@ class TDMVEREDADU {
   void RegistraIdUsuario();
   void CargaUsuarioWeb();
 
-  // The ordinary road's action table and row handlers.
+  // The ordinary road's action table (Acciones.cpp): each row carries its
+  // template, its rights and its handler, which gets the row's template and
+  // answers the template of the page.
+  struct TAccion;
+  // The template of the row of that action.
+  static std::string PlantillaDe(const std::string& accion);
   void NormalizaPID();
   void FiltrosDeLista();
-  std::string EjecutaFila(int fila, std::string plantilla);
-  std::string FilaPeticion(int fila, std::string plantilla);
-  std::string FilaAdministracion(int fila, std::string plantilla);
   void BuscaPorDemograficos();
   void EntradaCatalogo(const std::string& codigo);
   void FilaACampos(const std::string& tabla, const std::string& codigo);
-  // The web user and group administration rows (17 to 20).
-  std::string FilaUsuarios(int fila, std::string plantilla);
+  bool GuardaFormulario() const;
+  std::string CitaEnFormulario(int fecha);
+  std::string FilaLista(const std::string& plantilla);
+  std::string FilaInforme(const std::string& plantilla);
+  std::string FilaLote(const std::string& plantilla);
+  std::string FilaFiltrosBuzon(const std::string& plantilla);
+  std::string FilaHistoria(const std::string& plantilla);
+  std::string FilaPeticion(const std::string& plantilla);
+  std::string FilaHojaCita(const std::string& plantilla);
+  std::string FilaCatalogo(const std::string& plantilla);
+  std::string FilaMonitor(const std::string& plantilla);
+  std::string FilaUsuario(const std::string& plantilla);
+  std::string FilaGrupo(const std::string& plantilla);
+  std::string FilaGuardaUsuario(const std::string& plantilla);
+  std::string FilaGuardaGrupo(const std::string& plantilla);
+  std::string FilaEnvios(const std::string& plantilla);
+  std::string FilaPDF(const std::string& plantilla);
+  std::string FilaEvolucion(const std::string& plantilla);
+  std::string FilaPeticionPorFecha(const std::string& plantilla);
+  std::string FilaBorraBuzon(const std::string& plantilla);
+  std::string FilaSalir(const std::string& plantilla);
 
   // Requests answered before the ordinary road.
   void CodigoVerificacion();

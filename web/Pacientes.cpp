@@ -61,7 +61,7 @@ std::string TDMVEREDADU::CondicionAcceso() const {
 
 std::string TDMVEREDADU::LoginPaciente() {
   Accion = "LISTA";
-  std::string plantilla = "LISTA.HTM";
+  std::string plantilla = PlantillaDe("LISTA");
   ListaPID = Trim(Campos.Values("PID"));
   if (ListaPID.empty()) ListaPID = Campos.Values("USR");
   ListaNombre.clear();
