@@ -155,9 +155,9 @@ bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 
 void TDMVEREDADU::NormalizaPID() {
   const std::string ajustes = UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini")));
-  std::string pid = Campos.Values("PID");
+  std::string pid = Peticion_.Campos.Values("PID");
   RegLOG().Registra("Antes: " + pid);
-  if (ajustes.find(Usuario.Codigo + "=SI") != std::string::npos) {
+  if (ajustes.find(Sesion_.Usuario.Codigo + "=SI") != std::string::npos) {
     std::string p = UpperCase(pid);
     bool forma = !p.empty() && EsLetra(p.back());
     for (std::size_t i = 0; forma && i + 1 < p.size(); ++i) forma = EsDigito(p[i]);
@@ -168,31 +168,31 @@ void TDMVEREDADU::NormalizaPID() {
     }
   }
   RegLOG().Registra("despues:" + pid);
-  Campos.SetValue("PID", pid);
+  Peticion_.Campos.SetValue("PID", pid);
 }
 
 std::string TDMVEREDADU::CaminoOrdinario() {
   // Leaving without a session is no login attempt: the start page.
-  if (SameText(Accion, "SALIR") && Usuario.SesionID.empty()) return "index.htm";
+  if (SameText(Peticion_.Accion, "SALIR") && Sesion_.Usuario.SesionID.empty()) return "index.htm";
   std::string motivo;
-  if (!CompruebaUSR(Usuario.Clave, Campos.Values("IP"), motivo)) {
-    TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
+  if (!CompruebaUSR(Sesion_.Usuario.Clave, Peticion_.Campos.Values("IP"), motivo)) {
+    Respuesta_.TextoError = "Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " + motivo;
     RegLOG().Registra("Procesa Acceso no válido"_w);
     return "index.htm";
   }
-  SesionAceptada = true;
-  if (!Campos.Values("PID").empty()) NormalizaPID();
-  const TAccion* accion = TAccion::Busca(Accion);
-  RegLOG().Registra("Accion: " + Accion);
+  Sesion_.SesionAceptada = true;
+  if (!Peticion_.Campos.Values("PID").empty()) NormalizaPID();
+  const TAccion* accion = TAccion::Busca(Peticion_.Accion);
+  RegLOG().Registra("Accion: " + Peticion_.Accion);
   if (!accion || accion->perfil == Perfil::Carga) CargaUSR();
   if (!accion) return "zenta.htm";
-  if (!accion->puede(Usuario, SesionDePaciente())) {
-    RegLOG().Registra("Accion no permitida " + Accion + " para " + Usuario.Codigo);
+  if (!accion->puede(Sesion_.Usuario, SesionDePaciente())) {
+    RegLOG().Registra("Accion no permitida " + Peticion_.Accion + " para " + Sesion_.Usuario.Codigo);
     if (accion->negativa) {
-      Detalle = false;
+      Respuesta_.Detalle = false;
       throw EMensajeWeb(accion->negativa);
     }
-    throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+    throw EMensajeWeb("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
                     "Opción no permitida para este usuario"_w);
   }
   return accion->maneja ? (this->*accion->maneja)(accion->plantilla) : accion->plantilla;
@@ -206,22 +206,22 @@ std::string AvisoFechaIlegible(const std::string& texto) {
 
 bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {
   const TAccion* fila = TAccion::Busca(accion);
-  return fila && fila->puede(Usuario, SesionDePaciente());
+  return fila && fila->puede(Sesion_.Usuario, SesionDePaciente());
 }
 
 void TDMVEREDADU::FiltrosDeLista() {
   // A patient's list without a filter is his own.
-  if (SesionDePaciente() && Trim(Campos.Values("PID")).empty() && Trim(Campos.Values("SID")).empty())
-    Campos.SetValue("PID", Usuario.Codigo);
-  ListaPID = Trim(Campos.Values("PID"));
-  if (Usuario.Codigo == "SAP" && !ListaPID.empty()) {
-    if (ListaPID.size() < 10) ListaPID.insert(0, 10 - ListaPID.size(), '0');
-    Campos.SetValue("PID", ListaPID);
+  if (SesionDePaciente() && Trim(Peticion_.Campos.Values("PID")).empty() && Trim(Peticion_.Campos.Values("SID")).empty())
+    Peticion_.Campos.SetValue("PID", Sesion_.Usuario.Codigo);
+  Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
+  if (Sesion_.Usuario.Codigo == "SAP" && !Listado_.ListaPID.empty()) {
+    if (Listado_.ListaPID.size() < 10) Listado_.ListaPID.insert(0, 10 - Listado_.ListaPID.size(), '0');
+    Peticion_.Campos.SetValue("PID", Listado_.ListaPID);
   }
-  ListaExtra4 = Trim(Campos.Values("EXTRA4"));
-  ListaNombre = Trim(Campos.Values("NOMBRE"));
-  SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
-  Fecha = Numero(Campos.Values("FECHA"));
+  Listado_.ListaExtra4 = Trim(Peticion_.Campos.Values("EXTRA4"));
+  Listado_.ListaNombre = Trim(Peticion_.Campos.Values("NOMBRE"));
+  Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
+  Listado_.Fecha = Numero(Peticion_.Campos.Values("FECHA"));
 }
 
 // LISTA and LISTANOMBRE: the analysis list, local or from the remote
@@ -229,27 +229,27 @@ void TDMVEREDADU::FiltrosDeLista() {
 std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
   std::string plantilla = plantillaFila;
   FiltrosDeLista();
-  if (SID == 0 && (!ListaNombre.empty() || !ListaExtra4.empty())) plantilla = PlantillaDe("LISTANOMBRE");
-  Hasta = Numero(Campos.Values("HASTA"));
-  if (Hasta == 0 && !Campos.Values("FECHA2").empty()) Hasta = StrToFecha(Campos.Values("FECHA2"));
-  if (Fecha == 0 && !Campos.Values("AUXFECHA").empty()) Fecha = StrToFecha(Campos.Values("AUXFECHA"));
+  if (Listado_.SID == 0 && (!Listado_.ListaNombre.empty() || !Listado_.ListaExtra4.empty())) plantilla = PlantillaDe("LISTANOMBRE");
+  Listado_.Hasta = Numero(Peticion_.Campos.Values("HASTA"));
+  if (Listado_.Hasta == 0 && !Peticion_.Campos.Values("FECHA2").empty()) Listado_.Hasta = StrToFecha(Peticion_.Campos.Values("FECHA2"));
+  if (Listado_.Fecha == 0 && !Peticion_.Campos.Values("AUXFECHA").empty()) Listado_.Fecha = StrToFecha(Peticion_.Campos.Values("AUXFECHA"));
   // A date that does not read lists nothing and says why, rather than
   // a list of no analyses (or one without that bound).
   for (const char* campo : {"AUXFECHA", "FECHA2"}) {
-    if (!FechaIlegible(Campos.Values(campo))) continue;
-    TextoError = AvisoFechaIlegible(Campos.Values(campo));
+    if (!FechaIlegible(Peticion_.Campos.Values(campo))) continue;
+    Respuesta_.TextoError = AvisoFechaIlegible(Peticion_.Campos.Values(campo));
     return plantilla;
   }
-  Desde = Numero(Campos.Values("DESDE"));
-  CondicionDemos = TrataDemos(Campos.Values("DEMOS"));
-  ListaDemos = Campos.Values("DEMOS");
+  Listado_.Desde = Numero(Peticion_.Campos.Values("DESDE"));
+  Listado_.CondicionDemos = TrataDemos(Peticion_.Campos.Values("DEMOS"));
+  Listado_.ListaDemos = Peticion_.Campos.Values("DEMOS");
   const TOcupado ocupado(*this);
-  if (Usuario.Condicion.find("='#") == std::string::npos) {
+  if (Sesion_.Usuario.Condicion.find("='#") == std::string::npos) {
     PreparaListado();
   } else {
-    ListaRemota = true;
-    if (Desde == 0) Desde = Fecha;
-    if (Hasta == 0) Hasta = Fecha;
+    Listado_.ListaRemota = true;
+    if (Listado_.Desde == 0) Listado_.Desde = Listado_.Fecha;
+    if (Listado_.Hasta == 0) Listado_.Hasta = Listado_.Fecha;
     PreparaListado2();
     plantilla = PlantillaDe("LISTA");
   }
@@ -259,27 +259,27 @@ std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
 // INFORME: the report of one analysis, by its SID and date or by its
 // demographic values.
 std::string TDMVEREDADU::FilaInforme(const std::string& plantilla) {
-  SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
-  Fecha = Numero(Campos.Values("XFECHA"));
-  const std::string tipo = Trim(Campos.Values("TIPO"));
+  Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("XSID")), 0);
+  Listado_.Fecha = Numero(Peticion_.Campos.Values("XFECHA"));
+  const std::string tipo = Trim(Peticion_.Campos.Values("TIPO"));
   const char modo = tipo.empty() ? ' ' : tipo[0];
-  if (SID == 0 || Fecha == 0) BuscaPorDemograficos();
+  if (Listado_.SID == 0 || Listado_.Fecha == 0) BuscaPorDemograficos();
   {
     const TOcupado ocupado(*this);
-    HazInforme(SID, Fecha, "", modo);
+    HazInforme(Listado_.SID, Listado_.Fecha, "", modo);
   }
-  return HTMLPropio.empty() ? plantilla : "-";
+  return Respuesta_.HTMLPropio.empty() ? plantilla : "-";
 }
 
 // INFORMEC: the day batch.
 std::string TDMVEREDADU::FilaLote(const std::string& plantilla) {
   int fecha = 0;
-  if (!FechaDeLote(Campos.Values("FECHA"), Campos.Values("AUXFECHA"), fecha)) {
+  if (!FechaDeLote(Peticion_.Campos.Values("FECHA"), Peticion_.Campos.Values("AUXFECHA"), fecha)) {
     RegLOG().Registra("lote: fecha no válida"_w);
     throw EMensajeWeb("La fecha del lote no es válida: escriba el día como dd/mm/aaaa"_w);
   }
   RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
-  const std::string estado = Trim(Campos.Values("ESTADO"));
+  const std::string estado = Trim(Peticion_.Campos.Values("ESTADO"));
   {
     const TOcupado ocupado(*this);
     HazLote(fecha, estado.empty() ? ' ' : estado[0]);
@@ -289,31 +289,31 @@ std::string TDMVEREDADU::FilaLote(const std::string& plantilla) {
 
 // PETICIONLT: the filters of the request list.
 std::string TDMVEREDADU::FilaFiltrosBuzon(const std::string& plantilla) {
-  ListaPID = Trim(Campos.Values("PID"));
-  ListaNombre = Trim(Campos.Values("NOMBRE"));
-  SID = StrToInt64Def(Trim(Campos.Values("SID")), 0);
-  Fecha = Numero(Campos.Values("FECHA"));
-  Hasta = Numero(Campos.Values("HASTA"));
+  Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
+  Listado_.ListaNombre = Trim(Peticion_.Campos.Values("NOMBRE"));
+  Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
+  Listado_.Fecha = Numero(Peticion_.Campos.Values("FECHA"));
+  Listado_.Hasta = Numero(Peticion_.Campos.Values("HASTA"));
   return plantilla;
 }
 
 // CATALOGO and AYUDAPRUEBAS: the catalogue entry into the fields.
 std::string TDMVEREDADU::FilaCatalogo(const std::string& plantilla) {
-  EntradaCatalogo(Campos.Values("CODIGO"));
+  EntradaCatalogo(Peticion_.Campos.Values("CODIGO"));
   return plantilla;
 }
 
 // MONITOR: the monitor list, with the user's first list filter when the
 // request names none.
 std::string TDMVEREDADU::FilaMonitor(const std::string& plantilla) {
-  ListaPID.clear();
-  ListaNombre.clear();
-  SID = 0;
-  Fecha = 0;
-  if (Campos.Values("FILTRO").empty()) {
-    const std::string primero = Tipos::ExtraeCampo(Usuario.Filtros, 1, '\\');
+  Listado_.ListaPID.clear();
+  Listado_.ListaNombre.clear();
+  Listado_.SID = 0;
+  Listado_.Fecha = 0;
+  if (Peticion_.Campos.Values("FILTRO").empty()) {
+    const std::string primero = Tipos::ExtraeCampo(Sesion_.Usuario.Filtros, 1, '\\');
     const std::size_t eq = primero.find('=');
-    Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
+    Peticion_.Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
   }
   const TOcupado ocupado(*this);
   PreparaListado();
@@ -323,24 +323,24 @@ std::string TDMVEREDADU::FilaMonitor(const std::string& plantilla) {
 // GRUPOINI: the dispatch table, for the administrator or a group with its
 // own code; others get the empty frame.
 std::string TDMVEREDADU::FilaEnvios(const std::string& plantilla) {
-  if (Usuario.Tipo == 1 || Usuario.Tipo == 2) IniEnvios();
-  else HTMLRespuesta = std::string(kMarcoEnvios) + "</body></html>";
+  if (Sesion_.Usuario.Tipo == 1 || Sesion_.Usuario.Tipo == 2) IniEnvios();
+  else Respuesta_.HTMLRespuesta = std::string(kMarcoEnvios) + "</body></html>";
   return plantilla;
 }
 
 // PDF: a stored document of an analysis.
 std::string TDMVEREDADU::FilaPDF(const std::string& plantilla) {
-  SID = StrToInt64Def(Trim(Campos.Values("XSID")), 0);
-  Fecha = Numero(Campos.Values("XFECHA"));
-  HazPDF(SID, Fecha, Campos.Values("PRUEBA"));
+  Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("XSID")), 0);
+  Listado_.Fecha = Numero(Peticion_.Campos.Values("XFECHA"));
+  HazPDF(Listado_.SID, Listado_.Fecha, Peticion_.Campos.Values("PRUEBA"));
   return plantilla;
 }
 
 // EVOLUCION: the evolution page of a patient.
 std::string TDMVEREDADU::FilaEvolucion(const std::string& plantilla) {
-  ListaPID = Trim(Campos.Values("PID"));
-  CompruebaPaciente(ListaPID);
-  HTMLRespuesta = Evoluciona(ListaPID, Numero(Campos.Values("POS")));
+  Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
+  CompruebaPaciente(Listado_.ListaPID);
+  Respuesta_.HTMLRespuesta = Evoluciona(Listado_.ListaPID, Numero(Peticion_.Campos.Values("POS")));
   return plantilla;
 }
 
@@ -355,13 +355,13 @@ std::string TDMVEREDADU::FilaSalir(const std::string& plantilla) {
 void TDMVEREDADU::BuscaPorDemograficos() {
   std::string columna, valor;
   for (int i = 0; i < 10; ++i) {
-    const std::string v = Trim(Campos.Values("XDEMO" + IntToStr(i)));
+    const std::string v = Trim(Peticion_.Campos.Values("XDEMO" + IntToStr(i)));
     if (!v.empty()) {
       columna = "DEMO" + IntToStr(i);
       valor = v;
     }
   }
-  const std::string orden = Campos.Values("ORDERPLACERNUMBER");
+  const std::string orden = Peticion_.Campos.Values("ORDERPLACERNUMBER");
   if (!orden.empty()) {
     columna = "DEMO4";
     valor = orden;
@@ -374,8 +374,8 @@ void TDMVEREDADU::BuscaPorDemograficos() {
   TFila fila(*Nucleus, "SELECT SID, FECHA FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC, SID DESC",
              {Param("VALOR", valor)});
   if (!fila.Existe()) return;
-  SID = fila.Numero("SID");
-  Fecha = static_cast<int>(fila.Numero("FECHA"));
+  Listado_.SID = fila.Numero("SID");
+  Listado_.Fecha = static_cast<int>(fila.Numero("FECHA"));
 }
 
 void TDMVEREDADU::EntradaCatalogo(const std::string& codigo) {
@@ -384,7 +384,7 @@ void TDMVEREDADU::EntradaCatalogo(const std::string& codigo) {
                {Param("CODIGO", codigo)});
     if (fila.Existe())
       for (std::size_t i = 0; i < fila.Columnas(); ++i)
-        Campos.SetValue(fila.NombreColumna(i), fila.Texto(fila.NombreColumna(i)));
+        Peticion_.Campos.SetValue(fila.NombreColumna(i), fila.Texto(fila.NombreColumna(i)));
   }
   TFila fila(*Nucleus, "SELECT DATOS FROM CATALOGO WHERE CODIGO=:CODIGO AND ESTADO='S'",
              {Param("CODIGO", codigo)});
@@ -393,6 +393,6 @@ void TDMVEREDADU::EntradaCatalogo(const std::string& codigo) {
   for (const std::string& linea : datos) {
     const std::size_t eq = linea.find('=');
     if (eq == std::string::npos || eq < 2) continue;
-    Campos.SetValue(linea.substr(1, eq - 1), linea.substr(eq + 1));
+    Peticion_.Campos.SetValue(linea.substr(1, eq - 1), linea.substr(eq + 1));
   }
 }

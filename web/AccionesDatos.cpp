@@ -23,7 +23,7 @@ std::string TDMVEREDADU::FilaHojaCita(const std::string&) {
 // found opens the request form (or the request list) with the user's
 // demographic defaults.
 std::string TDMVEREDADU::FilaHistoria(const std::string& plantilla) {
-  const int fecha = FechaDe(Campos.Values("FECHA"));
+  const int fecha = FechaDe(Peticion_.Campos.Values("FECHA"));
   bool hay;
   {
     const TOcupado ocupado(*this);
@@ -32,25 +32,25 @@ std::string TDMVEREDADU::FilaHistoria(const std::string& plantilla) {
   if (hay) return plantilla;
   for (int i = 0; i < 10; ++i) {
     const std::string k = "DEMO" + IntToStr(i);
-    if (Campos.Values(k).empty()) Campos.SetValue(k, Usuario.Demos[i]);
+    if (Peticion_.Campos.Values(k).empty()) Peticion_.Campos.SetValue(k, Sesion_.Usuario.Demos[i]);
   }
-  return PlantillaDe(Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION");
+  return PlantillaDe(Peticion_.Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION");
 }
 
 // PETICION and PETICIONN: a request into its form, the form as the whole
 // answer. PETICION takes the request's date from XFCITA, PETICIONN from FECHA.
 std::string TDMVEREDADU::CitaEnFormulario(int fecha) {
-  CargaCita(Campos.Values("XCITA"), fecha);
-  HTMLRespuesta = HTMLPropio;
+  CargaCita(Peticion_.Campos.Values("XCITA"), fecha);
+  Respuesta_.HTMLRespuesta = Respuesta_.HTMLPropio;
   return "*";
 }
 
 std::string TDMVEREDADU::FilaPeticion(const std::string&) {
-  return CitaEnFormulario(FechaDe(Campos.Values("XFCITA")));
+  return CitaEnFormulario(FechaDe(Peticion_.Campos.Values("XFCITA")));
 }
 
 std::string TDMVEREDADU::FilaPeticionPorFecha(const std::string&) {
-  return CitaEnFormulario(FechaDe(Campos.Values("FECHA")));
+  return CitaEnFormulario(FechaDe(Peticion_.Campos.Values("FECHA")));
 }
 
 // A request of the mailbox is removed by the administrator or by its own
@@ -65,29 +65,29 @@ void TDMVEREDADU::BorraSolicitud(const std::string& loc) {
     dueno = f.Texto("QUIEN");
   }
   if (!existe) {
-    TextoError = "La solicitud " + loc + " no existe: no se ha borrado";
+    Respuesta_.TextoError = "La solicitud " + loc + " no existe: no se ha borrado";
     return;
   }
-  if (Usuario.Tipo != 1 && dueno != Usuario.Grupo) {
+  if (Sesion_.Usuario.Tipo != 1 && dueno != Sesion_.Usuario.Grupo) {
     RegLOG().Registra("Solicitud de otro grupo: " + loc);
-    TextoError = "La solicitud " + loc + " no es de su centro: no se ha borrado";
+    Respuesta_.TextoError = "La solicitud " + loc + " no es de su centro: no se ha borrado";
     return;
   }
-  const std::string sql = Usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
+  const std::string sql = Sesion_.Usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
                                             : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
   Parametros p{Param("LOC", loc)};
-  if (Usuario.Tipo != 1) p.push_back(Param("QUIEN", Usuario.Grupo));
+  if (Sesion_.Usuario.Tipo != 1) p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
   try {
     Nucleus->EjecutaQuery(sql, false, p);
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Error al borrar la solicitud: ") + e.what());
-    TextoError = "No se ha podido borrar la solicitud " + loc;
+    Respuesta_.TextoError = "No se ha podido borrar la solicitud " + loc;
   }
 }
 
 // BORRABUZON: a request of the mailbox is removed; the page is the request list's.
 std::string TDMVEREDADU::FilaBorraBuzon(const std::string&) {
-  const std::string loc = Campos.Values("XCITA");
+  const std::string loc = Peticion_.Campos.Values("XCITA");
   if (!loc.empty()) BorraSolicitud(loc);
   return PlantillaDe("PETICIONL");
 }

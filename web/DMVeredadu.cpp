@@ -10,6 +10,10 @@
 #include "platform/base/Files.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/SysUtils.h"
+#include "platform/cgi/PageProducer.h"
+#include "web/Etiquetas.h"
+#include "web/batches/Lotes.h"
+#include "web/documents/Documentos.h"
 
 TDMVEREDADU::TDMVEREDADU() {
   Nucleo = nullptr;
@@ -37,71 +41,94 @@ TDMVEREDADU::~TDMVEREDADU() {
 }
 
 void TDMVEREDADU::Inicializa(bool cgi) {
-  ModoCGI = cgi;
-  DirPrograma = files::ProgramFolder();
-  if (!Reemplazos) {
-    FiltroListas.clear();
-    FiltroListasB.clear();
-    Reemplazos = std::make_unique<TStringList>();
+  Ajustes_.ModoCGI = cgi;
+  Ajustes_.DirPrograma = files::ProgramFolder();
+  if (!Ajustes_.Reemplazos) {
+    Ajustes_.FiltroListas.clear();
+    Ajustes_.FiltroListasB.clear();
+    Ajustes_.Reemplazos = std::make_unique<TStringList>();
     try {
-      Reemplazos->LoadFromFile(files::BesideProgram("kib.txt"));
-      FiltroListas = Reemplazos->Values("@FILTRO");
-      FiltroListasB = Reemplazos->Values("@FILTROB");
+      Ajustes_.Reemplazos->LoadFromFile(files::BesideProgram("kib.txt"));
+      Ajustes_.FiltroListas = Ajustes_.Reemplazos->Values("@FILTRO");
+      Ajustes_.FiltroListasB = Ajustes_.Reemplazos->Values("@FILTROB");
     } catch (const std::exception&) {
-      Reemplazos->Clear();
+      Ajustes_.Reemplazos->Clear();
     }
   }
-  const std::string folder = DirPrograma;
+  const std::string folder = Ajustes_.DirPrograma;
   if (files::SetCurrentDir(folder)) RegLOG().Registra("Directorio actual: " + folder);
-  DirRaiz = folder;
-  DirTemporal = folder + "tmp/";
-  if (!files::DirectoryExists(DirTemporal)) files::CreateDir(DirTemporal);
-  DirPDF = folder + "pdf/";
+  Ajustes_.DirRaiz = folder;
+  Ajustes_.DirTemporal = folder + "tmp/";
+  if (!files::DirectoryExists(Ajustes_.DirTemporal)) files::CreateDir(Ajustes_.DirTemporal);
+  Ajustes_.DirPDF = folder + "pdf/";
   if (cgi) {
-    DirPlantillas = folder;
-    DirSesiones = folder + "sesion/";
-    URLPDF = "pdf/";
+    Ajustes_.DirPlantillas = folder;
+    Ajustes_.DirSesiones = folder + "sesion/";
+    Ajustes_.URLPDF = "pdf/";
     RegLOG().Registra("es cgi");
   } else {
-    DirPlantillas = folder + "cgi-bin/";
-    DirSesiones = folder + "sesion/";
-    URLPDF = "/pdf/";
+    Ajustes_.DirPlantillas = folder + "cgi-bin/";
+    Ajustes_.DirSesiones = folder + "sesion/";
+    Ajustes_.URLPDF = "/pdf/";
   }
-  RegLOG().Registra("direxe: " + DirPrograma);
-  RegLOG().Registra("dirss: " + DirSesiones);
+  RegLOG().Registra("direxe: " + Ajustes_.DirPrograma);
+  RegLOG().Registra("dirss: " + Ajustes_.DirSesiones);
   if (cgi) {
     const std::string exe = files::ExtractFileName(files::ProgramPath());
     const TIniFile ini(files::BesideProgram(files::ChangeFileExt(exe, ".ini")));
-    TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
-    MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
-    ClaveAntigua = SameText(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N")), "S");
-    FallosPorDireccion = ini.ReadInteger("ACCESO", "FALLOSIP", 20);
-    MinutosPorDireccion = ini.ReadInteger("ACCESO", "MINUTOSIP", 30);
-    PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
-    PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
-    PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");
+    Ajustes_.TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
+    Ajustes_.MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
+    Ajustes_.ClaveAntigua = SameText(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N")), "S");
+    Ajustes_.FallosPorDireccion = ini.ReadInteger("ACCESO", "FALLOSIP", 20);
+    Ajustes_.MinutosPorDireccion = ini.ReadInteger("ACCESO", "MINUTOSIP", 30);
+    Ajustes_.PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
+    Ajustes_.PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
+    Ajustes_.PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");
     const std::string catalogo = ini.ReadString("ACCESO", "CATALOGO", "S");
-    CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
-    for (int i = 0; i < 10; ++i) EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
+    Ajustes_.CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
+    for (int i = 0; i < 10; ++i) Ajustes_.EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
   }
   // The data core opens the database that every query of the request shares;
   // a failed login propagates to the web action.
   Nucleus = std::make_unique<TNucleus>("nucleus.ini");
   Nucleo = Nucleus.get();
   for (int i = 0; i < 10; ++i)
-    if (EtiquetasDemos[i].empty()) EtiquetasDemos[i] = Nucleus->DEMO[i];
+    if (Ajustes_.EtiquetasDemos[i].empty()) Ajustes_.EtiquetasDemos[i] = Nucleus->DEMO[i];
 }
 
-std::string TDMVEREDADU::cambiaidioma(const std::string& text) const {
-  std::string r = text;
-  if (!Reemplazos) return r;
-  for (const auto& line : *Reemplazos) {
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos || eq == 0) continue;
-    r = StringReplace(r, line.substr(0, eq), line.substr(eq + 1), rfReplaceAll);
-  }
-  return r;
+std::string TDMVEREDADU::cambiaidioma(const std::string& text) const { return CambiaIdioma(Ajustes_, text); }
+
+std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& clave) {
+  return etiquetas::CampoMostrado(Peticion_, Listas, campo, clave);
 }
+
+std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {
+  const std::string t = UpperCase(tag);
+  const TPagina pg = Pagina();
+  if (auto v = etiquetas::Campos(pg, t, tag, params)) return *v;
+  if (auto v = etiquetas::Valores(pg, t, tag, params)) return *v;
+  if (auto v = etiquetas::Controles(pg, t, params)) return *v;
+  if (auto v = etiquetas::Selects(pg, t, params)) return *v;
+  return {};
+}
+
+std::string TDMVEREDADU::ProduceAnidada(const std::function<std::string()>& documento) {
+  if (EnCabeza) return {};
+  struct Guarda {
+    bool& b;
+    ~Guarda() { b = false; }
+  } guarda{EnCabeza};
+  EnCabeza = true;
+  const std::string texto = documento();
+  if (texto.empty()) return {};
+  return ProduceContent(texto, [this](const std::string& tag, const TStringList& params) {
+    return PageProducerHTMLTag(tag, params);
+  });
+}
+
+// Handlers whose parts take only the state they read.
+std::string TDMVEREDADU::HazDirector() { return documentos::HazDirector(Sesion_.Usuario.Directo, Ajustes_.DirPrograma); }
+std::string TDMVEREDADU::ListaEstado() { return lotes::ListaEstado(*Nucleus, Sesion_.Usuario, Ajustes_); }
 
 bool EsCodigoLargo(const std::string& text) {
   if (text.empty() || text.size() > 25) return false;

@@ -1,5 +1,8 @@
-// The per-request web data module: the request field list, the session user,
-// the configuration read at set-up and every output of the request.
+// The per-request web data module. It owns the request's state, each part an
+// object of its own header (the settings read at set-up, the request, the
+// session, the list, the answer being built), and runs the request through
+// its methods; the parts that need only some of that state take it as
+// arguments.
 #pragma once
 
 #include <array>
@@ -16,8 +19,15 @@
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "reports/producer/DocumentoGuardado.h"
+#include "web/Ajustes.h"
+#include "web/Pagina.h"
+#include "web/PaginaSencilla.h"
+#include "web/Peticion.h"
+#include "web/Respuesta.h"
+#include "web/SesionId.h"
+#include "web/SesionWeb.h"
 #include "web/UsrWeb.h"
-#include "web/lists/Precarga.h"
+#include "web/lists/Listado.h"
 
 // Results of the session check and of the login checks.
 enum EstadoAcceso {
@@ -46,9 +56,6 @@ std::string TextoParaPagina(const std::exception& e);
 // for StrToFecha), and what the page says of it.
 bool FechaIlegible(const std::string& texto);
 std::string AvisoFechaIlegible(const std::string& texto);
-// A short answer that no template writes, as a page of the site (the title
-// after "Laboratorio - ", the body's markup in the main part).
-std::string PaginaSencilla(const std::string& titulo, const std::string& cuerpo);
 
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that
@@ -58,7 +65,7 @@ class EServicioNoDisponible : public Exception {
   EServicioNoDisponible();
 };
 
-class TDMVEREDADU {
+class TDMVEREDADU : public TModuloPagina {
  public:
   TDMVEREDADU();
   ~TDMVEREDADU();
@@ -67,8 +74,8 @@ class TDMVEREDADU {
 
   // Set-up: folders, kib.txt replacements, the program's ini file.
   void Inicializa(bool cgi);
-  // Processes the request in Campos; leaves the answer in HTMLRespuesta or FicheroEnvio.
-  void Procesa();
+  // Processes the request of these fields; leaves the answer in Respuesta().
+  void Procesa(TStringList campos);
   // The text with every kib.txt replacement pair applied.
   std::string cambiaidioma(const std::string& text) const;
   // Session check or login; true when accepted. `motivo` gets the refusal reason.
@@ -85,12 +92,12 @@ class TDMVEREDADU {
   // Writes the session file of a patient login and sets its session id.
   bool GrabaUso();  // false when the session file could not be written
   // A session opened for a patient: every analysis it reaches is that patient's.
-  bool SesionDePaciente() const;
+  bool SesionDePaciente() const override;
   // Whether the session user may run the action of that name (the rights of its row).
   bool PuedeAccion(const std::string& accion) const;
   // The name of a code of the demographic column DEMOn in CODIGOS (empty when
   // it has none), read once per request.
-  std::string NombreDemo(int columna, const std::string& codigo);
+  std::string NombreDemo(int columna, const std::string& codigo) override;
   // Raises the refusal when a patient session asks for another patient's data.
   void CompruebaPaciente(const std::string& pid) const;
   // The session user's access condition, confined to the patient for a patient session.
@@ -101,94 +108,38 @@ class TDMVEREDADU {
   // The tag handler of the page producer.
   std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
 
-  // Configuration
-  std::array<std::string, 10> EtiquetasDemos;
-  TUSRWEB Usuario;
-  TStringList IPsConfianza;
-  TStringList ListaTrabajo;
-  int MaxIntentos = 5;
-  // Failed patient-facing logins from one client address within a window of
-  // minutes, after which that address is refused (0: no limit).
-  // CLAVEANTIGUA=S: web user and group passwords are stored in the old
-  // eight-character hash that other programs of the site may read.
-  bool ClaveAntigua = false;
-  int FallosPorDireccion = 20;
-  int MinutosPorDireccion = 30;
-  int TiempoSesion = 15;
-  bool CatalogoPublico = true;
-  bool Detalle = true;
-  std::string PaginaSalir, PaginaMenu, PaginaPrincipal;
-  bool ModoCGI = true;
+  // Work left for after the answer (TRespuesta::TrasLaRespuesta), run once.
+  void EjecutaTrasLaRespuesta();
+  // What the request made, once Procesa or PaginaDeError has run.
+  const TRespuesta& Respuesta() const { return Respuesta_; }
+  // The settings read at set-up.
+  const TAjustes& Ajustes() const { return Ajustes_; }
+  // Whether the request's session (or login) was accepted.
+  bool SesionAceptada() const { return Sesion_.SesionAceptada; }
 
-  // Request state and outputs
-  std::string Accion;
-  bool ListaRemota = false;
-  std::string ListaPID, ListaNombre, ListaExtra4, ListaDemos, CondicionDemos;
-  std::int64_t SID = 0;
-  int Fecha = 0, Hasta = 0, Desde = 0;
-  std::string TextoAviso;
-  std::string EnlaceAnterior, EnlaceSiguiente;
-  int Cita = 0;
-  std::string DirRaiz, DirTemporal, DirPrograma, DirPlantillas, DirSesiones, DirPDF;
-  std::string URLPDF;
-  std::string HTMLPropio;
-  std::string NombreDescarga;
-  std::string TextoError;
-  std::string FiltroListas, FiltroListasB;
-  TStringList Campos;
-  std::string FicheroEnvio;
-  std::string HTMLRespuesta;
-  // The content type of HTMLRespuesta when it is not an HTML page.
-  std::string TipoRespuesta;
-  std::string IPCliente;
-  // The mark of this request's attempt on its client address (seconds), 0 when none.
-  long long MarcaDireccion = 0;
-  // The count of the patient key with this request's attempt, 0 when none.
-  long long HechosClave = 0;
-  std::unique_ptr<TStringList> Reemplazos;
+ private:
+  friend class TOcupado;
+  // The unit tests of the module's parts set its state through this.
+  friend struct TAccesoModulo;
+  TAjustes Ajustes_;
+  TPeticion Peticion_;
+  TSesionWeb Sesion_;
+  TRespuesta Respuesta_;
+  TListado Listado_;
   // The data core of this request (also reached through the process-wide Nucleo).
   std::unique_ptr<TNucleus> Nucleus;
-  // Set when the request's session (or login) was accepted; a requested
-  // generated file is only sent then.
-  bool SesionAceptada = false;
-  // The action token of the session's last save (its file's ACCIONID).
-  std::string AccionGrabada;
-  // Work that must not delay the answer, nor tell by its time what the
-  // request found (the mail of a new password): run once the answer has
-  // been written and the web server's pipe closed.
-  std::vector<std::function<void()>> TrasLaRespuesta;
-  void EjecutaTrasLaRespuesta();
+  // The view of this request's state that page tags and list cells read.
+  TPagina Pagina() { return {*this, Ajustes_, Peticion_, Sesion_, Respuesta_, Listado_, Nucleus.get(), Listas}; }
 
-  // Page tags
-  // The builders of the lists and embedded pages that page tags show (each
-  // answers the whole HTML text of its tag); a builder not set answers nothing.
-  struct TListas {
-    std::function<std::string()> HazListado, HazListado2, HazDirector, HazMonitor, ListaEstado,
-        ListaPet, ListaPetLT, HazCatalogoM, ListaGrupos, ListaUSR, ListaCitas, ListaUltimos;
-    std::function<std::string(bool publicado)> HazCatalogo;
-    std::function<std::string(int desplaza)> PintaHoja;
-    // Computed texts of the special request fields (SECCION, TUBO, COMPO...).
-    std::function<std::string(const std::string& nombre)> CamposEspeciales;
-  };
-  TListas Listas;
-  // List mode of the analysis lists: "A" or "X" show the patient table.
-  char ModoLista = ' ';
-  // The analysis lists: rows of "|"-separated fields left by PreparaListado,
-  // the list's row number of the first of them (the rows before a page that
-  // the database skipped), the page size (0: one page), the remote centre of
-  // a remote list, and whether a list was prepared in this request at all.
-  TStringList ListaFilas;
-  int PrimeraFila = 0;
-  // Whether the list's statement had more rows than a list holds (the cap
-  // of the name, day and monitor lists): the page says so.
-  bool ListaCortada = false;
-  int TamPagina = 0;
-  std::string CentroRemoto;
-  bool ListaPreparada = false;
-  // The result states and stored documents of the rows of the table being written.
-  listas::Precarga Precargados;
+  // The builders of the lists and embedded pages that page tags show, each
+  // bound to this module's own method at construction.
+  TListasPagina Listas;
+  // Set while the second page producer (header, catalogue body) is at work.
+  bool EnCabeza = false;
+
+ public:
   // The name in pdf/ of this request's CSV list: random, never the session id.
-  const std::string& FicheroCSV();
+  const std::string& FicheroCSV() override;
   // Whether `nombre` is a list file that this session wrote (ft hands out no other).
   bool EsFicheroDeLaSesion(const std::string& nombre) const;
   static std::string MarcaDeSesion(const std::string& sesion);
@@ -204,14 +155,16 @@ class TDMVEREDADU {
   void CalculaBloqueo(const std::string& valor, std::string& imagen) const;
   void EnviaAviso();
   // The requested tests of an analysis as labels with their descriptions.
-  std::string HazPruebas(const std::string& pruebas);
+  std::string HazPruebas(const std::string& pruebas) override;
   std::string LeeDescPRU(const std::string& clave);
   // A request field prepared for display; with a key, that key inside the field.
   std::string LeeCampo(const std::string& campo, const std::string& clave);
   // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
   std::string FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe);
-  // Set while the second page producer (header, catalogue body) is at work.
-  bool EnCabeza = false;
+  // A page of the second page producer (the header, a catalogue body), its
+  // tags filled by this same handler; "" while one is at work already (they
+  // do not nest) or when `documento` gives no text.
+  std::string ProduceAnidada(const std::function<std::string()>& documento) override;
 
  private:
   std::string CSVNombre_;
@@ -318,6 +271,10 @@ class TDMVEREDADU {
  public:
   // Handlers of the report, list, portal, lookup and remote report actions.
   void HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
+  // Steps shared by both reports: download name, rights, output file,
+  // profile, the group of directory users and the access check. Returns the
+  // output file.
+  std::string PreparaInforme(std::int64_t sid, int fecha);
   void NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
   void PreparaListado();
   std::string HazRegistro(const std::string& codigo, const std::string& clave, const std::string& email,
@@ -406,6 +363,8 @@ class TDMVEREDADU {
                        bool& sinServicio);
   // The busy flag around reports and lists; always free within one process.
   bool EsperaLibre();
+
+ private:
   bool Ocupado = false;
 };
 
@@ -422,9 +381,6 @@ class TOcupado {
   TDMVEREDADU& dm_;
 };
 
-// Request fields whose values never reach the log or a page: passwords,
-// session ids and report tokens are credentials.
-bool EsCampoSecreto(const std::string& name);
 // The lists' demographic filter: DEMO2 equal to the quoted text.
 std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
@@ -433,16 +389,3 @@ bool EsCodigoLargo(const std::string& text);
 using producer::PasaPDF64;
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);
-// A new session id for the user code: the login time "YYYYmmddhhnnss", "_",
-// the code, "." and 32 random hexadecimal digits. The id is the bearer
-// credential of the session, so it must not be guessable from the time and code.
-std::string NuevaSesionID(const std::string& codigo);
-// A session id as the log may show it: its user part only.
-std::string SesionParaLog(const std::string& id);
-// The session id syntax of NuevaSesionID; or "XSID" (any case).
-bool EsSesionValida(const std::string& id);
-// A value as one line of a name=value file: control characters (CR, LF, TAB,
-// NUL ...) are left out.
-std::string UnaLinea(const std::string& valor);
-// Whether `valor` holds a byte that UnaLinea drops.
-bool TieneControl(const std::string& valor);

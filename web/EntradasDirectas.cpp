@@ -65,7 +65,7 @@ std::string NombreDeBase64(std::string s) {
 }  // namespace
 
 void TDMVEREDADU::CodigoVerificacion() {
-  const std::string genuino = RETORNASIDFECHACHECK(SinComillas(Campos.Values("K")));
+  const std::string genuino = RETORNASIDFECHACHECK(SinComillas(Peticion_.Campos.Values("K")));
   std::string respuesta;
   std::string fecha, sid;
   if (!genuino.empty()) {
@@ -76,14 +76,14 @@ void TDMVEREDADU::CodigoVerificacion() {
     RegLOG().Registra(sql);
     respuesta = Nucleus->Leetexto(sql, {Param("SID", StrToInt64Def(sid, 0)),
                                         Param("FECHA", StrToInt64Def(fecha, 0)),
-                                        Param("GUID", Campos.Values("ID"))});
+                                        Param("GUID", Peticion_.Campos.Values("ID"))});
   }
   if (respuesta.empty()) {
     ProducePlantilla("wrong.htm");
     return;
   }
-  HTMLRespuesta = respuesta;
-  FicheroEnvio.clear();
+  Respuesta_.HTMLRespuesta = respuesta;
+  Respuesta_.FicheroEnvio.clear();
   const std::string primera = UpperCase(respuesta.substr(0, respuesta.find('\r')));
   RegLOG().Registra(primera + "-");
   if (primera == "INFORME") {
@@ -94,46 +94,46 @@ void TDMVEREDADU::CodigoVerificacion() {
 
 void TDMVEREDADU::BusquedaCampos() {
   std::string motivo;
-  if (CompruebaUSR("", Campos.Values("IP"), motivo)) {
-    SesionAceptada = true;
-    HTMLRespuesta = TrataRTabla();
+  if (CompruebaUSR("", Peticion_.Campos.Values("IP"), motivo)) {
+    Sesion_.SesionAceptada = true;
+    Respuesta_.HTMLRespuesta = TrataRTabla();
   } else {
-    HTMLRespuesta =
-        Tipos::TrataHTML("Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo);
+    Respuesta_.HTMLRespuesta =
+        Tipos::TrataHTML("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " + motivo);
   }
 }
 
 void TDMVEREDADU::PeticionGuardada() {
-  const std::string id = Campos.Values("PETICION");
-  const std::string cuando = FechaDeC1(Campos.Values("C1"));
+  const std::string id = Peticion_.Campos.Values("PETICION");
+  const std::string cuando = FechaDeC1(Peticion_.Campos.Values("C1"));
   // The link's check first: only a well-formed request reaches the database.
   const bool valido = EsNombreSimple(id) && !cuando.empty() &&
-                      UpperCase(Campos.Values("C2")) == MD5(id + Campos.Values("USR") + cuando);
+                      UpperCase(Peticion_.Campos.Values("C2")) == MD5(id + Peticion_.Campos.Values("USR") + cuando);
   const std::string pdf =
       valido ? Nucleus->LeeBinario("SELECT pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", id)})
              : std::string();
   if (pdf.empty()) {
     RegLOG().Registra("No existe el pdf de la peticion " + id);
-    const std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, "PdfNoexiste.html"));
-    HTMLRespuesta = ProduceContent(pagina, [this](const std::string& tag, const TStringList& p) {
+    const std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPrograma, "PdfNoexiste.html"));
+    Respuesta_.HTMLRespuesta = ProduceContent(pagina, [this](const std::string& tag, const TStringList& p) {
       return PageProducerHTMLTag(tag, p);
     });
     return;
   }
-  const std::string fichero = DirPDF + id + ".pdf";
+  const std::string fichero = Ajustes_.DirPDF + id + ".pdf";
   files::WriteAtomic(fichero, PasaPDF64(pdf), files::kPrivado);
-  FicheroEnvio = fichero;
+  Respuesta_.FicheroEnvio = fichero;
 }
 
 bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantilla) {
   plantilla = "*";
   if (accion == "REGISTROWEB") {
-    IPCliente = Campos.Values("IP");
-    HTMLRespuesta = HazRegistro(Usuario.Codigo, Usuario.Clave, Campos.Values("EMAIL"),
-                                Campos.Values("CODE"), Campos.Values("PUBLI"));
+    Peticion_.IPCliente = Peticion_.Campos.Values("IP");
+    Respuesta_.HTMLRespuesta = HazRegistro(Sesion_.Usuario.Codigo, Sesion_.Usuario.Clave, Peticion_.Campos.Values("EMAIL"),
+                                Peticion_.Campos.Values("CODE"), Peticion_.Campos.Values("PUBLI"));
   } else if (accion == "WEBNUEVACLAVE") {
-    IPCliente = Campos.Values("IP");
-    HTMLRespuesta = HazNuevaClave(Usuario.Codigo, Usuario.Clave, Campos.Values("EMAIL"));
+    Peticion_.IPCliente = Peticion_.Campos.Values("IP");
+    Respuesta_.HTMLRespuesta = HazNuevaClave(Sesion_.Usuario.Codigo, Sesion_.Usuario.Clave, Peticion_.Campos.Values("EMAIL"));
   } else if (accion == "INFORMEKEPLA") {
     plantilla = InformeKepla();
   } else if (accion == "INFORMEWEB1") {
@@ -141,10 +141,10 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
   } else if (accion == "INFORMEWEB") {
     plantilla = InformeWeb();
   } else if (accion == "ACCESOWEB") {
-    IPCliente = Campos.Values("IP");
-    HTMLRespuesta = HazEntradaWEB(Usuario.Codigo, Usuario.Clave);
+    Peticion_.IPCliente = Peticion_.Campos.Values("IP");
+    Respuesta_.HTMLRespuesta = HazEntradaWEB(Sesion_.Usuario.Codigo, Sesion_.Usuario.Clave);
   } else if (accion == "CONFIRMADNI") {
-    HTMLRespuesta = HazConfirmaDNI(Campos.Values("DNI"), Campos.Values("CONFIRMA"));
+    Respuesta_.HTMLRespuesta = HazConfirmaDNI(Peticion_.Campos.Values("DNI"), Peticion_.Campos.Values("CONFIRMA"));
   } else if (accion == "PACIENTE") {
     plantilla = LoginPaciente();
   } else if (accion == "UNO") {
@@ -159,23 +159,23 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
 
 // The report links of the portal lists open under the portal session they carry.
 bool TDMVEREDADU::AbreEnlace(std::string& motivo) {
-  HTMLRespuesta.clear();
-  Usuario.VerInformes = true;
-  Usuario.Valida = true;
-  Usuario.SesionID = Campos.Values("SESSION");
-  if (!CompruebaUSR("", Campos.Values("IP"), motivo)) return false;
-  SesionAceptada = true;
-  Usuario.ConLogo = true;
+  Respuesta_.HTMLRespuesta.clear();
+  Sesion_.Usuario.VerInformes = true;
+  Sesion_.Usuario.Valida = true;
+  Sesion_.Usuario.SesionID = Peticion_.Campos.Values("SESSION");
+  if (!CompruebaUSR("", Peticion_.Campos.Values("IP"), motivo)) return false;
+  Sesion_.SesionAceptada = true;
+  Sesion_.Usuario.ConLogo = true;
   return true;
 }
 
 std::string TDMVEREDADU::RechazoEnlace(const std::string& motivo) {
-  TextoError = "Acceso no válido: ("_w + Usuario.Codigo + ")   " + motivo;
+  Respuesta_.TextoError = "Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " + motivo;
   return "index.htm";
 }
 
 bool TDMVEREDADU::DecodificaKode(std::string& sid, std::string& fecha) const {
-  const std::string digitos = esconde::DesCifra(Claves().kode, Campos.Values("KODE"));
+  const std::string digitos = esconde::DesCifra(Claves().kode, Peticion_.Campos.Values("KODE"));
   sid.clear();
   fecha.clear();
   if (digitos.size() <= 8) return false;
@@ -187,29 +187,29 @@ bool TDMVEREDADU::DecodificaKode(std::string& sid, std::string& fecha) const {
 std::string TDMVEREDADU::InformeKepla() {
   std::string motivo;
   if (!AbreEnlace(motivo)) return RechazoEnlace(motivo);
-  RegLOG().Registra("Centro: " + Campos.Values("CENTRO"));
+  RegLOG().Registra("Centro: " + Peticion_.Campos.Values("CENTRO"));
   std::string sid, fecha;
   DecodificaKode(sid, fecha);
   std::string html;
-  const std::string pdf = InformeRemoto(Campos.Values("CENTRO"), sid, fecha, html);
+  const std::string pdf = InformeRemoto(Peticion_.Campos.Values("CENTRO"), sid, fecha, html);
   if (pdf.empty()) {
     // No report went out: nothing is recorded as seen.
-    FicheroEnvio.clear();
+    Respuesta_.FicheroEnvio.clear();
     if (html.empty()) return "*";
-    HTMLPropio = html;
+    Respuesta_.HTMLPropio = html;
     return "-";
   }
-  const std::string fichero = DirPDF + Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
+  const std::string fichero = Ajustes_.DirPDF + Sesion_.Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
   files::WriteAtomic(fichero, pdf, files::kPrivado);
-  FicheroEnvio = fichero;
-  registraintento(Usuario.Codigo, "Visualiza informe", sid, fecha);
+  Respuesta_.FicheroEnvio = fichero;
+  registraintento(Sesion_.Usuario.Codigo, "Visualiza informe", sid, fecha);
   return "*";
 }
 
 std::string TDMVEREDADU::InformeWeb1() {
   std::string motivo;
   if (!AbreEnlace(motivo)) return RechazoEnlace(motivo);
-  const std::string kode = Campos.Values("KODE");
+  const std::string kode = Peticion_.Campos.Values("KODE");
   std::string dni, pdf;
   try {
     TFila fila(*Nucleus, "SELECT dni, pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", kode)});
@@ -219,12 +219,12 @@ std::string TDMVEREDADU::InformeWeb1() {
     RegLOG().Registra(e.what());
     dni.clear();
   }
-  if (dni.empty() || dni != Usuario.Codigo) return RechazoEnlace(motivo);
+  if (dni.empty() || dni != Sesion_.Usuario.Codigo) return RechazoEnlace(motivo);
   pdf = PasaPDF64(pdf);
-  const std::string fichero = DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
+  const std::string fichero = Ajustes_.DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
   files::WriteAtomic(fichero, pdf, files::kPrivado);
-  FicheroEnvio = fichero;
-  registraintento(Usuario.Codigo, "Visualiza informe", "", "");
+  Respuesta_.FicheroEnvio = fichero;
+  registraintento(Sesion_.Usuario.Codigo, "Visualiza informe", "", "");
   return "*";
 }
 
@@ -243,11 +243,11 @@ std::string TDMVEREDADU::InformeWeb() {
     RegLOG().Registra(e.what());
     pid.clear();
   }
-  if (pid.empty() || pid != Usuario.Codigo) return RechazoEnlace(motivo);
+  if (pid.empty() || pid != Sesion_.Usuario.Codigo) return RechazoEnlace(motivo);
   {
     const TOcupado ocupado(*this);
     HazInforme(StrToInt64Def(sid, 0), StrToIntDef(fecha, 0), "", 'x');
   }
-  registraintento(Usuario.Codigo, "Visualiza informe", sid, fecha);
-  return HTMLPropio.empty() ? "*" : "-";
+  registraintento(Sesion_.Usuario.Codigo, "Visualiza informe", sid, fecha);
+  return Respuesta_.HTMLPropio.empty() ? "*" : "-";
 }

@@ -8,18 +8,9 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 #include "web/Fila.h"
 
-std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {
-  const std::string t = UpperCase(tag);
-  if (auto v = etiquetas::Campos(*this, t, tag, params)) return *v;
-  if (auto v = etiquetas::Valores(*this, t, tag, params)) return *v;
-  if (auto v = etiquetas::Controles(*this, t, params)) return *v;
-  if (auto v = etiquetas::Selects(*this, t, params)) return *v;
-  return {};
-}
 
 namespace etiquetas {
 
@@ -47,15 +38,15 @@ namespace {
 
 // A patient's pages greet him by name ("NOMBRE APE1 APE2"); his id stands in
 // when the name is not there.
-std::string NombrePaciente(TDMVEREDADU& dm) {
+std::string NombrePaciente(const TPagina& pg) {
   std::string nombre;
-  if (dm.Nucleus) {
-    TFila f(*dm.Nucleus, "SELECT NOMBRE, APE1, APE2 FROM PACIENTE WHERE PID=:PID AND BAJA=" + dm.Nucleus->T3000,
-            {Param("PID", dm.Usuario.Codigo)});
+  if (pg.nucleus) {
+    TFila f(*pg.nucleus, "SELECT NOMBRE, APE1, APE2 FROM PACIENTE WHERE PID=:PID AND BAJA=" + pg.nucleus->T3000,
+            {Param("PID", pg.sesion.Usuario.Codigo)});
     for (const char* c : {"NOMBRE", "APE1", "APE2"})
       if (!Trim(f.Texto(c)).empty()) nombre += (nombre.empty() ? "" : " ") + Trim(f.Texto(c));
   }
-  return nombre.empty() ? dm.Usuario.Descripcion : nombre;
+  return nombre.empty() ? pg.sesion.Usuario.Descripcion : nombre;
 }
 
 std::string Texto(const std::string& text) { return Tipos::TrataHTML(text); }
@@ -78,45 +69,45 @@ int NumeroDemosL(const std::string& demosl) {
 
 }  // namespace
 
-Valor Valores(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p) {
+Valor Valores(const TPagina& pg, const std::string& t, const std::string& tag, const TStringList& p) {
   // The prefix forms are recognised only as written, in upper case.
   if (tag.compare(0, 4, "DEMO") == 0) {
     const int n = Digito(tag, 4);
-    return n < 0 ? std::string() : Texto(dm.EtiquetasDemos[static_cast<std::size_t>(n)]);
+    return n < 0 ? std::string() : Texto(pg.ajustes.EtiquetasDemos[static_cast<std::size_t>(n)]);
   }
   if (tag.compare(0, 5, "EXTRA") == 0) {
     const int n = Digito(tag, 5);
-    if (n < 0 || !dm.Nucleus) return std::string();
-    return Texto(dm.Nucleus->EXTRA[static_cast<std::size_t>(n)]);
+    if (n < 0 || !pg.nucleus) return std::string();
+    return Texto(pg.nucleus->EXTRA[static_cast<std::size_t>(n)]);
   }
-  const Tadatos* analisis = dm.Nucleus ? dm.Nucleus->Adatos.get() : nullptr;
+  const Tadatos* analisis = pg.nucleus ? pg.nucleus->Adatos.get() : nullptr;
   if (t == "SID") return analisis ? Texto(analisis->SID) : std::string();
   if (t == "FECHA") return analisis ? Texto(FechaToStr(StrToIntDef(Trim(analisis->FECHA), 0))) : std::string();
   if (t == "FECHA1") return FormatDateTime("dd/mm/yyyy", Date() - 7);
   if (t == "FECHA2") return FormatDateTime("dd/mm/yyyy", Date());
-  if (t == "SESIONID") return Atributo(dm.Usuario.SesionID);
-  if (t == "ACCIONID") return Atributo(dm.Usuario.AccionID);
-  if (t == "USR") return Texto(dm.Usuario.Codigo);
-  if (t == "GRUPO") return Texto(dm.Usuario.Grupo);
-  if (t == "DESCUSR") return Texto(dm.SesionDePaciente() ? NombrePaciente(dm) : dm.Usuario.Descripcion);
-  if (t == "DESCGRP") return Texto(dm.Usuario.DescGrupo);
-  if (t == "HORA") return Texto(dm.Usuario.UltimoAcceso);
-  if (t == "ERROR") return Texto(dm.cambiaidioma(dm.TextoError));
-  if (t == "AVISO") return Texto(dm.cambiaidioma(dm.TextoAviso));
-  if (t == "CONSULTA") return Texto(dm.Campos.Values("CONSULTA"));
-  if (t == "DIREXE") return Texto(dm.DirPrograma);
-  if (t == "LOGINPAG") return Atributo(dm.PaginaPrincipal);
-  if (t == "DIRPDF") return Atributo(dm.URLPDF);
-  if (t == "LABO") return dm.Nucleus ? Texto(dm.Nucleus->Labo_Nombre) : std::string();
-  if (t == "VERSION") return Texto(dm.cambiaidioma("VeredADU " + Tipos::CalculaVersion()));
+  if (t == "SESIONID") return Atributo(pg.sesion.Usuario.SesionID);
+  if (t == "ACCIONID") return Atributo(pg.sesion.Usuario.AccionID);
+  if (t == "USR") return Texto(pg.sesion.Usuario.Codigo);
+  if (t == "GRUPO") return Texto(pg.sesion.Usuario.Grupo);
+  if (t == "DESCUSR") return Texto(pg.dm.SesionDePaciente() ? NombrePaciente(pg) : pg.sesion.Usuario.Descripcion);
+  if (t == "DESCGRP") return Texto(pg.sesion.Usuario.DescGrupo);
+  if (t == "HORA") return Texto(pg.sesion.Usuario.UltimoAcceso);
+  if (t == "ERROR") return Texto(CambiaIdioma(pg.ajustes, pg.respuesta.TextoError));
+  if (t == "AVISO") return Texto(CambiaIdioma(pg.ajustes, pg.respuesta.TextoAviso));
+  if (t == "CONSULTA") return Texto(pg.peticion.Campos.Values("CONSULTA"));
+  if (t == "DIREXE") return Texto(pg.ajustes.DirPrograma);
+  if (t == "LOGINPAG") return Atributo(pg.ajustes.PaginaPrincipal);
+  if (t == "DIRPDF") return Atributo(pg.ajustes.URLPDF);
+  if (t == "LABO") return pg.nucleus ? Texto(pg.nucleus->Labo_Nombre) : std::string();
+  if (t == "VERSION") return Texto(CambiaIdioma(pg.ajustes, "VeredADU " + Tipos::CalculaVersion()));
   if (t == "NCOLS") {
     const int n = p.Count() > 0 ? StrToIntDef(p[0], 0) : 0;
-    return IntToStr(static_cast<std::int64_t>(n) + NumeroDemosL(dm.Usuario.DemosL));
+    return IntToStr(static_cast<std::int64_t>(n) + NumeroDemosL(pg.sesion.Usuario.DemosL));
   }
 
-  const TDMVEREDADU::TListas& l = dm.Listas;
+  const TListasPagina& l = pg.listas;
   if (t == "LISTA")
-    return dm.ModoLista == 'A' || dm.ModoLista == 'X' ? Llama(l.HazListado2) : Llama(l.HazListado);
+    return pg.listado.ModoLista == 'A' || pg.listado.ModoLista == 'X' ? Llama(l.HazListado2) : Llama(l.HazListado);
   if (t == "DIR") return Llama(l.HazDirector);
   if (t == "MONITOR") return Llama(l.HazMonitor);
   if (t == "LISTAESTADO") return Llama(l.ListaEstado);

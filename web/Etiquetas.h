@@ -7,21 +7,25 @@
 #include <string>
 
 #include "platform/text/StringList.h"
-
-class TDMVEREDADU;
+#include "web/Pagina.h"
 
 namespace etiquetas {
 
 using Valor = std::optional<std::string>;
 
 // Values of the session, the request and the loaded analysis; lists.
-Valor Valores(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p);
+Valor Valores(const TPagina& pg, const std::string& t, const std::string& tag, const TStringList& p);
 // Buttons, the menu and the small controls of the list and edit pages.
-Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p);
+Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p);
 // Selects and texts read from the database; the header and catalogue bodies.
-Valor Selects(TDMVEREDADU& dm, const std::string& t, const TStringList& p);
+Valor Selects(const TPagina& pg, const std::string& t, const TStringList& p);
 // Field tags ("_NAME") and the debug table.
-Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p);
+Valor Campos(const TPagina& pg, const std::string& t, const std::string& tag, const TStringList& p);
+
+// A request field prepared for display (TDMVEREDADU::LeeCampo); with a
+// key, that key inside the field.
+std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas, const std::string& campo,
+                          const std::string& clave);
 
 // Text for an attribute value written in double quotes.
 std::string Atributo(const std::string& text);

@@ -7,8 +7,8 @@
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
+#include "web/SesionId.h"
 
 namespace {
 
@@ -20,21 +20,21 @@ std::string FilaDebug(const std::string& name, const std::string& value) {
   return Format("<tr><td>%s</td><td>%s</td></tr>", Tipos::TrataHTML(name), Tipos::TrataHTML(value)) + "\r\n";
 }
 
-std::string Debug(TDMVEREDADU& dm) {
-  if (!dm.Detalle) return {};
+std::string Debug(const TPagina& pg) {
+  if (!pg.respuesta.Detalle) return {};
   std::string r = "<table class=\"debug\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
   r += FilaDebug("VERSION", "VeredADU " + Tipos::CalculaVersion());
   r += FilaDebug("ALIAS", files::ParamStr(1));
-  r += FilaDebug("SESION", dm.Usuario.SesionID.empty() ? std::string() : SesionParaLog(dm.Usuario.SesionID));
-  r += FilaDebug("USR", dm.Usuario.Codigo);
-  r += FilaDebug("ACCION", dm.Accion);
-  r += FilaDebug("Plantilla", dm.DirPlantillas);
-  r += FilaDebug("Servidor", dm.DirPrograma);
-  r += FilaDebug("Página Principal"_w, dm.PaginaPrincipal);
-  for (std::size_t i = 0; i < dm.Campos.Count(); ++i) {
-    const std::string name = dm.Campos.Names(i);
+  r += FilaDebug("SESION", pg.sesion.Usuario.SesionID.empty() ? std::string() : SesionParaLog(pg.sesion.Usuario.SesionID));
+  r += FilaDebug("USR", pg.sesion.Usuario.Codigo);
+  r += FilaDebug("ACCION", pg.peticion.Accion);
+  r += FilaDebug("Plantilla", pg.ajustes.DirPlantillas);
+  r += FilaDebug("Servidor", pg.ajustes.DirPrograma);
+  r += FilaDebug("Página Principal"_w, pg.ajustes.PaginaPrincipal);
+  for (std::size_t i = 0; i < pg.peticion.Campos.Count(); ++i) {
+    const std::string name = pg.peticion.Campos.Names(i);
     if (EsCampoSecreto(Trim(name))) continue;
-    r += FilaDebug(name, dm.Campos.ValueFromIndex(i));
+    r += FilaDebug(name, pg.peticion.Campos.ValueFromIndex(i));
   }
   r += "</table>\r\n";
   RegLOG().Registra(r);
@@ -43,19 +43,22 @@ std::string Debug(TDMVEREDADU& dm) {
 
 }  // namespace
 
-std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& clave) {
+namespace etiquetas {
+
+std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas, const std::string& campo,
+                          const std::string& clave) {
   if (!clave.empty()) {
-    std::string v = TStringList(Campos.Values(campo)).Values(clave);
-    if (v.empty()) v = Campos.Values(clave);
+    std::string v = TStringList(peticion.Campos.Values(campo)).Values(clave);
+    if (v.empty()) v = peticion.Campos.Values(clave);
     if (EsSi(v)) v = "checked";
     return Tipos::TrataHTML(v);
   }
   // A computed special field is markup of its own builder.
-  if (Listas.CamposEspeciales) {
-    const std::string especial = Listas.CamposEspeciales(campo);
+  if (listas.CamposEspeciales) {
+    const std::string especial = listas.CamposEspeciales(campo);
     if (!especial.empty()) return especial;
   }
-  std::string v = Campos.Values(campo);
+  std::string v = peticion.Campos.Values(campo);
   const int demo = Tipos::DemoCampo(campo);
   if (demo >= 0 && demo <= 14) {
     const std::string primera = Tipos::ExtraeCampo(v, 1, '|');
@@ -70,21 +73,9 @@ std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& c
   return Tipos::TrataHTML(v);
 }
 
-std::string TDMVEREDADU::FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe) {
-  (void)Sender;
-  // The name goes into the SQL text as a column name: only DEMO and digits.
-  const int n = Tipos::DemoCampo(Variable);
-  bool columna = n >= 0 && n <= 9 && Variable.size() > 4;
-  for (std::size_t i = 4; columna && i < Variable.size(); ++i)
-    columna = Variable[i] >= '0' && Variable[i] <= '9';
-  Existe = columna || UpperCase(Variable) == "FECHA";
-  return Existe ? Variable : std::string();
-}
 
-namespace etiquetas {
-
-Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, const TStringList& p) {
-  if (t == "DEBUG") return Debug(dm);
+Valor Campos(const TPagina& pg, const std::string& t, const std::string& tag, const TStringList& p) {
+  if (t == "DEBUG") return Debug(pg);
   if (tag.empty() || tag[0] != '_') return std::nullopt;
   const std::string nombre = UpperCase(tag.substr(1));
   std::string clave;
@@ -96,7 +87,7 @@ Valor Campos(TDMVEREDADU& dm, const std::string& t, const std::string& tag, cons
     else
       clave = primero;
   }
-  std::string v = dm.LeeCampo(nombre, clave);
+  std::string v = CampoMostrado(pg.peticion, pg.listas, nombre, clave);
   // A check box's mark: "checked" for a yes value and nothing else, so that
   // the tag may stand outside quotes inside an input tag.
   if (!clave.empty() && p.Count() > 1 && UpperCase(p[1]) == ":C") return v == "checked" ? v : std::string();

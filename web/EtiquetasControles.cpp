@@ -4,7 +4,6 @@
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
 
 namespace etiquetas {
@@ -28,56 +27,56 @@ std::string FilaMenu(const std::string& imagen, const std::string& alt, int nume
          "</td><td class=\"letramenu\">" + label + "</td></tr>\r\n";
 }
 
-std::string Menu(TDMVEREDADU& dm) {
-  const TUSRWEB& u = dm.Usuario;
+std::string Menu(const TPagina& pg) {
+  const TUSRWEB& u = pg.sesion.Usuario;
   // A patient reaches his own analyses (the list of row 9 is his).
-  if (dm.SesionDePaciente()) return dm.cambiaidioma(FilaMenu("consultabig.gif", "Mis análisis"_w, 9, "Mis análisis"_w));
+  if (pg.dm.SesionDePaciente()) return CambiaIdioma(pg.ajustes, FilaMenu("consultabig.gif", "Mis análisis"_w, 9, "Mis análisis"_w));
   std::string r;
   if (u.VerConsulta)
-    r += dm.cambiaidioma(FilaMenu("consultabig.gif", "Consulta de Resultados", 1, "Consulta de Resultados"));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("consultabig.gif", "Consulta de Resultados", 1, "Consulta de Resultados"));
   if (u.VerEstado && u.VerInformes)  // the page of the report downloads
-    r += dm.cambiaidioma(FilaMenu("estadobig.gif", "Estado de Análisis"_w, 2, "Descarga de Informes"));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("estadobig.gif", "Estado de Análisis"_w, 2, "Descarga de Informes"));
   if (u.VerMonitor)
-    r += dm.cambiaidioma(
+    r += CambiaIdioma(pg.ajustes, 
         FilaMenu("monitorbig.gif", "Monitorización de Resultados"_w, 3, "Monitorización de Resultados"_w));
   if (u.VerPeticiones)
-    r += dm.cambiaidioma(FilaMenu("peticionesbig.gif", "Solicitud de Análisis"_w, 4, "Solicitud de Análisis"_w));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("peticionesbig.gif", "Solicitud de Análisis"_w, 4, "Solicitud de Análisis"_w));
   if (u.VerCatalogo)
-    r += dm.cambiaidioma(FilaMenu("labobig.gif", "Catálogo de Laboratorio"_w, 5, "Catálogo del Laboratorio"_w));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("labobig.gif", "Catálogo de Laboratorio"_w, 5, "Catálogo del Laboratorio"_w));
   if (!u.Directo.empty()) r += FilaMenu("centrosbig.gif", "Importación ficheros"_w, 0, "Ficheros");
   // The administration rows by user kind; directory and automatic users get none.
   if (u.Tipo == 1)
-    r += dm.cambiaidioma(FilaMenu("centrosbig.gif", "Configuración Centros"_w, 6, "Grupos") +
+    r += CambiaIdioma(pg.ajustes, FilaMenu("centrosbig.gif", "Configuración Centros"_w, 6, "Grupos") +
                          FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
   else if (u.Tipo == 2)
-    r += dm.cambiaidioma(FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
   else if (u.Tipo == 0)
-    r += dm.cambiaidioma(FilaMenu("usrbig.gif", "Cambio de Contraseña"_w, 8, "Cambio de Contraseña"_w));
+    r += CambiaIdioma(pg.ajustes, FilaMenu("usrbig.gif", "Cambio de Contraseña"_w, 8, "Cambio de Contraseña"_w));
   return r;
 }
 
-std::string Estado(TDMVEREDADU& dm) {
-  const bool todos = dm.Campos.Values("ESTADO") == "T";
-  return dm.cambiaidioma(std::string("<select name=\"ESTADO\" aria-label=\"Estado\">") + "<option value=\"P\"" +
+std::string Estado(const TPagina& pg) {
+  const bool todos = pg.peticion.Campos.Values("ESTADO") == "T";
+  return CambiaIdioma(pg.ajustes, std::string("<select name=\"ESTADO\" aria-label=\"Estado\">") + "<option value=\"P\"" +
                          (todos ? "" : " selected") + ">No Impresos</option>" + "<option value=\"T\"" +
                          (todos ? " selected" : "") + ">Todos</option></select>");
 }
 
-std::string Activacion(TDMVEREDADU& dm) {
-  if (dm.Usuario.Tipo == 0) return {};
+std::string Activacion(const TPagina& pg) {
+  if (pg.sesion.Usuario.Tipo == 0) return {};
   int intentos = 0;
-  if (!TryStrToInt(Trim(dm.Campos.Values("INTENTOS")), intentos) || intentos < 0) return {};
-  if (intentos > dm.MaxIntentos)
-    return dm.cambiaidioma(Imagen("activar.gif", "Activar Usuario", "", "ACTIVAR"));
-  return dm.cambiaidioma(Imagen("desactivar.gif", "Desactivar Usuario", "", "DESACTIVAR"));
+  if (!TryStrToInt(Trim(pg.peticion.Campos.Values("INTENTOS")), intentos) || intentos < 0) return {};
+  if (intentos > pg.ajustes.MaxIntentos)
+    return CambiaIdioma(pg.ajustes, Imagen("activar.gif", "Activar Usuario", "", "ACTIVAR"));
+  return CambiaIdioma(pg.ajustes, Imagen("desactivar.gif", "Desactivar Usuario", "", "DESACTIVAR"));
 }
 
 // The list filters of the session user: label=condition items joined by "\".
-std::string Filtros(TDMVEREDADU& dm) {
-  const std::string& lista = dm.Usuario.Filtros;
+std::string Filtros(const TPagina& pg) {
+  const std::string& lista = pg.sesion.Usuario.Filtros;
   const int n = Tipos::NCampos(lista, '\\');
   if (n == 0) return {};
-  const std::string elegido = dm.Campos.Values("FILTRO");
+  const std::string elegido = pg.peticion.Campos.Values("FILTRO");
   std::string opciones;
   for (int i = 1; i <= n; ++i) {
     const std::string item = Tipos::ExtraeCampo(lista, i, '\\');
@@ -93,15 +92,15 @@ std::string Filtros(TDMVEREDADU& dm) {
 }
 
 // The filter labels of the group form, one a line.
-std::string FiltrosCfg(TDMVEREDADU& dm) {
+std::string FiltrosCfg(const TPagina& pg) {
   std::string r;
-  const TStringList lineas(dm.Campos.Values("FILTROS"));
+  const TStringList lineas(pg.peticion.Campos.Values("FILTROS"));
   if (!lineas.Empty()) {
     for (const std::string& l : lineas)
       if (!l.empty()) r += Atributo(Tipos::ExtraeCampo(l, 1, '\\')) + "\r\n";
     return r;
   }
-  const TStringList parametros(dm.Campos.Values("PARAMETROS"));
+  const TStringList parametros(pg.peticion.Campos.Values("PARAMETROS"));
   for (std::size_t n = 0; n < parametros.Count(); ++n) {
     const std::string v = parametros.Values("FILTRO" + IntToStr(static_cast<std::int64_t>(n)));
     if (!v.empty()) r += Atributo(Tipos::ExtraeCampo(v, 1, '\\')) + "\r\n";
@@ -111,48 +110,48 @@ std::string FiltrosCfg(TDMVEREDADU& dm) {
 
 }  // namespace
 
-Valor Controles(TDMVEREDADU& dm, const std::string& t, const TStringList& p) {
+Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p) {
   (void)p;
-  const bool automatico = dm.Usuario.Tipo == kAutomatico;
-  if (t == "MENU") return Menu(dm);
+  const bool automatico = pg.sesion.Usuario.Tipo == kAutomatico;
+  if (t == "MENU") return Menu(pg);
   // The ini texts that stand for the buttons of automatic users are HTML by design.
   if (t == "BOTONMENU")
-    return dm.cambiaidioma(automatico ? dm.PaginaMenu : Imagen("salir.gif", "Menú Principal"_w, "return menu()"));
+    return CambiaIdioma(pg.ajustes, automatico ? pg.ajustes.PaginaMenu : Imagen("salir.gif", "Menú Principal"_w, "return menu()"));
   if (t == "BOTONSALIR")
-    return dm.cambiaidioma(automatico ? dm.PaginaSalir : Imagen("salir.gif", "Salir", "salir()"));
-  if (t == "BOTONSALIR2") return dm.cambiaidioma(Imagen("Cancela.png", "Salir", "salir()"));
+    return CambiaIdioma(pg.ajustes, automatico ? pg.ajustes.PaginaSalir : Imagen("salir.gif", "Salir", "salir()"));
+  if (t == "BOTONSALIR2") return CambiaIdioma(pg.ajustes, Imagen("Cancela.png", "Salir", "salir()"));
   if (t == "BOTONCONSULTA")
-    return dm.Campos.Values("CONSULTA") == "S"
-               ? dm.cambiaidioma(Imagen("consulta.gif", "Nueva Consulta", "return consulta()"))
+    return pg.peticion.Campos.Values("CONSULTA") == "S"
+               ? CambiaIdioma(pg.ajustes, Imagen("consulta.gif", "Nueva Consulta", "return consulta()"))
                : std::string();
   // The CSV of the list shown on this page: fetched through the program,
   // which checks the session, under a random name (never the session id).
   if (t == "BOTONCSV") {
-    if (!dm.ListaPreparada || dm.ListaRemota || dm.ModoLista == 'A' || dm.ModoLista == 'X') return std::string();
-    return " <a href=\"#\" class=\"csv\" onclick=\"return csv('" + Atributo(dm.FicheroCSV()) +
+    if (!pg.listado.ListaPreparada || pg.listado.ListaRemota || pg.listado.ModoLista == 'A' || pg.listado.ModoLista == 'X') return std::string();
+    return " <a href=\"#\" class=\"csv\" onclick=\"return csv('" + Atributo(pg.dm.FicheroCSV()) +
            "')\"><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
   }
   if (t == "BORRAR" || t == "BORRAR2") {
-    if (dm.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
+    if (pg.peticion.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
     const char* src = t == "BORRAR" ? "borrar.gif" : "Menos.png";
-    return dm.cambiaidioma(Imagen(src, "Eliminar", "return eliminar()", "BORRAR"));
+    return CambiaIdioma(pg.ajustes, Imagen(src, "Eliminar", "return eliminar()", "BORRAR"));
   }
-  if (t == "ACTIVACION") return Activacion(dm);
-  if (t == "ESTADO") return Estado(dm);
+  if (t == "ACTIVACION") return Activacion(pg);
+  if (t == "ESTADO") return Estado(pg);
   if (t == "DIAS")
     return "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\""_w +
-           IntToStr(StrToIntDef(Trim(dm.Campos.Values("DIAS")), 1)) + "\">";
+           IntToStr(StrToIntDef(Trim(pg.peticion.Campos.Values("DIAS")), 1)) + "\">";
   if (t == "MODO") {
-    if (dm.Campos.Values("CODIGO").empty()) return std::string("CREAR");
-    const std::string modo = dm.Campos.Values("MODO");
+    if (pg.peticion.Campos.Values("CODIGO").empty()) return std::string("CREAR");
+    const std::string modo = pg.peticion.Campos.Values("MODO");
     return modo.empty() ? std::string("MODIFICAR") : Atributo(modo);
   }
   if (t == "LCODIGO")
-    return !dm.Campos.Values("CODIGO").empty() && !SameText(dm.Campos.Values("MODO"), "CREAR")
+    return !pg.peticion.Campos.Values("CODIGO").empty() && !SameText(pg.peticion.Campos.Values("MODO"), "CREAR")
                ? std::string("readonly")
                : std::string();
-  if (t == "FILTROS") return Filtros(dm);
-  if (t == "FILTROSCFG") return FiltrosCfg(dm);
+  if (t == "FILTROS") return Filtros(pg);
+  if (t == "FILTROSCFG") return FiltrosCfg(pg);
   return std::nullopt;
 }
 

@@ -23,33 +23,52 @@ std::string FicheroInforme(const std::string& dir, std::int64_t sid, int fecha) 
   return dir + hex + FormatDateTime("yyyymmddhhnnss", Now()) + Format("_%.8x", static_cast<unsigned>(rd())) + ".pdf";
 }
 
+// The report of the analysis into `fichero`, for the session user: the
+// answer is that file, or the page that the producer answered instead.
+void ProduceInforme(const TUSRWEB& Usuario, TRespuesta& respuesta, std::int64_t sid, int fecha, char modo,
+                    const std::string& idioma, const std::string& fichero, const std::string& otras) {
+  std::string resultado;
+  try {
+    PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
+                     Usuario.ImprimePDF, "", "", otras, resultado);
+  } catch (const EAvisoInforme& e) {
+    throw EMensajeWeb(e.what());
+  }
+  respuesta.HTMLPropio = resultado;
+  if (resultado == "*")
+    respuesta.FicheroEnvio = fichero;
+  else
+    respuesta.FicheroEnvio.clear();
+}
+
+}  // namespace
+
 // Steps shared by both reports: download name, rights, output file, profile,
 // the group of directory users and the access check. Returns the output file.
-std::string PreparaInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
-  TUSRWEB& Usuario = dm.Usuario;
-  dm.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
-  dm.HTMLPropio = "*";
-  if (!Usuario.VerInformes) {
-    dm.Detalle = false;
+std::string TDMVEREDADU::PreparaInforme(std::int64_t sid, int fecha) {
+  Respuesta_.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
+  Respuesta_.HTMLPropio = "*";
+  if (!Sesion_.Usuario.VerInformes) {
+    Respuesta_.Detalle = false;
     throw EMensajeWeb("Acceso denegado a los informes");
   }
-  const std::string fichero = FicheroInforme(dm.DirPDF, sid, fecha);
-  dm.CargaUSR();
-  TNucleus& n = *dm.Nucleus;
-  if (Usuario.Completos.empty()) Usuario.Completos = n.TIPOINFORME;
-  if (Usuario.Grupo.empty() || Usuario.Grupo == "LDAP") {
+  const std::string fichero = FicheroInforme(Ajustes_.DirPDF, sid, fecha);
+  CargaUSR();
+  TNucleus& n = *Nucleus;
+  if (Sesion_.Usuario.Completos.empty()) Sesion_.Usuario.Completos = n.TIPOINFORME;
+  if (Sesion_.Usuario.Grupo.empty() || Sesion_.Usuario.Grupo == "LDAP") {
     try {
-      Usuario.Grupo = n.LeeDato("select centro from Centros where desde<=:SID and hasta>=:SID2",
+      Sesion_.Usuario.Grupo = n.LeeDato("select centro from Centros where desde<=:SID and hasta>=:SID2",
                                 {Param("SID", sid), Param("SID2", sid)});
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("No existe centros! ") + e.what());
-      Usuario.ConLogo = true;
+      Sesion_.Usuario.ConLogo = true;
     }
   }
   std::string sql = "select SID, FECHA from ADATOS where SID=:SID\r\nAND FECHA=:FECHA";
-  const std::string condicion = dm.CondicionAcceso();
+  const std::string condicion = CondicionAcceso();
   if (!Trim(condicion).empty()) sql += "\r\nAND (" + condicion + ")";
-  if (!Usuario.Valida) sql += "\r\nAND " + n.global + "<>'A'";
+  if (!Sesion_.Usuario.Valida) sql += "\r\nAND " + n.global + "<>'A'";
   sql += "\r\nAND BAJA=" + n.T3000;
   sql = n.LimitaFilas(sql, 1);
   RegLOG().Registra(sql);
@@ -58,39 +77,20 @@ std::string PreparaInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
   return fichero;
 }
 
-void ProduceInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, char modo, const std::string& idioma,
-                    const std::string& fichero, const std::string& otras) {
-  const TUSRWEB& Usuario = dm.Usuario;
-  std::string resultado;
-  try {
-    PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
-                     Usuario.ImprimePDF, "", "", otras, resultado);
-  } catch (const EAvisoInforme& e) {
-    throw EMensajeWeb(e.what());
-  }
-  dm.HTMLPropio = resultado;
-  if (resultado == "*")
-    dm.FicheroEnvio = fichero;
-  else
-    dm.FicheroEnvio.clear();
-}
-
-}  // namespace
-
 void TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) {
-  const std::string fichero = PreparaInforme(*this, sid, fecha);
+  const std::string fichero = PreparaInforme(sid, fecha);
   std::string idioma;
   if (modo == 'I' || modo == 'F') {
     idioma = modo == 'I' ? "INGLES" : "FRANCES";
     modo = ' ';
   }
-  ProduceInforme(*this, sid, fecha, modo, idioma, fichero, otras);
+  ProduceInforme(Sesion_.Usuario, Respuesta_, sid, fecha, modo, idioma, fichero, otras);
 }
 
 void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
-  const std::string fichero = PreparaInforme(*this, sid, fecha);
+  const std::string fichero = PreparaInforme(sid, fecha);
   RegLOG().Registra("Aqui 0");
-  ProduceInforme(*this, sid, fecha, modo, "INGLES", fichero, "");
+  ProduceInforme(Sesion_.Usuario, Respuesta_, sid, fecha, modo, "INGLES", fichero, "");
   RegLOG().Registra("Aqui");
 }
 

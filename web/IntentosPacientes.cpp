@@ -79,17 +79,17 @@ long long Segundos() { return std::llround(Now() * 86400.0); }
 }  // namespace
 
 TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave) {
-  MarcaDireccion = HechosClave = 0;
+  Sesion_.MarcaDireccion = Sesion_.HechosClave = 0;
   try {
-    if (FallosPorDireccion > 0) {
+    if (Ajustes_.FallosPorDireccion > 0) {
       const long long ahora = Segundos();
-      const long long desde = ahora - 60LL * MinutosPorDireccion;
+      const long long desde = ahora - 60LL * Ajustes_.MinutosPorDireccion;
       bool llena = false;
-      files::CambiaBajoCerrojo(FicheroDireccion(DirSesiones, IPCliente), [&](const std::string& viejo) {
+      files::CambiaBajoCerrojo(FicheroDireccion(Ajustes_.DirSesiones, Peticion_.IPCliente), [&](const std::string& viejo) {
         std::vector<long long> vivas;
         for (long long t : Marcas(viejo))
           if (t > desde) vivas.push_back(t);
-        llena = vivas.size() >= static_cast<std::size_t>(FallosPorDireccion);
+        llena = vivas.size() >= static_cast<std::size_t>(Ajustes_.FallosPorDireccion);
         if (!llena) vivas.push_back(ahora);
         return Texto(vivas);
       });
@@ -97,16 +97,16 @@ TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave
         RegLOG().Registra("Demasiados intentos fallidos desde la dirección del cliente"_w);
         return Intento::Bloqueado;
       }
-      MarcaDireccion = ahora;
+      Sesion_.MarcaDireccion = ahora;
     }
     // A locked key is not written again, so that its lock lapses with
     // housekeeping after its last failure; the count taken under the lock
     // decides between parallel attempts.
-    const std::string fichero = FicheroFallos(DirSesiones, clave);
+    const std::string fichero = FicheroFallos(Ajustes_.DirSesiones, clave);
     if (files::SumaContador(fichero, 0) < kMaxFallos) {
-      HechosClave = files::SumaContador(fichero, 1);
-      if (HechosClave - 1 < kMaxFallos) return Intento::Contado;
-      HechosClave = 0;
+      Sesion_.HechosClave = files::SumaContador(fichero, 1);
+      if (Sesion_.HechosClave - 1 < kMaxFallos) return Intento::Contado;
+      Sesion_.HechosClave = 0;
     }
     // Refused without a look at the credential: no failure of the address.
     RegLOG().Registra("Más de 15 veces erróneos"_w);
@@ -123,11 +123,11 @@ TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave
 void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
   // The failures up to this attempt are cleared; failures counted beside it
   // by parallel requests stay.
-  const long long hechos = HechosClave;
-  HechosClave = 0;
+  const long long hechos = Sesion_.HechosClave;
+  Sesion_.HechosClave = 0;
   try {
     if (hechos > 0)
-      files::CambiaBajoCerrojo(FicheroFallos(DirSesiones, clave), [hechos](const std::string& viejo) {
+      files::CambiaBajoCerrojo(FicheroFallos(Ajustes_.DirSesiones, clave), [hechos](const std::string& viejo) {
         return std::to_string(std::max(0LL, std::strtoll(viejo.c_str(), nullptr, 10) - hechos));
       });
   } catch (const std::exception& e) {
@@ -137,11 +137,11 @@ void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
 }
 
 void TDMVEREDADU::QuitaMarcaDireccion() {
-  if (MarcaDireccion == 0) return;
-  const long long marca = MarcaDireccion;
-  MarcaDireccion = 0;
+  if (Sesion_.MarcaDireccion == 0) return;
+  const long long marca = Sesion_.MarcaDireccion;
+  Sesion_.MarcaDireccion = 0;
   try {
-    files::CambiaBajoCerrojo(FicheroDireccion(DirSesiones, IPCliente), [marca](const std::string& viejo) {
+    files::CambiaBajoCerrojo(FicheroDireccion(Ajustes_.DirSesiones, Peticion_.IPCliente), [marca](const std::string& viejo) {
       std::vector<long long> marcas = Marcas(viejo);
       for (std::size_t i = marcas.size(); i-- > 0;)
         if (marcas[i] == marca) {

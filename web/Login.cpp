@@ -37,7 +37,7 @@ bool Coincide(const std::string& codigo, const std::string& password, const std:
 }  // namespace
 
 std::string TDMVEREDADU::ClaveParaGuardar(const std::string& codigo, const std::string& password) const {
-  if (ClaveAntigua) return Hash(codigo, password);
+  if (Ajustes_.ClaveAntigua) return Hash(codigo, password);
   return portal::GuardaClave(LowerCase(password));
 }
 
@@ -47,7 +47,7 @@ std::string TDMVEREDADU::ClaveParaGuardar(const std::string& codigo, const std::
 // one query over both tables on every request (no old value: no row); the
 // conditional update leaves a value that a parallel request converted first.
 void TDMVEREDADU::ConvierteClavesAntiguas() {
-  if (ClaveAntigua || !Nucleus) return;
+  if (Ajustes_.ClaveAntigua || !Nucleus) return;
   struct Antigua {
     std::string tabla, codigo, clave;
   };
@@ -111,7 +111,7 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
                                  Parametros parametros) {
   std::string clave;
   if (!LeeCredencial(tabla, codigo, clave)) return Incorrecto;
-  Usuario.Tipo = tipo;
+  Sesion_.Usuario.Tipo = tipo;
   std::int64_t antes = 0;
   try {
     antes = CuentaIntento(tabla, codigo);
@@ -124,7 +124,7 @@ int TDMVEREDADU::CompruebaCuenta(const char* tabla, int tipo, const std::string&
   // Refused when more than INTENTOS attempts failed before this one: with 5,
   // the sixth consecutive wrong password is the last one compared and locks
   // the account; a right one after five failures still opens it.
-  if (antes >= kDesactivado || antes > MaxIntentos) {
+  if (antes >= kDesactivado || antes > Ajustes_.MaxIntentos) {
     try {
       Nucleus->EjecutaQuery(std::string("UPDATE ") + tabla +
                                 " SET INTENTOS=INTENTOS-1 WHERE CODIGO=:CODIGO AND INTENTOS>0",
@@ -166,7 +166,7 @@ int TDMVEREDADU::CheckLDAP(const std::string& codigo, const std::string& passwor
     host.erase(colon);
   }
   const int rc = ldapc::SimpleBind(host, port, dn, password, kEsperaDirectorio);
-  if (rc == 0) Usuario.Tipo = 3;
+  if (rc == 0) Sesion_.Usuario.Tipo = 3;
   else RegLOG().Registra("LDAP " + IntToStr(rc) + " para " + codigo);
   return rc;
 }
@@ -183,15 +183,15 @@ int TDMVEREDADU::CheckGRP(const std::string& codigo, const std::string& password
 }
 
 void TDMVEREDADU::LOPD1(const std::string& ip, int status) {
-  if (Usuario.IdLOPD.empty()) Usuario.IdLOPD = "-";
+  if (Sesion_.Usuario.IdLOPD.empty()) Sesion_.Usuario.IdLOPD = "-";
   try {
     Nucleus->EjecutaQuery(
         "INSERT INTO LOPD1 (CUANDO, QUIEN, TERMINAL, STATUS) VALUES (:CUANDO, :QUIEN, :TERMINAL, :STATUS)",
         false,
-        {ParamFecha("CUANDO", Now()), Param("QUIEN", Usuario.IdLOPD), Param("TERMINAL", ip),
+        {ParamFecha("CUANDO", Now()), Param("QUIEN", Sesion_.Usuario.IdLOPD), Param("TERMINAL", ip),
          Param("STATUS", status)});
   } catch (const std::exception& e) {
     RegLOG().Registra(
-        Format("Error (%s) registrando (%s) - (%s) en LOPD1", e.what(), Usuario.IdLOPD, ip));
+        Format("Error (%s) registrando (%s) - (%s) en LOPD1", e.what(), Sesion_.Usuario.IdLOPD, ip));
   }
 }

@@ -44,35 +44,35 @@ std::string SinCerosIniciales(const std::string& s) {
 std::string TrataDemos(const std::string& text) { return "DEMO2=" + Tipos::PoneComas(text); }
 
 bool TDMVEREDADU::SesionDePaciente() const {
-  return Usuario.Tipo == -1 && !Usuario.SesionID.empty() && !SameText(Usuario.SesionID, "XSID");
+  return Sesion_.Usuario.Tipo == -1 && !Sesion_.Usuario.SesionID.empty() && !SameText(Sesion_.Usuario.SesionID, "XSID");
 }
 
 void TDMVEREDADU::CompruebaPaciente(const std::string& pid) const {
-  if (SesionDePaciente() && pid != Usuario.Codigo)
-    throw EMensajeWeb("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+  if (SesionDePaciente() && pid != Sesion_.Usuario.Codigo)
+    throw EMensajeWeb("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
                       "Análisis de otro paciente"_w);
 }
 
 std::string TDMVEREDADU::CondicionAcceso() const {
-  if (!SesionDePaciente()) return Usuario.Condicion;
-  const std::string propio = "PID=" + Tipos::PoneComas(Usuario.Codigo);
-  return Trim(Usuario.Condicion).empty() ? propio : "(" + Usuario.Condicion + ") AND " + propio;
+  if (!SesionDePaciente()) return Sesion_.Usuario.Condicion;
+  const std::string propio = "PID=" + Tipos::PoneComas(Sesion_.Usuario.Codigo);
+  return Trim(Sesion_.Usuario.Condicion).empty() ? propio : "(" + Sesion_.Usuario.Condicion + ") AND " + propio;
 }
 
 std::string TDMVEREDADU::LoginPaciente() {
-  Accion = "LISTA";
+  Peticion_.Accion = "LISTA";
   std::string plantilla = PlantillaDe("LISTA");
-  ListaPID = Trim(Campos.Values("PID"));
-  if (ListaPID.empty()) ListaPID = Campos.Values("USR");
-  ListaNombre.clear();
-  ListaExtra4.clear();
-  ListaDemos.clear();
-  CondicionDemos.clear();
-  SID = 0;
-  Fecha = Hasta = Desde = 0;
-  const std::string clave = "PACIENTE:" + ListaPID;
-  const std::string password = Usuario.Clave;
-  IPCliente = Campos.Values("IP");
+  Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
+  if (Listado_.ListaPID.empty()) Listado_.ListaPID = Peticion_.Campos.Values("USR");
+  Listado_.ListaNombre.clear();
+  Listado_.ListaExtra4.clear();
+  Listado_.ListaDemos.clear();
+  Listado_.CondicionDemos.clear();
+  Listado_.SID = 0;
+  Listado_.Fecha = Listado_.Hasta = Listado_.Desde = 0;
+  const std::string clave = "PACIENTE:" + Listado_.ListaPID;
+  const std::string password = Sesion_.Usuario.Clave;
+  Peticion_.IPCliente = Peticion_.Campos.Values("IP");
   try {
     switch (CuentaIntentoPaciente(clave)) {
       case Intento::Bloqueado: return "error15.htm";
@@ -86,7 +86,7 @@ std::string TDMVEREDADU::LoginPaciente() {
     } else {
       const std::string guardada = Nucleus->LeeDato(
           "SELECT pwd FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000,
-          {Param("PID", ListaPID)});
+          {Param("PID", Listado_.ListaPID)});
       if (password.empty() || guardada.empty() || !SameText(password, guardada)) {
         RegLOG().Registra("Procesa Acceso no válido"_w);
         return "errorno.htm";
@@ -94,13 +94,13 @@ std::string TDMVEREDADU::LoginPaciente() {
       if (!GrabaUso()) {
         // The attempt stays counted, and the page is that of a wrong
         // password: no answer tells a right password from a wrong one.
-        Usuario.SesionID.clear();  // never saved: no page may offer it
+        Sesion_.Usuario.SesionID.clear();  // never saved: no page may offer it
         RegLOG().Registra("No se ha podido abrir la sesión"_w);
         return "errorno.htm";
       }
       AciertoPaciente(clave);
-      Usuario.Codigo = ListaPID;  // the session's patient, as the session file names it
-      SesionAceptada = true;
+      Sesion_.Usuario.Codigo = Listado_.ListaPID;  // the session's patient, as the session file names it
+      Sesion_.SesionAceptada = true;
       {
         const TOcupado ocupado(*this);
         PreparaListado();
@@ -109,7 +109,7 @@ std::string TDMVEREDADU::LoginPaciente() {
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     // A login that could not check or record its attempt is refused.
-    if (!SesionAceptada) {
+    if (!Sesion_.SesionAceptada) {
       RegLOG().Registra("Procesa Acceso no válido"_w);
       return "errorno.htm";
     }
@@ -126,11 +126,11 @@ std::string TDMVEREDADU::LoginPorCodigo(const std::string& password, const std::
     TFila fila(*Nucleus,
                "SELECT SID, FECHA FROM ADATOS WHERE PID=:PID AND BAJA=" + Nucleus->T3000 +
                    " ORDER BY ALTA DESC",
-               {Param("PID", ListaPID)});
+               {Param("PID", Listado_.ListaPID)});
     for (; fila.Existe() && !codigo.empty(); fila.Siguiente()) {
-      SID = fila.Numero("SID");
-      Fecha = static_cast<int>(fila.Numero("FECHA"));
-      if (Nucleus->HazPwdHash(ListaPID, IntToStr(SID), IntToStr(Fecha)) == codigo) {
+      Listado_.SID = fila.Numero("SID");
+      Listado_.Fecha = static_cast<int>(fila.Numero("FECHA"));
+      if (Nucleus->HazPwdHash(Listado_.ListaPID, IntToStr(Listado_.SID), IntToStr(Listado_.Fecha)) == codigo) {
         encontrado = true;
         break;
       }
@@ -141,24 +141,24 @@ std::string TDMVEREDADU::LoginPorCodigo(const std::string& password, const std::
     return "errorno.htm";
   }
   AciertoPaciente(clave);
-  Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
+  Sesion_.Usuario.VerInformes = Sesion_.Usuario.Valida = Sesion_.Usuario.ConLogo = Sesion_.Usuario.ImprimePDF = true;
   const TOcupado ocupado(*this);
-  if (Nucleus->DIAS > 0 && Nucleus->CargaAnalisis(IntToStr(SID), IntToStr(Fecha))) {
+  if (Nucleus->DIAS > 0 && Nucleus->CargaAnalisis(IntToStr(Listado_.SID), IntToStr(Listado_.Fecha))) {
     const TDateTime informe = Nucleus->FechaInforme();
     if (informe != 0 && static_cast<long long>(Now() - informe) > Nucleus->DIAS) {
       RegLOG().Registra("Procesa Informe caducado");
       return "errorcaducado.htm";
     }
   }
-  HazInforme(SID, Fecha, "", 'x');
+  HazInforme(Listado_.SID, Listado_.Fecha, "", 'x');
   Nucleus->InsertLopd2("", "W");
-  return HTMLPropio.empty() ? "*" : "-";
+  return Respuesta_.HTMLPropio.empty() ? "*" : "-";
 }
 
 std::string TDMVEREDADU::InformeUno(bool ingles) {
-  IPCliente = Campos.Values("IP");
-  const std::string clave = UpperCase(Campos.Values("USR"));
-  const std::string sidTexto = Campos.Values("PWD");
+  Peticion_.IPCliente = Peticion_.Campos.Values("IP");
+  const std::string clave = UpperCase(Peticion_.Campos.Values("USR"));
+  const std::string sidTexto = Peticion_.Campos.Values("PWD");
   // The lookup below also tries the key without its leading zeros: failures
   // count on that form, so that padding the key gives no further attempts.
   const std::string fallos = "UNO:" + SinCerosIniciales(Trim(clave));
@@ -229,15 +229,15 @@ std::string TDMVEREDADU::InformeUno(bool ingles) {
       return "error.htm";
     }
     AciertoPaciente(fallos);
-    Usuario.VerInformes = Usuario.Valida = Usuario.ConLogo = Usuario.ImprimePDF = true;
-    Usuario.Completos = Nucleus->TIPOINFORME;
+    Sesion_.Usuario.VerInformes = Sesion_.Usuario.Valida = Sesion_.Usuario.ConLogo = Sesion_.Usuario.ImprimePDF = true;
+    Sesion_.Usuario.Completos = Nucleus->TIPOINFORME;
     RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +
-                      Usuario.Completos);
+                      Sesion_.Usuario.Completos);
     const TOcupado ocupado(*this);
     if (ingles) NewHazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
     else HazInforme(sid, static_cast<int>(Entero64(fecha)), otrasFechas, 'x');
     Nucleus->InsertLopd2("", "W");
-    return HTMLPropio.empty() ? "*" : "-";
+    return Respuesta_.HTMLPropio.empty() ? "*" : "-";
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     RegLOG().Registra("Error Procesa Acceso no válido"_w);

@@ -33,42 +33,42 @@ bool TDMVEREDADU::LeeGrupo(const std::string& grupo, std::string& descripcion,
   TFila fila(*Nucleus,
              "SELECT DESCRIPCION, COMENTARIO, PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
              {Param("CODIGO", grupo)});
-  ListaTrabajo.Clear();
+  Sesion_.ListaTrabajo.Clear();
   descripcion.clear();
   comentario.clear();
   if (!fila.Existe()) return false;
   descripcion = fila.Texto("DESCRIPCION");
   comentario = fila.Texto("COMENTARIO");
-  ListaTrabajo.SetText(fila.Texto("PARAMETROS"));
+  Sesion_.ListaTrabajo.SetText(fila.Texto("PARAMETROS"));
   return true;
 }
 
 void TDMVEREDADU::ValidaDeGrupo(const std::string& comentario) {
-  Usuario.Valida = UpperCase(comentario).find("SOLOIMPRESOS") == std::string::npos;
-  RegLOG().Registra(Usuario.Valida ? "Impvalidados 2" : "no impvalidados");
+  Sesion_.Usuario.Valida = UpperCase(comentario).find("SOLOIMPRESOS") == std::string::npos;
+  RegLOG().Registra(Sesion_.Usuario.Valida ? "Impvalidados 2" : "no impvalidados");
 }
 
 void TDMVEREDADU::DerechosDeGrupo() {
-  const TStringList& p = ListaTrabajo;
-  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));
-  Usuario.VerConsulta = EmpiezaPorS(p.Values("CONSULTA"));
-  Usuario.VerEstado = EmpiezaPorS(p.Values("ESTADO"));
-  Usuario.VerMonitor = EmpiezaPorS(p.Values("MONITOR"));
-  Usuario.VerPeticiones = EmpiezaPorS(p.Values("PETICIONES"));
-  Usuario.VerCatalogo = EmpiezaPorS(p.Values("CATALOGO"));
+  const TStringList& p = Sesion_.ListaTrabajo;
+  Sesion_.Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));
+  Sesion_.Usuario.VerConsulta = EmpiezaPorS(p.Values("CONSULTA"));
+  Sesion_.Usuario.VerEstado = EmpiezaPorS(p.Values("ESTADO"));
+  Sesion_.Usuario.VerMonitor = EmpiezaPorS(p.Values("MONITOR"));
+  Sesion_.Usuario.VerPeticiones = EmpiezaPorS(p.Values("PETICIONES"));
+  Sesion_.Usuario.VerCatalogo = EmpiezaPorS(p.Values("CATALOGO"));
   const std::string peticiones = p.Values("PETICIONES");
-  Usuario.VerInformes = peticiones.empty() || peticiones[0] != 'I';
-  Usuario.Directo = p.Values("DIRECTO");
+  Sesion_.Usuario.VerInformes = peticiones.empty() || peticiones[0] != 'I';
+  Sesion_.Usuario.Directo = p.Values("DIRECTO");
 }
 
 // Directory and automatic users are given a user id the first time they come.
 void TDMVEREDADU::RegistraIdUsuario() {
-  if (Usuario.Descripcion.empty()) Usuario.Descripcion = Usuario.Codigo;
+  if (Sesion_.Usuario.Descripcion.empty()) Sesion_.Usuario.Descripcion = Sesion_.Usuario.Codigo;
   const std::string sql = "SELECT ITEMS FROM CONSTS WHERE BLOQUE='IDUSR' AND ITEMS=:ITEMS";
   RegLOG().Registra(sql);
   bool existe;
   {
-    TFila fila(*Nucleus, sql, {Param("ITEMS", Usuario.Codigo)});
+    TFila fila(*Nucleus, sql, {Param("ITEMS", Sesion_.Usuario.Codigo)});
     existe = fila.Existe();
   }
   if (!existe) {
@@ -81,44 +81,44 @@ void TDMVEREDADU::RegistraIdUsuario() {
         "INSERT INTO CONSTS (BLOQUE, ITEMS, DESCRIPCION, VALORT, VALORN, LIBRE) "
         "VALUES ('IDUSR', :ITEMS, :DESCRIPCION, 'WEB', :VALORN, NULL)",
         true,
-        {Param("ITEMS", Usuario.Codigo), Param("DESCRIPCION", Usuario.Descripcion),
+        {Param("ITEMS", Sesion_.Usuario.Codigo), Param("DESCRIPCION", Sesion_.Usuario.Descripcion),
          Param("VALORN", mayor + 1)});
   }
-  Usuario.IdLOPD = Usuario.Codigo;
+  Sesion_.Usuario.IdLOPD = Sesion_.Usuario.Codigo;
 }
 
 void TDMVEREDADU::CargaUSR() {
-  RegLOG().Registra("USER_" + IntToStr(Usuario.Tipo));
-  const int tipo = Usuario.Tipo;
+  RegLOG().Registra("USER_" + IntToStr(Sesion_.Usuario.Tipo));
+  const int tipo = Sesion_.Usuario.Tipo;
   if (tipo == 3 || tipo == 4) RegistraIdUsuario();
   if (tipo != 2 && tipo != 4) {
     CargaUsuarioWeb();
   } else if (tipo == 2) {
     std::string descripcion, comentario;
-    LeeGrupo(Usuario.Codigo, descripcion, comentario);
-    Usuario.Descripcion = Usuario.DescGrupo = descripcion;
-    Usuario.Condicion = ConBloqueo(ListaTrabajo.Values("SQLWHERE"));
-    Usuario.ConLogo = EmpiezaPorS(ListaTrabajo.Values("CONLOGO"));
+    LeeGrupo(Sesion_.Usuario.Codigo, descripcion, comentario);
+    Sesion_.Usuario.Descripcion = Sesion_.Usuario.DescGrupo = descripcion;
+    Sesion_.Usuario.Condicion = ConBloqueo(Sesion_.ListaTrabajo.Values("SQLWHERE"));
+    Sesion_.Usuario.ConLogo = EmpiezaPorS(Sesion_.ListaTrabajo.Values("CONLOGO"));
     // The group's request-sheet models, as for its users: without them a
     // group that may place requests gets an empty model list and a blank sheet.
-    Usuario.Modelo1 = ListaTrabajo.Values("MODELO1");
-    Usuario.Modelo2 = ListaTrabajo.Values("MODELO2");
-    Usuario.Modelo3 = ListaTrabajo.Values("MODELO3");
+    Sesion_.Usuario.Modelo1 = Sesion_.ListaTrabajo.Values("MODELO1");
+    Sesion_.Usuario.Modelo2 = Sesion_.ListaTrabajo.Values("MODELO2");
+    Sesion_.Usuario.Modelo3 = Sesion_.ListaTrabajo.Values("MODELO3");
     ValidaDeGrupo(comentario);
-    Usuario.Grupo = Usuario.Codigo;
+    Sesion_.Usuario.Grupo = Sesion_.Usuario.Codigo;
     DerechosDeGrupo();
-    Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
-  } else if (!Usuario.Grupo.empty()) {
+    Sesion_.Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
+  } else if (!Sesion_.Usuario.Grupo.empty()) {
     std::string descripcion, comentario;
-    LeeGrupo(Usuario.Grupo, descripcion, comentario);
-    Usuario.DescGrupo = descripcion;
-    Usuario.Condicion = ConBloqueo(ListaTrabajo.Values("SQLWHERE"));
-    Usuario.Modelo1 = ListaTrabajo.Values("MODELO1");
-    Usuario.Modelo2 = ListaTrabajo.Values("MODELO2");
-    Usuario.Modelo3 = ListaTrabajo.Values("MODELO3");
-    Usuario.DemosL = ListaTrabajo.Values("DEMOSL");
-    Usuario.ImprimePDF = EmpiezaPorS(ListaTrabajo.Values("IMPPDF"));
-    Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
+    LeeGrupo(Sesion_.Usuario.Grupo, descripcion, comentario);
+    Sesion_.Usuario.DescGrupo = descripcion;
+    Sesion_.Usuario.Condicion = ConBloqueo(Sesion_.ListaTrabajo.Values("SQLWHERE"));
+    Sesion_.Usuario.Modelo1 = Sesion_.ListaTrabajo.Values("MODELO1");
+    Sesion_.Usuario.Modelo2 = Sesion_.ListaTrabajo.Values("MODELO2");
+    Sesion_.Usuario.Modelo3 = Sesion_.ListaTrabajo.Values("MODELO3");
+    Sesion_.Usuario.DemosL = Sesion_.ListaTrabajo.Values("DEMOSL");
+    Sesion_.Usuario.ImprimePDF = EmpiezaPorS(Sesion_.ListaTrabajo.Values("IMPPDF"));
+    Sesion_.Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
   }
 }
 
@@ -129,49 +129,49 @@ void TDMVEREDADU::CargaUsuarioWeb() {
   TDateTime login = 0;
   {
     TFila f(*Nucleus, "SELECT ORDEN, GRUPO, DESCRIPCION, LOGIN FROM WEBUSR WHERE CODIGO=:CODIGO",
-            {Param("CODIGO", Usuario.Codigo)});
+            {Param("CODIGO", Sesion_.Usuario.Codigo)});
     fila = f.Existe();
     if (fila) {
-      Usuario.Descripcion = f.Texto("DESCRIPCION");
-      Usuario.IdLOPD = Nueve(f.Numero("ORDEN"));
-      Usuario.Grupo = f.Texto("GRUPO");
+      Sesion_.Usuario.Descripcion = f.Texto("DESCRIPCION");
+      Sesion_.Usuario.IdLOPD = Nueve(f.Numero("ORDEN"));
+      Sesion_.Usuario.Grupo = f.Texto("GRUPO");
       login = f.Fecha("LOGIN");
     }
   }
   if (!fila) {
-    Usuario.Descripcion = Usuario.Codigo;
-    Usuario.IdLOPD = Usuario.Codigo.substr(0, 10);
-    Usuario.Grupo.clear();
+    Sesion_.Usuario.Descripcion = Sesion_.Usuario.Codigo;
+    Sesion_.Usuario.IdLOPD = Sesion_.Usuario.Codigo.substr(0, 10);
+    Sesion_.Usuario.Grupo.clear();
   }
-  if (!fila && Usuario.Tipo == 3) login = Now();
-  Usuario.UltimoAcceso = login == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn", login);
-  if (Usuario.Grupo.empty()) Usuario.Grupo = "LDAP";
+  if (!fila && Sesion_.Usuario.Tipo == 3) login = Now();
+  Sesion_.Usuario.UltimoAcceso = login == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn", login);
+  if (Sesion_.Usuario.Grupo.empty()) Sesion_.Usuario.Grupo = "LDAP";
 
   std::string descripcion, comentario;
-  LeeGrupo(Usuario.Grupo, descripcion, comentario);
-  Usuario.DescGrupo = descripcion;
-  const TStringList& p = ListaTrabajo;
+  LeeGrupo(Sesion_.Usuario.Grupo, descripcion, comentario);
+  Sesion_.Usuario.DescGrupo = descripcion;
+  const TStringList& p = Sesion_.ListaTrabajo;
   std::string condicion = ConBloqueo(Trim(p.Values("SQLWHERE")));
   if (condicion.size() >= 4 && SameText(condicion.substr(0, 4), "AND ")) condicion.erase(0, 4);
   RegLOG().Registra("condicion " + condicion);
   const std::string validaweb = p.Values("VALIDAWEB");
   if (EmpiezaPorS(validaweb)) condicion += " AND " + Nucleus->global + "='W'";
-  RegLOG().Registra("completos " + Usuario.Completos);
-  Usuario.Completos = Usuario.Completos == "X" || validaweb == "COMPLETOS" ? "S" : "";
-  Usuario.Modelo1 = p.Values("MODELO1");
-  Usuario.Modelo2 = p.Values("MODELO2");
-  Usuario.Modelo3 = p.Values("MODELO3");
-  Usuario.DemosL = p.Values("DEMOSL");
-  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
-  Usuario.Propias = EmpiezaPorS(p.Values("PROPIAS"));
-  Usuario.ConLogo = EmpiezaPorS(p.Values("CONLOGO"));
+  RegLOG().Registra("completos " + Sesion_.Usuario.Completos);
+  Sesion_.Usuario.Completos = Sesion_.Usuario.Completos == "X" || validaweb == "COMPLETOS" ? "S" : "";
+  Sesion_.Usuario.Modelo1 = p.Values("MODELO1");
+  Sesion_.Usuario.Modelo2 = p.Values("MODELO2");
+  Sesion_.Usuario.Modelo3 = p.Values("MODELO3");
+  Sesion_.Usuario.DemosL = p.Values("DEMOSL");
+  Sesion_.Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
+  Sesion_.Usuario.Propias = EmpiezaPorS(p.Values("PROPIAS"));
+  Sesion_.Usuario.ConLogo = EmpiezaPorS(p.Values("CONLOGO"));
   ValidaDeGrupo(comentario);
-  if (!Usuario.Valida) condicion += " AND " + Nucleus->global + "<>'A'";
-  Usuario.Condicion = condicion;
-  if (Usuario.Tipo == 1) {
-    Usuario.VerConsulta = Usuario.VerEstado = Usuario.VerMonitor = Usuario.VerPeticiones =
-        Usuario.VerCatalogo = Usuario.VerInformes = true;
-    Usuario.Directo.clear();
+  if (!Sesion_.Usuario.Valida) condicion += " AND " + Nucleus->global + "<>'A'";
+  Sesion_.Usuario.Condicion = condicion;
+  if (Sesion_.Usuario.Tipo == 1) {
+    Sesion_.Usuario.VerConsulta = Sesion_.Usuario.VerEstado = Sesion_.Usuario.VerMonitor = Sesion_.Usuario.VerPeticiones =
+        Sesion_.Usuario.VerCatalogo = Sesion_.Usuario.VerInformes = true;
+    Sesion_.Usuario.Directo.clear();
   } else {
     DerechosDeGrupo();
   }
@@ -185,9 +185,9 @@ void TDMVEREDADU::CargaUsuarioWeb() {
     filtros += "\\" + etiqueta + "=" + Tipos::ExtraeCampo(v, 2, '\\');
   }
   if (!filtros.empty()) filtros.erase(0, 1);
-  Usuario.Filtros = filtros;
+  Sesion_.Usuario.Filtros = filtros;
   for (int i = 0; i < 10; ++i) {
     const std::string v = p.Values("DEMO" + IntToStr(i));
-    if (!v.empty()) Usuario.Demos[i] = v;
+    if (!v.empty()) Sesion_.Usuario.Demos[i] = v;
   }
 }

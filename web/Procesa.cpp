@@ -53,20 +53,20 @@ bool EsCampoSecreto(const std::string& name) {
 }
 
 void TDMVEREDADU::Preparacion() {
-  Detalle = true;
-  HTMLRespuesta.clear();
-  FicheroEnvio.clear();
-  TextoError.clear();
-  TextoAviso.clear();
-  Usuario.Limpia();
-  ListaRemota = false;
-  SesionAceptada = false;
-  Accion = Campos.Values("ACCION");
-  Usuario.SesionID = Campos.Values("SESIONID");
-  const std::string pid = Campos.Values("CENTRO") + Campos.Values("PID");
-  Campos.SetValue("PID", pid);
+  Respuesta_.Detalle = true;
+  Respuesta_.HTMLRespuesta.clear();
+  Respuesta_.FicheroEnvio.clear();
+  Respuesta_.TextoError.clear();
+  Respuesta_.TextoAviso.clear();
+  Sesion_.Usuario.Limpia();
+  Listado_.ListaRemota = false;
+  Sesion_.SesionAceptada = false;
+  Peticion_.Accion = Peticion_.Campos.Values("ACCION");
+  Sesion_.Usuario.SesionID = Peticion_.Campos.Values("SESIONID");
+  const std::string pid = Peticion_.Campos.Values("CENTRO") + Peticion_.Campos.Values("PID");
+  Peticion_.Campos.SetValue("PID", pid);
   RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
-  RegLOG().Registra("Procesa Accion: " + Accion + "\r\n" + CamposParaLog(Campos));
+  RegLOG().Registra("Procesa Accion: " + Peticion_.Accion + "\r\n" + CamposParaLog(Peticion_.Campos));
   PruebaConexion();
   ConvierteClavesAntiguas();
 }
@@ -94,13 +94,14 @@ void TDMVEREDADU::PruebaConexion() {
 }
 
 void TDMVEREDADU::Limpieza() {
-  Tipos::BorraFicherosT(DirPDF + "*.pdf", 3);
-  Tipos::BorraFicherosT(DirPDF + "*.csv", 3);
-  Tipos::BorraFicherosT(DirTemporal + "*", 6);
-  Tipos::BorraFicherosT(DirSesiones + "*.AUTH", 720);
+  Tipos::BorraFicherosT(Ajustes_.DirPDF + "*.pdf", 3);
+  Tipos::BorraFicherosT(Ajustes_.DirPDF + "*.csv", 3);
+  Tipos::BorraFicherosT(Ajustes_.DirTemporal + "*", 6);
+  Tipos::BorraFicherosT(Ajustes_.DirSesiones + "*.AUTH", 720);
 }
 
-void TDMVEREDADU::Procesa() {
+void TDMVEREDADU::Procesa(TStringList campos) {
+  Peticion_.Campos = std::move(campos);
   // A database that went away during the request (a restart, a session
   // ended by the server) answers as one out of reach, not as the action's
   // own failure.
@@ -124,26 +125,26 @@ void TDMVEREDADU::ProcesaPeticion() {
   Preparacion();
   // The verification code and the field lookup answer at once, without
   // housekeeping; their database errors reach the web action.
-  if (!Campos.Values("K").empty()) {
+  if (!Peticion_.Campos.Values("K").empty()) {
     CodigoVerificacion();
     return;
   }
-  if (Accion == "RTABLA") {
+  if (Peticion_.Accion == "RTABLA") {
     BusquedaCampos();
     return;
   }
   Limpieza();
-  if (Accion.empty() && !Campos.Values("PETICION").empty()) {
+  if (Peticion_.Accion.empty() && !Peticion_.Campos.Values("PETICION").empty()) {
     PeticionGuardada();
     return;
   }
   try {
     std::string plantilla = "index.htm";
-    if (!Accion.empty()) {
-      Usuario.Codigo = UpperCase(Campos.Values("USR"));
-      Usuario.Clave = Campos.Values("PWD");
-      if (Usuario.Clave.empty()) Usuario.Clave = Campos.Values("PASS");
-      if (!CaminoDirecto(UpperCase(Accion), plantilla)) plantilla = CaminoOrdinario();
+    if (!Peticion_.Accion.empty()) {
+      Sesion_.Usuario.Codigo = UpperCase(Peticion_.Campos.Values("USR"));
+      Sesion_.Usuario.Clave = Peticion_.Campos.Values("PWD");
+      if (Sesion_.Usuario.Clave.empty()) Sesion_.Usuario.Clave = Peticion_.Campos.Values("PASS");
+      if (!CaminoDirecto(UpperCase(Peticion_.Accion), plantilla)) plantilla = CaminoOrdinario();
     }
     ProducePlantilla(plantilla);
   } catch (const std::exception& e) {
@@ -156,13 +157,13 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   RegLOG().Registra("Plantilla:" + plantilla);
   if (plantilla == "*") return;
   const std::string documento =
-      plantilla == "-" ? HTMLPropio
-                       : Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, plantilla));
-  HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
+      plantilla == "-" ? Respuesta_.HTMLPropio
+                       : Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, plantilla));
+  Respuesta_.HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
     return PageProducerHTMLTag(tag, p);
   });
-  HTMLRespuesta = StringReplace(HTMLRespuesta, "[ANT]", EnlaceAnterior, 0);
-  HTMLRespuesta = StringReplace(HTMLRespuesta, "[SIG]", EnlaceSiguiente, 0);
+  Respuesta_.HTMLRespuesta = StringReplace(Respuesta_.HTMLRespuesta, "[ANT]", Respuesta_.EnlaceAnterior, 0);
+  Respuesta_.HTMLRespuesta = StringReplace(Respuesta_.HTMLRespuesta, "[SIG]", Respuesta_.EnlaceSiguiente, 0);
   RegLOG().Registra("Plantilla2:" + plantilla);
 }
 
@@ -173,10 +174,10 @@ std::string TextoParaPagina(const std::exception& e) {
 }
 
 void TDMVEREDADU::PaginaDeError(const std::exception& e) {
-  RegLOG().Registra(SesionParaLog(Usuario.SesionID) + " - " + e.what());
-  TextoError = TextoParaPagina(e);
-  FicheroEnvio.clear();
+  RegLOG().Registra(SesionParaLog(Sesion_.Usuario.SesionID) + " - " + e.what());
+  Respuesta_.TextoError = TextoParaPagina(e);
+  Respuesta_.FicheroEnvio.clear();
   // The page leads back to the menu only inside an accepted session.
-  if (!SesionAceptada) Usuario.SesionID.clear();
-  ProducePlantilla(Detalle ? "error.htm" : "error1.htm");
+  if (!Sesion_.SesionAceptada) Sesion_.Usuario.SesionID.clear();
+  ProducePlantilla(Respuesta_.Detalle ? "error.htm" : "error1.htm");
 }

@@ -62,35 +62,35 @@ std::string FicheroSesion(const std::string& dir, const std::string& id) {
 bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& motivo) {
   TStringList datos;
   bool anonimo = false;
-  std::string id = Usuario.SesionID;
-  const std::string fichero = FicheroSesion(DirSesiones, id);
-  RegLOG().Registra(DirSesiones + SesionParaLog(id) + ".AUTH");
+  std::string id = Sesion_.Usuario.SesionID;
+  const std::string fichero = FicheroSesion(Ajustes_.DirSesiones, id);
+  RegLOG().Registra(Ajustes_.DirSesiones + SesionParaLog(id) + ".AUTH");
   bool cargado = !fichero.empty() && Carga(fichero, datos);
   if (cargado) {
-    Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
-    RegLOG().Registra("leido " + IntToStr(Usuario.Tipo));
-    Usuario.VerInformes = datos.Values("VERINFORMES") != "I";
-    Usuario.Valida = datos.Values("VALIDA") == "S";
-    Usuario.ConLogo = datos.Values("CONLOGO") == "S";
-    Usuario.Directo = datos.Values("DIRECTO");
-  } else if (Carga(DirSesiones + "ANONIMO.", datos)) {
+    Sesion_.Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
+    RegLOG().Registra("leido " + IntToStr(Sesion_.Usuario.Tipo));
+    Sesion_.Usuario.VerInformes = datos.Values("VERINFORMES") != "I";
+    Sesion_.Usuario.Valida = datos.Values("VALIDA") == "S";
+    Sesion_.Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+    Sesion_.Usuario.Directo = datos.Values("DIRECTO");
+  } else if (Carga(Ajustes_.DirSesiones + "ANONIMO.", datos)) {
     anonimo = true;
-    Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
+    Sesion_.Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
     const TDateTime ahora = Now();
     datos.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
     datos.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
     datos.SetValue("IP", ip);
-    Usuario.SesionID = id = "XSID";
+    Sesion_.Usuario.SesionID = id = "XSID";
     cargado = true;
   }
   estado = cargado ? Aceptada : NoRegistrada;
-  if (!cargado && Accion.rfind("CATALOGO", 0) == 0 && CatalogoPublico) {
+  if (!cargado && Peticion_.Accion.rfind("CATALOGO", 0) == 0 && Ajustes_.CatalogoPublico) {
     estado = Automatico;
-    UsuarioAutomatico(Usuario);
+    UsuarioAutomatico(Sesion_.Usuario);
   }
-  if (estado != Aceptada && IPsConfianza.IndexOf(ip) >= 0 && UpperCase(Accion) == "INFORME") {
+  if (estado != Aceptada && Ajustes_.IPsConfianza.IndexOf(ip) >= 0 && UpperCase(Peticion_.Accion) == "INFORME") {
     estado = Automatico;
-    UsuarioAutomatico(Usuario);
+    UsuarioAutomatico(Sesion_.Usuario);
   }
   if (!cargado) return false;
 
@@ -109,38 +109,38 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
     // is refused.
     const long long edad =
         std::llround((Now() - (FechaToInstante(fecha) + HoraToInstante(hora))) * 86400000.0);
-    if (edad < 0 || edad >= TiempoSesion * 60000LL) {
+    if (edad < 0 || edad >= Ajustes_.TiempoSesion * 60000LL) {
       estado = Caducada;
       motivo = Format("Tiempo de conexión excedido (%d min)"_w,
                       static_cast<long long>(std::llround(edad / 60000.0)));
     }
   }
-  std::string accionId = Campos.Values("ACCIONID");
+  std::string accionId = Peticion_.Campos.Values("ACCIONID");
   int n;
   if (TryStrToInt(accionId, n) && n < 0) {
     accionId = datos.Values("ACCIONID");
-    Campos.SetValue("ACCIONID", accionId);
+    Peticion_.Campos.SetValue("ACCIONID", accionId);
   }
-  Usuario.Repetida = !accionId.empty() && accionId == datos.Values("ACCIONID");
-  AccionGrabada = datos.Values("ACCIONID");
-  Usuario.AccionID = AccionNueva(Graba(Accion) ? accionId : AccionGrabada);
-  if (Campos.Values("INTRANET").empty()) Campos.SetValue("INTRANET", datos.Values("INTRANET"));
-  Usuario.Codigo = datos.Values("USR");
-  Cita = StrToIntDef(datos.Values("CITA"), 0);
-  Usuario.Descripcion = datos.Values("DESCUSR");
-  Usuario.Condicion = datos.Values("CONDICION");
-  Usuario.Completos = datos.Values("COMPLETOS");
-  Usuario.Grupo = datos.Values("GRUPO");
+  Sesion_.Usuario.Repetida = !accionId.empty() && accionId == datos.Values("ACCIONID");
+  Sesion_.AccionGrabada = datos.Values("ACCIONID");
+  Sesion_.Usuario.AccionID = AccionNueva(Graba(Peticion_.Accion) ? accionId : Sesion_.AccionGrabada);
+  if (Peticion_.Campos.Values("INTRANET").empty()) Peticion_.Campos.SetValue("INTRANET", datos.Values("INTRANET"));
+  Sesion_.Usuario.Codigo = datos.Values("USR");
+  Sesion_.Cita = StrToIntDef(datos.Values("CITA"), 0);
+  Sesion_.Usuario.Descripcion = datos.Values("DESCUSR");
+  Sesion_.Usuario.Condicion = datos.Values("CONDICION");
+  Sesion_.Usuario.Completos = datos.Values("COMPLETOS");
+  Sesion_.Usuario.Grupo = datos.Values("GRUPO");
   const std::string impreso = datos.Values("IMPRESO");
-  Usuario.ImprimePDF = !impreso.empty() && impreso[0] == 'S';
-  Usuario.DemosL = datos.Values("DEMOSL");
-  Usuario.Modelo1 = datos.Values("MODELO1");
-  Usuario.Modelo2 = datos.Values("MODELO2");
-  Usuario.Modelo3 = datos.Values("MODELO3");
+  Sesion_.Usuario.ImprimePDF = !impreso.empty() && impreso[0] == 'S';
+  Sesion_.Usuario.DemosL = datos.Values("DEMOSL");
+  Sesion_.Usuario.Modelo1 = datos.Values("MODELO1");
+  Sesion_.Usuario.Modelo2 = datos.Values("MODELO2");
+  Sesion_.Usuario.Modelo3 = datos.Values("MODELO3");
   const std::string propias = datos.Values("PROPIAS");
-  Usuario.Propias = !propias.empty() && propias[0] == 'S';
-  for (int i = 0; i < 10; ++i) Usuario.Demos[i] = datos.Values("DEMO" + IntToStr(i));
-  Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+  Sesion_.Usuario.Propias = !propias.empty() && propias[0] == 'S';
+  for (int i = 0; i < 10; ++i) Sesion_.Usuario.Demos[i] = datos.Values("DEMO" + IntToStr(i));
+  Sesion_.Usuario.ConLogo = datos.Values("CONLOGO") == "S";
   if (!fechaOk) {
     estado = FormatoFecha;
     motivo = Format("Formato de fecha u hora incorrecto: %s %s", datos.Values("FECHA"),
@@ -150,7 +150,7 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
 }
 
 bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
-  const std::string fichero = FicheroSesion(DirSesiones, Usuario.SesionID);
+  const std::string fichero = FicheroSesion(Ajustes_.DirSesiones, Sesion_.Usuario.SesionID);
   if (fichero.empty()) return true;
   // One line per key whatever the values hold: the reader splits lines at CR
   // or LF and the first line of a name wins, so a line break inside a value
@@ -164,7 +164,7 @@ bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
     files::WriteAtomic(fichero, texto, files::kPrivado);
     return true;
   } catch (const std::exception& e) {
-    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Usuario.SesionID) + ": " +
+    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(Sesion_.Usuario.SesionID) + ": " +
                       e.what());
     return false;
   }
@@ -181,77 +181,77 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
   s.SetValue("IP", ip);
   s.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
   s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
-  s.SetValue("TUSR", IntToStr(Usuario.Tipo));
+  s.SetValue("TUSR", IntToStr(Sesion_.Usuario.Tipo));
   // The action token is a number; anything else is not kept. The file keeps
   // the token of the last save: a request that writes nothing leaves it, also
   // in a session that has saved nothing yet (else the "Otras pruebas" window,
   // which posts the sheet's token, would make the sheet's save a repeat).
   int accion = 0;
-  const bool propio = Graba(Accion);
-  s.SetValue("ACCIONID", !propio ? AccionGrabada
-                                 : TryStrToInt(Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
-  s.SetValue("INTRANET", Campos.Values("INTRANET"));
-  s.SetValue("CITA", IntToStr(Cita));
+  const bool propio = Graba(Peticion_.Accion);
+  s.SetValue("ACCIONID", !propio ? Sesion_.AccionGrabada
+                                 : TryStrToInt(Peticion_.Campos.Values("ACCIONID"), accion) ? IntToStr(accion) : "");
+  s.SetValue("INTRANET", Peticion_.Campos.Values("INTRANET"));
+  s.SetValue("CITA", IntToStr(Sesion_.Cita));
   return s;
 }
 
 bool TDMVEREDADU::GrabaSesion(const std::string& ip) {
-  TStringList s = ClavesDeSesion(Usuario.Codigo, Usuario.Descripcion, ip);
+  TStringList s = ClavesDeSesion(Sesion_.Usuario.Codigo, Sesion_.Usuario.Descripcion, ip);
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  put("IMPRESO", Usuario.ImprimePDF ? "S" : "");
-  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
-  put("CONDICION", Usuario.Condicion);
-  put("COMPLETOS", Usuario.Completos);
-  put("GRUPO", Usuario.Grupo);
-  put("DEMOSL", Usuario.DemosL);
-  put("MODELO1", Usuario.Modelo1);
-  put("MODELO2", Usuario.Modelo2);
-  put("MODELO3", Usuario.Modelo3);
-  put("PROPIAS", Usuario.Propias ? "S" : "");
-  for (int i = 0; i < 10; ++i) s.SetValue("DEMO" + IntToStr(i), Usuario.Demos[i]);
-  put("VALIDA", Usuario.Valida ? "S" : "");
-  put("CONLOGO", Usuario.ConLogo ? "S" : "");
-  put("DIRECTO", Usuario.Directo);
+  put("IMPRESO", Sesion_.Usuario.ImprimePDF ? "S" : "");
+  put("VERINFORMES", Sesion_.Usuario.VerInformes ? "S" : "I");
+  put("CONDICION", Sesion_.Usuario.Condicion);
+  put("COMPLETOS", Sesion_.Usuario.Completos);
+  put("GRUPO", Sesion_.Usuario.Grupo);
+  put("DEMOSL", Sesion_.Usuario.DemosL);
+  put("MODELO1", Sesion_.Usuario.Modelo1);
+  put("MODELO2", Sesion_.Usuario.Modelo2);
+  put("MODELO3", Sesion_.Usuario.Modelo3);
+  put("PROPIAS", Sesion_.Usuario.Propias ? "S" : "");
+  for (int i = 0; i < 10; ++i) s.SetValue("DEMO" + IntToStr(i), Sesion_.Usuario.Demos[i]);
+  put("VALIDA", Sesion_.Usuario.Valida ? "S" : "");
+  put("CONLOGO", Sesion_.Usuario.ConLogo ? "S" : "");
+  put("DIRECTO", Sesion_.Usuario.Directo);
   return EscribeSesion(s);
 }
 
 bool TDMVEREDADU::GrabaUso() {
-  Usuario.SesionID = NuevaSesionID(ListaPID);
-  TStringList s = ClavesDeSesion(ListaPID, ListaPID, Campos.Values("IP"));
+  Sesion_.Usuario.SesionID = NuevaSesionID(Listado_.ListaPID);
+  TStringList s = ClavesDeSesion(Listado_.ListaPID, Listado_.ListaPID, Peticion_.Campos.Values("IP"));
   auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  Usuario.ImprimePDF = true;
+  Sesion_.Usuario.ImprimePDF = true;
   put("IMPRESO", "S");
-  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
-  if (Campos.Values("INTRANET") == "1") {
-    put("CONDICION", Usuario.Condicion);
-    put("COMPLETOS", Usuario.Completos);
-    put("GRUPO", Usuario.Grupo);
-    put("DEMOSL", Usuario.DemosL);
-    put("MODELO1", Usuario.Modelo1);
-    put("MODELO2", Usuario.Modelo2);
-    put("MODELO3", Usuario.Modelo3);
-    put("PROPIAS", Usuario.Propias ? "S" : "");
+  put("VERINFORMES", Sesion_.Usuario.VerInformes ? "S" : "I");
+  if (Peticion_.Campos.Values("INTRANET") == "1") {
+    put("CONDICION", Sesion_.Usuario.Condicion);
+    put("COMPLETOS", Sesion_.Usuario.Completos);
+    put("GRUPO", Sesion_.Usuario.Grupo);
+    put("DEMOSL", Sesion_.Usuario.DemosL);
+    put("MODELO1", Sesion_.Usuario.Modelo1);
+    put("MODELO2", Sesion_.Usuario.Modelo2);
+    put("MODELO3", Sesion_.Usuario.Modelo3);
+    put("PROPIAS", Sesion_.Usuario.Propias ? "S" : "");
   }
-  Usuario.Valida = true;
+  Sesion_.Usuario.Valida = true;
   put("VALIDA", "S");
   put("CONLOGO", "S");
-  put("DIRECTO", Usuario.Directo);
+  put("DIRECTO", Sesion_.Usuario.Directo);
   return EscribeSesion(s);
 }
 
 bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& ip,
                                std::string& motivo) {
-  Usuario.Tipo = -1;
+  Sesion_.Usuario.Tipo = -1;
   motivo.clear();
   int estado = NoRegistrada;
-  const bool login = Accion == "ACCESO" || Usuario.SesionID.empty();
+  const bool login = Peticion_.Accion == "ACCESO" || Sesion_.Usuario.SesionID.empty();
   if (!login) {
     CaminoSesion(ip, estado, motivo);
   } else {
-    RegLOG().Registra("comprueba los datos " + Usuario.Codigo);
+    RegLOG().Registra("comprueba los datos " + Sesion_.Usuario.Codigo);
     estado = Incorrecto;
     const TStringList ajustes = AjustesLogon();
-    const std::string& codigo = Usuario.Codigo;
+    const std::string& codigo = Sesion_.Usuario.Codigo;
     if (StrToIntDef(Trim(ajustes.Values("ldap")), 0) > 0 && codigo != "ADMIN")
       estado = CheckLDAP(codigo, password, ajustes) == 0 ? Aceptada : Incorrecto;
     if (estado != Aceptada) {
@@ -264,14 +264,14 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
     } else {
       LOPD1(ip, 3);
     }
-    Usuario.SesionID = NuevaSesionID(codigo);
+    Sesion_.Usuario.SesionID = NuevaSesionID(codigo);
   }
   switch (estado) {
     case Aceptada:
       // A login whose session could not be saved opens nothing: its id would
       // be refused by the next request.
       if (!GrabaSesion(ip) && login) {
-        Usuario.SesionID.clear();  // never saved: no page may offer it
+        Sesion_.Usuario.SesionID.clear();  // never saved: no page may offer it
         throw EMensajeWeb("No se ha podido abrir la sesión"_w);
       }
       break;
@@ -287,15 +287,15 @@ bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& i
 void TDMVEREDADU::CierraSesion() {
   // The session check has just accepted (and rewritten) the file: it goes,
   // and the page that follows carries no session.
-  const std::string id = Usuario.SesionID;
-  if (const std::string fichero = FicheroSesion(DirSesiones, id); !fichero.empty()) {
+  const std::string id = Sesion_.Usuario.SesionID;
+  if (const std::string fichero = FicheroSesion(Ajustes_.DirSesiones, id); !fichero.empty()) {
     if (files::FileExists(fichero) && !files::DeleteFile(fichero)) {
       RegLOG().Registra("No se pudo cerrar la sesión "_w + SesionParaLog(id));
       throw EMensajeWeb("No se ha podido cerrar la sesión"_w);
     }
     RegLOG().Registra("Sesión cerrada "_w + SesionParaLog(id));
   }
-  Usuario.SesionID.clear();
-  SesionAceptada = false;
-  TextoAviso = "Ha salido: su sesión está cerrada."_w;
+  Sesion_.Usuario.SesionID.clear();
+  Sesion_.SesionAceptada = false;
+  Respuesta_.TextoAviso = "Ha salido: su sesión está cerrada."_w;
 }

@@ -90,7 +90,7 @@ void ServicioNoDisponible(TWebResponse& response) {
 std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
   try {
     dm.PaginaDeError(e);
-    if (!dm.HTMLRespuesta.empty()) return dm.HTMLRespuesta;
+    if (!dm.Respuesta().HTMLRespuesta.empty()) return dm.Respuesta().HTMLRespuesta;
   } catch (const std::exception& otro) {
     RegLOG().Registra(std::string("Devuelve error ") + otro.what());
   }
@@ -137,40 +137,42 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     return;
   }
   try {
+    TStringList campos;
     try {
       if (request.Method == "GET") {
         RegLOG().Registra("get");
-        request.QueryFields(dm->Campos);
+        request.QueryFields(campos);
       } else if (request.Method == "POST") {
         RegLOG().Registra("post");
-        request.ContentFields(dm->Campos);
+        request.ContentFields(campos);
       }
-      dm->Campos.SetValue("IP", request.RemoteAddr);
+      campos.SetValue("IP", request.RemoteAddr);
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("Campos no legibles: ") + e.what());
-      dm->Campos.Clear();
+      campos.Clear();
     }
     RegLOG().Registra("Antes listcampos");
-    const std::string accion = dm->Campos.Values("ACCION");
+    const std::string accion = campos.Values("ACCION");
     RegLOG().Registra("Antes Procesar " + accion);
-    const std::string pedido = accion == "ft" ? dm->Campos.Values("FILE") : std::string();
-    if (accion.empty() && !dm->Campos.Values("XORDER").empty()) {
-      response.Content = TrataXCode(dm->Campos.Values("XORDER"));
+    const std::string pedido = accion == "ft" ? campos.Values("FILE") : std::string();
+    if (accion.empty() && !campos.Values("XORDER").empty()) {
+      response.Content = TrataXCode(campos.Values("XORDER"));
       response.ContentType.clear();
       return;
     }
     if (accion == "@") return;
-    dm->Procesa();
+    dm->Procesa(std::move(campos));
     RegLOG().Registra("Despues Procesar");
     response.StatusCode = 200;
-    std::string fichero = dm->FicheroEnvio;
-    if (fichero.empty() && !pedido.empty() && dm->SesionAceptada) {
+    const TRespuesta& respuesta = dm->Respuesta();
+    std::string fichero = respuesta.FicheroEnvio;
+    if (fichero.empty() && !pedido.empty() && dm->SesionAceptada()) {
       // Only a file that this session's own list wrote.
       if (!EsNombreSimple(pedido) || !dm->EsFicheroDeLaSesion(pedido)) {
         RegLOG().Registra("Fichero de otra sesión"_w);
         throw EMensajeWeb("El fichero pedido no existe o ya no está disponible."_w);
       }
-      fichero = dm->DirPDF + pedido;
+      fichero = dm->Ajustes().DirPDF + pedido;
     }
     if (!fichero.empty()) {
       RegLOG().Registra(fichero + ":" + accion);
@@ -179,22 +181,23 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
         RegLOG().Registra("No existe " + fichero);
         throw EMensajeWeb("El fichero pedido no existe o ya no está disponible."_w);
       }
-      if (dm->NombreDescarga.empty()) dm->NombreDescarga = files::ExtractFileName(fichero);
-      RegLOG().Registra("nom : " + fichero + " - " + dm->NombreDescarga);
+      const std::string descarga =
+          respuesta.NombreDescarga.empty() ? files::ExtractFileName(fichero) : respuesta.NombreDescarga;
+      RegLOG().Registra("nom : " + fichero + " - " + descarga);
       if (fichero.size() > 4 && SameText(fichero.substr(fichero.size() - 4), ".csv")) {
         // A list for the spreadsheet, saved rather than shown.
         response.ContentDisposition = "attachment; filename=\"analisis.csv\"";
         response.ContentType = "text/csv; charset=windows-1252";
       } else {
-        response.ContentDisposition = "filename=\"" + NombreEnCabecera(dm->NombreDescarga) + "\"";
+        response.ContentDisposition = "filename=\"" + NombreEnCabecera(descarga) + "\"";
         response.ContentType = "application/pdf";
       }
       response.ContentFile = fichero;
       RegLOG().Registra("Borra " + fichero);
       response.BorraFichero = true;
-    } else if (!dm->HTMLRespuesta.empty()) {
-      response.ContentType = dm->TipoRespuesta.empty() ? "text/html" : dm->TipoRespuesta;
-      response.Content = dm->HTMLRespuesta;
+    } else if (!respuesta.HTMLRespuesta.empty()) {
+      response.ContentType = respuesta.TipoRespuesta.empty() ? "text/html" : respuesta.TipoRespuesta;
+      response.Content = respuesta.HTMLRespuesta;
       RegLOG().Registra("Devuelve HTML ");
     }
   } catch (const EServicioNoDisponible& e) {
@@ -207,5 +210,5 @@ void TWMVeredAdu::WebModule1WebActionItem1Action(const TWebRequest& request,
     response.ContentType = "text/html";
     response.Content = RespuestaDeError(*dm, e);
   }
-  if (!dm->TrasLaRespuesta.empty()) Aplazado = std::move(dm);
+  if (!dm->Respuesta().TrasLaRespuesta.empty()) Aplazado = std::move(dm);
 }

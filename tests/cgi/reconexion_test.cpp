@@ -5,6 +5,7 @@
 #include "platform/base/Files.h"
 #include "platform/db/Odbc.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/web/AccesoModulo.h"
 #include "web/DMVeredadu.h"
 
 TEST(Reconexion, RequestSucceedsAfterTheServerEndedTheConnection) {
@@ -14,20 +15,18 @@ TEST(Reconexion, RequestSucceedsAfterTheServerEndedTheConnection) {
   odbc::PreparaEntorno(site.Dir());
   TDMVEREDADU dm;
   dm.Inicializa(true);
-  dm.Campos.SetText("IP=127.0.0.1");
-  dm.Procesa();
-  ASSERT_NE(dm.HTMLRespuesta.find("value=\"ACCESO\""), std::string::npos) << dm.HTMLRespuesta;
-  const auto generacion = dm.Nucleus->Conexion->Generation();
+  dm.Procesa(TStringList("IP=127.0.0.1"));
+  ASSERT_NE(dm.Respuesta().HTMLRespuesta.find("value=\"ACCESO\""), std::string::npos) << dm.Respuesta().HTMLRespuesta;
+  const auto generacion = TAccesoModulo::Nucleus(dm)->Conexion->Generation();
   // The server ends this process's session, as a restart of the database does.
   site.Sql("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
            "WHERE datname=current_database() AND pid<>pg_backend_pid()");
-  dm.Campos.SetText("IP=127.0.0.1");
-  dm.Procesa();
-  EXPECT_NE(dm.HTMLRespuesta.find("value=\"ACCESO\""), std::string::npos) << dm.HTMLRespuesta;
+  dm.Procesa(TStringList("IP=127.0.0.1"));
+  EXPECT_NE(dm.Respuesta().HTMLRespuesta.find("value=\"ACCESO\""), std::string::npos) << dm.Respuesta().HTMLRespuesta;
   // The probe found the connection gone and opened a new one.
-  EXPECT_GT(dm.Nucleus->Conexion->Generation(), generacion);
+  EXPECT_GT(TAccesoModulo::Nucleus(dm)->Conexion->Generation(), generacion);
   // The reopened connection serves the statements of the request.
-  EXPECT_NE(dm.Nucleus->LeeDato("SELECT COUNT(*) FROM WEBUSR"), "0");
+  EXPECT_NE(TAccesoModulo::Nucleus(dm)->LeeDato("SELECT COUNT(*) FROM WEBUSR"), "0");
 }
 
 // A database restart that cuts a request after its connection probe: the

@@ -6,7 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "tests/db/Sitio.h"
-#include "web/DMVeredadu.h"
+#include "tests/web/AccesoModulo.h"
 
 using testdb::Kind;
 using testdb::Sitio;
@@ -36,13 +36,13 @@ class EtiquetasBase : public testing::Test {
         "INSERT INTO CONSTS (BLOQUE, ITEMS, LIBRE) VALUES ('CAT.PRU', 'WEB', "
         "'<h3>[DESCRIPCION]</h3><p>[MUESTRA] [PARAMETROS PLAZO]</p><#CUERPOCAT>');\n"
         "INSERT INTO CONSTS (BLOQUE, ITEMS, LIBRE) VALUES ('CAT.PER', 'WEB', '<h3>Perfil [CODIGO]</h3>');\n");
-    dm_.DirPlantillas = s_->folder;
-    dm_.DirPrograma = s_->folder;
-    dm_.Nucleus = std::make_unique<TNucleus>("nucleus.ini");
-    Nucleo = dm_.Nucleus.get();
+    TAccesoModulo::Ajustes(dm_).DirPlantillas = s_->folder;
+    TAccesoModulo::Ajustes(dm_).DirPrograma = s_->folder;
+    TAccesoModulo::Nucleus(dm_) = std::make_unique<TNucleus>("nucleus.ini");
+    Nucleo = TAccesoModulo::Nucleus(dm_).get();
   }
   void TearDown() override {
-    dm_.Nucleus.reset();
+    TAccesoModulo::Nucleus(dm_).reset();
     Nucleo = nullptr;
   }
   std::string Tag(const std::string& tag, const std::string& params = "") {
@@ -54,9 +54,9 @@ class EtiquetasBase : public testing::Test {
 };
 
 TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
-  dm_.Usuario.Tipo = 1;
-  dm_.Usuario.Grupo = "C01";
-  dm_.Campos.SetValue("GRUPO", "c02");
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 1;
+  TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("GRUPO", "c02");
   EXPECT_EQ(Tag("CAMPOGRUPO"),
             "<select name=\"GRUPO\" aria-label=\"Grupo\">\r\n<option value=\"\">&nbsp;</option>\r\n"
             "<option value=\"C01\">Centro &lt;Uno&gt;</option> \r\n"
@@ -64,27 +64,27 @@ TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
 }
 
 TEST_F(EtiquetasBase, GroupOfAPlainUserIsFixed) {
-  dm_.Usuario.Tipo = 0;
-  dm_.Usuario.Grupo = "C01";
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 0;
+  TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
   EXPECT_EQ(Tag("CAMPOGRUPO"), "Centro &lt;Uno&gt;<input type=\"hidden\" name=\"GRUPO\" value=\"C01\">");
   // A code with quotes is a bound value: no row, and the page gets it escaped.
-  dm_.Campos.SetValue("GRUPO", "C01' OR '1'='1\">");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("GRUPO", "C01' OR '1'='1\">");
   EXPECT_EQ(Tag("CAMPOGRUPO"), "<input type=\"hidden\" name=\"GRUPO\" value=\"C01' OR '1'='1&quot;&gt;\">");
 }
 
 TEST_F(EtiquetasBase, RequestSheetModels) {
-  dm_.Usuario.Modelo1 = "HOJA1";
+  TAccesoModulo::Sesion(dm_).Usuario.Modelo1 = "HOJA1";
   EXPECT_EQ(Tag("FORMULARIOS"),
             "<select name=\"FORMULARIO\" aria-label=\"Modelo\">\r\n<option value=\"HOJA1\" selected>Volante "
             "&quot;general&quot;</option>\r\n</select>\r\n");
-  dm_.Usuario.Modelo3 = "NADA";
+  TAccesoModulo::Sesion(dm_).Usuario.Modelo3 = "NADA";
   EXPECT_EQ(Tag("FORMULARIOS"),
             "<select name=\"FORMULARIO\" aria-label=\"Modelo\">\r\n<option value=\"HOJA1\" selected>Volante "
             "&quot;general&quot;</option><option value=\"NADA\">&nbsp;</option>\r\n</select>\r\n");
 }
 
 TEST_F(EtiquetasBase, ModelSelectOfTheGroupBeingEdited) {
-  dm_.Campos.SetValue("PARAMETROS", "MODELO1=hoja2\r\nMODELO3=HOJA1");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("PARAMETROS", "MODELO1=hoja2\r\nMODELO3=HOJA1");
   const std::string opciones =
       "<option value=\"HOJA1\">Volante &quot;general&quot;</option> \r\n"
       "<option value=\"HOJA2\" selected>Volante urgente</option> \r\n";
@@ -106,15 +106,15 @@ TEST_F(EtiquetasBase, LiveSelectableSamplesInTheirOrder) {
 }
 
 TEST_F(EtiquetasBase, CatalogueBodyShowsTheFieldsEscaped) {
-  dm_.Campos.SetValue("CLASE", "1");
-  dm_.Campos.SetValue("DESCRIPCION", "<script>alert(1)</script>");
-  dm_.Campos.SetValue("MUESTRA", "SUERO");
-  dm_.Campos.SetValue("PARAMETROS", "PLAZO=2 días"_w);
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("CLASE", "1");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("DESCRIPCION", "<script>alert(1)</script>");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("MUESTRA", "SUERO");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("PARAMETROS", "PLAZO=2 días"_w);
   // The nested CUERPOCAT of the body yields nothing; the sample field shows
   // the sample's description (a special request field).
   EXPECT_EQ(Tag("CUERPOCAT"), "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3><p>Suero 2 días</p>"_w);
-  dm_.Campos.SetValue("CLASE", "#PERFIL");
-  dm_.Campos.SetValue("CODIGO", "LIPIDOS");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("CLASE", "#PERFIL");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("CODIGO", "LIPIDOS");
   EXPECT_EQ(Tag("CUERPOCAT"), "<h3>Perfil LIPIDOS</h3>");
   s_->db.Run("DELETE FROM CONSTS WHERE BLOQUE='CAT.PER';\n");
   EXPECT_EQ(Tag("CUERPOCAT"), "");
@@ -122,9 +122,9 @@ TEST_F(EtiquetasBase, CatalogueBodyShowsTheFieldsEscaped) {
 
 TEST_F(EtiquetasBase, HeaderTemplateFilledByTheSameHandler) {
   files::WriteWhole(s_->folder + "Cabecera.HTM", "<b><#LABO></b> <#USR><#CABECERA><#cuerpocat>");
-  dm_.Usuario.Codigo = "MED1";
+  TAccesoModulo::Sesion(dm_).Usuario.Codigo = "MED1";
   EXPECT_EQ(Tag("CABECERA"), "<b>Laboratorio &lt;Demo&gt;</b> MED1");
-  EXPECT_FALSE(dm_.EnCabeza);
+  EXPECT_FALSE(TAccesoModulo::EnCabeza(dm_));
 }
 
 TEST_F(EtiquetasBase, MissingHeaderTemplateEndsThePageNamingTheFile) {
@@ -134,12 +134,12 @@ TEST_F(EtiquetasBase, MissingHeaderTemplateEndsThePageNamingTheFile) {
   } catch (const std::exception& e) {
     EXPECT_NE(std::string(e.what()).find("cabecera.htm"), std::string::npos) << e.what();
   }
-  EXPECT_FALSE(dm_.EnCabeza);
+  EXPECT_FALSE(TAccesoModulo::EnCabeza(dm_));
 }
 
 TEST_F(EtiquetasBase, DatabaseErrorEndsThePage) {
   s_->db.Run("DROP TABLE WEBGRUPOS;\n");
-  dm_.Usuario.Tipo = 1;
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 1;
   EXPECT_ANY_THROW(Tag("CAMPOGRUPO"));
 }
 
@@ -148,9 +148,9 @@ TEST_F(EtiquetasBase, ValuesOfTheDataCore) {
   EXPECT_EQ(Tag("EXTRA1"), "Tel\xE9" "fono");
   EXPECT_EQ(Tag("EXTRA10"), "");
   EXPECT_EQ(Tag("extra1"), "");
-  dm_.Nucleus->Adatos = std::make_unique<Tadatos>();
-  dm_.Nucleus->Adatos->SID = "1234";
-  dm_.Nucleus->Adatos->FECHA = "20240305";
+  TAccesoModulo::Nucleus(dm_)->Adatos = std::make_unique<Tadatos>();
+  TAccesoModulo::Nucleus(dm_)->Adatos->SID = "1234";
+  TAccesoModulo::Nucleus(dm_)->Adatos->FECHA = "20240305";
   EXPECT_EQ(Tag("SID"), "1234");
   EXPECT_EQ(Tag("FECHA"), "5/Mar/2024");
 }
@@ -164,14 +164,14 @@ TEST(EtiquetasSinBase, DatabaseTagsWithoutAConnectionRaise) {
 // ------------------------------------------------------------------ debug table
 
 TEST_F(EtiquetasBase, DebugTableWithoutCredentials) {
-  dm_.Usuario.SesionID = "20240614101500_MED1.0123456789abcdef0123456789abcdef";
-  dm_.Usuario.Codigo = "MED1";
-  dm_.Accion = "LISTA";
-  dm_.PaginaPrincipal = "yrweb";
+  TAccesoModulo::Sesion(dm_).Usuario.SesionID = "20240614101500_MED1.0123456789abcdef0123456789abcdef";
+  TAccesoModulo::Sesion(dm_).Usuario.Codigo = "MED1";
+  TAccesoModulo::Peticion(dm_).Accion = "LISTA";
+  TAccesoModulo::Ajustes(dm_).PaginaPrincipal = "yrweb";
   const std::string secretos[] = {"PWD", "pass", "XCLAVE1", "XCLAVE2", "SESIONID", "Session", "K", "KODE"};
-  dm_.Campos.SetValue("ACCION", "LISTA");
-  for (const std::string& n : secretos) dm_.Campos.SetValue(n, "s3cr3t-" + n);
-  dm_.Campos.SetValue("NOMBRE", "<script>alert(1)</script>");
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("ACCION", "LISTA");
+  for (const std::string& n : secretos) TAccesoModulo::Peticion(dm_).Campos.SetValue(n, "s3cr3t-" + n);
+  TAccesoModulo::Peticion(dm_).Campos.SetValue("NOMBRE", "<script>alert(1)</script>");
   const std::string tabla = Tag("debug");
   const std::string folder = s_->folder;
   EXPECT_EQ(tabla,
@@ -191,7 +191,7 @@ TEST_F(EtiquetasBase, DebugTableWithoutCredentials) {
   EXPECT_NE(log.find("cellpadding=\"4\""), std::string::npos);
   EXPECT_EQ(log.find("s3cr3t"), std::string::npos);
   EXPECT_EQ(log.find("20240614101500"), std::string::npos);
-  dm_.Detalle = false;
+  TAccesoModulo::Respuesta(dm_).Detalle = false;
   EXPECT_EQ(Tag("DEBUG"), "");
 }
 

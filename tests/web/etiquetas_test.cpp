@@ -6,7 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "tests/web/AccesoModulo.h"
 #include "web/Etiquetas.h"
 
 namespace {
@@ -36,40 +36,40 @@ TEST_P(Etiqueta, YieldsItsText) {
   EXPECT_EQ(Tag(dm, GetParam().tag, GetParam().params), GetParam().esperado);
 }
 
-void Campo(TDMVEREDADU& dm, const std::string& name, const std::string& value) { dm.Campos.SetValue(name, value); }
+void Campo(TDMVEREDADU& dm, const std::string& name, const std::string& value) { TAccesoModulo::Peticion(dm).Campos.SetValue(name, value); }
 
 INSTANTIATE_TEST_SUITE_P(
     Valores, Etiqueta,
     testing::Values(
         Caso{"unknown", "NADA", "", nullptr, ""},
-        Caso{"demo_label", "DEMO1", "", [](TDMVEREDADU& d) { d.EtiquetasDemos[1] = "Médico"_w; }, "Médico"_w},
-        Caso{"demo_lower_case_is_unknown", "demo1", "", [](TDMVEREDADU& d) { d.EtiquetasDemos[1] = "X"; }, ""},
-        Caso{"demo_two_digits", "DEMO12", "", [](TDMVEREDADU& d) { d.EtiquetasDemos[1] = "X"; }, ""},
+        Caso{"demo_label", "DEMO1", "", [](TDMVEREDADU& d) { TAccesoModulo::Ajustes(d).EtiquetasDemos[1] = "Médico"_w; }, "Médico"_w},
+        Caso{"demo_lower_case_is_unknown", "demo1", "", [](TDMVEREDADU& d) { TAccesoModulo::Ajustes(d).EtiquetasDemos[1] = "X"; }, ""},
+        Caso{"demo_two_digits", "DEMO12", "", [](TDMVEREDADU& d) { TAccesoModulo::Ajustes(d).EtiquetasDemos[1] = "X"; }, ""},
         Caso{"extra_without_core", "EXTRA1", "", nullptr, ""},
-        Caso{"ncols_with_demographics", "NCOLS", "3", [](TDMVEREDADU& d) { d.Usuario.DemosL = "DEMO1,DEMO2"; },
+        Caso{"ncols_with_demographics", "NCOLS", "3", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.DemosL = "DEMO1,DEMO2"; },
              "5"},
         Caso{"ncols_bare", "NCOLS", "", nullptr, "0"},
-        Caso{"ncols_not_a_number", "NCOLS", "x<y", [](TDMVEREDADU& d) { d.Usuario.DemosL = "DEMO1"; }, "1"},
-        Caso{"user_code_escaped", "usr", "", [](TDMVEREDADU& d) { d.Usuario.Codigo = "<script>x</script>"; },
+        Caso{"ncols_not_a_number", "NCOLS", "x<y", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.DemosL = "DEMO1"; }, "1"},
+        Caso{"user_code_escaped", "usr", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.Codigo = "<script>x</script>"; },
              "&lt;script&gt;x&lt;/script&gt;"},
         Caso{"error_text_escaped", "ERROR", "",
-             [](TDMVEREDADU& d) { d.TextoError = "<img src=x onerror=alert(1)> & \"b\""; },
+             [](TDMVEREDADU& d) { TAccesoModulo::Respuesta(d).TextoError = "<img src=x onerror=alert(1)> & \"b\""; },
              "&lt;img src=x onerror=alert(1)&gt; &amp; &quot;b&quot;"},
         Caso{"notice_through_replacements", "AVISO", "",
              [](TDMVEREDADU& d) {
-               d.Reemplazos = std::make_unique<TStringList>("Listo=Hecho");
-               d.TextoAviso = "Listo";
+               TAccesoModulo::Ajustes(d).Reemplazos = std::make_unique<TStringList>("Listo=Hecho");
+               TAccesoModulo::Respuesta(d).TextoAviso = "Listo";
              },
              "Hecho"},
         Caso{"session_id_in_attribute", "SESIONID", "",
-             [](TDMVEREDADU& d) { d.Usuario.SesionID = "20240614101500_A\"><b>"; },
+             [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.SesionID = "20240614101500_A\"><b>"; },
              "20240614101500_A&quot;&gt;&lt;b&gt;"},
         Caso{"consulta_field", "CONSULTA", "", [](TDMVEREDADU& d) { Campo(d, "CONSULTA", "<i>S"); }, "<I>S"},
-        Caso{"group_description", "DESCGRP", "", [](TDMVEREDADU& d) { d.Usuario.DescGrupo = "A & B"; },
+        Caso{"group_description", "DESCGRP", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.DescGrupo = "A & B"; },
              "A &amp; B"},
-        Caso{"last_login", "HORA", "", [](TDMVEREDADU& d) { d.Usuario.UltimoAcceso = "14/06/2024 10:15"; },
+        Caso{"last_login", "HORA", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.UltimoAcceso = "14/06/2024 10:15"; },
              "14/06/2024 10:15"},
-        Caso{"main_page", "LOGINPAG", "", [](TDMVEREDADU& d) { d.PaginaPrincipal = "yrweb"; }, "yrweb"},
+        Caso{"main_page", "LOGINPAG", "", [](TDMVEREDADU& d) { TAccesoModulo::Ajustes(d).PaginaPrincipal = "yrweb"; }, "yrweb"},
         Caso{"sid_without_analysis", "SID", "", nullptr, ""}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,13 +87,13 @@ INSTANTIATE_TEST_SUITE_P(
              "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"1\">"_w},
         Caso{"dias_seven", "DIAS", "", [](TDMVEREDADU& d) { Campo(d, "DIAS", " 7"); },
              "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"7\">"_w},
-        Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { d.Usuario.Tipo = 0; },
+        Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.Tipo = 0; },
              "<input type=\"image\" src=\"../public/images/salir.gif\" border=\"0\" alt=\"Menú Principal\" "_w
              "onclick=\"return menu()\">"_w},
         Caso{"boton_menu_automatic_user", "BOTONMENU", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 4;
-               d.PaginaMenu = "<a href=\"/\">Portal</a>";
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 4;
+               TAccesoModulo::Ajustes(d).PaginaMenu = "<a href=\"/\">Portal</a>";
              },
              "<a href=\"/\">Portal</a>"},
         Caso{"boton_salir", "BOTONSALIR", "", nullptr,
@@ -108,12 +108,12 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"boton_consulta_needs_exactly_S", "BOTONCONSULTA", "", [](TDMVEREDADU& d) { Campo(d, "CONSULTA", "s"); },
              ""},
         // The list's CSV button: only with a list prepared, never naming the session.
-        Caso{"boton_csv_without_list", "BOTONCSV", "", [](TDMVEREDADU& d) { d.Usuario.SesionID = "20240614101500_MED1"; },
+        Caso{"boton_csv_without_list", "BOTONCSV", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.SesionID = "20240614101500_MED1"; },
              ""},
         Caso{"boton_csv_patient_table", "BOTONCSV", "",
              [](TDMVEREDADU& d) {
-               d.ListaPreparada = true;
-               d.ModoLista = 'A';
+               TAccesoModulo::Listado(d).ListaPreparada = true;
+               TAccesoModulo::Listado(d).ModoLista = 'A';
              },
              ""},
         Caso{"borrar", "BORRAR", "", [](TDMVEREDADU& d) { Campo(d, "MODO", "MODIFICAR"); },
@@ -125,33 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"borrar_when_creating", "BORRAR", "", [](TDMVEREDADU& d) { Campo(d, "MODO", "CREAR"); }, ""},
         Caso{"activacion_plain_user", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 0;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 0;
                Campo(d, "INTENTOS", "9");
              },
              ""},
         Caso{"activacion_locked", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
                Campo(d, "INTENTOS", "6");
              },
              "<input type=\"image\" name=\"ACTIVAR\" src=\"../public/images/activar.gif\" border=\"0\" "
              "alt=\"Activar Usuario\">"},
         Caso{"activacion_at_the_limit", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 2;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 2;
                Campo(d, "INTENTOS", "5");
              },
              "<input type=\"image\" name=\"DESACTIVAR\" src=\"../public/images/desactivar.gif\" border=\"0\" "
              "alt=\"Desactivar Usuario\">"},
         Caso{"activacion_negative", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
                Campo(d, "INTENTOS", "-1");
              },
              ""},
         Caso{"activacion_not_a_number", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
                Campo(d, "INTENTOS", "<b>");
              },
              ""},
@@ -173,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"filtros_none", "FILTROS", "", nullptr, ""},
         Caso{"filtros", "FILTROS", "",
              [](TDMVEREDADU& d) {
-               d.Usuario.Filtros = "Urgentes=DEMO3='S'\\\\Todos <b>=1=1";
+               TAccesoModulo::Sesion(d).Usuario.Filtros = "Urgentes=DEMO3='S'\\\\Todos <b>=1=1";
                Campo(d, "FILTRO", "1=1");
              },
              "<label><B>Fitros </B><select name=\"FILTRO\"><option value=\"DEMO3='S'\">Urgentes</option>"
@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"bare_underscore", "_", "x=y", nullptr, ""},
         Caso{"special_field_from_its_builder", "_CLASE", "",
              [](TDMVEREDADU& d) {
-               d.Listas.CamposEspeciales = [](const std::string& n) { return n == "CLASE" ? "Perfil" : ""; };
+               TAccesoModulo::Listas(d).CamposEspeciales = [](const std::string& n) { return n == "CLASE" ? "Perfil" : ""; };
              },
              "Perfil"}));
 
@@ -224,13 +224,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Etiquetas, ListsComeFromTheirBuilders) {
   TDMVEREDADU dm;
   EXPECT_EQ(Tag(dm, "LISTA"), "");  // no builder yet: nothing
-  dm.Listas.HazListado = [] { return std::string("<tr><td>analisis</td></tr>"); };
-  dm.Listas.HazListado2 = [] { return std::string("<tr><td>pacientes</td></tr>"); };
+  TAccesoModulo::Listas(dm).HazListado = [] { return std::string("<tr><td>analisis</td></tr>"); };
+  TAccesoModulo::Listas(dm).HazListado2 = [] { return std::string("<tr><td>pacientes</td></tr>"); };
   EXPECT_EQ(Tag(dm, "lista"), "<tr><td>analisis</td></tr>");
-  dm.ModoLista = 'X';
+  TAccesoModulo::Listado(dm).ModoLista = 'X';
   EXPECT_EQ(Tag(dm, "LISTA"), "<tr><td>pacientes</td></tr>");
   std::vector<bool> publicado;
-  dm.Listas.HazCatalogo = [&](bool p) {
+  TAccesoModulo::Listas(dm).HazCatalogo = [&](bool p) {
     publicado.push_back(p);
     return std::string("cat");
   };
@@ -238,7 +238,7 @@ TEST(Etiquetas, ListsComeFromTheirBuilders) {
   EXPECT_EQ(Tag(dm, "LISTACAT2"), "cat");
   EXPECT_EQ(publicado, (std::vector<bool>{true, false}));
   int desplaza = -1;
-  dm.Listas.PintaHoja = [&](int d) {
+  TAccesoModulo::Listas(dm).PintaHoja = [&](int d) {
     desplaza = d;
     return std::string("hoja");
   };
@@ -246,7 +246,7 @@ TEST(Etiquetas, ListsComeFromTheirBuilders) {
   EXPECT_EQ(desplaza, 12);
   EXPECT_EQ(Tag(dm, "CITACION", "DESPLAZA=x"), "hoja");
   EXPECT_EQ(desplaza, 0);
-  dm.Listas.ListaUSR = [] { return std::string("usuarios"); };
+  TAccesoModulo::Listas(dm).ListaUSR = [] { return std::string("usuarios"); };
   EXPECT_EQ(Tag(dm, "USRLIS"), "usuarios");
   EXPECT_EQ(Tag(dm, "GRUPOSLIS"), "");
 }
@@ -278,9 +278,9 @@ class MenuPorTipo : public testing::TestWithParam<MenuCaso> {};
 
 TEST_P(MenuPorTipo, RowsOfTheGrantedFunctions) {
   TDMVEREDADU dm;
-  dm.Usuario.Tipo = GetParam().tipo;
-  dm.Usuario.VerConsulta = dm.Usuario.VerEstado = dm.Usuario.VerMonitor = dm.Usuario.VerPeticiones =
-      dm.Usuario.VerCatalogo = GetParam().derechos;
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = GetParam().tipo;
+  TAccesoModulo::Sesion(dm).Usuario.VerConsulta = TAccesoModulo::Sesion(dm).Usuario.VerEstado = TAccesoModulo::Sesion(dm).Usuario.VerMonitor = TAccesoModulo::Sesion(dm).Usuario.VerPeticiones =
+      TAccesoModulo::Sesion(dm).Usuario.VerCatalogo = GetParam().derechos;
   EXPECT_EQ(Tag(dm, "menu"), GetParam().esperado);
 }
 
@@ -304,12 +304,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Etiquetas, MenuOwnFolderRowIsNotReplaced) {
   TDMVEREDADU dm;
-  dm.Usuario.Tipo = 3;
-  dm.Usuario.Directo = "informes/c01";
-  dm.Reemplazos = std::make_unique<TStringList>("Ficheros=Archivos\r\nUsuarios=Cuentas");
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = 3;
+  TAccesoModulo::Sesion(dm).Usuario.Directo = "informes/c01";
+  TAccesoModulo::Ajustes(dm).Reemplazos = std::make_unique<TStringList>("Ficheros=Archivos\r\nUsuarios=Cuentas");
   EXPECT_EQ(Tag(dm, "MENU"), Fila("centrosbig.gif", "Importación ficheros"_w, 0, "Ficheros"));
-  dm.Usuario.Tipo = 2;
-  dm.Usuario.Directo.clear();
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = 2;
+  TAccesoModulo::Sesion(dm).Usuario.Directo.clear();
   EXPECT_EQ(Tag(dm, "MENU"), Fila("usrbig.gif", "Configuración de Cuentas"_w, 7, "Cuentas"));
 }
 

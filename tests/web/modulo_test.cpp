@@ -4,7 +4,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "platform/net/Ldap.h"
-#include "web/DMVeredadu.h"
+#include "tests/web/AccesoModulo.h"
 
 TEST(Modulo, EsCodigoLargo) {
   EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25
@@ -44,7 +44,7 @@ TEST(Modulo, SessionIds) {
 
 TEST(Modulo, KibReplacements) {
   TDMVEREDADU dm;
-  dm.Reemplazos = std::make_unique<TStringList>("Analisis=Análisis\r\nsin igual\r\n@FILTRO=X\r\nAn=AN\r\n"_w);
+  TAccesoModulo::Ajustes(dm).Reemplazos = std::make_unique<TStringList>("Analisis=Análisis\r\nsin igual\r\n@FILTRO=X\r\nAn=AN\r\n"_w);
   // Pairs apply in file order, case-sensitive, each on the result of the earlier ones.
   EXPECT_EQ(dm.cambiaidioma("Analisis y @FILTRO"), "ANálisis y X"_w);
 }
@@ -66,39 +66,39 @@ TEST(Directorio, BindAgainstARealServer) {
   ajustes.SetValue("ldap-dn", "uid=%s,ou=people,dc=lab,dc=test");
   ajustes.SetValue("ldap-srv", std::string("127.0.0.1:") + port);
   EXPECT_EQ(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
-  EXPECT_EQ(dm.Usuario.Tipo, 3);
-  dm.Usuario.Tipo = -1;
+  EXPECT_EQ(TAccesoModulo::Sesion(dm).Usuario.Tipo, 3);
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
   EXPECT_EQ(dm.CheckLDAP("ana", "mala", ajustes), 49);      // invalid credentials
   EXPECT_EQ(dm.CheckLDAP("nadie", "Clave.Ana1", ajustes), 49);
   EXPECT_EQ(dm.CheckLDAP("ana,ou=x", "Clave.Ana1", ajustes), 49);  // escaped, never another entry
   EXPECT_NE(dm.CheckLDAP("ana", "", ajustes), 0);            // never sent to the directory
-  EXPECT_EQ(dm.Usuario.Tipo, -1);
+  EXPECT_EQ(TAccesoModulo::Sesion(dm).Usuario.Tipo, -1);
   ajustes.SetValue("ldap-srv", "127.0.0.1:1");               // nobody listens there
   EXPECT_NE(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
 }
 
 TEST(Modulo, PatientSessionsReachOnlyTheirPatient) {
   TDMVEREDADU dm;
-  dm.Usuario.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
-  dm.Usuario.Codigo = "100001";
-  dm.Usuario.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-  dm.Usuario.Tipo = -1;
+  TAccesoModulo::Sesion(dm).Usuario.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
+  TAccesoModulo::Sesion(dm).Usuario.Codigo = "100001";
+  TAccesoModulo::Sesion(dm).Usuario.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
   EXPECT_TRUE(dm.SesionDePaciente());
   EXPECT_NO_THROW(dm.CompruebaPaciente("100001"));
   EXPECT_THROW(dm.CompruebaPaciente("100002"), Exception);
   EXPECT_THROW(dm.CompruebaPaciente(""), Exception);
   EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='100001'");
-  dm.Usuario.Codigo = "O'NEILL";
+  TAccesoModulo::Sesion(dm).Usuario.Codigo = "O'NEILL";
   EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='O''NEILL'");
   // Staff sessions and the anonymous profile keep their own condition.
   for (int tipo : {0, 1, 2, 3, 4}) {
-    dm.Usuario.Tipo = tipo;
+    TAccesoModulo::Sesion(dm).Usuario.Tipo = tipo;
     EXPECT_FALSE(dm.SesionDePaciente()) << tipo;
     EXPECT_NO_THROW(dm.CompruebaPaciente("100002")) << tipo;
-    EXPECT_EQ(dm.CondicionAcceso(), dm.Usuario.Condicion) << tipo;
+    EXPECT_EQ(dm.CondicionAcceso(), TAccesoModulo::Sesion(dm).Usuario.Condicion) << tipo;
   }
-  dm.Usuario.Tipo = -1;
-  dm.Usuario.SesionID = "XSID";
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
+  TAccesoModulo::Sesion(dm).Usuario.SesionID = "XSID";
   EXPECT_FALSE(dm.SesionDePaciente());
 }
 

@@ -2,8 +2,8 @@
 
 #include "foundation/Log.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/SesionId.h"
 
 namespace administracion {
 

@@ -2,11 +2,24 @@
 // formula language over DEMO0..DEMO9 and FECHA, turned into SQL and tried on
 // ADATOS before it is stored.
 #include "foundation/Log.h"
+#include "foundation/Tipos.h"
 #include "languages/Formula.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
+#include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+
+std::string TDMVEREDADU::FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe) {
+  (void)Sender;
+  // The name goes into the SQL text as a column name: only DEMO and digits.
+  const int n = Tipos::DemoCampo(Variable);
+  bool columna = n >= 0 && n <= 9 && Variable.size() > 4;
+  for (std::size_t i = 4; columna && i < Variable.size(); ++i)
+    columna = Variable[i] >= '0' && Variable[i] <= '9';
+  Existe = columna || UpperCase(Variable) == "FECHA";
+  return Existe ? Variable : std::string();
+}
 
 bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
   mensaje.clear();

@@ -54,21 +54,21 @@ const char* const kClavesForma[] = {"IMPPDF", "CONSULTA", "ESTADO", "MONITOR", "
 }  // namespace
 
 std::string TDMVEREDADU::ActualizaGRUPO() {
-  const std::string modo = UpperCase(Trim(Campos.Values("MODO")));
+  const std::string modo = UpperCase(Trim(Peticion_.Campos.Values("MODO")));
   const bool crear = modo == "CREAR";
   if (!crear && modo != "MODIFICAR") return std::string();
-  if (!administracion::GuardaGrupo(Usuario)) {
-    RegLOG().Registra("Grupo no administrable por " + Usuario.Codigo);
+  if (!administracion::GuardaGrupo(Sesion_.Usuario)) {
+    RegLOG().Registra("Grupo no administrable por " + Sesion_.Usuario.Codigo);
     return administracion::Rechazo();
   }
-  const std::string codigo = AnsiUpperCase(Campos.Values("CODIGO"));
-  std::string clave = LowerCase(Campos.Values("XCLAVE1"));
-  const std::string clave2 = LowerCase(Campos.Values("XCLAVE2"));
-  const std::string descripcion = Linea(Campos.Values("DESCRIPCION"));
-  const std::string comentario = Campos.Values("COMENTARIO");
-  const std::string condicion = Linea(Campos.Values("CONDICION"));
-  const TStringList lineas(Campos.Values("FILTROS"));
-  const std::string peticiones = Linea(Campos.Values("PETICIONES"));
+  const std::string codigo = AnsiUpperCase(Peticion_.Campos.Values("CODIGO"));
+  std::string clave = LowerCase(Peticion_.Campos.Values("XCLAVE1"));
+  const std::string clave2 = LowerCase(Peticion_.Campos.Values("XCLAVE2"));
+  const std::string descripcion = Linea(Peticion_.Campos.Values("DESCRIPCION"));
+  const std::string comentario = Peticion_.Campos.Values("COMENTARIO");
+  const std::string condicion = Linea(Peticion_.Campos.Values("CONDICION"));
+  const TStringList lineas(Peticion_.Campos.Values("FILTROS"));
+  const std::string peticiones = Linea(Peticion_.Campos.Values("PETICIONES"));
   try {
     std::string mensaje;
     if (!Tipos::EsCodigo(codigo, 10)) mensaje = Format("(%s) código incorrecto"_w, codigo);
@@ -76,10 +76,10 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     if (clave != clave2) mensaje = "Las claves no coinciden";
     if (condicion.empty()) mensaje = "Condición de Acceso a Análisis Obligatoria"_w;
     if (!peticiones.empty() && peticiones[0] == 'S') {
-      if (Linea(Campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";
-      if (Linea(Campos.Values("MODELO2")).empty()) mensaje = "Modelo de Volante Obligatorio";
+      if (Linea(Peticion_.Campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";
+      if (Linea(Peticion_.Campos.Values("MODELO2")).empty()) mensaje = "Modelo de Volante Obligatorio";
     }
-    if (!DemosListaValidos(Linea(Campos.Values("DEMOSL")))) mensaje = "Demográfico para listado erroneo"_w;
+    if (!DemosListaValidos(Linea(Peticion_.Campos.Values("DEMOSL")))) mensaje = "Demográfico para listado erroneo"_w;
     std::string sql = condicion;
     std::string m;
     if (!condicion.empty() && !CheckCond(sql, m)) mensaje = m;
@@ -135,7 +135,7 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     parametros.SetValue("CONDICION", condicion);
     for (std::size_t i = 0; i < filtros.size(); ++i)
       parametros.SetValue("FILTRO" + IntToStr(static_cast<std::int64_t>(i)), filtros[i]);
-    for (const char* k : kClavesForma) parametros.SetValue(k, Linea(Campos.Values(k)));
+    for (const char* k : kClavesForma) parametros.SetValue(k, Linea(Peticion_.Campos.Values(k)));
 
     if (!clave.empty()) clave = ClaveParaGuardar(codigo, clave);
     if (crear) {

@@ -47,7 +47,7 @@ std::string UltimoAcceso(const TFila& f) {
 }  // namespace
 
 std::string TDMVEREDADU::ListaGrupos() {
-  if (!administracion::GuardaGrupo(Usuario)) return std::string();
+  if (!administracion::GuardaGrupo(Sesion_.Usuario)) return std::string();
   const std::string cabecera = cambiaidioma(
       "<tr class=\"%s\"><td><input type=\"image\" src=\"../public/images/crear.gif\" alt=\"Crear Grupo\" "
       "border=\"0\" onclick=\"return check('')\"></td><td>Código</td><td>Descripción</td></tr>"_w);
@@ -68,17 +68,17 @@ std::string TDMVEREDADU::ListaGrupos() {
 }
 
 std::string TDMVEREDADU::ListaUSR() {
-  const administracion::Alcance alcance = administracion::QueAdministra(Usuario);
+  const administracion::Alcance alcance = administracion::QueAdministra(Sesion_.Usuario);
   if (alcance == administracion::Alcance::Nada) return std::string();
   std::string sql = "SELECT GRUPO, CODIGO, INTENTOS, DESCRIPCION, LOGIN FROM WEBUSR";
   Parametros p;
   if (alcance == administracion::Alcance::SuGrupo) {
     sql += " WHERE GRUPO=:GRUPO AND CODIGO<>'ADMIN'";
-    p.push_back(Param("GRUPO", Usuario.Codigo));
+    p.push_back(Param("GRUPO", Sesion_.Usuario.Codigo));
   } else if (alcance == administracion::Alcance::SuRegistro) {
     // A web user administers only his own record: his row, and no creating.
     sql += " WHERE CODIGO=:CODIGO";
-    p.push_back(Param("CODIGO", Usuario.Codigo));
+    p.push_back(Param("CODIGO", Sesion_.Usuario.Codigo));
   }
   sql += " ORDER BY GRUPO, CODIGO";
   const std::string crear =
@@ -96,7 +96,7 @@ std::string TDMVEREDADU::ListaUSR() {
     const std::int64_t intentos = f.Numero("INTENTOS");
     std::string clase = Clase(n);
     if (intentos > 0) clase = "errusr";
-    if (intentos > MaxIntentos) clase = "inactivo";
+    if (intentos > Ajustes_.MaxIntentos) clase = "inactivo";
     const std::string codigo = f.Texto("CODIGO");
     r += cambiaidioma(Format(
         "<TR class=\"%s\"><TD><input type=\"image\" src=\"../public/images/modificar.gif\" alt=\"Modificar\" "

@@ -18,14 +18,14 @@ using administracion::Linea;
 using administracion::Nueve;
 
 std::string TDMVEREDADU::ActualizaUSR() {
-  const std::string modo = UpperCase(Trim(Campos.Values("MODO")));
+  const std::string modo = UpperCase(Trim(Peticion_.Campos.Values("MODO")));
   const bool crear = modo == "CREAR";
   if (!crear && modo != "MODIFICAR") return std::string();
-  const std::string codigo = AnsiUpperCase(Campos.Values("CODIGO"));
-  const std::string grupoPedido = AnsiUpperCase(Linea(Campos.Values("GRUPO")));
-  std::string clave = LowerCase(Campos.Values("XCLAVE1"));
-  const std::string clave2 = LowerCase(Campos.Values("XCLAVE2"));
-  const std::string descripcion = Linea(Campos.Values("DESCRIPCION"));
+  const std::string codigo = AnsiUpperCase(Peticion_.Campos.Values("CODIGO"));
+  const std::string grupoPedido = AnsiUpperCase(Linea(Peticion_.Campos.Values("GRUPO")));
+  std::string clave = LowerCase(Peticion_.Campos.Values("XCLAVE1"));
+  const std::string clave2 = LowerCase(Peticion_.Campos.Values("XCLAVE2"));
+  const std::string descripcion = Linea(Peticion_.Campos.Values("DESCRIPCION"));
   try {
     // Reading, checking and writing happen in one transaction: the rows the
     // rule judges are the rows written, and a new user's ids stay unique.
@@ -38,12 +38,12 @@ std::string TDMVEREDADU::ActualizaUSR() {
       forma.grupoGuardado = f.Texto("GRUPO");
       ordenGuardado = f.Numero("ORDEN");
     }
-    if (!administracion::GuardaUsuario(Usuario, forma)) {
-      RegLOG().Registra("Usuario no administrable por " + Usuario.Codigo + ": " + codigo);
+    if (!administracion::GuardaUsuario(Sesion_.Usuario, forma)) {
+      RegLOG().Registra("Usuario no administrable por " + Sesion_.Usuario.Codigo + ": " + codigo);
       return administracion::Rechazo();
     }
     // A plain web user keeps his group whatever the form says.
-    const bool suRegistro = administracion::QueAdministra(Usuario) == administracion::Alcance::SuRegistro;
+    const bool suRegistro = administracion::QueAdministra(Sesion_.Usuario) == administracion::Alcance::SuRegistro;
     const std::string grupo = suRegistro ? forma.grupoGuardado : grupoPedido;
     const std::string grupoValido = suRegistro && !grupoPedido.empty() ? grupoPedido : grupo;
 
@@ -91,7 +91,7 @@ std::string TDMVEREDADU::ActualizaUSR() {
           "'', " + Nucleus->T3000 + ")",
           false,
           {Param("CODIGO", codigo), Param("ORDEN", orden), Param("CLAVE", clave), Param("GRUPO", grupo),
-           Param("DESCRIPCION", descripcion), Param("QUIEN", Usuario.Codigo), ParamFecha("ALTA", Now())});
+           Param("DESCRIPCION", descripcion), Param("QUIEN", Sesion_.Usuario.Codigo), ParamFecha("ALTA", Now())});
     } else {
       Nucleus->EjecutaQuery("UPDATE CONSTS SET DESCRIPCION=:DESCRIPCION WHERE BLOQUE='IDUSR' AND ITEMS=:ITEMS",
                             false, {Param("DESCRIPCION", descripcion), Param("ITEMS", items)});

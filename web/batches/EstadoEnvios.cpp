@@ -9,16 +9,15 @@
 #include "platform/base/DateTime.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/batches/Lotes.h"
 
 namespace {
 
-std::string Enlace(const TDMVEREDADU& dm, long long cuenta, const char* que, const std::string& dia, int fecha,
+std::string Enlace(const TAjustes& ajustes, long long cuenta, const char* que, const std::string& dia, int fecha,
                    const char* tipo) {
   if (cuenta <= 0) return "<TD>0</TD><TD></TD>";
-  return dm.cambiaidioma(Format("<TD>%d</TD><TD><input type=\"image\" src=\"../public/images/pdf.gif\" "
+  return CambiaIdioma(ajustes, Format("<TD>%d</TD><TD><input type=\"image\" src=\"../public/images/pdf.gif\" "
                                 "alt=\"Informes %s %s\" border=\"0\" onclick=\"return HazParametros(%d,'C','%s')\"></TD>",
                                 cuenta, que, dia, static_cast<long long>(fecha), tipo));
 }
@@ -26,16 +25,17 @@ std::string Enlace(const TDMVEREDADU& dm, long long cuenta, const char* que, con
 const char* Clase(int k) { return k % 2 == 1 ? "<tr class=\"par\"   align=\"center\">" : "<tr class=\"impar\" align=\"center\">"; }
 
 // An empty table says why, in its only row and cell.
-std::string SinEnvios(const TDMVEREDADU& dm) {
-  return dm.cambiaidioma("<tr class=\"info\"><td>Ningún envío encontrado</td></tr>\r\n"_w);
+std::string SinEnvios(const TAjustes& ajustes) {
+  return CambiaIdioma(ajustes, "<tr class=\"info\"><td>Ningún envío encontrado</td></tr>\r\n"_w);
 }
 
 }  // namespace
 
-std::string TDMVEREDADU::ListaEstado() {
-  TNucleus& n = *Nucleus;
-  const std::string grupo = lotes::GrupoDe(Usuario);
-  if (grupo.empty()) return SinEnvios(*this);
+namespace lotes {
+
+std::string ListaEstado(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes) {
+  const std::string grupo = GrupoDe(usuario);
+  if (grupo.empty()) return SinEnvios(ajustes);
   n.EjecutaQuery("UPDATE ENVIOSWEB SET ENVIADO=1 WHERE CENTRO=:CENTRO AND ENVIADO=-1", true, {Param("CENTRO", grupo)});
   struct Dia { int fecha; long long filas, completos, enviados; };
   std::vector<Dia> dias;
@@ -59,13 +59,13 @@ std::string TDMVEREDADU::ListaEstado() {
     }
     const std::string dia = FechaToStr(d.fecha);
     r += Clase(k);
-    r += cambiaidioma(Format("<TD><input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Consulta "
+    r += CambiaIdioma(ajustes, Format("<TD><input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Consulta "
                              "Análisis %s\" border=\"0\" onclick=\"return HazParametros(%d,'L','')\"></TD>"_w,
-                             dia, static_cast<long long>(d.fecha)));
+                                      dia, static_cast<long long>(d.fecha)));
     r += "<td align=\"right\">" + dia + "</td>";
     r += Format("<td>%d</td>", d.filas - d.completos);
-    r += Enlace(*this, d.completos - d.enviados, "Completos", dia, d.fecha, "C");
-    r += Enlace(*this, d.enviados, "Recibidos", dia, d.fecha, "R");
+    r += Enlace(ajustes, d.completos - d.enviados, "Completos", dia, d.fecha, "C");
+    r += Enlace(ajustes, d.enviados, "Recibidos", dia, d.fecha, "R");
     r += Format("<td>%d</td>", d.filas);
     r += "</TR>\r\n";
     incompletos += d.filas - d.completos;
@@ -74,13 +74,15 @@ std::string TDMVEREDADU::ListaEstado() {
     filas += d.filas;
     ++k;
   }
-  if (k == 0) return SinEnvios(*this);
+  if (k == 0) return SinEnvios(ajustes);
   if (k > 1) {
     r += Clase(k);
     r += Format("<td colspan=2></td><td>%d</td>", incompletos);
-    r += Enlace(*this, pendientes, "Completos", "", 0, "C");
+    r += Enlace(ajustes, pendientes, "Completos", "", 0, "C");
     r += Format("<td>%d</td><td></td><td>%d</td>", enviados, filas);
     r += "</tr>\r\n";
   }
   return r;
 }
+
+}  // namespace lotes

@@ -42,33 +42,33 @@ std::string lotes::GrupoDe(const TUSRWEB& u) {
 void TDMVEREDADU::HazLote(int fecha, char estado) {
   CargaUSR();
   // The profile as it stands now, not as the session last saw it.
-  if (!Usuario.VerInformes) {
-    Detalle = false;
+  if (!Sesion_.Usuario.VerInformes) {
+    Respuesta_.Detalle = false;
     throw EMensajeWeb("Acceso denegado a los informes");
   }
   TNucleus& n = *Nucleus;
   // Names of this request alone: parallel batches never share a file.
-  const std::string base = DirPDF + "L" + RandomHex(16);
+  const std::string base = Ajustes_.DirPDF + "L" + RandomHex(16);
   const std::string lote = base + ".pdf";
-  NombreDescarga = Usuario.Codigo + IntToStr(fecha) + std::string(1, estado) + ".pdf";
+  Respuesta_.NombreDescarga = Sesion_.Usuario.Codigo + IntToStr(fecha) + std::string(1, estado) + ".pdf";
 
   // Every kind passes the session user's access condition, so that an
   // analysis locked or moved out of the group since the dispatch rows were
   // made is not reported.
   std::string acceso = " AND A.BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) acceso += " AND (" + n.condicion + ")";
-  acceso += " AND (" + listas::CondicionListas(*this) + ")";
+  acceso += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
   std::string sql;
   Parametros p;
   if (estado == 'A') {
     sql = "SELECT A.SID, A.FECHA, A." + n.global + " AS ESTADOLOTE FROM ADATOS A WHERE A.FECHA=:FECHA AND A.PID>'-'" +
           acceso;
-    if (!Usuario.Valida) sql += " AND A." + n.global + "<>'A'";
+    if (!Sesion_.Usuario.Valida) sql += " AND A." + n.global + "<>'A'";
     p.push_back(Param("FECHA", fecha));
   } else {
     sql = "SELECT E.SID, E.FECHA FROM ENVIOSWEB E, ADATOS A WHERE E.CENTRO=:CENTRO AND A.SID=E.SID AND "
           "A.FECHA=E.FECHA" + acceso;
-    p.push_back(Param("CENTRO", lotes::GrupoDe(Usuario)));
+    p.push_back(Param("CENTRO", lotes::GrupoDe(Sesion_.Usuario)));
     if (estado == 'C') sql += " AND E.COMPLETO=1 AND E.ENVIADO<>1";
     else if (estado == 'R') sql += " AND E.ENVIADO=1";
     if (fecha > 0) {
@@ -110,8 +110,8 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
     std::string resultado;
     try {
-      PdfInformeGlobal(f->sid, f->fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
-                       Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
+      PdfInformeGlobal(f->sid, f->fecha, 'N', Sesion_.Usuario.ConLogo, "", pieza, Sesion_.Usuario.Completos, Sesion_.Usuario.IdLOPD,
+                       Sesion_.Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
     } catch (const std::exception& e) {
       RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
       resultado.clear();
@@ -128,7 +128,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
                       "; el lote no se ha enviado."_w);
   }
   if (piezas.ficheros.empty()) {
-    TextoAviso = "Ningún análisis encontrado"_w;
+    Respuesta_.TextoAviso = "Ningún análisis encontrado"_w;
     EnviaAviso();
     return;
   }
@@ -149,5 +149,5 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     impresiones.Registra();
     hecho.ficheros.clear();
   }
-  FicheroEnvio = lote;
+  Respuesta_.FicheroEnvio = lote;
 }

@@ -152,10 +152,10 @@ std::array<std::string, 3> CodigosDeSector(TNucleus& n, const std::string& secto
 }  // namespace
 
 std::string TDMVEREDADU::HazCatalogo(bool publicado) {
-  const std::string buscador = UpperCase(Trim(Campos.Values("BUSCADOR")));
-  const std::string sector = UpperCase(Trim(Campos.Values("SECTOR")));
+  const std::string buscador = UpperCase(Trim(Peticion_.Campos.Values("BUSCADOR")));
+  const std::string sector = UpperCase(Trim(Peticion_.Campos.Values("SECTOR")));
   if (buscador.empty() && sector.empty()) return cambiaidioma(ArbolSecciones(*Nucleus));
-  const bool soloPublicadas = publicado && CatalogoPublico;
+  const bool soloPublicadas = publicado && Ajustes_.CatalogoPublico;
   std::string sql = kColumnas;
   if (soloPublicadas) sql += ",CATALOGO C";
   sql += " WHERE A.BAJA=" + Nucleus->T3000 + " AND " + UnionSeccion(Nucleus->T3000);
@@ -179,7 +179,7 @@ std::string TDMVEREDADU::HazCatalogo(bool publicado) {
     sql += ")";
   }
   sql += " ORDER BY A.DESCRIPCION";
-  const bool anadir = Campos.Values("ACCION") == "MASPRUEBAS";
+  const bool anadir = Peticion_.Campos.Values("ACCION") == "MASPRUEBAS";
   return cambiaidioma(TablaPruebas(LeePruebas(*Nucleus, sql, p), anadir ? 0 : -1));
 }
 

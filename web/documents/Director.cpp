@@ -11,7 +11,6 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "web/Etiquetas.h"
-#include "web/DMVeredadu.h"
 #include "web/documents/Documentos.h"
 #include "web/lists/Listas.h"
 
@@ -37,15 +36,11 @@ bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas)
 
 std::string Escapa(const std::string& v) { return etiquetas::EscapaHTML(v); }
 
-
-}  // namespace documentos
-
 // The group's folder is a relative path of folders inside the site's
 // published folder (public/), the only place the web server serves files
 // from; any other value (an absolute name, "..", a link that leads out of
 // it) lists nothing.
-std::string TDMVEREDADU::HazDirector() {
-  const std::string& directo = Usuario.Directo;
+std::string HazDirector(const std::string& directo, const std::string& dirPrograma) {
   std::vector<std::string> carpetas;
   if (!documentos::EsRutaRelativa(directo, carpetas)) {
     if (!directo.empty()) RegLOG().Registra("Carpeta de ficheros no admitida");
@@ -57,7 +52,7 @@ std::string TDMVEREDADU::HazDirector() {
     enlace += listas::Codifica(c) + "/";
   }
   std::error_code error;
-  const std::filesystem::path publica = std::filesystem::canonical(DirPrograma + "public", error);
+  const std::filesystem::path publica = std::filesystem::canonical(dirPrograma + "public", error);
   if (error) return {};
   const std::filesystem::path carpeta = std::filesystem::canonical(publica / ruta, error);
   if (error) return {};
@@ -76,3 +71,5 @@ std::string TDMVEREDADU::HazDirector() {
          "</a></td></tr>";
   return r;
 }
+
+}  // namespace documentos

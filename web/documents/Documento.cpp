@@ -14,16 +14,16 @@
 #include "web/lists/Listas.h"
 
 void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
-  NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
-  if (!Usuario.VerInformes) {
-    Detalle = false;
+  Respuesta_.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
+  if (!Sesion_.Usuario.VerInformes) {
+    Respuesta_.Detalle = false;
     throw EMensajeWeb("Acceso denegado a los informes");
   }
   // A name that no other request can be given at the same time.
-  const std::string salida = DirPDF + "D" + RandomHex(16) + ".pdf";
+  const std::string salida = Ajustes_.DirPDF + "D" + RandomHex(16) + ".pdf";
   CargaUSR();
-  if (!Usuario.VerInformes) {
-    Detalle = false;
+  if (!Sesion_.Usuario.VerInformes) {
+    Respuesta_.Detalle = false;
     throw EMensajeWeb("Acceso denegado a los informes");
   }
   TNucleus& n = *Nucleus;
@@ -34,13 +34,13 @@ void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba)
 
   std::string where = "SID=:SID AND FECHA=:FECHA AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) where += " AND (" + n.condicion + ")";
-  where += " AND (" + listas::CondicionListas(*this) + ")";
-  if (!Usuario.Valida) where += " AND " + n.global + "<>'A'";
+  where += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
+  if (!Sesion_.Usuario.Valida) where += " AND " + n.global + "<>'A'";
   {
     TFila fila(n, "SELECT SID FROM ADATOS WHERE " + where, {Param("SID", sid), Param("FECHA", fecha)});
     if (!fila.Existe()) throw EMensajeWeb("Acceso denegado al análisis"_w);
   }
-  ValidaInforme = Usuario.Valida;
+  ValidaInforme = Sesion_.Usuario.Valida;
 
   RegLOG().Registra("doc: " + n.Seldocumento);
   std::string datos;
@@ -59,5 +59,5 @@ void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba)
     RegLOG().Registra(e.what());
     throw EMensajeWeb(Format("¡No pudimos grabar %s!"_w, files::ExtractFileName(salida)));
   }
-  FicheroEnvio = salida;
+  Respuesta_.FicheroEnvio = salida;
 }

@@ -12,5 +12,8 @@ namespace documentos {
 bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas);
 // Text for HTML content or a quoted attribute: & < > " and ' escaped.
 std::string Escapa(const std::string& v);
+// The rows of the group's published folder (tag DIR): `directo` is the
+// group's folder inside public/ of the program's folder `dirPrograma`.
+std::string HazDirector(const std::string& directo, const std::string& dirPrograma);
 
 }  // namespace documentos

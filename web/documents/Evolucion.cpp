@@ -98,14 +98,14 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
         return PageProducerHTMLTag(tag, p);
       }) +
       "<form id=\"sesion\" method=\"post\" action=\"" + files::ExtractFileName(files::ProgramPath()) +
-      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Usuario.SesionID) +
+      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Sesion_.Usuario.SesionID) +
       "\"></form><main><br>";
   bool propia = true;  // the page's start above is kept (not a whole page from the template)
 
   // The analyses that the session user may see, newest first.
   std::string where = "PID=:PID AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) where += " AND (" + n.condicion + ")";
-  where += " AND (" + listas::CondicionListas(*this) + ")";
+  where += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
   const std::string sql = "SELECT SID, FECHA, DEMOS FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC, SID DESC";
   RegLOG().Registra(sql);
   std::vector<Analisis> analisis;
@@ -172,7 +172,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       // The template is the whole page: the session form goes inside its body.
       const std::string forma = "<form id=\"sesion\" method=\"post\" action=\"" + programa +
                                 "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" +
-                                documentos::Escapa(Usuario.SesionID) + "\"></form>";
+                                documentos::Escapa(Sesion_.Usuario.SesionID) + "\"></form>";
       const std::size_t body = UpperCase(plantilla).find("<BODY");
       const std::size_t fin = body == std::string::npos ? std::string::npos : plantilla.find('>', body);
       if (fin != std::string::npos) plantilla.insert(fin + 1, forma);

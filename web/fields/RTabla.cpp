@@ -33,15 +33,15 @@ std::string Item(std::string v) {
 std::string TDMVEREDADU::TrataRTabla() {
   TNucleus& n = *Nucleus;
   // The answer is data, never a page of its own.
-  TipoRespuesta = "text/plain";
+  Respuesta_.TipoRespuesta = "text/plain";
   CargaUSR();
 
-  const std::string pid = SinComillas(UpperCase(Trim(Campos.Values("PID"))));
+  const std::string pid = SinComillas(UpperCase(Trim(Peticion_.Campos.Values("PID"))));
   if (!pid.empty()) {
     // A patient's record is for whoever fills in requests: not for patient or
     // anonymous sessions, nor users without the request right.
-    if (SesionDePaciente() || !(Usuario.VerPeticiones || Usuario.Tipo == 1)) {
-      RegLOG().Registra("RTABLA: paciente no permitido para " + Usuario.Codigo);
+    if (SesionDePaciente() || !(Sesion_.Usuario.VerPeticiones || Sesion_.Usuario.Tipo == 1)) {
+      RegLOG().Registra("RTABLA: paciente no permitido para " + Sesion_.Usuario.Codigo);
       return "MENSAJE=Acceso no permitido|";
     }
     // The live row first, else the newest earlier version.
@@ -69,7 +69,7 @@ std::string TDMVEREDADU::TrataRTabla() {
     return r;
   }
 
-  const std::string prueba = SinComillas(UpperCase(Trim(Campos.Values("PRUEBA"))));
+  const std::string prueba = SinComillas(UpperCase(Trim(Peticion_.Campos.Values("PRUEBA"))));
   if (!prueba.empty()) {
     const std::string condicion =
         "(CLASE IS NULL OR CLASE<>'@') AND SELECCIONABLE='S' AND BAJA=" + n.T3000;
@@ -90,7 +90,7 @@ std::string TDMVEREDADU::TrataRTabla() {
 
   for (int k = 0; k < 20; ++k) {
     const std::string campo = "DEMO" + IntToStr(k);
-    std::string valor = SinComillas(Campos.Values(campo));
+    std::string valor = SinComillas(Peticion_.Campos.Values(campo));
     if (valor.empty()) continue;
     if (valor.size() <= 10) {
       TFila fila(n, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:B AND CODIGO=:C",

@@ -7,7 +7,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/lists/Listas.h"
 
@@ -17,22 +16,22 @@ std::string Html(const std::string& text) { return Tipos::TrataPRE(text); }
 
 namespace {
 
-std::string Etiqueta(TDMVEREDADU& dm, int n) {
-  if (n >= 0 && n <= 9) return dm.EtiquetasDemos[static_cast<std::size_t>(n)];
+std::string Etiqueta(const TPagina& pg, int n) {
+  if (n >= 0 && n <= 9) return pg.ajustes.EtiquetasDemos[static_cast<std::size_t>(n)];
   // DEMO10 to DEMO14: the data core's labels of the analysis columns.
-  return dm.Nucleus ? dm.Nucleus->DEMO[static_cast<std::size_t>(n)] : std::string();
+  return pg.nucleus ? pg.nucleus->DEMO[static_cast<std::size_t>(n)] : std::string();
 }
 
 // The documents stored with the analysis: one link each to the stored-document
 // action, named by its test code. The link carries no session id: the page's
 // script posts it with the session fields, and the action checks again that
 // the user may see the analysis.
-std::string CeldaDocumentos(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
-  if (!dm.Nucleus || sid <= 0 || fecha <= 0) return "<TD>&nbsp;</TD>";
-  TNucleus& n = *dm.Nucleus;
-  const std::string titulo = dm.cambiaidioma("Documento ");
+std::string CeldaDocumentos(const TPagina& pg, std::int64_t sid, int fecha) {
+  if (!pg.nucleus || sid <= 0 || fecha <= 0) return "<TD>&nbsp;</TD>";
+  TNucleus& n = *pg.nucleus;
+  const std::string titulo = CambiaIdioma(pg.ajustes, "Documento ");
   std::vector<std::string> propias;
-  const std::vector<std::string>* pruebas = dm.Precargados.Documentos(sid, fecha);
+  const std::vector<std::string>* pruebas = pg.listado.Precargados.Documentos(sid, fecha);
   if (!pruebas) {
     std::string sql = "SELECT PRUEBA FROM DOCUMENTOS WHERE SID=:SID AND FECHA=:FECHA";
     if (!Trim(n.Seldocumento).empty()) sql += " AND (" + n.Seldocumento + ")";
@@ -56,33 +55,33 @@ std::string CeldaDocumentos(TDMVEREDADU& dm, std::int64_t sid, int fecha) {
 
 }  // namespace
 
-std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv) {
-  std::string r = dm.cambiaidioma(
+std::string Cabecera(const TPagina& pg, const std::vector<int>& demos, bool pruebas, std::string* csv) {
+  std::string r = CambiaIdioma(pg.ajustes, 
       "<TR class=\"cablistado\" align=center><TD>Nº Historia</TD><TD>Nombre</TD><TD>Estado</TD>"_w
       "<TD>Análisis</TD><TD>Fecha</TD>"_w);
   if (csv) *csv = ValorCSV("Nº Historia"_w) + "," + ValorCSV("Nombre") + "," + ValorCSV("E") + "," +
                   ValorCSV("Análisis"_w) + "," + ValorCSV("Fecha");
   for (int d : demos) {
-    const std::string label = Etiqueta(dm, d);
+    const std::string label = Etiqueta(pg, d);
     r += "<TD>" + Html(label) + "</TD>";
     if (csv) *csv += "," + ValorCSV(label);
   }
   if (csv) *csv += "," + ValorCSV("Pruebas") + "\r\n";
-  r += pruebas ? dm.cambiaidioma("<TD>Pruebas</TD>") : std::string("<TD>&nbsp;</TD>");
+  r += pruebas ? CambiaIdioma(pg.ajustes, "<TD>Pruebas</TD>") : std::string("<TD>&nbsp;</TD>");
   // The heads of the report columns, where the rows have their buttons.
-  if (!dm.Usuario.VerInformes) r += "<TD></TD><TD></TD><TD></TD>";
-  else if (dm.ListaRemota) r += dm.cambiaidioma("<TD>Informe</TD><TD></TD><TD></TD>");
-  else r += dm.cambiaidioma("<TD>Informe</TD><TD>Evolución</TD><TD>Documentos</TD>"_w);
+  if (!pg.sesion.Usuario.VerInformes) r += "<TD></TD><TD></TD><TD></TD>";
+  else if (pg.listado.ListaRemota) r += CambiaIdioma(pg.ajustes, "<TD>Informe</TD><TD></TD><TD></TD>");
+  else r += CambiaIdioma(pg.ajustes, "<TD>Informe</TD><TD>Evolución</TD><TD>Documentos</TD>"_w);
   return r + "</TR>\r\n";
 }
 
-std::string CeldaDemo(TDMVEREDADU& dm, int columna, const std::string& campo, std::string& descripcion) {
+std::string CeldaDemo(const TPagina& pg, int columna, const std::string& campo, std::string& descripcion) {
   const std::size_t p = campo.find('^');
   std::string valor = campo.substr(0, p);
   descripcion = p == std::string::npos ? std::string() : campo.substr(p + 1);
   if (valor == "*") valor = descripcion;
   // An analysis whose memo has no name for its code: the code table's.
-  if (descripcion.empty() && !Trim(valor).empty()) descripcion = dm.NombreDemo(columna, valor);
+  if (descripcion.empty() && !Trim(valor).empty()) descripcion = pg.dm.NombreDemo(columna, valor);
   // The name where the analysis has one (the doctor, the service), its code as hint.
   const std::string celda = descripcion.empty() ? "<TD><span title=\"\">" + Html(valor) + "</span></TD>"
                                                 : "<TD><span title=\"" + Html(valor) + "\">" + Html(descripcion) +
@@ -92,21 +91,21 @@ std::string CeldaDemo(TDMVEREDADU& dm, int columna, const std::string& campo, st
   return celda;
 }
 
-std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas) {
-  const std::string etiquetas = dm.HazPruebas(pruebas);
-  const bool noPruebas = dm.Nucleus && dm.Nucleus->TipoWeb == "NoPruebas";
+std::string CeldaPruebas(const TPagina& pg, const std::string& pruebas) {
+  const std::string etiquetas = pg.dm.HazPruebas(pruebas);
+  const bool noPruebas = pg.nucleus && pg.nucleus->TipoWeb == "NoPruebas";
   return (noPruebas ? "<TD>" : "<TD width=\"40%\">") + etiquetas + "</TD>";
 }
 
-std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre) {
-  if (!dm.Usuario.VerInformes) return "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>";
-  if (dm.ListaRemota) {
+std::string CeldasInforme(const TPagina& pg, std::int64_t sid, int fecha, const std::string& nombre) {
+  if (!pg.sesion.Usuario.VerInformes) return "<TD>&nbsp;</TD><TD>&nbsp;</TD><TD>&nbsp;</TD></TR>";
+  if (pg.listado.ListaRemota) {
     // The report of the remote service, fetched by the program for this
     // session in the remote centre of the user's profile.
     if (sid <= 0 || fecha <= 0) return "<TD align=center>&nbsp;</TD></TR>";
-    return "<TD align=center><a href=\"" + Html(dm.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&amp;KODE=" +
-           esconde::Cifra(Claves().kode, sid, fecha) + "&amp;CENTRO=" + Codifica(dm.CentroRemoto) +
-           "&amp;SESSION=" + Codifica(dm.Usuario.SesionID) +
+    return "<TD align=center><a href=\"" + Html(pg.ajustes.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&amp;KODE=" +
+           esconde::Cifra(Claves().kode, sid, fecha) + "&amp;CENTRO=" + Codifica(pg.listado.CentroRemoto) +
+           "&amp;SESSION=" + Codifica(pg.sesion.Usuario.SesionID) +
            "\" target=_BLANK><img src=\"../public/images/pdf.png\" border=0 alt=\"Informe de " + IntToStr(sid) + " del " +
            FechaToStr(fecha) + "\"></a></TD></TR>";
   }
@@ -114,18 +113,18 @@ std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const st
   const std::string numero = IntToStr(sid);
   const std::string llamada = "return HazParametros(" + numero + "," + IntToStr(fecha) + ",'";
   const std::string alt = Html(numero + " " + FechaToStr(fecha) + " " + nombre);
-  std::string r = dm.cambiaidioma(
+  std::string r = CambiaIdioma(pg.ajustes, 
       "<TD align=center><input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"Informe ");
   r += alt + "\" onclick=\"" + llamada + "')\"></TD>";
-  r += dm.cambiaidioma(
+  r += CambiaIdioma(pg.ajustes, 
       "<TD align=center><input type=\"image\" src=\"../public/images/pdf2.gif\" border=\"0\" "
       "alt=\"Informe de evolución "_w);
   r += alt + "\" onclick=\"" + llamada + "E')\"></TD>";
-  return r + CeldaDocumentos(dm, sid, fecha) + "</TR>";
+  return r + CeldaDocumentos(pg, sid, fecha) + "</TR>";
 }
 
-std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n) {
-  const std::string formato = dm.cambiaidioma("Total Análisis: %d"_w);
+std::string Total(const TPagina& pg, const char* clase, std::size_t demos, std::size_t n) {
+  const std::string formato = CambiaIdioma(pg.ajustes, "Total Análisis: %d"_w);
   std::string texto;
   try {
     texto = Format(formato, static_cast<long long>(n));
@@ -136,37 +135,37 @@ std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::si
          IntToStr(static_cast<long long>(demos + 9)) + ">" + Html(texto) + "</TD></TR>\r\n";
 }
 
-std::string Leyenda(TDMVEREDADU& dm, std::size_t columnas, bool marcas) {
+std::string Leyenda(const TPagina& pg, std::size_t columnas, bool marcas) {
   std::vector<std::pair<const char*, std::string>> iconos = {
       {"rojo.gif", "Todos los resultados pendientes (o ninguno)"},
       {"naranja.gif", "Algunos resultados pendientes"},
       {"verde.gif", "Ninguno pendiente, no todos informados"},
       {"azul.gif", "Todos los resultados informados"}};
-  if (marcas && dm.Nucleus) {
-    const TNucleus& n = *dm.Nucleus;
+  if (marcas && pg.nucleus) {
+    const TNucleus& n = *pg.nucleus;
     if (!Trim(n.WEB).empty() || !Trim(n.WEB1).empty()) iconos.emplace_back("web.gif", "Marca web del paciente");
     if (!Trim(n.BLOQUEO).empty()) iconos.emplace_back("Candado.png", "Análisis bloqueado"_w);
     if (!Trim(n.INCI).empty()) iconos.emplace_back("warning.png", "Incidencia (su comentario, al pasar el ratón)"_w);
   }
-  if (dm.Usuario.VerInformes && !dm.ListaRemota) {
+  if (pg.sesion.Usuario.VerInformes && !pg.listado.ListaRemota) {
     iconos.emplace_back("pdf.gif", "Informe en PDF");
     iconos.emplace_back("pdf2.gif", "Informe de evolución"_w);
     iconos.emplace_back("pdf.png", "Documento guardado con el análisis"_w);
   }
   std::string r;
   for (const auto& [imagen, texto] : iconos)
-    r += std::string("<span><img src=\"../public/images/") + imagen + "\" alt=\"\"> " + Html(dm.cambiaidioma(texto)) +
+    r += std::string("<span><img src=\"../public/images/") + imagen + "\" alt=\"\"> " + Html(CambiaIdioma(pg.ajustes, texto)) +
          "</span> ";
   return "<TR class=\"leyenda\"><TD colspan=" + IntToStr(static_cast<long long>(columnas)) + ">" +
-         Html(dm.cambiaidioma("Leyenda:")) + " " + r + "</TD></TR>\r\n";
+         Html(CambiaIdioma(pg.ajustes, "Leyenda:")) + " " + r + "</TD></TR>\r\n";
 }
 
-std::string AvisoTope(TDMVEREDADU& dm, const char* clase, std::size_t columnas) {
-  if (!dm.ListaCortada) return {};
+std::string AvisoTope(const TPagina& pg, const char* clase, std::size_t columnas) {
+  if (!pg.listado.ListaCortada) return {};
   return std::string("<TR class=\"") + clase + "\" align=right><TD colspan=" +
          IntToStr(static_cast<long long>(columnas)) + ">" +
-         Html(dm.cambiaidioma("Solo se muestran las primeras "_w) + IntToStr(kTope) +
-              dm.cambiaidioma(" filas: acote la búsqueda para ver las demás."_w)) +
+         Html(CambiaIdioma(pg.ajustes, "Solo se muestran las primeras "_w) + IntToStr(kTope) +
+              CambiaIdioma(pg.ajustes, " filas: acote la búsqueda para ver las demás."_w)) +
          "</TD></TR>\r\n";
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-class TDMVEREDADU;
+#include "web/Pagina.h"
 
 namespace listas {
 
@@ -14,24 +14,24 @@ namespace listas {
 std::string Html(const std::string& text);
 
 // The header row; `csv` gets the same labels as the CSV header line.
-std::string Cabecera(TDMVEREDADU& dm, const std::vector<int>& demos, bool pruebas, std::string* csv);
+std::string Cabecera(const TPagina& pg, const std::vector<int>& demos, bool pruebas, std::string* csv);
 // A demographic cell from "value^description"; `descripcion` gets the description.
-std::string CeldaDemo(TDMVEREDADU& dm, int columna, const std::string& campo, std::string& descripcion);
+std::string CeldaDemo(const TPagina& pg, int columna, const std::string& campo, std::string& descripcion);
 // The requested tests' cell.
-std::string CeldaPruebas(TDMVEREDADU& dm, const std::string& pruebas);
+std::string CeldaPruebas(const TPagina& pg, const std::string& pruebas);
 // The report and evolution buttons and the links to the analysis's stored
 // documents (or the three empty cells without the report right), with the
 // closing of the row.
-std::string CeldasInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, const std::string& nombre);
+std::string CeldasInforme(const TPagina& pg, std::int64_t sid, int fecha, const std::string& nombre);
 // The total row: "Total Análisis: n" over all the table's columns.
-std::string Total(TDMVEREDADU& dm, const char* clase, std::size_t demos, std::size_t n);
+std::string Total(const TPagina& pg, const char* clase, std::size_t demos, std::size_t n);
 // Below a list cut at its cap: a row over `columnas` columns that says the
 // list shows only its first rows; nothing for a whole list.
-std::string AvisoTope(TDMVEREDADU& dm, const char* clase, std::size_t columnas);
+std::string AvisoTope(const TPagina& pg, const char* clase, std::size_t columnas);
 // The row under a list that says what each of its icons means (the state
 // icons; with `marcas` the web, lock and incident marks the site sets; the
 // report buttons when the user sees reports).
-std::string Leyenda(TDMVEREDADU& dm, std::size_t columnas, bool marcas);
+std::string Leyenda(const TPagina& pg, std::size_t columnas, bool marcas);
 // The class of the i-th body row (from 0): "impar", "par", "impar" ...
 inline const char* Clase(std::size_t i) { return i % 2 == 0 ? "impar" : "par"; }
 

@@ -52,12 +52,12 @@ void ImagenDeEstado(char letra, std::string& imagen) {
 
 char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& remoto, std::string& imagen) {
   char letra;
-  if (ListaRemota) {
+  if (Listado_.ListaRemota) {
     RegLOG().Registra(" estado " + remoto);
     letra = remoto == "1" ? 'N' : remoto == "2" ? 'P' : remoto == "3" ? 'C' : remoto == "4" ? 'I' : '-';
   } else {
     Recuento r;
-    if (const listas::Precarga::Estados* leidos = Precargados.EstadosDe(sid, fecha)) {
+    if (const listas::Precarga::Estados* leidos = Listado_.Precargados.EstadosDe(sid, fecha)) {
       for (const auto& [st, veces] : *leidos) r.Cuenta(st, veces);
     } else {
       odbc::TQuery q(*Nucleus->Conexion);
@@ -87,7 +87,7 @@ void TDMVEREDADU::CalculaIncidencia(std::int64_t sid, int fecha, std::string& im
   if (Trim(Nucleus->INCI).empty()) return;
   imagen = Marca("nada.gif");
   std::string comentario;
-  if (const listas::Precarga::Incidencia* leida = Precargados.IncidenciaDe(sid, fecha)) {
+  if (const listas::Precarga::Incidencia* leida = Listado_.Precargados.IncidenciaDe(sid, fecha)) {
     if (!leida->hay) return;
     comentario = leida->comentario;
   } else {
@@ -124,7 +124,7 @@ void TDMVEREDADU::CalculaBloqueo(const std::string& valor, std::string& imagen) 
 
 void TDMVEREDADU::EnviaAviso() {
   const std::string documento = Tipos::StringFromFile(files::BesideProgram("aviso.htm"));
-  HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
+  Respuesta_.HTMLRespuesta = ProduceContent(documento, [this](const std::string& tag, const TStringList& p) {
     return PageProducerHTMLTag(tag, p);
   });
 }

@@ -69,7 +69,7 @@ std::string listas::Codifica(const std::string& v) {
 // script posts it with the session fields, so that the bearer credential
 // never lands in a URL (history, Referer, access logs).
 std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
-  std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(ListaDemos) + "&amp;desde=" + IntToStr(desde);
+  std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(Listado_.ListaDemos) + "&amp;desde=" + IntToStr(desde);
   if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + listas::Codifica(FiltroAplicado_);
   const std::string texto = siguiente ? "Siguientes" : "Anteriores";
   return "<a href=\"" + href + "\" title=\"" + texto +
@@ -78,12 +78,12 @@ std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
 }
 
 std::string TDMVEREDADU::HazListado() {
-  EnlaceAnterior.clear();
-  EnlaceSiguiente.clear();
-  if (!ListaPreparada) return {};
+  Respuesta_.EnlaceAnterior.clear();
+  Respuesta_.EnlaceSiguiente.clear();
+  if (!Listado_.ListaPreparada) return {};
   TNucleus& n = *Nucleus;
-  listas::LeeDemosL(*this);
-  const std::vector<int> demos = listas::Demograficos(Usuario.DemosL);
+  listas::LeeDemosL(Sesion_.Usuario);
+  const std::vector<int> demos = listas::Demograficos(Sesion_.Usuario.DemosL);
   const listas::Posiciones pos = listas::PosicionesDe(n);
   const bool bloqueo = pos.bloqueo && listas::EsListaColumnas(n.BLOQUEO);
 
@@ -92,44 +92,44 @@ std::string TDMVEREDADU::HazListado() {
   if (bloqueo) columnas += "," + Trim(n.BLOQUEO) + " AS BLOQUEOLISTA";
   for (int d : demos) columnas += ",DEMO" + IntToStr(d);
   std::string where = "PID=:PID AND BAJA=" + n.T3000;
-  const std::string acceso = listas::CondicionListas(*this);
+  const std::string acceso = listas::CondicionListas(CondicionAcceso());
   if (!Trim(acceso).empty()) where += " AND (" + acceso + ")";
   if (listas::Presente(n.condicion)) where += " AND (" + n.condicion + ")";
-  if (!Usuario.Valida) where += " AND " + n.global + "<>'A'";
-  int maximo = StrToIntDef(Trim(Campos.Values("MAXANALISIS")), kMaxAnalisis);
+  if (!Sesion_.Usuario.Valida) where += " AND " + n.global + "<>'A'";
+  int maximo = StrToIntDef(Trim(Peticion_.Campos.Values("MAXANALISIS")), kMaxAnalisis);
   if (maximo < 1) maximo = kMaxAnalisis;
   const std::string sqlPID =
       n.LimitaFilas("SELECT " + columnas + " FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC,SID", maximo);
   RegLOG().Registra(sqlPID);
 
   std::string csv;
-  std::string r = listas::Cabecera(*this, demos, n.TipoWeb != "NoPruebas", &csv);
+  std::string r = listas::Cabecera(Pagina(), demos, n.TipoWeb != "NoPruebas", &csv);
 
-  const bool analisis = (SID > 0 || Fecha > 0 || CondicionDemos > " " || ListaRemota) && ModoLista != 'P';
+  const bool analisis = (Listado_.SID > 0 || Listado_.Fecha > 0 || Listado_.CondicionDemos > " " || Listado_.ListaRemota) && Listado_.ModoLista != 'P';
   // Row numbers of the whole list; ListaFilas holds them from PrimeraFila on.
-  const int total = PrimeraFila + static_cast<int>(ListaFilas.Count());
+  const int total = Listado_.PrimeraFila + static_cast<int>(Listado_.ListaFilas.Count());
   int primero = 0, ultimo = total - 1;
-  if (TamPagina > 0) {
+  if (Listado_.TamPagina > 0) {
     // A first row from the last one on starts the list again.
-    primero = Desde > 0 && Desde < total - 1 ? Desde : 0;
-    ultimo = std::min(primero + TamPagina - 1, total - 1);
-    if (primero > 0) EnlaceAnterior = EnlacePagina(std::max(0, primero - TamPagina), false);
-    if (ultimo < total - 1) EnlaceSiguiente = EnlacePagina(primero + TamPagina, true);
+    primero = Listado_.Desde > 0 && Listado_.Desde < total - 1 ? Listado_.Desde : 0;
+    ultimo = std::min(primero + Listado_.TamPagina - 1, total - 1);
+    if (primero > 0) Respuesta_.EnlaceAnterior = EnlacePagina(std::max(0, primero - Listado_.TamPagina), false);
+    if (ultimo < total - 1) Respuesta_.EnlaceSiguiente = EnlacePagina(primero + Listado_.TamPagina, true);
   }
 
-  const listas::PrecargaDeTabla precarga(Precargados);
-  if (analisis && !ListaRemota)
-    Precargados.Lee(n, listas::AnalisisDeFilas(ListaFilas, pos, primero - PrimeraFila, ultimo - PrimeraFila),
-                    Usuario.VerInformes, n.Seldocumento);
+  const listas::PrecargaDeTabla precarga(Listado_.Precargados);
+  if (analisis && !Listado_.ListaRemota)
+    Listado_.Precargados.Lee(n, listas::AnalisisDeFilas(Listado_.ListaFilas, pos, primero - Listado_.PrimeraFila, ultimo - Listado_.PrimeraFila),
+                    Sesion_.Usuario.VerInformes, n.Seldocumento);
 
   std::size_t filas = 0;
   odbc::TQuery q(*n.Conexion);
   for (int i = primero; i <= ultimo; ++i) {
-    const std::string& fila = ListaFilas[static_cast<std::size_t>(i - PrimeraFila)];
+    const std::string& fila = Listado_.ListaFilas[static_cast<std::size_t>(i - Listado_.PrimeraFila)];
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
-    ListaPID = pid;
-    ListaNombre = nombre;
+    Listado_.ListaPID = pid;
+    Listado_.ListaNombre = nombre;
     r += std::string("<TR class=") + listas::Clase(filas++) + " valign=\"top\"><TD>" + listas::Html(pid) +
          "</TD><TD>" + listas::Html(nombre) + "</TD>";
     std::string web;
@@ -137,9 +137,9 @@ std::string TDMVEREDADU::HazListado() {
     if (analisis) {
       // A remote row has its fields at fixed places, whatever the settings.
       const std::int64_t sid =
-          StrToInt64Def(listas::Campo(fila, ListaRemota ? listas::kSidRemoto : pos.Sid()), 0);
-      const int fecha = StrToIntDef(listas::Campo(fila, ListaRemota ? listas::kFechaRemota : pos.Fecha()), 0);
-      const std::string pruebas = ListaRemota ? std::string() : listas::Campo(fila, pos.Pruebas());
+          StrToInt64Def(listas::Campo(fila, Listado_.ListaRemota ? listas::kSidRemoto : pos.Sid()), 0);
+      const int fecha = StrToIntDef(listas::Campo(fila, Listado_.ListaRemota ? listas::kFechaRemota : pos.Fecha()), 0);
+      const std::string pruebas = Listado_.ListaRemota ? std::string() : listas::Campo(fila, pos.Pruebas());
       RegLOG().Registra(IntToStr(sid) + "-" + IntToStr(fecha));
       std::string estado;
       const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, listas::kEstadoRemoto), estado);
@@ -150,13 +150,13 @@ std::string TDMVEREDADU::HazListado() {
       for (std::size_t d = 0; d < demos.size(); ++d) {
         std::string descripcion;
         // The remote service sends no demographics.
-        r += listas::CeldaDemo(*this, demos[d],
-                               ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
+        r += listas::CeldaDemo(Pagina(), demos[d],
+                               Listado_.ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
                                descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
-      r += listas::CeldaPruebas(*this, pruebas) + listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
+      r += listas::CeldaPruebas(Pagina(), pruebas) + listas::CeldasInforme(Pagina(), sid, fecha, nombre) + "\r\n";
       continue;
     }
     // A patient with every analysis of it beneath: its rows first, then the
@@ -164,7 +164,7 @@ std::string TDMVEREDADU::HazListado() {
     const std::vector<FilaPaciente> suyas = FilasDelPaciente(q, sqlPID, pid, bloqueo, demos);
     std::vector<listas::Precarga::Analisis> leer;
     for (const FilaPaciente& a : suyas) leer.emplace_back(a.sid, a.fecha);
-    Precargados.LeeDelPaciente(n, pid, leer, Usuario.VerInformes, n.Seldocumento, n.INCI);
+    Listado_.Precargados.LeeDelPaciente(n, pid, leer, Sesion_.Usuario.VerInformes, n.Seldocumento, n.INCI);
     std::size_t suyos = 0;
     for (const FilaPaciente& a : suyas) {
       const std::int64_t sid = a.sid;
@@ -187,20 +187,20 @@ std::string TDMVEREDADU::HazListado() {
              listas::ValorCSV(FechaToStr(fecha));
       for (std::size_t d = 0; d < a.demos.size() && d < demos.size(); ++d) {
         std::string descripcion;
-        r += listas::CeldaDemo(*this, demos[d], a.demos[d], descripcion);
+        r += listas::CeldaDemo(Pagina(), demos[d], a.demos[d], descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
-      r += listas::CeldaPruebas(*this, pruebas) + listas::CeldasInforme(*this, sid, fecha, nombre);
+      r += listas::CeldaPruebas(Pagina(), pruebas) + listas::CeldasInforme(Pagina(), sid, fecha, nombre);
     }
     if (suyos == 0) r += "</TR>";
-    r += "\r\n" + listas::Total(*this, "info", demos.size(), suyos);
+    r += "\r\n" + listas::Total(Pagina(), "info", demos.size(), suyos);
   }
-  if (analisis || total == 0) r += listas::Total(*this, "info", demos.size(), filas);
-  r += listas::AvisoTope(*this, "info", demos.size() + 9);
-  if (total > 0) r += listas::Leyenda(*this, demos.size() + 9, !analisis);
+  if (analisis || total == 0) r += listas::Total(Pagina(), "info", demos.size(), filas);
+  r += listas::AvisoTope(Pagina(), "info", demos.size() + 9);
+  if (total > 0) r += listas::Leyenda(Pagina(), demos.size() + 9, !analisis);
 
-  const std::string path = DirPDF + FicheroCSV();
+  const std::string path = Ajustes_.DirPDF + FicheroCSV();
   RegLOG().Registra("antes de grabar csv " + FicheroCSV());
   files::WriteAtomic(path, csv);
   RegLOG().Registra("despues de grabar csv " + FicheroCSV());

@@ -8,7 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "web/UsrWeb.h"
 
 namespace listas {
 
@@ -51,9 +51,9 @@ std::vector<int> Demograficos(const std::string& demosl) {
   return r;
 }
 
-std::string CondicionListas(const TDMVEREDADU& dm) {
+std::string CondicionListas(const std::string& acceso) {
+  const std::string& c = acceso;
   static const char kBloqueo[] = "((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-  const std::string c = dm.CondicionAcceso();
   if (c.find(kBloqueo) != std::string::npos) return c;
   return Trim(c).empty() ? std::string(kBloqueo) : "(" + c + ") AND " + kBloqueo;
 }
@@ -77,18 +77,18 @@ std::vector<std::pair<std::int64_t, int>> AnalisisDeFilas(const TStringList& fil
   return r;
 }
 
-void LeeDemosL(TDMVEREDADU& dm) {
+void LeeDemosL(TUSRWEB& usuario) {
   try {
     const std::string path = files::BesideProgram("DEMOSL.txt");
     if (files::FileExists(path)) {
       std::string texto = Tipos::StringFromFile(path);
       texto = texto.substr(0, texto.find('\r'));
       texto = texto.substr(0, texto.find('\n'));
-      dm.Usuario.DemosL = Trim(texto);
+      usuario.DemosL = Trim(texto);
     }
   } catch (const std::exception&) {
   }
-  RegLOG().Registra("DEMOSL: " + dm.Usuario.DemosL);
+  RegLOG().Registra("DEMOSL: " + usuario.DemosL);
 }
 
 }  // namespace listas

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-class TDMVEREDADU;
+struct TUSRWEB;
 class TNucleus;
 class TStringList;
 
@@ -36,9 +36,9 @@ std::string Codifica(const std::string& v);
 // locked).
 std::string TextoDeEstado(char letra);
 
-// The session user's access condition for the lists: locked analyses are
-// never listed, also before a profile is loaded (a patient's login).
-std::string CondicionListas(const TDMVEREDADU& dm);
+// The session user's access condition `acceso` for the lists: locked
+// analyses are never listed, also before a profile is loaded (a patient's login).
+std::string CondicionListas(const std::string& acceso);
 
 // Where the fields of a list row are (1-based), from the settings.
 struct Posiciones {
@@ -68,6 +68,6 @@ std::string Campo(const std::string& fila, int n);
 
 // The first line of DEMOSL.txt beside the program, trimmed, replaces the
 // session user's listing demographics (a missing file leaves them).
-void LeeDemosL(TDMVEREDADU& dm);
+void LeeDemosL(TUSRWEB& usuario);
 
 }  // namespace listas

@@ -11,17 +11,17 @@
 #include "web/lists/Listas.h"
 
 std::string TDMVEREDADU::HazMonitor() {
-  if (!ListaPreparada) return {};
-  listas::LeeDemosL(*this);
-  const std::vector<int> demos = listas::Demograficos(Usuario.DemosL);
+  if (!Listado_.ListaPreparada) return {};
+  listas::LeeDemosL(Sesion_.Usuario);
+  const std::vector<int> demos = listas::Demograficos(Sesion_.Usuario.DemosL);
   const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
-  std::string r = listas::Cabecera(*this, demos, true, nullptr);
-  const listas::PrecargaDeTabla precarga(Precargados);
-  if (!ListaRemota)
-    Precargados.Lee(*Nucleus, listas::AnalisisDeFilas(ListaFilas, pos, 0, static_cast<int>(ListaFilas.Count()) - 1),
-                    Usuario.VerInformes, Nucleus->Seldocumento);
+  std::string r = listas::Cabecera(Pagina(), demos, true, nullptr);
+  const listas::PrecargaDeTabla precarga(Listado_.Precargados);
+  if (!Listado_.ListaRemota)
+    Listado_.Precargados.Lee(*Nucleus, listas::AnalisisDeFilas(Listado_.ListaFilas, pos, 0, static_cast<int>(Listado_.ListaFilas.Count()) - 1),
+                    Sesion_.Usuario.VerInformes, Nucleus->Seldocumento);
   std::size_t i = 0;
-  for (const std::string& fila : ListaFilas) {
+  for (const std::string& fila : Listado_.ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
     const std::int64_t sid = StrToInt64Def(listas::Campo(fila, pos.Sid()), 0);
@@ -33,25 +33,25 @@ std::string TDMVEREDADU::HazMonitor() {
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
     for (std::size_t d = 0; d < demos.size(); ++d) {
       std::string descripcion;
-      r += listas::CeldaDemo(*this, demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+      r += listas::CeldaDemo(Pagina(), demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
     }
-    r += listas::CeldaPruebas(*this, listas::Campo(fila, pos.Pruebas())) +
-         listas::CeldasInforme(*this, sid, fecha, nombre) + "\r\n";
+    r += listas::CeldaPruebas(Pagina(), listas::Campo(fila, pos.Pruebas())) +
+         listas::CeldasInforme(Pagina(), sid, fecha, nombre) + "\r\n";
   }
-  return r + listas::Total(*this, "cablistado", demos.size(), ListaFilas.Count()) +
-         listas::AvisoTope(*this, "cablistado", demos.size() + 9) +
-         (ListaFilas.Count() > 0 ? listas::Leyenda(*this, demos.size() + 9, false) : std::string());
+  return r + listas::Total(Pagina(), "cablistado", demos.size(), Listado_.ListaFilas.Count()) +
+         listas::AvisoTope(Pagina(), "cablistado", demos.size() + 9) +
+         (Listado_.ListaFilas.Count() > 0 ? listas::Leyenda(Pagina(), demos.size() + 9, false) : std::string());
 }
 
 std::string TDMVEREDADU::HazListado2() {
-  if (!ListaPreparada) return {};
+  if (!Listado_.ListaPreparada) return {};
   const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
   std::string r = cambiaidioma(
       "<TR class=\"cablistado\" align=center><TD></TD><TD>Nº Historia</TD><TD>Nombre</TD><TD>Sexo</TD>"_w
       "<TD>Fecha Nac.</TD></TR>\r\n"_w);
   const std::string alt = cambiaidioma("Análisis de "_w);
   std::size_t i = 0;
-  for (const std::string& fila : ListaFilas) {
+  for (const std::string& fila : Listado_.ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
     std::string web;
@@ -75,5 +75,5 @@ std::string TDMVEREDADU::HazListado2() {
          "</TD><TD align=right>" + FechaToStr(StrToIntDef(listas::Campo(fila, pos.Nacimiento()), 0)) +
          "</TD></TR>\r\n";
   }
-  return r + listas::AvisoTope(*this, "info", 5);
+  return r + listas::AvisoTope(Pagina(), "info", 5);
 }

@@ -45,12 +45,12 @@ bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
   m.nombreDestino = "Automático"_w;
   m.asunto = Trim(claves.Values("asunto"));
   m.cuerpoHtml = cuerpo;
-  m.adjunto = Ruta(DirPrograma, Trim(claves.Values("insertar")));
+  m.adjunto = Ruta(Ajustes_.DirPrograma, Trim(claves.Values("insertar")));
   mail::Servidor s;
   s.host = Trim(claves.Values("SMTPSRV"));
   s.usuario = claves.Values("SMTPUSR");
   s.clave = claves.Values("SMTPPWD");
-  s.certificados = Ruta(DirPrograma, Trim(claves.Values("CERTIFICADOS")));
+  s.certificados = Ruta(Ajustes_.DirPrograma, Trim(claves.Values("CERTIFICADOS")));
   s.puerto = StrToIntDef(Trim(claves.Values("PORT")), 25);
   const std::string dado = Trim(claves.Values("SSL"));
   std::string ssl = UpperCase(dado);
@@ -102,7 +102,7 @@ Descripcion Parte(const std::string& texto) {
 std::string TDMVEREDADU::DescripcionCorreo(const std::string& fichero, const std::string& items) {
   std::string descripcion;
   try {
-    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
+    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPrograma, fichero));
   } catch (const std::exception&) {
     descripcion.clear();
   }

@@ -96,7 +96,7 @@ char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
 std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
   switch (CuentaIntentoPaciente(kFallosEntrada + dni)) {
     case Intento::Bloqueado:
-      return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+      return Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "error15.htm"));
     case Intento::SinContar:
       // The page of a wrong password, whatever the password.
       return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
@@ -141,32 +141,32 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   }
   TEventos eventos;
   if (remoto) {
-    eventos.CargaDatos(DirPrograma);
+    eventos.CargaDatos(Ajustes_.DirPrograma);
     if (centro.empty()) centro = eventos.CENTRO;
   }
   // The session: a patient's, confined to this DNI, with an unguessable id.
-  Usuario.Tipo = -1;
-  Usuario.Codigo = dni;
-  Usuario.SesionID = NuevaSesionID(dni);
-  TStringList s = ClavesDeSesion(dni, nombre, IPCliente);
+  Sesion_.Usuario.Tipo = -1;
+  Sesion_.Usuario.Codigo = dni;
+  Sesion_.Usuario.SesionID = NuevaSesionID(dni);
+  TStringList s = ClavesDeSesion(dni, nombre, Peticion_.IPCliente);
   s.SetValue("IMPRESO", "S");
   s.SetValue("VERINFORMES", "S");
   s.SetValue("VALIDA", "S");
   s.SetValue("CONLOGO", "S");
-  if (!EsSesionValida(Usuario.SesionID) || !EscribeSesion(s)) {
+  if (!EsSesionValida(Sesion_.Usuario.SesionID) || !EscribeSesion(s)) {
     // The attempt stays counted and the page is that of a wrong password:
     // no answer tells a right password from a wrong one.
-    Usuario.SesionID.clear();
+    Sesion_.Usuario.SesionID.clear();
     RegLOG().Registra("No se ha podido abrir la sesión"_w);
     return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
   }
   AciertoPaciente(kFallosEntrada + dni);
-  SesionAceptada = true;
+  Sesion_.SesionAceptada = true;
   std::string filas;
   if (!remoto) {
-    filas = FilasPortalLocal(dni, Usuario.SesionID);
+    filas = FilasPortalLocal(dni, Sesion_.Usuario.SesionID);
   } else if (eventos.IP > " ") {
-    filas = FilasPortalRemoto(dni, centro, Usuario.SesionID, nombre);
+    filas = FilasPortalRemoto(dni, centro, Sesion_.Usuario.SesionID, nombre);
   } else {
     filas = SinServicioRemoto();
   }
@@ -174,7 +174,7 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   return PaginaPortal("DNILista.htm", {{"[NOMBRE]", nombre},
                                        {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
                                        {"[LISTA]", filas},
-                                       {"[SESION]", Usuario.SesionID}});
+                                       {"[SESION]", Sesion_.Usuario.SesionID}});
 }
 
 namespace {
@@ -221,7 +221,7 @@ std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::str
     } else if (estado == 'B') {
       enlace = "<td>&nbsp;</td>";
     } else {
-      enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
+      enlace = "<td><a href=\"" + portal::Escapa(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
                portal::Escapa(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + portal::Escapa(sesion) +
                "\" target=_BLANK>" + ImagenInforme(IntToStr(a.sid), FechaToStr(a.fecha)) + "</a></td>";
     }
@@ -239,7 +239,7 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
   std::string filtro, campos;
   AjustesWebDNI(*Nucleus, filtro, campos);
   TEventos e;
-  e.CargaDatos(DirPrograma);
+  e.CargaDatos(Ajustes_.DirPrograma);
   e.Conecta(dni, centro);
   if (e.SinServicio) return SinServicioRemoto();
   if (nombre.size() < 5 && !(e.APELLIDOS + e.NOMBRE).empty()) nombre = e.APELLIDOS + ", " + e.NOMBRE;
@@ -264,7 +264,7 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
     const bool numerico = TryStrToInt64(referencia, ref) && TryStrToInt64(fingreso, ingreso);
     std::string enlace = "<td>-</td>";
     if (numerico)
-      enlace = "<td><a href=\"" + portal::Escapa(PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
+      enlace = "<td><a href=\"" + portal::Escapa(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
                portal::Escapa(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + portal::Escapa(centro) +
                "&SESSION=" + portal::Escapa(sesion) + "\" target=_BLANK>" +
                ImagenInforme(portal::Escapa(referencia), FechaToStr(static_cast<int>(ingreso))) + "</a></td>";

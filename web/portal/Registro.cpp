@@ -32,7 +32,7 @@ int Numero(const std::string& s, std::size_t desde, std::size_t n) {
 std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
                                       const std::vector<std::pair<std::string, std::string>>& valores,
                                       bool publicidad) const {
-  std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(DirPrograma, fichero));
+  std::string pagina = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPrograma, fichero));
   // The registration form's choice of the laboratory's mail, kept as it was.
   pagina = StringReplace(pagina, "[PUBLI]",
                          std::string("<input type=\"checkbox\" name=\"PUBLI\" value=\"X\"") +
@@ -51,7 +51,7 @@ std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
 
 std::string TDMVEREDADU::PaginaPortalO(const std::string& fichero, const std::string& antigua,
                                        const std::vector<std::pair<std::string, std::string>>& valores) const {
-  const bool propia = files::FileExists(files::FindIgnoreCase(DirPrograma, fichero));
+  const bool propia = files::FileExists(files::FindIgnoreCase(Ajustes_.DirPrograma, fichero));
   return PaginaPortal(propia ? fichero : antigua, valores);
 }
 
@@ -192,7 +192,7 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
     return PaginaPortalO("NuevaClaveEnviada.htm", "EnvioDNI.htm", {{"[DNI]", dni}, {"[EMAIL]", email}, {"[CONFIRMA]", ""}});
   };
   switch (CuentaIntentoPaciente(kFallosNuevaClave + dni)) {
-    case Intento::Bloqueado: return Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "error15.htm"));
+    case Intento::Bloqueado: return Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "error15.htm"));
     case Intento::SinContar: return pagina();
     case Intento::Contado: break;
   }
@@ -224,7 +224,7 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
   if (!correcto) return respuesta;
   // The old password stays in force: the new one waits beside the mailed
   // confirmation text and replaces it only when the link comes back.
-  TrasLaRespuesta.push_back([this, dni, email, confirma, derivada, remoto] {
+  Respuesta_.TrasLaRespuesta.push_back([this, dni, email, confirma, derivada, remoto] {
     TStringList pendiente;
     pendiente.SetValue("CONFIRMA", confirma);
     pendiente.SetValue("PWD", derivada);
@@ -244,7 +244,7 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
 
 void TDMVEREDADU::EjecutaTrasLaRespuesta() {
   std::vector<std::function<void()>> tareas;
-  tareas.swap(TrasLaRespuesta);
+  tareas.swap(Respuesta_.TrasLaRespuesta);
   for (const auto& t : tareas) {
     try {
       t();
@@ -255,7 +255,7 @@ void TDMVEREDADU::EjecutaTrasLaRespuesta() {
 }
 
 std::string TDMVEREDADU::FicheroNuevaClave(const std::string& dni) const {
-  return DirSesiones + "NUEVACLAVE_" + MD5Hex(dni) + ".AUTH";
+  return Ajustes_.DirSesiones + "NUEVACLAVE_" + MD5Hex(dni) + ".AUTH";
 }
 
 void TDMVEREDADU::registraintentoerrorneo(const std::string& dni, const std::string& evento) {

@@ -50,12 +50,12 @@ bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& refere
                                   bool& sinServicio) {
   sinServicio = false;
   TEventos e;
-  e.CargaDatos(DirPrograma);
+  e.CargaDatos(Ajustes_.DirPrograma);
   if (e.IP <= " " || referencia.empty() || fecha.empty()) return false;
   if (SesionDePaciente()) {
     // The session's DNI must be a remote account's and no patient of this
     // laboratory: its centre is the account's.
-    const Parametros p{Param("DNI", Usuario.Codigo)};
+    const Parametros p{Param("DNI", Sesion_.Usuario.Codigo)};
     std::string propio;
     {
       TFila cuenta(*Nucleus, "SELECT HOST FROM WEBDniAccesoB WHERE dni=:DNI", p);
@@ -68,14 +68,14 @@ bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& refere
       return false;
     if (Trim(centro).empty()) centro = propio;
     if (centro != propio) return false;
-    e.Conecta(Usuario.Codigo, centro);
+    e.Conecta(Sesion_.Usuario.Codigo, centro);
     sinServicio = e.SinServicio;
     for (std::size_t i = 0; i < e.Resultados.Count(); ++i)
       if (Campo(e.Resultados[i], 1) == referencia && Campo(e.Resultados[i], 0).substr(0, 8) == fecha) return true;
     return false;
   }
   std::string perfil, suyo;
-  if (!PerfilRemoto(Usuario.Condicion, perfil, suyo)) return false;
+  if (!PerfilRemoto(Sesion_.Usuario.Condicion, perfil, suyo)) return false;
   if (Trim(centro).empty()) centro = suyo;
   if (centro != suyo) return false;
   const auto filas = e.ConectaMuchos("Perfil=" + perfil + "|Laboratorio=" + Criterio(referencia), centro);
@@ -101,13 +101,13 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
     }
     RegLOG().Registra("Informe remoto no permitido " + sid);
     html = PaginaSencilla("Informe", "<br><h2>" +
-                                         portal::Escapa("Acceso no válido: ("_w + Usuario.Codigo + ")   " +
+                                         portal::Escapa("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
                                                         "Análisis de otro paciente"_w) +
                                          "</h2>");
     return {};
   }
   TEventos e;
-  e.CargaDatos(DirPrograma);
+  e.CargaDatos(Ajustes_.DirPrograma);
   e.ConectaPDF(c, sid, fecha);
   if (e.PDF.empty()) html = e.Respuesta == remoto::kNoEncontrado ? e.Respuesta : noDisponible;
   return e.PDF;
@@ -115,28 +115,28 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
 
 void TDMVEREDADU::PreparaListado2() {
   std::string perfil, centro;
-  PerfilRemoto(Usuario.Condicion, perfil, centro);
-  ListaFilas.Clear();
-  ListaPreparada = true;
-  ListaNombre = UpperCase(ListaNombre);
+  PerfilRemoto(Sesion_.Usuario.Condicion, perfil, centro);
+  Listado_.ListaFilas.Clear();
+  Listado_.ListaPreparada = true;
+  Listado_.ListaNombre = UpperCase(Listado_.ListaNombre);
   std::string p;
-  if (Desde > 0) p += "|FechaInicio=" + IntToStr(Desde);
-  if (Hasta > 0) p += "|FechaFin=" + IntToStr(Hasta);
-  if (!ListaPID.empty()) p += "|DNI=" + Criterio(ListaPID);
-  if (SID > 0) p += "|Laboratorio=" + IntToStr(SID);
-  if (!ListaNombre.empty()) p += "|Apellidos=" + Criterio(ListaNombre);
+  if (Listado_.Desde > 0) p += "|FechaInicio=" + IntToStr(Listado_.Desde);
+  if (Listado_.Hasta > 0) p += "|FechaFin=" + IntToStr(Listado_.Hasta);
+  if (!Listado_.ListaPID.empty()) p += "|DNI=" + Criterio(Listado_.ListaPID);
+  if (Listado_.SID > 0) p += "|Laboratorio=" + IntToStr(Listado_.SID);
+  if (!Listado_.ListaNombre.empty()) p += "|Apellidos=" + Criterio(Listado_.ListaNombre);
   TEventos e;
-  e.CargaDatos(DirPrograma);
-  CentroRemoto = centro;
+  e.CargaDatos(Ajustes_.DirPrograma);
+  Listado_.CentroRemoto = centro;
   if (e.IP <= " ") return;
   const auto filas = e.ConectaMuchos("Perfil=" + Criterio(perfil) + p, centro);
   // An empty list would say that no analysis matched.
   if (e.SinServicio)
-    TextoError = "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
+    Respuesta_.TextoError = "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
                  "sus análisis. Inténtelo más tarde."_w;
   for (std::size_t i = 0; i < filas->Count(); ++i) {
     const std::string& f = (*filas)[i];
-    ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +
+    Listado_.ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +
                    Campo(f, 1).substr(0, 8) + "||||" + Campo(f, 6) + "|" + Campo(f, 7) + "|" + Campo(f, 8));
   }
 }

@@ -20,13 +20,13 @@ using catalogo::Html;
 
 const char* Clase(std::size_t i) { return i % 2 == 0 ? "impar" : "par"; }
 
-struct TPeticion {
+struct TSolicitudBuzon {
   std::string localizador, pid, ape1, ape2, nombre, pruebas;
   int fecha = 0;
 };
 
-std::vector<TPeticion> LeePeticiones(TNucleus& n, const std::string& sql, const Parametros& p) {
-  std::vector<TPeticion> r;
+std::vector<TSolicitudBuzon> LeePeticiones(TNucleus& n, const std::string& sql, const Parametros& p) {
+  std::vector<TSolicitudBuzon> r;
   for (TFila f(n, sql, p); f.Existe(); f.Siguiente())
     r.push_back({f.Texto("LOCALIZADOR"), f.Texto("PID"), f.Texto("APE1"), f.Texto("APE2"), f.Texto("NOMBRE"),
                  f.Texto("PRUEBAS"), static_cast<int>(f.Numero("FECHA"))});
@@ -45,19 +45,19 @@ std::int64_t NumeroSolicitud(const std::string& localizador) {
 
 std::string TDMVEREDADU::ListaCitas() {
   std::string sql = "SELECT *  FROM BUZON WHERE PID=:PID";
-  Parametros p{Param("PID", Campos.Values("PID"))};
+  Parametros p{Param("PID", Peticion_.Campos.Values("PID"))};
   const std::string acceso = CondicionAcceso();
   if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
-  if (Usuario.Tipo != 1) {
+  if (Sesion_.Usuario.Tipo != 1) {
     sql += " AND QUIEN=:QUIEN";
-    p.push_back(Param("QUIEN", Usuario.Grupo));
+    p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
   }
   sql += " ORDER BY FECHA DESC";
-  const std::vector<TPeticion> filas = LeePeticiones(*Nucleus, sql, p);
+  const std::vector<TSolicitudBuzon> filas = LeePeticiones(*Nucleus, sql, p);
   std::string r = cambiaidioma(
       "<tr class=\"cablistado\" align=\"center\"><td>Solicitud</td><td>Fecha</td><td>Pruebas</td><td></td></tr>\r\n");
   for (std::size_t i = 0; i < filas.size(); ++i) {
-    const TPeticion& f = filas[i];
+    const TSolicitudBuzon& f = filas[i];
     const std::int64_t n = NumeroSolicitud(f.localizador);
     const std::string fecha = FechaToStr(f.fecha);
     // The button opens the request by its locator (the number alone does not
@@ -72,14 +72,14 @@ std::string TDMVEREDADU::ListaCitas() {
 }
 
 std::string TDMVEREDADU::ListaUltimos() {
-  const std::string pid = Campos.Values("PID");
+  const std::string pid = Peticion_.Campos.Values("PID");
   if (pid.empty() || pid == "-") return {};
   TNucleus& n = *Nucleus;
   std::string sql = "SELECT SID,FECHA,PRUEBAS FROM ADATOS WHERE PID=:PID AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) sql += " AND (" + n.condicion + ")";
-  const std::string acceso = listas::CondicionListas(*this);
+  const std::string acceso = listas::CondicionListas(CondicionAcceso());
   if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
-  if (!Usuario.Valida) sql += " AND " + n.global + "<>'A'";
+  if (!Sesion_.Usuario.Valida) sql += " AND " + n.global + "<>'A'";
   sql += " AND FECHA>:DESDE ORDER BY FECHA DESC, SID";
   struct TAnalisis {
     std::int64_t sid;
@@ -109,7 +109,7 @@ std::string TDMVEREDADU::ListaUltimos() {
     const std::string pruebas = n.TipoWeb == "NoPruebas" ? "<!-- " + HazPruebas(a.pruebas) + " -->" : HazPruebas(a.pruebas);
     r += std::string("<tr class=\"") + Clase(i) + "\" valign=\"top\"><td align=\"center\">" + imagen +
          "</td><td align=\"right\">" + IntToStr(a.sid) + "</td><td align=\"right\">" + Html(fecha) + "</td><td>" +
-         pruebas + "</td><td>" + (Usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
+         pruebas + "</td><td>" + (Sesion_.Usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
   }
   return r;
 }
@@ -121,7 +121,7 @@ std::string TDMVEREDADU::ListaPet() {
   };
   std::vector<TDia> dias;
   for (TFila f(*Nucleus, "SELECT FECHA,COUNT(*) AS CUENTA FROM BUZON WHERE QUIEN=:QUIEN GROUP BY FECHA ORDER BY FECHA DESC",
-               {Param("QUIEN", Usuario.Grupo)});
+               {Param("QUIEN", Sesion_.Usuario.Grupo)});
        f.Existe(); f.Siguiente())
     dias.push_back({static_cast<int>(f.Numero("FECHA")), f.Numero("CUENTA")});
   std::string r;
@@ -148,32 +148,32 @@ std::string TDMVEREDADU::ListaPet() {
 std::string TDMVEREDADU::ListaPetLT() {
   std::string where;
   Parametros p;
-  if (!ListaPID.empty()) {
+  if (!Listado_.ListaPID.empty()) {
     where = "PID=:PID";
-    p.push_back(Param("PID", ListaPID));
-  } else if (!ListaNombre.empty()) {
+    p.push_back(Param("PID", Listado_.ListaPID));
+  } else if (!Listado_.ListaNombre.empty()) {
     where = "SELECTOR LIKE :SELECTOR ESCAPE '!'";
-    p.push_back(Param("SELECTOR", catalogo::LiteralLike(soundex::selector(ListaNombre)) + "%"));
-  } else if (SID > 0) {
+    p.push_back(Param("SELECTOR", catalogo::LiteralLike(soundex::selector(Listado_.ListaNombre)) + "%"));
+  } else if (Listado_.SID > 0) {
     where = "LOC=:LOC";
-    p.push_back(Param("LOC", "*" + IntToStr(SID)));
-    if (Fecha > 0) {
+    p.push_back(Param("LOC", "*" + IntToStr(Listado_.SID)));
+    if (Listado_.Fecha > 0) {
       where += " AND FECHA=:FECHA";
-      p.push_back(Param("FECHA", Fecha));
+      p.push_back(Param("FECHA", Listado_.Fecha));
     }
-  } else if (Fecha > 0) {
+  } else if (Listado_.Fecha > 0) {
     where = "FECHA=:FECHA";
-    p.push_back(Param("FECHA", Fecha));
+    p.push_back(Param("FECHA", Listado_.Fecha));
   } else {
     where = "ESTADO=1";
   }
   where += " AND QUIEN=:QUIEN";
-  p.push_back(Param("QUIEN", Usuario.Grupo));
-  if (!Trim(FiltroListas).empty()) where += " " + FiltroListas;
+  p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
+  if (!Trim(Ajustes_.FiltroListas).empty()) where += " " + Ajustes_.FiltroListas;
   const std::string sql =
       Nucleus->LimitaFilas("SELECT * FROM BUZON WHERE " + where + " ORDER BY FECHA DESC, LOCALIZADOR", 100);
   RegLOG().Registra(sql);
-  const std::vector<TPeticion> filas = LeePeticiones(*Nucleus, sql, p);
+  const std::vector<TSolicitudBuzon> filas = LeePeticiones(*Nucleus, sql, p);
   std::string r = cambiaidioma(
       "<TR class=\"cablistado\"><TD>Nº Historia</TD><TD>Nombre</TD><TD>Solicitud</TD><TD>Fecha</TD><TD></TD></TR>\r\n"_w);
   const std::string formato = cambiaidioma(
@@ -181,7 +181,7 @@ std::string TDMVEREDADU::ListaPetLT() {
       "<td align=\"right\"><input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"Solicitud %s del %s\" "
       "onclick=\"return peticion('%s','%s')\"></td></tr>\r\n");
   for (std::size_t i = 0; i < filas.size(); ++i) {
-    const TPeticion& f = filas[i];
+    const TSolicitudBuzon& f = filas[i];
     const std::string fecha = Html(FechaToStr(f.fecha));
     r += Format(formato, Clase(i), Html(f.pid), Html(f.ape1 + " " + f.ape2 + ", " + f.nombre), Html(f.localizador),
                 fecha, Html(f.localizador), fecha, EnScript(f.localizador), IntToStr(f.fecha));

@@ -37,11 +37,11 @@ std::string Tubo(TNucleus& n, const std::string& codigo) {
 }
 
 // A catalogue entry is a profile when its class begins with "#".
-bool EsPerfil(TDMVEREDADU& dm) { return dm.Campos.Values("CLASE").rfind('#', 0) == 0; }
+bool EsPerfil(const TStringList& campos) { return campos.Values("CLASE").rfind('#', 0) == 0; }
 
-std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
+std::string Componentes(const TStringList& campos, TNucleus& n, const std::string& nombre) {
   // Only a profile has components: a test's ITEMS are its reference ranges.
-  if (!EsPerfil(dm)) return {};
+  if (!EsPerfil(campos)) return {};
   std::string fondo = Tipos::ExtraeCampo(nombre, 2, ':');
   std::string letra = Tipos::ExtraeCampo(nombre, 3, ':');
   if (fondo.empty()) fondo = "#FFFFFF";
@@ -50,8 +50,8 @@ std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
   std::string r = "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\">\r\n";
   r += "<tr" + colores + "><td align=\"center\" colspan=\"4\">Componentes</td></tr>";
   r += "<tr" + colores + "><td>Tipo</td><td>Código</td><td>Muestra</td><td>Descripción</td></tr>"_w;
-  const TStringList items(dm.Campos.Values("ITEMS"));
-  const std::string sql = "SELECT DESCRIPCION,CLASE FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + dm.Nucleus->T3000;
+  const TStringList items(campos.Values("ITEMS"));
+  const std::string sql = "SELECT DESCRIPCION,CLASE FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + n.T3000;
   for (const std::string& item : items) {
     const std::string clave = Trim(item);
     if (clave.empty()) continue;
@@ -60,11 +60,11 @@ std::string Componentes(TDMVEREDADU& dm, const std::string& nombre) {
     const std::string muestra = arroba == std::string::npos ? std::string() : clave.substr(arroba + 1);
     std::string descripcion, clase;
     {
-      TFila f(*dm.Nucleus, sql, {Param("CODIGO", codigo)});
+      TFila f(n, sql, {Param("CODIGO", codigo)});
       descripcion = f.Texto("DESCRIPCION");
       clase = f.Texto("CLASE");
     }
-    if (!muestra.empty()) descripcion += " en " + Descripcion(*dm.Nucleus, sql, {Param("CODIGO", muestra)});
+    if (!muestra.empty()) descripcion += " en " + Descripcion(n, sql, {Param("CODIGO", muestra)});
     r += "<tr><td><input type=\"image\" src=\"../public/images/" + catalogo::IconoClase(clase, "cero") +
          ".gif\" alt=\"" + Html("Ficha de " + codigo) + "\" onclick=\"return verprueba('" + catalogo::EnScript(codigo) +
          "')\"></td><td>" + Html(codigo) +
@@ -90,24 +90,24 @@ std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
     return Html(Descripcion(*Nucleus,
                             "SELECT DESCRIPCION FROM SECCION WHERE SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3 "
                             "AND BAJA=" + t3000,
-                            {Param("S1", Campos.Values("SECCION1")), Param("S2", Campos.Values("SECCION2")),
-                             Param("S3", Campos.Values("SECCION3"))}));
-  if (nombre == "TUBO") return Html(Tubo(*Nucleus, Campos.Values("TUBO")));
+                            {Param("S1", Peticion_.Campos.Values("SECCION1")), Param("S2", Peticion_.Campos.Values("SECCION2")),
+                             Param("S3", Peticion_.Campos.Values("SECCION3"))}));
+  if (nombre == "TUBO") return Html(Tubo(*Nucleus, Peticion_.Campos.Values("TUBO")));
   if (nombre == "MUESTRA")
     return Html(Descripcion(*Nucleus,
                             "SELECT DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND CLASE='@' AND BAJA=" + t3000,
-                            {Param("CODIGO", Campos.Values("MUESTRA"))}));
+                            {Param("CODIGO", Peticion_.Campos.Values("MUESTRA"))}));
   if (nombre == "CLASE") {
-    const std::string c = Campos.Values("CLASE");
+    const std::string c = Peticion_.Campos.Values("CLASE");
     const char k = c.empty() ? '\0' : c[0];
     if (k == '#') return "Perfil";
     if (k == '1') return "Prueba";
     if (k == '@') return "Tipo de Muestra";
     return {};
   }
-  if (nombre == "VALREF" && EsPerfil(*this)) return {};
-  if (nombre == "VALREF") return "<code>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Campos.Values("ITEMS"))) + "</code>";
-  if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(*this, nombre);
+  if (nombre == "VALREF" && EsPerfil(Peticion_.Campos)) return {};
+  if (nombre == "VALREF") return "<code>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Peticion_.Campos.Values("ITEMS"))) + "</code>";
+  if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(Peticion_.Campos, *Nucleus, nombre);
   return {};
 }
 
@@ -129,8 +129,8 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   else if (campo == "EDAD") rotulo = "Edad";
   else if (campo == "HOMBRE") rotulo = "Hombre";
   else if (campo == "MUJER") rotulo = "Mujer";
-  else if (const int d = Tipos::DemoCampo(campo); d >= 0 && d <= 9 && !EtiquetasDemos[static_cast<std::size_t>(d)].empty())
-    rotulo = EtiquetasDemos[static_cast<std::size_t>(d)];
+  else if (const int d = Tipos::DemoCampo(campo); d >= 0 && d <= 9 && !Ajustes_.EtiquetasDemos[static_cast<std::size_t>(d)].empty())
+    rotulo = Ajustes_.EtiquetasDemos[static_cast<std::size_t>(d)];
   else if (d >= 10 && d <= 14 && Nucleus && !Nucleus->DEMO[static_cast<std::size_t>(d)].empty())
     rotulo = Nucleus->DEMO[static_cast<std::size_t>(d)];
   const std::string accesible = " aria-label=\"" + Html(rotulo) + "\"";

@@ -60,7 +60,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
   std::string textoGrupo;
   {
     TFila g(*Nucleus, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
-            {Param("CODIGO", Usuario.Grupo)});
+            {Param("CODIGO", Sesion_.Usuario.Grupo)});
     textoGrupo = g.Texto("PARAMETROS") + "\r\n" + g.Texto("COMENTARIO");
   }
   const TStringList grupo(StringReplace(textoGrupo, "|", "\r\n", rfReplaceAll));
@@ -73,9 +73,9 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     // Only the requests of the user's own group (every request for the administrator).
     std::string sql = "SELECT * FROM BUZON WHERE LOCALIZADOR=:LOC";
     Parametros p{Param("LOC", localizador)};
-    if (Usuario.Tipo != 1) {
+    if (Sesion_.Usuario.Tipo != 1) {
       sql += " AND QUIEN=:QUIEN";
-      p.push_back(Param("QUIEN", Usuario.Grupo));
+      p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
     }
     TFila f(*Nucleus, sql, p);
     if (f.Existe()) {
@@ -87,13 +87,13 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
         else if (!v.empty()) valores.SetValue(nombre, v);
       }
     } else {
-      TextoAviso = "Solicitud no encontrada";
+      Respuesta_.TextoAviso = "Solicitud no encontrada";
     }
   } else {
     if (fecha > 0) valores.SetValue("FECHA", IntToStr(fecha));
     // A new request for a patient (the patient page's "Nueva solicitud para
     // este paciente" posts his PID) opens with his demographics.
-    const std::string pid = Trim(Campos.Values("PID"));
+    const std::string pid = Trim(Peticion_.Campos.Values("PID"));
     if (!pid.empty() && pid != "-") {
       bool hay;
       {
@@ -102,7 +102,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
       }
       if (hay) {
         for (const char* campo : {"PID", "APE1", "APE2", "NOMBRE", "SEXO", "FNAC"}) {
-          const std::string v = Campos.Values(campo);
+          const std::string v = Peticion_.Campos.Values(campo);
           if (!v.empty()) valores.SetValue(campo, v);
         }
       } else {
@@ -121,7 +121,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
   }
 
   // The form page, its tags filled as any page's.
-  const std::string plantilla = Tipos::StringFromFile(files::FindIgnoreCase(DirPlantillas, "PETICION.HTM"));
+  const std::string plantilla = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "PETICION.HTM"));
   std::string form = ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
     return PageProducerHTMLTag(tag, params);
   });
@@ -184,5 +184,5 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     const std::size_t at = Busca(form, nombre);
     if (at != std::string::npos) form.insert(at + nombre.size(), " readonly");
   }
-  HTMLPropio = form;
+  Respuesta_.HTMLPropio = form;
 }

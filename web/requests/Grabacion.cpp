@@ -44,10 +44,10 @@ constexpr CampoHoja kCamposHoja[] = {
 // a test, and fields that fit their columns without control characters.
 std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas) {
   int token = 0;
-  if (!TryStrToInt(Trim(Campos.Values("ACCIONID")), token) || token < 0)
+  if (!TryStrToInt(Trim(Peticion_.Campos.Values("ACCIONID")), token) || token < 0)
     return "La solicitud no lleva el identificador de su página: no se ha grabado"_w;
   for (const CampoHoja& c : kCamposHoja) {
-    const std::string v = Trim(Campos.Values(c.campo));
+    const std::string v = Trim(Peticion_.Campos.Values(c.campo));
     if (TieneControl(v)) return std::string("La solicitud no se ha grabado: ") + c.nombre + " tiene caracteres no válidos"_w;
     if (v.size() > c.largo)
       return Format("La solicitud no se ha grabado: %s tiene más de %d caracteres"_w, c.nombre,
@@ -55,8 +55,8 @@ std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas)
   }
   for (const std::string& c : pruebas)
     if (c.size() > 20 || TieneControl(c)) return "La solicitud no se ha grabado: el código de prueba no es válido"_w;
-  const std::string pid = Trim(Campos.Values("PID"));
-  const bool nombrado = !Trim(Campos.Values("APE1")).empty() || !Trim(Campos.Values("NOMBRE")).empty();
+  const std::string pid = Trim(Peticion_.Campos.Values("PID"));
+  const bool nombrado = !Trim(Peticion_.Campos.Values("APE1")).empty() || !Trim(Peticion_.Campos.Values("NOMBRE")).empty();
   if (pid.empty() && !nombrado)
     return "La solicitud no se ha grabado: falta el paciente (su identificador, o su nombre si es nuevo)";
   if (!nombrado) {
@@ -72,17 +72,17 @@ std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas)
 void TDMVEREDADU::HazHojaCita() {
   // A page sent again (the browser's reload, a second click) carries the
   // action token already used: the request was saved the first time.
-  if (Usuario.Repetida) {
+  if (Sesion_.Usuario.Repetida) {
     RegLOG().Registra("Solicitud repetida: no se graba");
-    TextoAviso = "Este formulario ya se había enviado: no se graba otra vez"_w;
+    Respuesta_.TextoAviso = "Este formulario ya se había enviado: no se graba otra vez"_w;
     return;
   }
-  const std::string aux = Campos.Values("AUXFECHA");
-  int fecha = FechaDeCampo(aux.empty() ? Campos.Values("FECHA") : aux);
+  const std::string aux = Peticion_.Campos.Values("AUXFECHA");
+  int fecha = FechaDeCampo(aux.empty() ? Peticion_.Campos.Values("FECHA") : aux);
   // A sheet saved without a date is a request of today.
   if (fecha <= 0) fecha = InstanteToFecha(Now());
-  std::string localizador = UnaLinea(Trim(Campos.Values("XCITA")));
-  std::int64_t sid = StrToInt64Def(Trim(Campos.Values("SID")), 0);
+  std::string localizador = UnaLinea(Trim(Peticion_.Campos.Values("XCITA")));
+  std::int64_t sid = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
   if (localizador.empty()) {
     // Without an analysis number every new request of the day would share one
     // locator: a new request gets a number of its own.
@@ -90,7 +90,7 @@ void TDMVEREDADU::HazHojaCita() {
     localizador = IntToStr(fecha) + "_" + parte;
   }
   if (localizador.size() > 30) {
-    TextoError = "Localizador de solicitud incorrecto";
+    Respuesta_.TextoError = "Localizador de solicitud incorrecto";
     return;
   }
   // The tests: the form's slots L0..L19, then the marks of the sheet (PRU-...).
@@ -101,29 +101,29 @@ void TDMVEREDADU::HazHojaCita() {
     if (std::none_of(pruebas.begin(), pruebas.end(), [&](const std::string& x) { return AnsiSameText(x, c); }))
       pruebas.push_back(c);
   };
-  for (int n = 0; n < 20; ++n) anade(Campos.Values("L" + IntToStr(n)));
-  for (std::size_t i = 0; i < Campos.Count(); ++i)
-    if (UpperCase(Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Campos.ValueFromIndex(i));
+  for (int n = 0; n < 20; ++n) anade(Peticion_.Campos.Values("L" + IntToStr(n)));
+  for (std::size_t i = 0; i < Peticion_.Campos.Count(); ++i)
+    if (UpperCase(Peticion_.Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Peticion_.Campos.ValueFromIndex(i));
   // Checked before any code of the sheet is looked up.
   if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
     RegLOG().Registra("Solicitud no grabada: " + falta);
-    TextoError = falta;
+    Respuesta_.TextoError = falta;
     // The page was not saved: its token stays unused, so that the same page
     // made whole is saved, not taken for a repeat.
-    Campos.SetValue("ACCIONID", AccionGrabada);
-    GrabaSesion(Campos.Values("IP"));
+    Peticion_.Campos.SetValue("ACCIONID", Sesion_.AccionGrabada);
+    GrabaSesion(Peticion_.Campos.Values("IP"));
     return;
   }
-  std::string sexo = UpperCase(Trim(Campos.Values("SEXO"))).substr(0, 1);
+  std::string sexo = UpperCase(Trim(Peticion_.Campos.Values("SEXO"))).substr(0, 1);
   if (sexo != "H" && sexo != "M") sexo = "X";
-  const int fnac = FechaDeCampo(Campos.Values("FNAC"));
+  const int fnac = FechaDeCampo(Peticion_.Campos.Values("FNAC"));
 
   Parametros p{Param("LOC", localizador), Param("FECHA", fecha), Param("SID", sid), ParamFecha("ALTA", Now()),
-               Param("QUIEN", Usuario.Grupo)};
+               Param("QUIEN", Sesion_.Usuario.Grupo)};
   std::string demosMemo;
   for (int n = 0; n < 20; ++n) {
     const std::string k = IntToStr(n);
-    const std::string v = AnsiUpperCase(UnaLinea(Trim(Campos.Values("DEMO" + k))));
+    const std::string v = AnsiUpperCase(UnaLinea(Trim(Peticion_.Campos.Values("DEMO" + k))));
     std::string codigo;
     if (!v.empty()) {
       TFila c(*Nucleus, "SELECT CODIGO FROM CODIGOS WHERE BLOQUE=:BLOQUE AND UPPER(DESCRIPCION)=:DESCRIPCION",
@@ -133,12 +133,12 @@ void TDMVEREDADU::HazHojaCita() {
     }
     p.push_back(Param("DEMO" + k, codigo.substr(0, 20)));
   }
-  const std::string idioma = UnaLinea(Trim(Campos.Values("IDIOMA")));
+  const std::string idioma = UnaLinea(Trim(Peticion_.Campos.Values("IDIOMA")));
   if (!idioma.empty()) demosMemo += "IDIOMA=" + idioma + "\r\n";
   std::string extrasMemo;
   for (int n = 0; n < 10; ++n) {
     const std::string k = IntToStr(n);
-    const std::string v = UnaLinea(Campos.Values("EXTRA" + k));
+    const std::string v = UnaLinea(Peticion_.Campos.Values("EXTRA" + k));
     if (!v.empty()) extrasMemo += k + "=" + v + "\r\n";
     p.push_back(Param("EXTRA" + k, v.size() > 10 ? std::string("*") : v));
   }
@@ -146,10 +146,10 @@ void TDMVEREDADU::HazHojaCita() {
   for (const std::string& c : pruebas) lista += "+" + c + "\\";
 
   p.push_back(Param("DEMOS", demosMemo));
-  p.push_back(Param("PID", UnaLinea(Trim(Campos.Values("PID")))));
-  p.push_back(Param("APE1", UnaLinea(Trim(Campos.Values("APE1")))));
-  p.push_back(Param("APE2", UnaLinea(Trim(Campos.Values("APE2")))));
-  p.push_back(Param("NOMBRE", UnaLinea(Trim(Campos.Values("NOMBRE")))));
+  p.push_back(Param("PID", UnaLinea(Trim(Peticion_.Campos.Values("PID")))));
+  p.push_back(Param("APE1", UnaLinea(Trim(Peticion_.Campos.Values("APE1")))));
+  p.push_back(Param("APE2", UnaLinea(Trim(Peticion_.Campos.Values("APE2")))));
+  p.push_back(Param("NOMBRE", UnaLinea(Trim(Peticion_.Campos.Values("NOMBRE")))));
   p.push_back(Param("SEXO", sexo));
   p.push_back(Param("FNAC", fnac));
   p.push_back(Param("EXTRAS", extrasMemo));
@@ -184,10 +184,10 @@ void TDMVEREDADU::HazHojaCita() {
       existe = f.Existe();
       dueno = f.Texto("QUIEN");
     }
-    if (existe && Usuario.Tipo != 1 && dueno != Usuario.Grupo) {
+    if (existe && Sesion_.Usuario.Tipo != 1 && dueno != Sesion_.Usuario.Grupo) {
       // A request of another centre is neither overwritten nor taken over.
       RegLOG().Registra("Solicitud de otro grupo: " + localizador);
-      TextoError = "La solicitud " + localizador + " no es de su centro: no se ha grabado";
+      Respuesta_.TextoError = "La solicitud " + localizador + " no es de su centro: no se ha grabado";
       return;
     }
     // The administrator's save keeps the centre that placed the request.
@@ -196,9 +196,9 @@ void TDMVEREDADU::HazHojaCita() {
                                    : "INSERT INTO BUZON (" + nombres + ") VALUES (" + valores + ")";
     RegLOG().Registra(sql);
     Nucleus->EjecutaQuery(sql, false, p);
-    TextoAviso = "Solicitud " + localizador + " grabada";
+    Respuesta_.TextoAviso = "Solicitud " + localizador + " grabada";
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Error al grabar la solicitud: ") + e.what());
-    TextoError = "No se ha podido grabar la solicitud " + localizador;
+    Respuesta_.TextoError = "No se ha podido grabar la solicitud " + localizador;
   }
 }

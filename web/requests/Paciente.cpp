@@ -44,7 +44,7 @@ bool TDMVEREDADU::CargaPaciente(int fecha) {
   std::string campo = Trim(ajustes.Values("HOSTFLD"));
   if (campo.empty()) campo = "PID";
   // The value travels as one line: control characters are left out.
-  std::string valor = UnaLinea(Trim(Campos.Values(campo)));
+  std::string valor = UnaLinea(Trim(Peticion_.Campos.Values(campo)));
   if (SameText(campo, "PID") && valor == "-") valor.clear();
   if (!direccion.empty() && puerto > 0 && !valor.empty() && EsNombreCampo(campo)) {
     TClienteTcp cnx;
@@ -62,7 +62,7 @@ bool TDMVEREDADU::CargaPaciente(int fecha) {
         if (eq == std::string::npos) continue;
         const std::string nombre = Trim(linea.substr(0, eq));
         if (!EsNombreCampo(nombre) || Protegido(nombre)) continue;
-        Campos.SetValue(UpperCase(nombre), UnaLinea(linea.substr(eq + 1)));
+        Peticion_.Campos.SetValue(UpperCase(nombre), UnaLinea(linea.substr(eq + 1)));
       }
       return true;
     } catch (const std::exception& e) {
@@ -85,7 +85,7 @@ bool TDMVEREDADU::CargaPaciente(int fecha) {
   for (const auto& [nombre, v] : columnas) {
     // The patient's password (PWD) and the request's own fields stay out.
     if (Protegido(nombre)) continue;
-    Campos.SetValue(nombre, v);
+    Peticion_.Campos.SetValue(nombre, v);
   }
   return hay;
 }

@@ -1,0 +1,22 @@
+// The request as the web server handed it over: its action, its fields and
+// the client's address.
+#pragma once
+
+#include <string>
+
+#include "platform/text/StringList.h"
+
+struct TPeticion {
+  // ACCION of the fields, as the preparation read it (a handler may answer
+  // for another action, as the patient login does for LISTA).
+  std::string Accion;
+  // The request's name=value fields (query string or form).
+  TStringList Campos;
+  // The client address that a patient-facing login counts its attempts on
+  // (the field IP).
+  std::string IPCliente;
+};
+
+// Request fields whose values never reach the log or a page: passwords,
+// session ids and report tokens are credentials.
+bool EsCampoSecreto(const std::string& name);

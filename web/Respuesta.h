@@ -1,0 +1,30 @@
+// The answer being built: the page or the file to send, the texts the page
+// shows, and the work left for after the answer.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TRespuesta {
+  // The page (or the text of another content type).
+  std::string HTMLRespuesta;
+  // The content type of HTMLRespuesta when it is not an HTML page.
+  std::string TipoRespuesta;
+  // A file to send in place of the page, and the name it is downloaded as.
+  std::string FicheroEnvio;
+  std::string NombreDescarga;
+  // A handler's own HTML, produced like a template (template "-").
+  std::string HTMLPropio;
+  // The texts of the ERROR and AVISO tags.
+  std::string TextoError;
+  std::string TextoAviso;
+  // The paging links of a list page ([ANT], [SIG]).
+  std::string EnlaceAnterior, EnlaceSiguiente;
+  // Cleared when the error page must give no details (a report refused).
+  bool Detalle = true;
+  // Work that must not delay the answer, nor tell by its time what the
+  // request found (the mail of a new password): run once the answer has
+  // been written and the web server's pipe closed.
+  std::vector<std::function<void()>> TrasLaRespuesta;
+};

@@ -1,0 +1,25 @@
+// The session of a request: its user, whether the session (or login) was
+// accepted, what its file saved and the marks of this request's login attempt.
+#pragma once
+
+#include <string>
+
+#include "platform/text/StringList.h"
+#include "web/UsrWeb.h"
+
+struct TSesionWeb {
+  TUSRWEB Usuario;
+  // The PARAMETROS of the user's web group (the group's working list).
+  TStringList ListaTrabajo;
+  // Set when the request's session (or login) was accepted; a requested
+  // generated file is only sent then.
+  bool SesionAceptada = false;
+  // The action token of the session's last save (its file's ACCIONID).
+  std::string AccionGrabada;
+  // The request id that the session file keeps (CITA).
+  int Cita = 0;
+  // The mark of this request's attempt on its client address (seconds), 0 when none.
+  long long MarcaDireccion = 0;
+  // The count of the patient key with this request's attempt, 0 when none.
+  long long HechosClave = 0;
+};
