@@ -15,7 +15,6 @@
 #include "languages/Formula.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "reports/producer/DocumentoGuardado.h"
 #include "web/UsrWeb.h"
 #include "web/lists/Precarga.h"
 
@@ -146,7 +145,8 @@ class TDMVEREDADU {
   // The count of the patient key with this request's attempt, 0 when none.
   long long HechosClave = 0;
   std::unique_ptr<TStringList> Reemplazos;
-  // The data core of this request (also reached through the process-wide Nucleo).
+  // The data core of this request, owned here; the report producer and the
+  // report builder get it by reference.
   std::unique_ptr<TNucleus> Nucleus;
   // Set when the request's session (or login) was accepted; a requested
   // generated file is only sent then.
@@ -408,8 +408,6 @@ bool EsCampoSecreto(const std::string& name);
 std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);
-// A stored document saved as Base64 ("B64" + text) turned into its bytes.
-using producer::PasaPDF64;
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);
 // A new session id for the user code: the login time "YYYYmmddhhnnss", "_",

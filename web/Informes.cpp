@@ -63,8 +63,8 @@ void ProduceInforme(TDMVEREDADU& dm, std::int64_t sid, int fecha, char modo, con
   const TUSRWEB& Usuario = dm.Usuario;
   std::string resultado;
   try {
-    PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
-                     Usuario.ImprimePDF, "", "", otras, resultado);
+    PdfInformeGlobal(*dm.Nucleus, sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos,
+                     Usuario.IdLOPD, Usuario.ImprimePDF, "", "", otras, resultado);
   } catch (const EAvisoInforme& e) {
     throw EMensajeWeb(e.what());
   }

@@ -296,7 +296,7 @@ std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
   graficos::TTarta tarta;
   tarta.Simple = true;
   tarta.Formato = "####.0";
-  graficos::SinOrdenar = true;
+  tarta.SinOrdenar = true;
   const TStringList filas = FilasGrafico4(token);
   if (filas.Count() == 0) return "";
   double total = 0;

@@ -83,7 +83,7 @@ std::string SinAnteriores(const std::string& idioma) {
 }  // namespace
 
 void GeneraGrafico(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   const std::string claves = d.ClavesImpresas;
   const std::string sid = n.Adatos ? n.Adatos->SID : "", fecha = n.Adatos ? n.Adatos->FECHA : "";
   const std::string pid = n.Adatos ? n.Adatos->pid : "";
@@ -197,7 +197,6 @@ void GeneraGrafico(DatosInforme& d) {
   TPdfBox& box = *d.Pdf;
   h.Documento = d.Documento.c_str();
   h.LargoTotal = box.PageHeight;
-  OnLeeGrafico = [](const std::string& fuente, std::string& bytes) { Nucleo_().CargaGrafico(fuente, bytes); };
   h.Procesa();
   d.Paginas = h.Paginas;
   for (int p = 1; p <= h.Paginas; ++p) {

@@ -39,12 +39,8 @@ class EtiquetasBase : public testing::Test {
     dm_.DirPlantillas = s_->folder;
     dm_.DirPrograma = s_->folder;
     dm_.Nucleus = std::make_unique<TNucleus>("nucleus.ini");
-    Nucleo = dm_.Nucleus.get();
   }
-  void TearDown() override {
-    dm_.Nucleus.reset();
-    Nucleo = nullptr;
-  }
+  void TearDown() override { dm_.Nucleus.reset(); }
   std::string Tag(const std::string& tag, const std::string& params = "") {
     return dm_.PageProducerHTMLTag(tag, TStringList(params));
   }

@@ -110,7 +110,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
     std::string resultado;
     try {
-      PdfInformeGlobal(f->sid, f->fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
+      PdfInformeGlobal(n, f->sid, f->fecha, 'N', Usuario.ConLogo, "", pieza, Usuario.Completos, Usuario.IdLOPD,
                        Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
     } catch (const std::exception& e) {
       RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
@@ -146,7 +146,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   {
     Piezas hecho{{lote}};  // not sent when its prints cannot be recorded
     firma.Firma(lote);
-    impresiones.Registra();
+    impresiones.Registra(n);
     hecho.ficheros.clear();
   }
   FicheroEnvio = lote;
