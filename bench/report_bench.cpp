@@ -86,7 +86,7 @@ void BM_InformeMolecularSqlite(benchmark::State& state) {
     h.Divisor = 8;
     h.Margenes = {150, 100, 1950, 2850};
     h.Documento = doc.c_str();
-    OnLeeGrafico = [&](const std::string& f, std::string& bytes) { nucleo->CargaGrafico(f, bytes); };
+    h.OnLeeGrafico = [&](const std::string& f, std::string& bytes) { nucleo->CargaGrafico(f, bytes); };
     h.Procesa();
     box.BeginDoc();
     for (int p = 1; p <= h.Paginas; ++p) {
@@ -100,7 +100,6 @@ void BM_InformeMolecularSqlite(benchmark::State& state) {
       return;
     }
   }
-  OnLeeGrafico = nullptr;
   state.counters["reports/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["pages"] = paginas;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "labcore/AjustesProceso.h"
 #include "labcore/Modelo.h"
 #include "languages/Traductor.h"
 #include "platform/db/Odbc.h"
@@ -197,21 +198,9 @@ int PasaDias(int date, int n, const std::string& holidays);
 // ("+NAME\" each); empty when the formula has an error.
 std::string EsFormula(const std::string& formula);
 
-// The process-wide data core (set and cleared by the web data module).
-extern TNucleus* Nucleo;
-// Database user and password read by Leeclaves.
-extern std::string UsuarioBase, ClaveBase;
-extern bool ExternoFijo;
-extern bool GENVALORACTIVO;
-extern std::string ENACcentro;
-
-namespace Tipos {
-extern std::string DobleVal;
-extern int FechaVal;
-}  // namespace Tipos
-
-// Fills UsuarioBase and ClaveBase from the credentials file named after the
-// settings (nucleus.ini gives nucleus.cft beside the program); never raises.
+// Fills AjustesProceso's UsuarioBase and ClaveBase from the credentials file
+// named after the settings (nucleus.ini gives nucleus.cft beside the
+// program); never raises.
 void Leeclaves(const std::string& settings);
 // The program's temporary folder ("TMP/" beside it), created when missing;
 // empty when it cannot be created.

@@ -10,16 +10,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 
-TNucleus* Nucleo = nullptr;
-std::string UsuarioBase, ClaveBase;
-bool ExternoFijo = false;
-bool GENVALORACTIVO = true;
-std::string ENACcentro;
-
-namespace Tipos {
-std::string DobleVal;
-int FechaVal = 0;
-}  // namespace Tipos
+TAjustesProceso AjustesProceso;
 
 namespace {
 
@@ -64,17 +55,18 @@ std::string SeparadorCodigo1() { return Entorno("YRWEB_SEPARADOR_CODIGO1", "*");
 void Leeclaves(const std::string& settings) {
   const std::size_t dot = settings.find('.');
   const std::string name = files::ProgramFolder() + settings.substr(0, dot) + ".cft";
-  UsuarioBase.clear();
-  ClaveBase.clear();
+  TAjustesProceso& p = AjustesProceso;
+  p.UsuarioBase.clear();
+  p.ClaveBase.clear();
   try {
     TStringList body(Leefichero(name, ClaveFicheroCredenciales()));
-    UsuarioBase = body.Values("USR");
-    ClaveBase = body.Values("PWD");
+    p.UsuarioBase = body.Values("USR");
+    p.ClaveBase = body.Values("PWD");
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
   }
-  if (UsuarioBase.empty()) UsuarioBase = "AUTO";
-  if (ClaveBase.empty()) ClaveBase = ClaveBaseDefecto();
+  if (p.UsuarioBase.empty()) p.UsuarioBase = "AUTO";
+  if (p.ClaveBase.empty()) p.ClaveBase = ClaveBaseDefecto();
 }
 
 std::string DirectorioTemporal() {
@@ -84,10 +76,11 @@ std::string DirectorioTemporal() {
 }
 
 void TNucleus::LeeAjustes(const std::string& settings, std::string& base) {
-  ExternoFijo = false;
-  GENVALORACTIVO = true;
-  Tipos::DobleVal.clear();
-  Tipos::FechaVal = 0;
+  TAjustesProceso& proceso = AjustesProceso;
+  proceso.ExternoFijo = false;
+  proceso.GENVALORACTIVO = true;
+  proceso.DobleVal.clear();
+  proceso.FechaVal = 0;
   TStringList lista;
   if (settings.find('=') != std::string::npos) {
     base = settings;
@@ -104,9 +97,9 @@ void TNucleus::LeeAjustes(const std::string& settings, std::string& base) {
       USADOS = v("USADOS");
       USAUNO = v("USAUNO");
       NOIMPRIMIRPROVISIONAL = PrimeraS(v("NOIMPRIMIRPROVISIONAL"));
-      ExternoFijo = PrimeraS(v("ExternoFijo"));
+      proceso.ExternoFijo = PrimeraS(v("ExternoFijo"));
       const std::string genvalor = v("GENVALORACTIVO");
-      GENVALORACTIVO = genvalor.empty() || genvalor[0] != 'N';
+      proceso.GENVALORACTIVO = genvalor.empty() || genvalor[0] != 'N';
       QUITARPREFIJOS = Trim(v("QUITARPREFIJOS"));
       HayXdatos = PrimeraS(v("HayXdatos"));
       WEB = v("WEB");
@@ -116,8 +109,8 @@ void TNucleus::LeeAjustes(const std::string& settings, std::string& base) {
       DOBLE = NormalizaDoble(Trim(v("DOBLE")));
       USADECIMAL = Trim(v("USADECIMAL")) == "S";
       T3000 = v("T3000");
-      Tipos::DobleVal = Trim(v("DobleVal"));
-      Tipos::FechaVal = StrToIntDef(Trim(v("FechaVal")), 0);
+      proceso.DobleVal = Trim(v("DobleVal"));
+      proceso.FechaVal = StrToIntDef(Trim(v("FechaVal")), 0);
       SQLTOP = v("SQLTOP");
       SQLNULO = v("SQLNULO");
       formato = v("formato");
@@ -185,7 +178,7 @@ void TNucleus::Abre(const std::string& settings) {
   try {
     Leeclaves(settings);
     RegLOG().Registra("Antes Login");
-    Conexion->Open(UsuarioBase, ClaveBase);
+    Conexion->Open(AjustesProceso.UsuarioBase, AjustesProceso.ClaveBase);
     RegLOG().Registra("Despues Login");
     if (!inicial.empty()) {
       RegLOG().Registra("Inicial: " + inicial);
@@ -200,8 +193,8 @@ void TNucleus::Abre(const std::string& settings) {
     TStringList sistema(Leetexto("select libre from local where BLOQUE='SISTEMA' AND ITEMS='GENERAL'"));
     version = sistema.Values("VERSION");
     versionfecha = sistema.Values("VERSIONFECHA");
-    ENACcentro = Trim(sistema.Values("ENACcentro"));
-    if (ENACcentro.empty()) ENACcentro = "BRESMOL";
+    AjustesProceso.ENACcentro = Trim(sistema.Values("ENACcentro"));
+    if (AjustesProceso.ENACcentro.empty()) AjustesProceso.ENACcentro = "BRESMOL";
     RegLOG().Registra("Versión final "_w + version + " - " + versionfecha);
     RegLOG().Registra("Seldocumento: " + Seldocumento);
   } catch (const std::exception& e) {

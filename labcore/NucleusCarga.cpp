@@ -116,7 +116,7 @@ bool TNucleus::LeeCabecera(const std::string& sid, const std::string& fecha, boo
   a.Validador.clear();
   a.ComentarioVal.clear();
   a.AltaVal = 0;
-  if (keys && StrToIntDef(Trim(fecha), 0) >= Tipos::FechaVal && !Trim(Tipos::DobleVal).empty()) {
+  if (keys && StrToIntDef(Trim(fecha), 0) >= AjustesProceso.FechaVal && !Trim(AjustesProceso.DobleVal).empty()) {
     Prepara(*Consulta, "SELECT QUIEN, ALTA, COMENTARIO FROM ADATOSVAL WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + T3000,
             {Param("SID", nsid), Param("FECHA", nfecha)});
     Cierra c{*Consulta};

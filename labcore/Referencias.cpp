@@ -10,8 +10,6 @@
 
 namespace Tipos {
 
-std::string PrimerRango;
-
 namespace {
 
 std::string Campo(std::string_view linea, int n) { return ExtraeCampo(linea, n, '\\'); }
@@ -302,8 +300,9 @@ std::string InterpretaComenta(std::string_view sexo, std::string_view edad, std:
 }
 
 std::string TextoPato(std::string_view sexo, std::string_view edad, std::string_view referencia,
-                      const TStringList* opciones, const TStringList* diccionario, int grupo) {
-  PrimerRango.clear();
+                      const TStringList* opciones, const TStringList* diccionario, int grupo,
+                      std::string* primerRango) {
+  std::string primero;
   const OpcionesTexto op = LeeOpciones(opciones);
   const bool sexoDesconocido = NormalizaSexo(sexo) == 'X';
   const bool edadDesconocida = Trim(edad).empty();
@@ -337,7 +336,7 @@ std::string TextoPato(std::string_view sexo, std::string_view edad, std::string_
       parte = ConPatron(op.rango, "(%s - %s)", bajo, alto);
       rango = bajo + ":" + alto;
     }
-    if (PrimerRango.empty()) PrimerRango = rango;
+    if (primero.empty()) primero = rango;
 
     std::string comentario = Trim(Campo(linea, 8));
     if (diccionario && !comentario.empty()) {
@@ -369,6 +368,7 @@ std::string TextoPato(std::string_view sexo, std::string_view edad, std::string_
     resultado += Trim(parte + calificativo + " " + comentario) + marca + "\r\n";
   });
   QuitaUltimoSalto(resultado);
+  if (primerRango) *primerRango = std::move(primero);
   return resultado;
 }
 

@@ -26,10 +26,6 @@
 
 namespace Tipos {
 
-// Numeric range of the first printed line that has limits, left by the last
-// TextoPato call ("low:high", "0:high" or "low:-", limits as printed).
-extern std::string PrimerRango;
-
 // The line applies to a patient of that sex and age.
 bool ComprobaSexoEdad(std::string_view sexo, std::string_view edad, std::string_view linea);
 
@@ -64,11 +60,13 @@ std::string InterpretaComenta(std::string_view sexo, std::string_view edad, std:
                               int grupo = 0);
 
 // Reference values to print for the patient, one line per applicable range,
-// joined by CR LF; sets PrimerRango. Options (name=value): PONPATOS, PRIMOCOM,
-// FACTOR, DECIMALES, INFERIOR, SUPERIOR, RANGO, UDS.
+// joined by CR LF. Options (name=value): PONPATOS, PRIMOCOM, FACTOR,
+// DECIMALES, INFERIOR, SUPERIOR, RANGO, UDS. With `primerRango`, it gets the
+// numeric range of the first printed line that has limits ("low:high",
+// "0:high" or "low:-", limits as printed), or empty when none has.
 std::string TextoPato(std::string_view sexo, std::string_view edad, std::string_view referencia,
                       const TStringList* opciones = nullptr, const TStringList* diccionario = nullptr,
-                      int grupo = 0);
+                      int grupo = 0, std::string* primerRango = nullptr);
 
 // A plainer reference-values text of the applicable normal lines, joined by CR LF.
 std::string TextosRef(std::string_view sexo, std::string_view edad, std::string_view referencia);

@@ -11,13 +11,11 @@
 #include "render/Maquetado.h"
 #include "render/xml/BloqueXML.h"
 
-TLeeGrafico OnLeeGrafico;
-
 namespace {
 int gEscalaNum = 120, gEscalaDen = 120;
 }  // namespace
 
-TVelorHTML::TVelorHTML() : DibujaXML(DibujaBloqueXML) { OnLeeGrafico = nullptr; }
+TVelorHTML::TVelorHTML() : DibujaXML(DibujaBloqueXML) {}
 
 TVelorHTML::~TVelorHTML() {
   Finaliza();

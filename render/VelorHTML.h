@@ -16,11 +16,9 @@
 #include "platform/text/StringList.h"
 #include "render/Parrafo.h"
 
-// The process-wide picture hook: takes a picture source ("#" and an SQL
-// query) and leaves the picture's bytes in the second argument. Creating a
-// TVelorHTML clears it; report production sets it to the data core's reader.
+// A picture hook: takes a picture source ("#" and an SQL query) and leaves
+// the picture's bytes in the second argument.
 using TLeeGrafico = std::function<void(const std::string& fuente, std::string& bytes)>;
-extern TLeeGrafico OnLeeGrafico;
 
 struct TEnlace {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -55,6 +53,10 @@ class TVelorHTML {
   std::string FicheroGuardar;
   std::string DirImagenes;
   bool RecogeEnlaces = false;
+  // Reads the pictures of XML page blocks whose source is "#" and a query
+  // while the pages are drawn (report production gives it the data core's
+  // reader); none: such a picture is not drawn.
+  TLeeGrafico OnLeeGrafico;
 
   // Results of Procesa
   std::unique_ptr<tHTMLParrafo> Parrafos;

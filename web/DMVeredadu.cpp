@@ -16,7 +16,6 @@
 #include "web/documents/Documentos.h"
 
 TDMVEREDADU::TDMVEREDADU() {
-  Nucleo = nullptr;
   Listas.HazListado = [this] { return HazListado(); };
   Listas.HazListado2 = [this] { return HazListado2(); };
   Listas.HazMonitor = [this] { return HazMonitor(); };
@@ -35,10 +34,7 @@ TDMVEREDADU::TDMVEREDADU() {
   Listas.ListaEstado = [this] { return ListaEstado(); };
 }
 
-TDMVEREDADU::~TDMVEREDADU() {
-  Nucleus.reset();
-  Nucleo = nullptr;
-}
+TDMVEREDADU::~TDMVEREDADU() { Nucleus.reset(); }
 
 void TDMVEREDADU::Inicializa(bool cgi) {
   Ajustes_.ModoCGI = cgi;
@@ -91,7 +87,6 @@ void TDMVEREDADU::Inicializa(bool cgi) {
   // The data core opens the database that every query of the request shares;
   // a failed login propagates to the web action.
   Nucleus = std::make_unique<TNucleus>("nucleus.ini");
-  Nucleo = Nucleus.get();
   for (int i = 0; i < 10; ++i)
     if (Ajustes_.EtiquetasDemos[i].empty()) Ajustes_.EtiquetasDemos[i] = Nucleus->DEMO[i];
 }

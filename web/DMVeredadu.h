@@ -18,7 +18,6 @@
 #include "languages/Formula.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "reports/producer/DocumentoGuardado.h"
 #include "web/Ajustes.h"
 #include "web/Pagina.h"
 #include "web/PaginaSencilla.h"
@@ -126,7 +125,8 @@ class TDMVEREDADU : public TModuloPagina {
   TSesionWeb Sesion_;
   TRespuesta Respuesta_;
   TListado Listado_;
-  // The data core of this request (also reached through the process-wide Nucleo).
+  // The data core of this request, owned here; the report producer and the
+  // report builder get it by reference.
   std::unique_ptr<TNucleus> Nucleus;
   // The view of this request's state that page tags and list cells read.
   TPagina Pagina() { return {*this, Ajustes_, Peticion_, Sesion_, Respuesta_, Listado_, Nucleus.get(), Listas}; }
@@ -385,7 +385,5 @@ class TOcupado {
 std::string TrataDemos(const std::string& text);
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);
-// A stored document saved as Base64 ("B64" + text) turned into its bytes.
-using producer::PasaPDF64;
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);

@@ -7,6 +7,7 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Claves.h"
+#include "foundation/DocumentoGuardado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "foundation/Tokens.h"

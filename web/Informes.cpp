@@ -25,11 +25,11 @@ std::string FicheroInforme(const std::string& dir, std::int64_t sid, int fecha) 
 
 // The report of the analysis into `fichero`, for the session user: the
 // answer is that file, or the page that the producer answered instead.
-void ProduceInforme(const TUSRWEB& Usuario, TRespuesta& respuesta, std::int64_t sid, int fecha, char modo,
-                    const std::string& idioma, const std::string& fichero, const std::string& otras) {
+void ProduceInforme(TNucleus& n, const TUSRWEB& Usuario, TRespuesta& respuesta, std::int64_t sid, int fecha,
+                    char modo, const std::string& idioma, const std::string& fichero, const std::string& otras) {
   std::string resultado;
   try {
-    PdfInformeGlobal(sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
+    PdfInformeGlobal(n, sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
                      Usuario.ImprimePDF, "", "", otras, resultado);
   } catch (const EAvisoInforme& e) {
     throw EMensajeWeb(e.what());
@@ -84,13 +84,13 @@ void TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otr
     idioma = modo == 'I' ? "INGLES" : "FRANCES";
     modo = ' ';
   }
-  ProduceInforme(Sesion_.Usuario, Respuesta_, sid, fecha, modo, idioma, fichero, otras);
+  ProduceInforme(*Nucleus, Sesion_.Usuario, Respuesta_, sid, fecha, modo, idioma, fichero, otras);
 }
 
 void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
   const std::string fichero = PreparaInforme(sid, fecha);
   RegLOG().Registra("Aqui 0");
-  ProduceInforme(Sesion_.Usuario, Respuesta_, sid, fecha, modo, "INGLES", fichero, "");
+  ProduceInforme(*Nucleus, Sesion_.Usuario, Respuesta_, sid, fecha, modo, "INGLES", fichero, "");
   RegLOG().Registra("Aqui");
 }
 

@@ -84,7 +84,7 @@ void TDMVEREDADU::PruebaConexion() {
       Nucleus->Conexion->Close();
       RegLOG().Registra("intenta abrir base");
       Leeclaves("nucleus.ini");
-      Nucleus->Conexion->Open(UsuarioBase, ClaveBase);
+      Nucleus->Conexion->Open(AjustesProceso.UsuarioBase, AjustesProceso.ClaveBase);
       RegLOG().Registra("abierta");
     } catch (const std::exception& e2) {
       RegLOG().Registra(e2.what());

@@ -182,10 +182,11 @@ void TGrafico::Draw(TCanvas& c, TRect r, TColor fondo) {
   int bandaInferior = 6 * u;
   if (Xnums && xdiv > 0) bandaInferior += c.TextHeight("0");
   const int w = std::max({c.TextWidth(Xunits), c.TextWidth(Numero(xmin_, xdec_)), c.TextWidth(Numero(xmax_, xdec_))});
+  const std::string sufijoY = HayBarras && !UnidadBarras.empty() ? " " + UnidadBarras : "";
   int bandaIzquierda = 6 * u;
   if (Ynums && ydiv > 0)
-    bandaIzquierda +=
-        std::max({c.TextWidth(Yunits), c.TextWidth(Numero(ymin_, ydec_)), c.TextWidth(Numero(ymax_, ydec_))});
+    bandaIzquierda += std::max({c.TextWidth(Yunits), c.TextWidth(Numero(ymin_, ydec_) + sufijoY),
+                                c.TextWidth(Numero(ymax_, ydec_) + sufijoY)});
 
   TRect plot = r;
   plot.Top += bandaTitulo;
@@ -306,7 +307,7 @@ void TGrafico::Draw(TCanvas& c, TRect r, TColor fondo) {
         continue;
       }
       const double v = ymin_ + (ymax_ - ymin_) * i / ydiv;
-      std::string t = Numero(v, ydec_);
+      std::string t = Numero(v, ydec_) + sufijoY;
       if (Logaritmica) {
         t = Numero(std::pow(10.0, std::clamp(v, -300.0, 300.0)), 0);
         if (t.empty() || t.back() != '0') t = " ";
@@ -347,7 +348,7 @@ void TGrafico::Barra(TCanvas& c, int i, int xi, int w, const TRect& plot, int ba
     c.Font().Size = std::max(1, tam - 2);
     c.Font().Style = fuera ? static_cast<unsigned>(fsBold) : 0u;
     c.Font().Color = fuera ? clRed : clBlack;
-    const std::string tv = valor;
+    const std::string tv = UnidadBarras.empty() ? valor : valor + " " + UnidadBarras;
     TextoEnCaja(c, {caja.Left, caja.Top + banda, caja.Right, caja.Bottom + banda}, tv, Alineacion::Centro);
     c.Brush().Style = bsSolid;
     c.Brush().Color = color.empty() ? ColorRango : ColorHex(color, ColorRango);

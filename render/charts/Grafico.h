@@ -75,6 +75,9 @@ class TGrafico {
   int AnchoValor = 2;
   int TamTexto = 0;
   int MaximoBarras = 0;
+  // Written after every bar value and every y number of bar mode ("%" for
+  // values in percent); empty: the bare numbers.
+  std::string UnidadBarras;
 
   void Clear();
   void BeginUpdate() { pintar_ = false; }

@@ -9,8 +9,6 @@
 
 namespace graficos {
 
-bool SinOrdenar = false;
-
 const TColor kColoresTarta[11] = {0x0000FF, 0x00FF00, 0xFF0000, 0x800000, 0x00FFFF, 0x808000,
                                   0xFFFF00, 0xFF00FF, 0x800080, 0x008000, 0x008080};
 
@@ -22,8 +20,6 @@ constexpr double kPi = 3.14159265358979323846;
 std::string Valor(const std::string& formato, double v) { return FormatFloat(formato, v); }
 
 }  // namespace
-
-TTarta::TTarta() { SinOrdenar = false; }
 
 void TTarta::Clear() {
   porciones_.clear();

@@ -10,10 +10,6 @@
 
 namespace graficos {
 
-// Keeps the slices of the next pies in the order they were added; every new
-// TTarta clears it (the pie token sets it after creating its pie).
-extern bool SinOrdenar;
-
 struct tContador {
   std::string Etiqueta;
   double Total = 0;
@@ -22,8 +18,6 @@ struct tContador {
 
 class TTarta {
  public:
-  TTarta();
-
   std::string Title;
   // Number pattern of the legend values ("####.0").
   std::string Formato;
@@ -32,6 +26,8 @@ class TTarta {
   int Radio = 0;
   // Short legend lines without values, white background, rows 30 units apart.
   bool Simple = false;
+  // Keeps the slices in the order they were added (no sort by value).
+  bool SinOrdenar = false;
 
   void Clear();
   void BeginUpdate() {}

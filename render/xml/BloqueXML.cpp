@@ -143,11 +143,12 @@ struct Destino {
   int Y(int v) const { return pdf ? EscalaPDF(v) : EscalaXY(arriba + v); }
 };
 
-TPicture LeeImagen(const std::string& fuente, const std::string& dir) {
+TPicture LeeImagen(const TVelorHTML& html, const std::string& fuente) {
+  const std::string& dir = html.DirImagenes;
   if (!fuente.empty() && fuente[0] == '#') {
-    if (!OnLeeGrafico) throw Exception("sin lector de imágenes"_w);
+    if (!html.OnLeeGrafico) throw Exception("sin lector de imágenes"_w);
     std::string bytes;
-    OnLeeGrafico(fuente, bytes);
+    html.OnLeeGrafico(fuente, bytes);
     if (bytes.empty()) throw Exception("la consulta no da imagen");
     return TPicture::LoadJPEG(bytes);
   }
@@ -170,7 +171,7 @@ void DibujaItem(const Destino& d, const std::string& item) {
   const Posicion p = LeePosicion(item);
   TCanvas& c = d.canvas;
   if (tipo == 'G') {
-    const TPicture pic = LeeImagen(Rutinas::Extrae(item, 3, '|'), d.html.DirImagenes);
+    const TPicture pic = LeeImagen(d.html, Rutinas::Extrae(item, 3, '|'));
     if (d.pdf)
       c.StretchDraw({EscalaPDF(p.X), EscalaPDF(p.Y), EscalaPDF(p.X + p.W), EscalaPDF(p.Y + p.H)}, pic);
     else

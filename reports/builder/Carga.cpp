@@ -194,7 +194,7 @@ bool TDMImprime::CargaUna() {
   it.Centro = r.CENTRO;
 
   const char marca = f.Existe ? Marca(f.IMPRESO) : '1';
-  it.ConValor = ValidaInforme ? estados::Valor(r.STATUS, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(r.STATUS);
+  it.ConValor = EsValorInforme(r.STATUS);
   if (!estados::Valor(r.STATUS, Nucleo.NOIMPRIMIRPROVISIONAL)) Modo = 'P';
   if (it.ConValor && it.Valor.empty()) it.Valor = "-";
   if (!it.ConValor) it.Valor.clear();
@@ -223,7 +223,8 @@ bool TDMImprime::CargaUna() {
     it.Unidades = Trim(f.UNIDADES);
     it.Acreditada = f.ConAcreditada ? f.ACREDITADA : "";
     if (AnsiSameText(it.Acreditada, "ACREDITADA")) it.Acreditada.clear();
-    if (!Trim(ENACcentro).empty() && it.Centro != ENACcentro && it.QMOD != ENACcentro) it.Acreditada.clear();
+    const std::string& enac = AjustesProceso.ENACcentro;
+    if (!Trim(enac).empty() && it.Centro != enac && it.QMOD != enac) it.Acreditada.clear();
     if (Nucleo.ACREDITADA.empty()) it.Acreditada.clear();
     it.UI = Trim(f.UI);
     it.FactorUI = f.FACTORUI;

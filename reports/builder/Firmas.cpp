@@ -99,7 +99,7 @@ std::string TDMImprime::HazFirma(char clase) {
   };
   const int fecha = a ? StrToIntDef(Trim(a->FECHA), 0) : 0;
   bool responsable = false;
-  if (Tipos::FechaVal == 0 || fecha < Tipos::FechaVal) {
+  if (AjustesProceso.FechaVal == 0 || fecha < AjustesProceso.FechaVal) {
     int mejor = 0;
     for (const auto& [clave, it] : Orden) {
       if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
@@ -128,7 +128,7 @@ std::string TDMImprime::HazFirma(char clase) {
   } else if (a && a->Validador > " ") {
     une(a->Validador);
   } else if (clase == 'I' || clase == 'N') {
-    r = Tipos::DobleVal;
+    r = AjustesProceso.DobleVal;
   }
   for (const std::string& f : firmantes) {
     odbc::TQuery q(*Nucleo.Conexion);

@@ -198,7 +198,7 @@ std::string CargaFirma(Genomica& g, const std::string& pie, const std::string& f
 
 std::string TDMImprime::HazGenomicas() {
   Nucleo.GenReciente = false;
-  if (!GENVALORACTIVO || Nucleo.Adatos == nullptr) return "";
+  if (!AjustesProceso.GENVALORACTIVO || Nucleo.Adatos == nullptr) return "";
   Genomica g(Nucleo, {Param("SID", StrToInt64Def(Nucleo.Adatos->SID, 0)),
                       Param("FECHA", StrToInt64Def(Nucleo.Adatos->FECHA, 0))});
   struct Prueba {
@@ -320,7 +320,6 @@ std::string TDMImprime::HazGenomicas() {
       std::string hecho;
       f.valor = AjustaTW(f.valor, "<t w=" + std::to_string(tab) + ">", 100, hecho, 350);
     }
-    OnLeeGrafico = [this](const std::string& fuente, std::string& bytes) { Nucleo.CargaGrafico(fuente, bytes); };
     r += "<xml>pie=" + std::to_string(pie) + "\r\nmode=\r\ncbt=" + f.cabeza + "\r\npiet=" + f.pie +
          "\r\nresulta=" + f.valor + "\r\n</xml>&nbsp;\r\n";
     TStringList paginas;

@@ -10,8 +10,6 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"
 
-bool ValidaInforme = true;
-
 namespace estados {
 namespace {
 bool En(const char* set, char s) { return s != '\0' && std::string_view(set).find(s) != std::string_view::npos; }
@@ -54,7 +52,7 @@ TDMImprime::TDMImprime(TNucleus& nucleo) : Nucleo(nucleo) {
   std::string sql =
       "SELECT ITEMS,DESCRIPCION FROM CONSTS\r\nWHERE BLOQUE='IDUSR'\r\n  AND VALORT='EXTERNO'\r\n"
       "  AND ITEMS>' '\r\n  AND DESCRIPCION>' '";
-  if (ExternoFijo)
+  if (AjustesProceso.ExternoFijo)
     sql = "select codigo,labexterno from pruebas where labexterno>' '  and baja=" + Nucleo.T3000;
   {
     consulta::Prepara(*AQry, sql, {});

@@ -4,7 +4,7 @@
 // per printable result and writes the document through its template expander,
 // whose bracket tokens it answers itself.
 //
-// The builder works on the process-wide data core and its connection; it
+// The builder works on the data core it is given and on its connection; it
 // never owns them.
 #pragma once
 
@@ -154,6 +154,10 @@ class TDMImprime {
   std::string ClavesImpresas;
   TStringList NoImprimir;
   bool Ingles = false;
+  // Whether validated results count as values (true, as the report producer
+  // makes its reports); when false only results already in a reported
+  // status do, for item loading, history and formula variables.
+  bool ValidaInforme = true;
   std::string SeccionesBloqueadas;
   bool HayPatologicos = false;
 
@@ -313,7 +317,7 @@ class TDMImprime {
   // SID and date of the patient's live analyses before the loaded one's
   // date (up to it with mismoDia), newest first.
   std::vector<std::pair<std::int64_t, int>> AnalisisAnteriores(const std::string& pid, bool mismoDia);
-  // The status letter gives a value the report prints.
+  // The status letter gives a value the report prints (ValidaInforme decides which).
   bool EsValorInforme(char status) const;
   // The codes as bound parameters P0, P1 ... added to params: ":P0,:P1...".
   static std::string ListaDeCodigos(const std::vector<std::string>& codigos, ::Parametros& params);
@@ -328,10 +332,6 @@ class TDMImprime {
   void HazGrafico(const std::string& extension, bool anchoDeGif);
   std::string prefijoImagenes_;
 };
-
-// The report-production process-wide flag: when false only results already
-// in a reported status count as values.
-extern bool ValidaInforme;
 
 // Units with "^" and "_" turned into superscript and subscript.
 std::string TrataUnidades(const std::string& text);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 
 namespace graficos {
@@ -16,6 +17,28 @@ constexpr int kIzquierda = 100, kArriba = 40, kDerecha = 600, kAbajo = 440;
 int Trunca(double v) {
   if (!(v == v)) return 0;
   return static_cast<int>(std::trunc(std::clamp(v, -1e8, 1e8)));
+}
+
+// The time axis under the frame: a tick at every point and, from the newest
+// point back, the date of each point whose label does not run into the one
+// to its right (so the current analysis is always dated).
+void EjeDeFechas(TCanvas& c, const std::vector<TPoint>& trazo, const std::vector<TDateTime>& fechas) {
+  c.Pen().Color = clBlack;
+  c.Pen().Style = psSolid;
+  c.Brush().Style = bsClear;
+  c.Font().Style = 0;
+  int libreHasta = kAnchoHistorial;
+  for (std::size_t k = trazo.size(); k-- > 0;) {
+    const int x = trazo[k].X;
+    c.MoveTo(x, kAbajo);
+    c.LineTo(x, kAbajo + 4);
+    const std::string t = FormatDateTime("dd/mm/yyyy", fechas[k]);
+    const int w = c.TextWidth(t);
+    const int izquierda = std::max(0, std::min(x - w / 2, kAnchoHistorial - w));
+    if (izquierda + w > libreHasta) continue;
+    c.TextOut(izquierda, kAbajo + 6, t);
+    libreHasta = izquierda - 6;
+  }
 }
 
 }  // namespace
@@ -145,6 +168,7 @@ void DibujaHistorial(TCanvas& c, const std::string& titulo, const std::string& u
   }
 
   std::vector<TPoint> trazo;
+  std::vector<TDateTime> fechas;
   if (!puntos.empty()) {
     const double primera = puntos.front().fecha - 1;
     double ultima = puntos.back().fecha + 1;
@@ -155,6 +179,7 @@ void DibujaHistorial(TCanvas& c, const std::string& titulo, const std::string& u
       const int y = kArriba + Trunca(400 - (p.valor - e.min) * 400 / rango);
       if (!trazo.empty() && x <= trazo.back().X) x = trazo.back().X + 2;
       trazo.push_back({x, y});
+      fechas.push_back(p.fecha);
     }
   }
   c.Pen().Color = kAzul;
@@ -162,6 +187,7 @@ void DibujaHistorial(TCanvas& c, const std::string& titulo, const std::string& u
   c.Brush().Style = bsSolid;
   c.Brush().Color = kAzul;
   for (const TPoint& p : trazo) c.FillRect({p.X - 4, p.Y - 3, p.X + 4, p.Y + 3});
+  EjeDeFechas(c, trazo, fechas);
 }
 
 }  // namespace graficos

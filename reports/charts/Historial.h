@@ -1,6 +1,7 @@
 // The picture of one test's history in the history graph pages: 640 x 480
 // pixels, the test's values over the analysis dates as a blue line, the
-// reference range shaded grey between red dotted limits.
+// reference range shaded grey between red dotted limits, the points' dates
+// under the time axis.
 #pragma once
 
 #include <string>

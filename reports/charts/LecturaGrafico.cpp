@@ -63,4 +63,24 @@ void EmpiezaGrafico(TGrafico& g, const TokenGrafico& t, bool bandas) {
   if (TryStrToFloat(t.Ajuste("BANDABAJA"), banda)) g.AddZone("", kGrisBanda, -1e20, banda);
 }
 
+void PreparaBarras(TGrafico& g, const TokenGrafico& t, const TStringList& filas, int arribaDefecto) {
+  EmpiezaGrafico(g, t, false);
+  g.AnchoRango = t.Entero("TAMBARRA", 4);
+  g.AnchoValor = t.Entero("TAMBARRITA", 2);
+  g.TamTexto = t.Entero("TAMTEXTO", 0);
+  g.ColorValor = t.Entero("COLOR", 0);
+  g.ColorRango = t.Entero("BARRA", 255);
+  const int arriba = t.Entero("EJEY", arribaDefecto);
+  // The bars and the axis are in percent of the range's centre: the numbers
+  // say so, the top of the axis too when EJEY gives it as a bare number.
+  g.UnidadBarras = "%";
+  int escrito = 0;
+  if (TryStrToInt(g.Yunits, escrito)) g.Yunits += " %";
+  const int filasN = static_cast<int>(filas.Count());
+  g.SetAxis(0, filasN + 1, filasN + 1, 0, arriba, arriba / 100);
+  g.HayBarras = true;
+  g.Barras = filas;
+  g.EndUpdate();
+}
+
 }  // namespace graficos

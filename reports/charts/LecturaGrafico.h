@@ -39,4 +39,9 @@ constexpr int kMaxLadoGrafico = 4000;
 // BANDAALTA and below BANDABAJA; the caller adds the data and ends the update.
 void EmpiezaGrafico(TGrafico& g, const TokenGrafico& t, bool bandas);
 
+// Sets a chart up in bar mode for the rows of a bar token (values and ranges
+// in percent of the range's centre) with the token's settings; the y axis
+// reaches EJEY, or arribaDefecto, percent.
+void PreparaBarras(TGrafico& g, const TokenGrafico& t, const TStringList& filas, int arribaDefecto);
+
 }  // namespace graficos

@@ -162,18 +162,7 @@ std::string EdadCodigo(std::string edad) {
 std::string DibujaBarras(TNucleus& n, const TokenGrafico& t, const TStringList& filas, int arribaDefecto) {
   if (filas.Count() == 0) return "";
   graficos::TGrafico g;
-  graficos::EmpiezaGrafico(g, t, false);
-  g.AnchoRango = t.Entero("TAMBARRA", 4);
-  g.AnchoValor = t.Entero("TAMBARRITA", 2);
-  g.TamTexto = t.Entero("TAMTEXTO", 0);
-  g.ColorValor = t.Entero("COLOR", 0);
-  g.ColorRango = t.Entero("BARRA", 255);
-  const int arriba = t.Entero("EJEY", arribaDefecto);
-  const int filasN = static_cast<int>(filas.Count());
-  g.SetAxis(0, filasN + 1, filasN + 1, 0, arriba, arriba / 100);
-  g.HayBarras = true;
-  g.Barras = filas;
-  g.EndUpdate();
+  graficos::PreparaBarras(g, t, filas, arribaDefecto);
   const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
   return HazUno(n, ancho, alto, [&](TCanvas& c, TRect r) { g.Draw(c, r, clWhite); });
 }
@@ -307,7 +296,7 @@ std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
   graficos::TTarta tarta;
   tarta.Simple = true;
   tarta.Formato = "####.0";
-  graficos::SinOrdenar = true;
+  tarta.SinOrdenar = true;
   const TStringList filas = FilasGrafico4(token);
   if (filas.Count() == 0) return "";
   double total = 0;

@@ -4,5 +4,5 @@
 #include "render/VelorHTML.h"
 #include "reports/builder/Imprime.h"
 
-DatosInforme::DatosInforme() = default;
+DatosInforme::DatosInforme(TNucleus& nucleo) : Nucleo(nucleo) {}
 DatosInforme::~DatosInforme() = default;

@@ -12,6 +12,7 @@
 
 #include "platform/text/StringList.h"
 
+class TNucleus;
 class TDMImprime;
 class TVelorHTML;
 class TPdfBox;
@@ -33,12 +34,14 @@ struct SellosInforme {
 };
 
 struct DatosInforme {
-  DatosInforme();
+  explicit DatosInforme(TNucleus& nucleo);
   ~DatosInforme();
   DatosInforme(const DatosInforme&) = delete;
   DatosInforme& operator=(const DatosInforme&) = delete;
 
   // ---- the arguments of the report call
+  // The data core the analysis is loaded into; the report never owns it.
+  TNucleus& Nucleo;
   std::int64_t SID = 0;
   // The analysis date (yyyymmdd); advanced to each further date reported in
   // the same file.

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "foundation/Base64.h"
+#include "foundation/DocumentoGuardado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -17,14 +17,6 @@
 #include "reports/producer/Pasos.h"
 
 namespace producer {
-
-std::string PasaPDF64(const std::string& datos) {
-  if (datos.size() > 3 && datos.compare(0, 3, "B64") == 0) {
-    RegLOG().Registra("es base64");
-    return rebase64c(std::string_view(datos).substr(3));
-  }
-  return datos;
-}
 
 namespace {
 
@@ -69,7 +61,7 @@ void UnePDF(const std::vector<PiezaPDF>& fuentes, const std::string& salida, con
 }
 
 void MiraListado(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   RegLOG().Registra("DOC: " + n.Seldocumento);
   d.Listado = std::make_unique<TStringList>();
   try {
@@ -88,7 +80,7 @@ void MiraListado(DatosInforme& d) {
           n.ConFilasVivas("select STATUS from AVALOR where SID=:SID and FECHA=:FECHA and PRUEBA=:PRUEBA and "
                           "MUESTRA=:MUESTRA"),
           {Param("SID", d.SID), Param("FECHA", d.Fecha), Param("PRUEBA", prueba),
-           Param("MUESTRA", EsMuestra(muestra))})));
+           Param("MUESTRA", EsMuestra(n, muestra))})));
       if (estado.size() == 1 && std::string_view("GHIJVWY").find(estado[0]) != std::string_view::npos)
         quedan.Add(fila);
     }
@@ -100,7 +92,7 @@ void MiraListado(DatosInforme& d) {
 }
 
 void MiraHayInforme(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   d.NadaQueInformar = false;
   d.InformeVacio = false;
   const bool nada = d.Imprime->GetHTML().find("¡Nada que informar!"_w) != std::string::npos;
@@ -122,7 +114,7 @@ void MiraHayInforme(DatosInforme& d) {
 
 void CargaListado(DatosInforme& d) {
   if (!d.Listado || d.Listado->Empty()) return;
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   RegLOG().Registra("Doc: " + n.Seldocumento);
   Parametros p{Param("SID", d.SID)};
   const std::string en = FechasEn(d.ListaFechas, p);

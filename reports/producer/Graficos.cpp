@@ -1,6 +1,7 @@
 // The history graph pages of a report: the head of the report, a title, a
 // table of links and one picture per printed numeric test of the values in
-// this and the 30 newest earlier analyses of the patient.
+// this and the 30 newest earlier analyses of the patient; a test without an
+// earlier value says so in place of a picture of one point.
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -71,10 +72,18 @@ std::string Titulo(const std::string& idioma) {
   return "<br><br><center><h2>Gráficos de las pruebas</h2></center><br>"_w;
 }
 
+// What stands in place of the picture of a test that has no earlier value:
+// a line of one point is no history.
+std::string SinAnteriores(const std::string& idioma) {
+  if (idioma == "INGLES") return "no earlier results";
+  if (idioma == "FRANCES") return "aucun résultat antérieur"_w;
+  return "sin resultados anteriores";
+}
+
 }  // namespace
 
 void GeneraGrafico(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   const std::string claves = d.ClavesImpresas;
   const std::string sid = n.Adatos ? n.Adatos->SID : "", fecha = n.Adatos ? n.Adatos->FECHA : "";
   const std::string pid = n.Adatos ? n.Adatos->pid : "";
@@ -127,7 +136,7 @@ void GeneraGrafico(DatosInforme& d) {
   const std::string sexo = n.Paciente && !n.Paciente->sexo.empty() ? n.Paciente->sexo.substr(0, 1) : "X";
   const std::string prefijo = DirectorioTemporal() + "G" + RandomHex(8) + "_";
   Imagenes imagenes;
-  std::vector<Serie*> dibujadas;
+  std::vector<Serie*> enPagina;
   for (Serie& s : series) {
     const TStringList ficha =
         n.LeeBase("SELECT DESCRIPCION, UNIDADES, ITEMS FROM PRUEBAS WHERE CODIGO=:CODIGO", true, true,
@@ -146,12 +155,14 @@ void GeneraGrafico(DatosInforme& d) {
         if (!u.empty()) s.unidades = u;
       }
     }
-    s.fichero = prefijo + NombreSeguro(sid + "-" + fecha + "-" + s.codigo) + ".bmp";
-    imagenes.Anota(s.fichero);
     RegLOG().Registra("Grafico del historial " + s.codigo + ": " +
                       IntToStr(static_cast<std::int64_t>(s.valores.size())) + " valores");
-    HazGrafico(s);
-    dibujadas.push_back(&s);
+    if (s.valores.size() > 1) {
+      s.fichero = prefijo + NombreSeguro(sid + "-" + fecha + "-" + s.codigo) + ".bmp";
+      imagenes.Anota(s.fichero);
+      HazGrafico(s);
+    }
+    enPagina.push_back(&s);
   }
 
   // 5. The head of the report and the title.
@@ -163,16 +174,21 @@ void GeneraGrafico(DatosInforme& d) {
 
   // 6. The link table, three links a row; 7. the pictures with their anchors.
   markup += "<table width=95%>";
-  for (std::size_t i = 0; i < dibujadas.size(); ++i) {
+  for (std::size_t i = 0; i < enPagina.size(); ++i) {
     if (i % 3 == 0) markup += "<tr>";
-    markup += "<td><ul><li><a href=#" + NombreSeguro(dibujadas[i]->codigo) + ">" +
-              Tipos::TrataHTML(dibujadas[i]->descripcion) + "</a></li></ul></td>";
+    markup += "<td><ul><li><a href=#" + NombreSeguro(enPagina[i]->codigo) + ">" +
+              Tipos::TrataHTML(enPagina[i]->descripcion) + "</a></li></ul></td>";
     if (i % 3 == 2) markup += "</tr>";
   }
-  if (dibujadas.size() % 3 != 0) markup += "</tr>";
+  if (enPagina.size() % 3 != 0) markup += "</tr>";
   markup += "</table>";
-  for (const Serie* s : dibujadas)
-    markup += "<br><a name=#" + NombreSeguro(s->codigo) + ">&nbsp;<img src=\"" + s->fichero + "\" ></a><br>";
+  for (const Serie* s : enPagina) {
+    markup += "<br><a name=#" + NombreSeguro(s->codigo) + ">&nbsp;";
+    if (s->fichero.empty())
+      markup += "<b>" + Tipos::TrataHTML(s->descripcion) + "</b>: " + SinAnteriores(n.Idioma) + "</a><br>";
+    else
+      markup += "<img src=\"" + s->fichero + "\" ></a><br>";
+  }
   markup += "</html>";
 
   // 8. Lay the pages out and draw them.
@@ -181,14 +197,16 @@ void GeneraGrafico(DatosInforme& d) {
   TPdfBox& box = *d.Pdf;
   h.Documento = d.Documento.c_str();
   h.LargoTotal = box.PageHeight;
-  OnLeeGrafico = [](const std::string& fuente, std::string& bytes) { Nucleo_().CargaGrafico(fuente, bytes); };
   h.Procesa();
   d.Paginas = h.Paginas;
   for (int p = 1; p <= h.Paginas; ++p) {
     h.Visualiza(p, 0);
     if (p < h.Paginas) box.NewPage();
   }
-  RegLOG().Registra("Graficos del historial: " + IntToStr(static_cast<std::int64_t>(dibujadas.size())));
+  const auto dibujados =
+      std::count_if(enPagina.begin(), enPagina.end(), [](const Serie* s) { return !s->fichero.empty(); });
+  RegLOG().Registra("Graficos del historial: " + IntToStr(static_cast<std::int64_t>(dibujados)) + " de " +
+                    IntToStr(static_cast<std::int64_t>(enPagina.size())) + " pruebas");
 }
 
 }  // namespace producer

@@ -16,25 +16,18 @@
 
 namespace producer {
 
+std::unique_ptr<TVelorHTML> NuevoHtml(TNucleus& n) {
+  auto h = std::make_unique<TVelorHTML>();
+  h->OnLeeGrafico = [&n](const std::string& fuente, std::string& bytes) { n.CargaGrafico(fuente, bytes); };
+  return h;
+}
+
 namespace {
 
 std::string QuitaPrimero(const std::string& texto, const std::string& que) {
   const std::size_t at = texto.find(que);
   if (at == std::string::npos) return texto;
   return texto.substr(0, at) + texto.substr(at + que.size());
-}
-
-// The background layout and the accreditation footer are laid out by
-// components of their own; creating one clears the picture hook.
-std::unique_ptr<TVelorHTML> NuevoHtml() {
-  const TLeeGrafico hook = OnLeeGrafico;
-  auto h = std::make_unique<TVelorHTML>();
-  OnLeeGrafico = hook;
-  return h;
-}
-
-void PonGanchoImagenes() {
-  OnLeeGrafico = [](const std::string& fuente, std::string& bytes) { Nucleo_().CargaGrafico(fuente, bytes); };
 }
 
 // A text expanded with the bracket tokens of the builder over the loaded analysis.
@@ -48,7 +41,7 @@ std::string Expande(TDMImprime& b, const std::string& texto) {
 }  // namespace
 
 void IniPDF(DatosInforme& d, const std::string& fichero) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   const TStringList m(n.LeeDato("select LIBRE from CONSTS where BLOQUE='SISTEMA' and ITEMS='MARGENES'"));
   auto margen = [&](const char* k) { return StrToIntDef(Trim(m.Values(k)), 50); };
   const int izdo = margen("IZDO"), dcho = margen("DCHO"), sup = margen("SUP"), inf = margen("INF");
@@ -77,7 +70,7 @@ void IniPDF(DatosInforme& d, const std::string& fichero) {
 }
 
 void AjustaIdioma(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   std::string doc = d.Imprime->GetHTML();
   if (d.InformeVacio) {
     RegLOG().Registra("esta vacío"_w);
@@ -116,7 +109,7 @@ void AjustaIdioma(DatosInforme& d) {
 }
 
 void AjustaLogo(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   RegLOG().Registra("Miramos logo");
   if (!d.ConLogo) return;
   RegLOG().Registra("Fondo: " + d.FondoPDF + " - " + n.FONDO);
@@ -129,7 +122,7 @@ void AjustaLogo(DatosInforme& d) {
   RegLOG().Registra("Fondo: " + markup);
   d.MarkupFondo = markup;
   if (markup.empty()) return;
-  d.HtmlFondo = NuevoHtml();
+  d.HtmlFondo = NuevoHtml(n);
   d.Html->Fondo = d.HtmlFondo.get();
   d.ImprimeFondo = std::make_unique<TDMImprime>(n);
   d.DocumentoFondo = Expande(*d.ImprimeFondo, markup);
@@ -141,19 +134,17 @@ void AjustaLogo(DatosInforme& d) {
   f.Divisor = d.Html->Divisor;
   f.Margenes = TRect{0, 0, d.Pdf->PageWidth, d.Pdf->PageHeight};
   f.LargoTotal = d.Pdf->PageHeight;
-  PonGanchoImagenes();
   f.Procesa();
   for (tHTMLParrafo* p = f.Parrafos.get(); p; p = p->Siguiente.get())
     if (p->Pagina == -2) p->Pagina = 1;
 }
 
 void CreaPDF(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   TVelorHTML& h = *d.Html;
   TPdfBox& box = *d.Pdf;
   h.LargoTotal = box.PageHeight;
   RegLOG().Registra("Largototal 1: " + IntToStr(h.LargoTotal) + " : " + IntToStr(box.PageWidth));
-  PonGanchoImagenes();
   h.Procesa();
 
   std::unique_ptr<TVelorHTML> pie;
@@ -164,7 +155,7 @@ void CreaPDF(DatosInforme& d) {
     if (texto.empty()) texto = Tipos::ExtraeCampo(AcreditacionDefecto(), 2, '|');
     RegLOG().Registra("Acreditante: " + texto);
     if (!texto.empty()) {
-      pie = NuevoHtml();
+      pie = NuevoHtml(n);
       imprimePie = std::make_unique<TDMImprime>(n);
       documentoPie = Expande(*imprimePie, "&nbsp;<!--ZENTA PIE-->" + texto + "<!--ZENTA /PIE-->");
       pie->Documento = documentoPie.c_str();
@@ -173,7 +164,6 @@ void CreaPDF(DatosInforme& d) {
       pie->Escala = h.Escala;
       pie->Divisor = h.Divisor;
       pie->LienzoPDF = h.LienzoPDF;
-      PonGanchoImagenes();
       pie->Procesa();
     }
   }
@@ -219,13 +209,12 @@ void CreaPDF(DatosInforme& d) {
       d.Fecha = fecha;
       d.Registrado = false;
       box.NewPage();
-      d.Imprime->NoImprimir.SetText(NoImprimir());
+      d.Imprime->NoImprimir.SetText(NoImprimir(n));
       d.Imprime->SeccionesBloqueadas = d.BloqueoSeccion;
       d.Imprime->GeneraHTML(false, d.Modo == 'E', false, d.Completos == "P", true);
       d.Documento = d.Imprime->GetHTML();
       h.Documento = d.Documento.c_str();
       d.NadaQueInformar = false;
-      PonGanchoImagenes();
       h.Procesa();
       break;
     }

@@ -2,30 +2,29 @@
 // (may the analysis be reported, the site's web script, destination model,
 // stored documents, PDF box and layout, language and background), page
 // writing, stored documents, access log and printed marks. Every step works
-// on the report's working data and on the process-wide data core.
+// on the report's working data, which carries the data core.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "labcore/Nucleus.h"
 #include "reports/producer/DatosInforme.h"
-#include "reports/producer/DocumentoGuardado.h"
 
 namespace producer {
 
-// The data core of the report (raises when none is open).
-TNucleus& Nucleo_();
-
 // ---- small routines
+// A layout component whose pictures by query are read by the data core.
+std::unique_ptr<TVelorHTML> NuevoHtml(TNucleus& n);
 // A name holding a folder separator as it stands, else beside the program.
 std::string PoneNombreFichero(const std::string& nombre);
 // The HTML of a sheet of LOCAL (HOJAS, then the report language), with the
 // built-in incomplete-analysis page as default.
-std::string QueLeeHoja(const std::string& hoja);
+std::string QueLeeHoja(TNucleus& n, const std::string& hoja);
 // The sample code, or the data core's NULL literal for none.
-std::string EsMuestra(const std::string& muestra);
+std::string EsMuestra(const TNucleus& n, const std::string& muestra);
 // A row's name=value text with the certificate password left out, for the log.
 std::string SinClaves(const std::string& parametros);
 
@@ -46,7 +45,7 @@ void CreaPDF(DatosInforme& d);
 // Mode 'G': the history graph pages in place of the report's own pages.
 void GeneraGrafico(DatosInforme& d);
 void CargaListado(DatosInforme& d);
-void LOPD2(const std::string& usuario, std::int64_t sid, int fecha);
+void LOPD2(TNucleus& n, const std::string& usuario, std::int64_t sid, int fecha);
 // The printed marks of the analysis just drawn, in memory; their statements
 // wait in the last of d.Impresiones.
 void ActualizaImpreso(DatosInforme& d);
@@ -68,6 +67,6 @@ struct PiezaPDF {
 void UnePDF(const std::vector<PiezaPDF>& fuentes, const std::string& salida, const std::string& password);
 
 // The NOIMPRIMIR list of the system settings (one test code a line).
-std::string NoImprimir();
+std::string NoImprimir(TNucleus& n);
 
 }  // namespace producer

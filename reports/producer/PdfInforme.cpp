@@ -43,7 +43,7 @@ class Restos {
 
 // The sequence pieces merged in order into `fichero`; a piece that answers
 // a page stops it with that page in `resultado` (the pieces written go).
-void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+void PorSecuencias(TNucleus& n, std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                    const std::string& fichero, const std::string& completos, const std::string& usuario,
                    bool imprime, const std::string& hojaFondo, const std::string& password,
                    const std::string& otrasFechas, std::vector<std::string> secuencias, std::string& resultado,
@@ -57,7 +57,7 @@ void PorSecuencias(std::int64_t sid, int fecha, char modo, bool conLogo, const s
     RegLOG().Registra("secuencia " + IntToStr(secuencia));
     const std::string pieza = base + "-" + IntToStr(secuencia) + ".pdf";
     restos.Anota(pieza);
-    PdfInforme(sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
+    PdfInforme(n, sid, fecha, modo, secuencia, conLogo, idioma, pieza, completos, usuario, imprime, hojaFondo,
                password, otrasFechas, resultado, pendientes, &acabado);
     if (resultado != "*") return;  // the pieces go with `restos`
     piezas.push_back(pieza);
@@ -87,15 +87,14 @@ void IniciaDatos(DatosInforme& d) {
   if (d.Modo == 'x') d.ConLogo = true;
   if (d.ConLogo) RegLOG().Registra("conlogo 2");
   // The root section's key as its row is written (not the sample stand-in SQLNULO).
-  d.ClaveRaiz = Tipos::PoneComas(Nucleo_().ClaveSeccionRaiz());
+  d.ClaveRaiz = Tipos::PoneComas(d.Nucleo.ClaveSeccionRaiz());
 }
 
-void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
+void PdfInformeGlobal(TNucleus& n, std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
                       const std::string& fichero, const std::string& completos, const std::string& usuario,
                       bool imprime, const std::string& hojaFondo, const std::string& password,
                       const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes,
                       TFirmaPendiente* firma) {
-  TNucleus& n = Nucleo_();
   if (std::string* v = VariableIdioma(n)) v->clear();
   const std::string salida = PoneNombreFichero(fichero);
   const std::string primera = salida + ".1";
@@ -128,12 +127,12 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
     }
     if (secuencias.empty()) {
       RegLOG().Registra("entra con Idioma: " + lengua);
-      PdfInforme(sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                 otrasFechas, resultado, pendientes, &acabado);
+      PdfInforme(n, sid, fecha, modo, 0, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo,
+                 password, otrasFechas, resultado, pendientes, &acabado);
       if (resultado == "*") hecho = acabado.Fichero();
     } else {
-      PorSecuencias(sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo, password,
-                    otrasFechas, secuencias, resultado, pendientes, acabado);
+      PorSecuencias(n, sid, fecha, modo, conLogo, lengua, fichero, completos, usuario, imprime, hojaFondo,
+                    password, otrasFechas, secuencias, resultado, pendientes, acabado);
       hecho = salida;
     }
     if (resultado != "*") {
@@ -164,12 +163,11 @@ void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, cons
   restos.Olvida();
 }
 
-void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
-                const std::string& fichero, const std::string& completos, const std::string& usuario,
-                bool imprime, const std::string& hojaFondo, const std::string& password,
+void PdfInforme(TNucleus& n, std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo,
+                const std::string& idioma, const std::string& fichero, const std::string& completos,
+                const std::string& usuario, bool imprime, const std::string& hojaFondo, const std::string& password,
                 const std::string& otrasFechas, std::string& resultado, TImpresionesPendientes* pendientes,
                 AcabadoInforme* acabado) {
-  TNucleus& n = Nucleo_();
   resultado = "*";
   const std::string ssid = IntToStr(sid), sfecha = IntToStr(fecha);
   const bool cargado = secuencia < 1 ? n.CargaAnalisis(ssid, sfecha) : n.CargaAnalisisSecuencia(ssid, sfecha, secuencia);
@@ -180,7 +178,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   }
   if (!idioma.empty()) n.Idioma = idioma;
 
-  DatosInforme d;
+  DatosInforme d(n);
   d.SID = sid;
   d.Fecha = fecha;
   d.Modo = modo;
@@ -201,7 +199,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   if (resultado != "*") return;
 
   d.Imprime = std::make_unique<TDMImprime>(n);
-  d.Html = std::make_unique<TVelorHTML>();
+  d.Html = NuevoHtml(n);
   d.Pdf = std::make_unique<TPdfBox>();
   d.Pdf->PageHeight = 2970;
   d.Pdf->PageWidth = 2100;
@@ -212,7 +210,7 @@ void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conL
   RegLOG().Registra("Bloqueo seccion" + d.BloqueoSeccion);
   MiraDestinos(d);
   d.Imprime->Ingles = false;
-  d.Imprime->NoImprimir.SetText(NoImprimir());
+  d.Imprime->NoImprimir.SetText(NoImprimir(n));
   RegLOG().Registra("genera: " + ssid + ":" + sfecha + ":" + completos);
   d.Imprime->SeccionesBloqueadas = d.BloqueoSeccion;
   d.Imprime->GeneraHTML(false, modo == 'E', false, completos == "P", true);

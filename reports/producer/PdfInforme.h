@@ -9,6 +9,8 @@
 #include "platform/base/SysUtils.h"
 #include "reports/producer/DatosInforme.h"
 
+class TNucleus;
+
 // A report that cannot be made for a reason its user must know (the
 // analysis is not there, a stored document of it is not a readable PDF):
 // the message is written for the user.
@@ -22,8 +24,9 @@ class EAvisoInforme : public Exception {
 // is made, and never when it is not.
 class TImpresionesPendientes {
  public:
-  // Writes the access-log rows and the printed marks noted, then forgets them.
-  void Registra();
+  // Writes the access-log rows and the printed marks noted through the data
+  // core, then forgets them.
+  void Registra(TNucleus& nucleo);
   // Takes the prints of one report made for user `usuario`.
   void Anota(const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones);
   bool Vacio() const { return reportes_.empty(); }
@@ -53,10 +56,11 @@ class TFirmaPendiente {
   FirmaInforme firma_;
 };
 
-// Writes the report file of the analysis: one report per live sequence of
-// the analysis (when the data core uses sequences) merged in text order,
-// and a second pass in another language when the site's web script asks
-// for one. `resultado` gets "*" when the file was written, else the page to
+// Writes the report file of the analysis, loaded into the data core `nucleo`
+// (which holds the last analysis reported afterwards): one report per live
+// sequence of the analysis (when the data core uses sequences) merged in
+// text order, and a second pass in another language when the site's web
+// script asks for one. `resultado` gets "*" when the file was written, else the page to
 // show instead. Exceptions (an analysis that cannot be loaded, database and
 // PDF errors) reach the caller; no partial file is left under the output
 // name then. With `pendientes`, the prints are noted there instead of
@@ -64,19 +68,19 @@ class TFirmaPendiente {
 // the signature go on the finished file (its pages numbered over the whole
 // file); with `firma`, the file is left unsigned and its certificate is
 // noted there.
-void PdfInformeGlobal(std::int64_t sid, int fecha, char modo, bool conLogo, const std::string& idioma,
-                      const std::string& fichero, const std::string& completos, const std::string& usuario,
-                      bool imprime, const std::string& hojaFondo, const std::string& password,
-                      const std::string& otrasFechas, std::string& resultado,
+void PdfInformeGlobal(TNucleus& nucleo, std::int64_t sid, int fecha, char modo, bool conLogo,
+                      const std::string& idioma, const std::string& fichero, const std::string& completos,
+                      const std::string& usuario, bool imprime, const std::string& hojaFondo,
+                      const std::string& password, const std::string& otrasFechas, std::string& resultado,
                       TImpresionesPendientes* pendientes = nullptr, TFirmaPendiente* firma = nullptr);
 
 // One report (sequence 0: the whole analysis) into one file, stamped and
 // signed; with `acabado`, the report is one part of a larger file and its
 // stamps and signature are noted there instead.
-void PdfInforme(std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo, const std::string& idioma,
-                const std::string& fichero, const std::string& completos, const std::string& usuario,
-                bool imprime, const std::string& hojaFondo, const std::string& password,
-                const std::string& otrasFechas, std::string& resultado,
+void PdfInforme(TNucleus& nucleo, std::int64_t sid, int fecha, char modo, int secuencia, bool conLogo,
+                const std::string& idioma, const std::string& fichero, const std::string& completos,
+                const std::string& usuario, bool imprime, const std::string& hojaFondo,
+                const std::string& password, const std::string& otrasFechas, std::string& resultado,
                 TImpresionesPendientes* pendientes = nullptr, AcabadoInforme* acabado = nullptr);
 
 // Resets the working data for one report.

@@ -16,18 +16,12 @@
 
 namespace producer {
 
-TNucleus& Nucleo_() {
-  if (!Nucleo) throw Exception("Sin base de datos para el informe");
-  return *Nucleo;
-}
-
 std::string PoneNombreFichero(const std::string& nombre) {
   if (nombre.find('/') != std::string::npos || nombre.find('\\') != std::string::npos) return nombre;
   return files::ProgramFolder() + nombre;
 }
 
-std::string QueLeeHoja(const std::string& hoja) {
-  TNucleus& n = Nucleo_();
+std::string QueLeeHoja(TNucleus& n, const std::string& hoja) {
   const std::string sql = "select LIBRE from LOCAL where BLOQUE=:BLOQUE and ITEMS=:ITEMS";
   std::string r = n.LeeDato(sql, {Param("BLOQUE", "HOJAS"), Param("ITEMS", hoja)});
   if (r.empty() && !n.Idioma.empty()) r = n.LeeDato(sql, {Param("BLOQUE", n.Idioma), Param("ITEMS", hoja)});
@@ -35,7 +29,7 @@ std::string QueLeeHoja(const std::string& hoja) {
   return r;
 }
 
-std::string EsMuestra(const std::string& muestra) { return muestra.empty() ? Nucleo_().SQLNULO : muestra; }
+std::string EsMuestra(const TNucleus& n, const std::string& muestra) { return muestra.empty() ? n.SQLNULO : muestra; }
 
 std::string SinClaves(const std::string& parametros) {
   TStringList l(parametros);
@@ -44,20 +38,20 @@ std::string SinClaves(const std::string& parametros) {
   return l.Text();
 }
 
-std::string NoImprimir() {
-  return Nucleo_().LeeDato("select LIBRE from LOCAL where BLOQUE='SISTEMA' and ITEMS='NOIMPRIMIR'");
+std::string NoImprimir(TNucleus& n) {
+  return n.LeeDato("select LIBRE from LOCAL where BLOQUE='SISTEMA' and ITEMS='NOIMPRIMIR'");
 }
 
-void MiraAcreditante(DatosInforme&) {
-  TNucleus& n = Nucleo_();
-  const TStringList noImprimir(NoImprimir());
+void MiraAcreditante(DatosInforme& d) {
+  TNucleus& n = d.Nucleo;
+  const TStringList noImprimir(NoImprimir(n));
   n.ACREDITADA.clear();
   Parametros codigos;
   std::string lista;
   for (const tResultado& r : n.Resultados) {
     if (noImprimir.IndexOf(r.PRUEBA) >= 0) continue;
     if (std::string_view("GHIVvi").find(r.STATUS) == std::string_view::npos || r.STATUS == '\0') continue;
-    if (r.CENTRO != ENACcentro && r.QMOD != ENACcentro) continue;
+    if (r.CENTRO != AjustesProceso.ENACcentro && r.QMOD != AjustesProceso.ENACcentro) continue;
     const std::string name = "C" + IntToStr(static_cast<std::int64_t>(codigos.size()));
     lista += (lista.empty() ? ":" : ",:") + name;
     codigos.push_back(Param(name, r.PRUEBA));
@@ -70,19 +64,19 @@ void MiraAcreditante(DatosInforme&) {
 }
 
 std::string MiraCompleto(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   RegLOG().Registra("Completos " + d.Completos);
   if (n.FechaInforme() != 0) return "*";
   RegLOG().Registra("Esta Incompleto " + d.Completos);
   if (d.Completos != "S" && n.BuscaDoble(n.DOBLE) <= 0) return "*";
-  std::string r = QueLeeHoja("INCOMPLETO");
+  std::string r = QueLeeHoja(n, "INCOMPLETO");
   const std::string entrega = n.FechaEntrega();
   if (!entrega.empty()) r = StringReplace(r, "[INCOMPLETO]", "Incompleto - Previsto " + entrega, rfIgnoreCase);
   return r;
 }
 
 void MiraFondo(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   if (d.Html) d.Html->Fondo = nullptr;
   n.InixDatos();
   n.PFX.clear();
@@ -112,7 +106,7 @@ void MiraFondo(DatosInforme& d) {
 }
 
 void MiraPFX(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   RegLOG().Registra("params seccion");
   const TStringList params(n.LeeDato("select PARAMS from SECCION where SECCION1=" + d.ClaveRaiz + " and BAJA=" + n.T3000));
   d.PFX = params.Values("PFX");
@@ -174,7 +168,7 @@ bool LeeCabecera(TNucleus& n, const std::string& sql, const Parametros& p, std::
 }  // namespace
 
 void MiraDestinos(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   TDMImprime& b = *d.Imprime;
   b.CabeceraDestino.clear();
   b.PieDestino.clear();

@@ -38,8 +38,7 @@ char Impreso(char s) {
 
 }  // namespace
 
-void LOPD2(const std::string& usuario, std::int64_t sid, int fecha) {
-  TNucleus& n = Nucleo_();
+void LOPD2(TNucleus& n, const std::string& usuario, std::int64_t sid, int fecha) {
   try {
     n.EjecutaQuery("INSERT INTO LOPD2 (CUANDO, QUIEN, FECHA, SID, MODULO) VALUES (:CUANDO, :QUIEN, :FECHA, :SID, 'W')",
                    false, {Ahora(n, "CUANDO"), Param("QUIEN", usuario), Param("FECHA", fecha), Param("SID", sid)});
@@ -50,7 +49,7 @@ void LOPD2(const std::string& usuario, std::int64_t sid, int fecha) {
 }
 
 void ActualizaImpreso(DatosInforme& d) {
-  TNucleus& n = Nucleo_();
+  TNucleus& n = d.Nucleo;
   TDMImprime& b = *d.Imprime;
   for (const std::string& clave : b.ListaImpresos) {
     if (n.BuscaPrueba(clave) <= 0 || !n.Actual) continue;
@@ -64,7 +63,7 @@ void ActualizaImpreso(DatosInforme& d) {
     r.STATUS = Impreso(r.STATUS);
     if (r.STATUS == r.statusLeido) continue;
     if (d.Impresiones.empty()) d.Impresiones.push_back({d.SID, d.Fecha, {}});
-    d.Impresiones.back().marcas.push_back({r.PRUEBA, EsMuestra(r.MUESTRA), r.STATUS});
+    d.Impresiones.back().marcas.push_back({r.PRUEBA, EsMuestra(n, r.MUESTRA), r.STATUS});
   }
 }
 
@@ -75,10 +74,9 @@ void AnotaImpresion(DatosInforme& d) {
 
 namespace {
 
-void Registra(const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones) {
-  TNucleus& n = Nucleo_();
+void Registra(TNucleus& n, const std::string& usuario, std::vector<DatosInforme::Impresion>& impresiones) {
   for (const DatosInforme::Impresion& i : impresiones) {
-    LOPD2(usuario, i.sid, i.fecha);
+    LOPD2(n, usuario, i.sid, i.fecha);
     const std::string donde =
         " where SID=:SID and FECHA=:FECHA and PRUEBA=:PRUEBA and MUESTRA=:MUESTRA and BAJA=" + n.T3000;
     for (const DatosInforme::Marca& m : i.marcas) {
@@ -104,7 +102,7 @@ void Registra(const std::string& usuario, std::vector<DatosInforme::Impresion>& 
 
 }  // namespace
 
-void RegistraImpresiones(DatosInforme& d) { Registra(d.Usuario, d.Impresiones); }
+void RegistraImpresiones(DatosInforme& d) { Registra(d.Nucleo, d.Usuario, d.Impresiones); }
 
 }  // namespace producer
 
@@ -114,7 +112,7 @@ void TImpresionesPendientes::Anota(const std::string& usuario, std::vector<Datos
   impresiones.clear();
 }
 
-void TImpresionesPendientes::Registra() {
-  for (Reporte& r : reportes_) producer::Registra(r.usuario, r.impresiones);
+void TImpresionesPendientes::Registra(TNucleus& nucleo) {
+  for (Reporte& r : reportes_) producer::Registra(nucleo, r.usuario, r.impresiones);
   reportes_.clear();
 }

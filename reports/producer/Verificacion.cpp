@@ -93,8 +93,8 @@ int SellaPartes(const std::string& fichero, const std::string& password, int pro
 
 void CalculaCheck(DatosInforme& d) {
   RegLOG().Registra("check?");
-  if (!d.ConCheck || !Nucleo || !Nucleo->Adatos) return;
-  TNucleus& n = *Nucleo;
+  TNucleus& n = d.Nucleo;
+  if (!d.ConCheck || !n.Adatos) return;
   d.TextoQR.clear();
   RegLOG().Registra("si check");
   const std::int64_t sid = StrToInt64Def(Trim(n.Adatos->SID), 0);

@@ -114,7 +114,7 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
       default: return "";
     }
     existe = true;
-    if (Tipos::FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= Tipos::FechaVal && a->Validador.empty())
+    if (AjustesProceso.FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= AjustesProceso.FechaVal && a->Validador.empty())
       r += "Informe Previo";
     return r;
   }
@@ -154,7 +154,7 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
       existe = true;
       const std::string status = Trim(q.Field(1).AsString());
       const char s = status.empty() ? ' ' : status[0];
-      const bool valor = ValidaInforme ? estados::Valor(s, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(s);
+      const bool valor = EsValorInforme(s);
       if (!valor) {
         pendiente();
         return "";

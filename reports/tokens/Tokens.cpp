@@ -46,7 +46,8 @@ tItemPrueba* TDMImprime::LineaTemporal(const std::string& code) {
     it.DecimalesUI = f.DECIMALESUI;
     it.Acreditada = f.ConAcreditada ? f.ACREDITADA : "";
     if (AnsiSameText(it.Acreditada, "ACREDITADA")) it.Acreditada.clear();
-    if (!Trim(ENACcentro).empty() && it.Centro != ENACcentro && it.QMOD != ENACcentro) it.Acreditada.clear();
+    const std::string& enac = AjustesProceso.ENACcentro;
+    if (!Trim(enac).empty() && it.Centro != enac && it.QMOD != enac) it.Acreditada.clear();
     if (Nucleo.ACREDITADA.empty()) it.Acreditada.clear();
     it.Items = f.ITEMS;
     it.Asociada = f.ASOCIADA;
@@ -288,7 +289,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       case 'R': r = BuscaParam("COPIA"); break;
       default: r = t;
     }
-    if (Tipos::FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= Tipos::FechaVal && a->Validador.empty())
+    if (AjustesProceso.FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= AjustesProceso.FechaVal && a->Validador.empty())
       r += "Informe Previo";
   } else {
     nombrado = false;

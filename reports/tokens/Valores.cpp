@@ -161,7 +161,8 @@ std::string TDMImprime::HazResultado(bool ui, bool completo) {
       if (!it->Centro.empty() && !BuscaParam("EXTERNO").empty()) {
         // With ExternoFijo the list names bare test codes: the line key
         // without its sample.
-        if (Externo* e = BuscaExterno(ExternoFijo ? it->Clave.substr(0, it->Clave.find('@')) : it->Centro)) {
+        const bool porPrueba = AjustesProceso.ExternoFijo;
+        if (Externo* e = BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->Centro)) {
           const std::string formato = BuscaParam("FLAGEXTERNO");
           if (!formato.empty()) {
             if (e->nota == 0) {
@@ -258,13 +259,14 @@ std::string TDMImprime::HazValRef(bool ui) {
     edad = EdadPaciente();
     if (!edad.empty() && edad.back() >= '0' && edad.back() <= '9') edad += "a";
   }
-  std::string texto = Tipos::TextoPato(sexo, edad, it->Items, &opciones, &Diccionario, 0);
+  std::string primerRango;
+  std::string texto = Tipos::TextoPato(sexo, edad, it->Items, &opciones, &Diccionario, 0, &primerRango);
   if (!texto.empty() && texto[0] == '=') texto.erase(0, 1);
   for (std::size_t p = texto.find("\n="); p != std::string::npos; p = texto.find("\n=", p + 1)) texto.erase(p + 1, 1);
   std::string marca;
-  if (!Tipos::PrimerRango.empty()) {
-    const std::string lowT = Tipos::ExtraeCampo(Tipos::PrimerRango, 1, ':');
-    const std::string highT = Tipos::ExtraeCampo(Tipos::PrimerRango, 2, ':');
+  if (!primerRango.empty()) {
+    const std::string lowT = Tipos::ExtraeCampo(primerRango, 1, ':');
+    const std::string highT = Tipos::ExtraeCampo(primerRango, 2, ':');
     std::string v = it->Valor;
     if (!v.empty() && v[0] == '<') v.erase(0, 1);
     if (!v.empty() && v[0] == '>') v.erase(0, 1);
@@ -301,7 +303,8 @@ std::string TDMImprime::HazTitulo(const std::string& titulo) {
   }
   std::string r = t;
   if (!t.empty() && !it->QMOD.empty() && !BuscaParam("EXTERNO").empty()) {
-    if (BuscaExterno(ExternoFijo ? it->Clave.substr(0, it->Clave.find('@')) : it->QMOD) != nullptr) {
+    const bool porPrueba = AjustesProceso.ExternoFijo;
+    if (BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->QMOD) != nullptr) {
       const std::string nom = BuscaParam("NOMEXTERNO");
       if (!nom.empty()) r = FormatoSeguro(nom, "%s", t);
     }

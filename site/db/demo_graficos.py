@@ -32,13 +32,14 @@ CHART_TOKENS = _crlf([
     "FIN:", "]",
     # Bars in percent of the range's centre: the axis reaches 200 % (its top
     # is also its caption), the range a light blue bar, the value a black one,
-    # captions in a readable size.
+    # captions in a readable size. No spacer row ("-") and no group band: a
+    # spacer prints its "-" as a caption and a band says nothing to a reader.
     "[GRAFICO2", "TITULO=Glucosa frente a su rango (% del centro del rango)", "EJEY=200", "EXISTE=GRB1",
     "ANCHO=500", "ALTO=300", "TAMBARRA=30", "TAMBARRITA=10", "TAMTEXTO=14", "BARRA=15128749",
     "PUNTOS:", "GRB1,Glucosa", "FIN:", "]",
     "[GRAFICO3", "TITULO=Índices frente a sus límites (% del centro del rango)", "EJEY=250", "EXISTE=GRB2",
     "ANCHO=500", "ALTO=300", "TAMBARRA=30", "TAMBARRITA=10", "TAMTEXTO=14", "BARRA=15128749",
-    "PUNTOS:", "GRB2,Indice Z,,", "-", "GRB3,Vitamina B12,FF0000,B", "FIN:", "]",
+    "PUNTOS:", "GRB2,Indice Z,,", "GRB3,Vitamina B12,FF0000,", "FIN:", "]",
     "<H4>Fórmula leucocitaria (%)</H4>",
     "[GRAFICO4", "EXISTE=GRP1", "RADIO=40", "ANCHO=500", "ALTO=260", "PUNTOS:", "GRP1,Linfocitos,",
     "GRP2,Monocitos,", "GRP3,Neutrofilos,", "FIN:", "]",

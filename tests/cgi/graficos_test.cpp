@@ -1,7 +1,8 @@
 // Charts in PDF reports through yrweb: the demo's chart tokens as JPEG
 // pictures of their sizes, and the history graph pages of mode G (head,
 // title, link table, one picture per numeric test, links and destinations
-// that pair, the 30 newest earlier analyses, no picture file left behind).
+// that pair, the 30 newest earlier analyses, no picture file left behind; a
+// test without an earlier value says so instead of a picture of one point).
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -138,6 +139,27 @@ TEST_P(Graficos, HistoryPagesInEnglishAndWithoutNumericTests) {
   EXPECT_NE(t.find("Gr\xc3\xa1" "ficos de las pruebas"), std::string::npos) << t;
   EXPECT_EQ(t.find("Glucosa (historial)"), std::string::npos);
   EXPECT_TRUE(Imagenes(pdf).empty());
+}
+
+TEST_P(Graficos, ATestWithoutEarlierValuesSaysSoInPlaceOfAOnePointPicture) {
+  // The haemoglobin of the earlier analyses is not a value: only today's is left.
+  site->Sql("UPDATE AVALOR SET VALOR='-' WHERE PRUEBA='GRHB' AND SID<>99610");
+  const struct {
+    const char* demos;
+    const char* sinAnteriores;
+  } casos[] = {{"", "Hemoglobina (historial): sin resultados anteriores"},
+               {"IDIOMA=INGLES", "Hemoglobina (historial): no earlier results"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.demos);
+    site->Sql(std::string("UPDATE ADATOS SET DEMOS='") + c.demos + "' WHERE SID=99610");
+    const std::string pdf = Informe("99610", "G");
+    ASSERT_FALSE(pdf.empty());
+    const std::string t = Texto(pdf);
+    EXPECT_NE(t.find(c.sinAnteriores), std::string::npos) << t;
+    // The glucose, with 30 earlier values, keeps its picture; it alone.
+    EXPECT_EQ(Imagenes(pdf), (std::multiset<std::string>{"image 640x480"}));
+  }
+  EXPECT_NE(site->Logs().find("Grafico del historial GRHB: 1 valores"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Graficos, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Tipos::InterpretaComenta(sexo, edad, valor, def, &diccionario, grupo);
 
   for (const TStringList* o : {static_cast<const TStringList*>(nullptr), &opciones}) {
-    Tipos::TextoPato(sexo, edad, def, o, &diccionario, grupo);
-    if (!Tipos::PrimerRango.empty() && Tipos::PrimerRango.find(':') == std::string::npos) std::abort();
+    std::string primerRango;
+    Tipos::TextoPato(sexo, edad, def, o, &diccionario, grupo, &primerRango);
+    if (!primerRango.empty() && primerRango.find(':') == std::string::npos) std::abort();
   }
   const std::string ref = Tipos::TextosRef(sexo, edad, def);
   if (EndsWithLineBreak(ref)) std::abort();  // every line is bracketed and trimmed

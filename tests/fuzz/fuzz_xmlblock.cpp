@@ -23,12 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     html.Escala = 21;
     html.Divisor = 8;
     PonEscalaXY(html.Escala, html.Divisor);
-    OnLeeGrafico = [](const std::string& f, std::string& bytes) { bytes = f.substr(1); };
+    html.OnLeeGrafico = [](const std::string& f, std::string& bytes) { bytes = f.substr(1); };
     try {
       DibujaBloqueXML(html, pdf ? box.Canvas() : static_cast<TCanvas&>(lienzo), linea, 150);
     } catch (const Exception&) {
     }
-    OnLeeGrafico = nullptr;
   }
   XmlAlturaMaxima(bloque);
   xmlSumata(bloque, "M", 100);

@@ -21,10 +21,10 @@ sys.path.insert(0, os.path.join(SOURCE, "bench"))
 from sitio_demo import SitioDemo  # noqa: E402
 # The reports looked at: several sections and accredited tests, the report
 # blocks, a long check-up, the charts, nothing to report, a molecular page;
-# mode G of the history patient.
+# mode G of the history patient and of the chart patient, who has no history.
 INFORMES = [("99101", ""), ("99401", ""), ("99005", ""), ("99601", ""), ("99102", ""), ("99003", ""),
-            ("99301", ""), ("99610", "G")]
-IMAGENES = ("99101", "99401", "99005", "99601", "99301")
+            ("99301", ""), ("99610", "G"), ("99601", "G")]
+IMAGENES = ("99101", "99401", "99005", "99601", "99301", "99610G", "99601G")
 # Further reports whose page images go to BUILD/artefacts/ (their newest date):
 # stored documents, the dosing calendar, the check-up with a "<" value, the
 # portal patient's analysis, the English ones.
@@ -310,6 +310,14 @@ def todos_los_informes(sitio, db, work, artefactos):
           "(not: %d of %d %s)" % (acreditados, len(sin_qr), informes, sin_qr[:8]))
 
 
+def _numero(valor):
+    try:
+        float(valor)
+        return True
+    except (TypeError, ValueError):
+        return False
+
+
 def _igual(palabra, v):
     try:
         return abs(float(palabra) - v) < 1e-9
@@ -317,24 +325,39 @@ def _igual(palabra, v):
         return False
 
 
-def imagen_mas_variada(pdf, work, ancho, alto):
-    """The number of distinct grey levels of the most varied picture of
-    ancho x alto pixels that the PDF holds (0 when none)."""
+def fotos(pdf, work, ancho, alto):
+    """[(channels, pixel bytes)] of the pictures of ancho x alto pixels that
+    the PDF holds, as pdfimages writes them (PPM or PGM, row by row)."""
     base = os.path.join(work, "img")
     for f in os.listdir(work):
         if f.startswith("img-"):
             os.remove(os.path.join(work, f))
     run("pdfimages", pdf, base)
-    mejor = 0
+    out = []
     for f in sorted(os.listdir(work)):
         if not f.startswith("img-"):
             continue
         with open(os.path.join(work, f), "rb") as h:
             campos = h.read().split(maxsplit=4)
-        if len(campos) == 5 and (int(campos[1]), int(campos[2])) == (ancho, alto):
-            paso = 3 if campos[0] == b"P6" else 1
-            mejor = max(mejor, len(set(campos[4][::paso])))
-    return mejor
+        if len(campos) == 5 and campos[0] in (b"P5", b"P6") and (int(campos[1]), int(campos[2])) == (ancho, alto):
+            out.append((3 if campos[0] == b"P6" else 1, campos[4]))
+    return out
+
+
+def imagen_mas_variada(pdf, work, ancho, alto):
+    """The number of distinct grey levels of the most varied picture of
+    ancho x alto pixels that the PDF holds (0 when none)."""
+    return max([len(set(pix[::canales])) for canales, pix in fotos(pdf, work, ancho, alto)], default=0)
+
+
+def oscuros_bajo_el_eje(canales, pix):
+    """Dark pixels of a 640 x 480 history picture below its frame and its
+    ticks (rows 446 to 479): where the dates of its time axis are written."""
+    n = 0
+    for y in range(446, 480):
+        fila = pix[y * 640 * canales:(y + 1) * 640 * canales]
+        n += sum(1 for x in range(0, len(fila), canales) if sum(fila[x:x + canales]) < 128 * canales)
+    return n
 
 
 def barra_rango(pdf, work):
@@ -456,7 +479,7 @@ def main():
             if sid == "99102":
                 check("¡Nada que informar!" in texto and "COMPLETO" not in texto,
                       "99102: nothing to report under a header that does not call it complete")
-            if sid == "99601":
+            if sid == "99601" and not tipo:
                 ancho = barra_rango(pdf, work)
                 check(ancho >= 12, "99601: the range bars are %d pixels wide at 72 dpi" % ancho)
                 check("Fórmula leucocitaria (%)" in texto, "99601: the pie chart has its title")
@@ -466,7 +489,23 @@ def main():
                 check(niveles >= 64, "99401: the ultrasound picture has %d grey levels" % niveles)
             if tipo == "G":
                 check("Gráficos de las pruebas" in texto,
-                      "99610 (modo G): history graph pages under the report's page header")
+                      "%s: history graph pages under the report's page header" % nombre)
+                historias = fotos(pdf, work, 640, 480)
+                sin_historia = texto.count("sin resultados anteriores")
+            if sid == "99610" and tipo == "G":
+                oscuros = [oscuros_bajo_el_eje(*f) for f in historias]
+                check(len(oscuros) == 2 and min(oscuros) > 100 and sin_historia == 0,
+                      "%s: two history pictures, each dated under its time axis (dark pixels there: %s)"
+                      % (nombre, oscuros))
+            if sid == "99601" and tipo == "G":
+                # Every printed numeric test of a patient without earlier analyses.
+                numericas = sum(1 for (v,) in db.execute(
+                    "SELECT VALOR FROM AVALOR WHERE SID=99601 AND BAJA>='3000-01-01' AND STATUS IN " + IMPRESOS)
+                    if _numero(v))
+                check(not historias and numericas > 0 and sin_historia == numericas,
+                      "%s: no one-point picture for a patient without history; each of its %d numeric tests "
+                      "says it has no earlier results (%d pictures, %d said)"
+                      % (nombre, numericas, len(historias), sin_historia))
             if sid == "99101":
                 check(len(pags) <= 2, "99101: %d pages" % len(pags))
             if sid == "99301":
@@ -484,8 +523,8 @@ def main():
             if sid == "99005":
                 check(len(pags) <= 4 and len(vistos) >= 5,
                       "99005: %d pages, %d section headings" % (len(pags), len(vistos)))
-            if sid in IMAGENES:
-                imagenes(pdf, artefactos, sid)
+            if sid + tipo in IMAGENES:
+                imagenes(pdf, artefactos, sid + tipo)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("%d failed" % len(fallos))

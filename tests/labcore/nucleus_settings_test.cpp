@@ -37,10 +37,10 @@ INSTANTIATE_TEST_SUITE_P(
         AjusteCase{"DOBLE=", [](const TNucleus& n) { return n.DOBLE; }, ""},
         AjusteCase{"TIPOINFORME=", [](const TNucleus& n) { return n.TIPOINFORME; }, "N"},
         AjusteCase{"TIPOINFORME= S ", [](const TNucleus& n) { return n.TIPOINFORME; }, "S"},
-        AjusteCase{"ExternoFijo=s", [](const TNucleus&) { return Flag(ExternoFijo); }, "false"},
-        AjusteCase{"ExternoFijo=Si", [](const TNucleus&) { return Flag(ExternoFijo); }, "true"},
-        AjusteCase{"GENVALORACTIVO=n", [](const TNucleus&) { return Flag(GENVALORACTIVO); }, "true"},
-        AjusteCase{"GENVALORACTIVO=N", [](const TNucleus&) { return Flag(GENVALORACTIVO); }, "false"},
+        AjusteCase{"ExternoFijo=s", [](const TNucleus&) { return Flag(AjustesProceso.ExternoFijo); }, "false"},
+        AjusteCase{"ExternoFijo=Si", [](const TNucleus&) { return Flag(AjustesProceso.ExternoFijo); }, "true"},
+        AjusteCase{"GENVALORACTIVO=n", [](const TNucleus&) { return Flag(AjustesProceso.GENVALORACTIVO); }, "true"},
+        AjusteCase{"GENVALORACTIVO=N", [](const TNucleus&) { return Flag(AjustesProceso.GENVALORACTIVO); }, "false"},
         AjusteCase{"USADECIMAL= S", [](const TNucleus& n) { return Flag(n.USADECIMAL); }, "true"},
         AjusteCase{"USADECIMAL=Si", [](const TNucleus& n) { return Flag(n.USADECIMAL); }, "false"},
         AjusteCase{"PWDHASH=s", [](const TNucleus& n) { return Flag(n.PWDHASH); }, "false"},
@@ -51,8 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         AjusteCase{"C_cliente=3", [](const TNucleus& n) { return IntToStr(n.C_cliente); }, "3"},
         AjusteCase{"C_cliente=x", [](const TNucleus& n) { return IntToStr(n.C_cliente); }, "-1"},
         AjusteCase{"DIAS=7", [](const TNucleus& n) { return IntToStr(n.DIAS); }, "7"},
-        AjusteCase{"FechaVal=abc", [](const TNucleus&) { return IntToStr(Tipos::FechaVal); }, "0"},
-        AjusteCase{"DobleVal= Dra. X ", [](const TNucleus&) { return Tipos::DobleVal; }, "Dra. X"},
+        AjusteCase{"FechaVal=abc", [](const TNucleus&) { return IntToStr(AjustesProceso.FechaVal); }, "0"},
+        AjusteCase{"DobleVal= Dra. X ", [](const TNucleus&) { return AjustesProceso.DobleVal; }, "Dra. X"},
         AjusteCase{"SEXO3= Otro ", [](const TNucleus&) { return Tipos::TextosSexo()[3]; }, "Otro"},
         AjusteCase{"DEMO19=Cama", [](const TNucleus& n) { return n.DEMO[19]; }, "Cama"},
         AjusteCase{"EXTRA9=P\xF3liza", [](const TNucleus& n) { return n.EXTRA[9]; }, "P\xF3liza"},
@@ -100,8 +100,8 @@ TEST(Nucleus, CredentialsWithAWrongKeyAreLoggedAndDefaultsUsed) {
   s.Ini();
   files::WriteWhole(s.folder + "nucleus.cft", testdb::Cft("USR=x\r\nPWD=secreto\r\n", "OTRACLAVE"));
   TNucleus n("nucleus.ini");
-  EXPECT_EQ(UsuarioBase, "AUTO");
-  EXPECT_EQ(ClaveBase, ClaveBaseDefecto());
+  EXPECT_EQ(AjustesProceso.UsuarioBase, "AUTO");
+  EXPECT_EQ(AjustesProceso.ClaveBase, ClaveBaseDefecto());
   EXPECT_NE(s.Log().find("¡Clave no coincidente!"_w), std::string::npos);
 }
 
@@ -145,7 +145,7 @@ TEST_P(NucleusDemo, OpensTheDemoDatabaseWithTheLogLinesAndNoSecret) {
   TNucleus n("nucleus.ini");
   EXPECT_EQ(n.version, "2");
   EXPECT_EQ(n.versionfecha, "20000101");
-  EXPECT_EQ(ENACcentro, "LABDEMO");
+  EXPECT_EQ(AjustesProceso.ENACcentro, "LABDEMO");
   EXPECT_NE(n.FESTIVOS.find("domingo"), std::string::npos);
   EXPECT_EQ(n.DEMO[0], "Procedencia");
   // 600 generated analyses, the 5 fixed ones of the model showcase, the 2

@@ -1,4 +1,4 @@
-// Printable reference values: TextoPato with its options, PrimerRango, TextosRef.
+// Printable reference values: TextoPato with its options and its first range, TextosRef.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,10 +78,14 @@ TEST(TextoPato, PrintsTheApplicableRangesWithEachOption) {
   };
   for (const auto& c : casos) {
     SCOPED_TRACE(c.nombre);
-    PrimerRango = "stale";
     const TStringList op = Opciones(c.opciones);
-    EXPECT_EQ(TextoPato(c.sexo, c.edad, Definicion(c.lineas), c.opciones.empty() ? nullptr : &op), c.texto);
-    EXPECT_EQ(PrimerRango, c.primerRango);
+    const TStringList* opciones = c.opciones.empty() ? nullptr : &op;
+    // The first range is handed back beside the text; a value left in the
+    // caller's text from before never survives.
+    std::string primerRango = "stale";
+    EXPECT_EQ(TextoPato(c.sexo, c.edad, Definicion(c.lineas), opciones, nullptr, 0, &primerRango), c.texto);
+    EXPECT_EQ(primerRango, c.primerRango);
+    EXPECT_EQ(TextoPato(c.sexo, c.edad, Definicion(c.lineas), opciones), c.texto);
   }
 }
 

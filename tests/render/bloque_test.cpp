@@ -200,15 +200,18 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
   h.LienzoPDF = &box.Canvas();
   const std::string doc = "<xml>" + b + "</xml>";
   harness::Configura(h, o, doc);
-  OnLeeGrafico = [&](const std::string& f, std::string& bytes) {
+  h.OnLeeGrafico = [&](const std::string& f, std::string& bytes) {
     fuentes.push_back(f);
     bytes = jpeg;
   };
+  // A component made afterwards (as a page background is) has no reader of
+  // its own and leaves this one's alone.
+  TVelorHTML otro;
+  EXPECT_FALSE(otro.OnLeeGrafico);
   h.Procesa();
   box.BeginDoc();
   h.Visualiza(1, 0);
   box.EndDoc();
-  OnLeeGrafico = nullptr;
   EXPECT_EQ(fuentes, std::vector<std::string>{"#SELECT FOTO FROM X"});
   // The JPEG file, the bitmap found ignoring case and the query's picture;
   // no path outside the folder, no missing file, and the text after the

@@ -169,13 +169,16 @@ TEST(Tarta, AddDataSumsLabelsIgnoringCaseAndSortsStably) {
   EXPECT_EQ(t.Porciones()[1].Etiqueta, "tres");
   EXPECT_EQ(t.Porciones()[2].Etiqueta, "Uno");
   TTarta s;
-  SinOrdenar = true;
+  s.SinOrdenar = true;
   s.AddData("a", "", 1);
   s.AddData("b", "", 9);
   s.Draw(c, {0, 0, 400, 300}, clWhite);
   EXPECT_EQ(s.Porciones()[0].Etiqueta, "a");
-  TTarta nueva;  // every new pie sorts again
-  EXPECT_FALSE(SinOrdenar);
+  TTarta nueva;  // another pie, made after it, sorts by value
+  nueva.AddData("a", "", 1);
+  nueva.AddData("b", "", 9);
+  nueva.Draw(c, {0, 0, 400, 300}, clWhite);
+  EXPECT_EQ(nueva.Porciones()[0].Etiqueta, "b");
 }
 
 TColor PixelAngulo(const TRasterCanvas& c, const TTarta& t, double grados, double fraccion) {
@@ -200,7 +203,7 @@ TEST(Tarta, WedgesRestRingAndSingleSlice) {
   }
   {  // A slice with total 0 takes no wedge but keeps its colour position.
     TTarta t;
-    SinOrdenar = true;
+    t.SinOrdenar = true;
     t.AddData("a", "", 1);
     t.AddData("cero", "", 0);
     t.AddData("b", "", 1);

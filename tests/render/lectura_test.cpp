@@ -211,10 +211,4 @@ TEST(Lectura, ComponentHelpersAndErrors) {
   }
 }
 
-TEST(Lectura, CreatingAComponentClearsThePictureHook) {
-  OnLeeGrafico = [](const std::string&, std::string& b) { b = "x"; };
-  TVelorHTML h;
-  EXPECT_FALSE(OnLeeGrafico);
-}
-
 }  // namespace

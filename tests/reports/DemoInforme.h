@@ -42,7 +42,6 @@ class DemoInforme : public testing::TestWithParam<testdb::Kind> {
   void TearDown() override {
     b_.reset();
     n_.reset();
-    ValidaInforme = true;
   }
 
   // The data core with the demo's dialect settings and the given lines.

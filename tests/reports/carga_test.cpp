@@ -136,7 +136,7 @@ TEST_P(DemoInforme, ReportModeAcrossTheStatusTable) {
     const std::string e = c.estados;
     for (std::size_t i = 0; i < n_->Resultados.size(); ++i) n_->Resultados[i].STATUS = e[i % e.size()];
     n_->NOIMPRIMIRPROVISIONAL = c.sinProvisional;
-    ValidaInforme = c.validaInforme;
+    b.ValidaInforme = c.validaInforme;
     b.Precarga(c.soloValidadas, c.completo, c.parcial);
     EXPECT_EQ(b.Modo, c.modo);
     EXPECT_EQ(b.Items.size(), c.lineas);
@@ -148,7 +148,6 @@ TEST_P(DemoInforme, ReportModeAcrossTheStatusTable) {
       }
     }
     EXPECT_EQ(conValor, c.conValor);
-    ValidaInforme = true;
   }
 }
 

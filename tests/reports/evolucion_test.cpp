@@ -58,7 +58,7 @@ TEST_P(DemoInforme, HistoryKeepsTheFiveNewestEarlierAnalysesWithValues) {
   EXPECT_EQ(b.Historico.Count(), 0u);
 
   // Only reported values when the report keeps to them.
-  ValidaInforme = false;
+  b.ValidaInforme = false;
   ASSERT_EQ(b.Historial({}), 1);
   EXPECT_EQ(b.FechasHistorial[0], 20240413);
   EXPECT_EQ(b.Historico.Values("EVCOL@1"), "238");
@@ -106,8 +106,8 @@ TEST_P(DemoInforme, PreviousValuesForTheRangeBars) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.valida ? "value set" : "reported set");
-    ValidaInforme = c.valida;
     TDMImprime& b = Carga("99501");
+    b.ValidaInforme = c.valida;
     Prepara(b);
     b.Busca("EVHBA");
     tItemPrueba* actual = b.ItemActual;

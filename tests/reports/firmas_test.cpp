@@ -34,8 +34,8 @@ struct Reloj {
 
 struct Globales {
   ~Globales() {
-    Tipos::FechaVal = 0;
-    Tipos::DobleVal.clear();
+    AjustesProceso.FechaVal = 0;
+    AjustesProceso.DobleVal.clear();
   }
 };
 
@@ -108,8 +108,8 @@ TEST_P(DemoInforme, SignaturesByRankSignerColumnResponsibleAndSecondValidator) {
 
   // Analyses from FechaVal on are signed by their second validator, or
   // carry the DobleVal text while they have none.
-  Tipos::FechaVal = 20240101;
-  Tipos::DobleVal = "Pendiente de segunda validación"_w;
+  AjustesProceso.FechaVal = 20240101;
+  AjustesProceso.DobleVal = "Pendiente de segunda validación"_w;
   TDMImprime& b2 = Carga("99401");
   Prepara(b2);
   b2.CargaSector("BLQ", "", "");

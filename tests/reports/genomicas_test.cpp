@@ -47,9 +47,9 @@ TEST_P(DemoInforme, MolecularBlocksOfTheDemoAnalysis) {
   EXPECT_EQ(xml.substr(xml.size() - 17), "\xFE\r\n</xml>&nbsp;\r\n");
 
   // Off: nothing, and nothing held back.
-  GENVALORACTIVO = false;
+  AjustesProceso.GENVALORACTIVO = false;
   EXPECT_EQ(b.HazGenomicas(), "");
-  GENVALORACTIVO = true;
+  AjustesProceso.GENVALORACTIVO = true;
 }
 
 TEST_P(DemoInforme, MolecularResultsRegisteredTooRecentlyAreHeldBack) {
@@ -129,7 +129,7 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
     h.Escala = 21;
     h.Divisor = 8;
     h.Documento = doc.c_str();
-    OnLeeGrafico = [this](const std::string& f, std::string& bytes) { n_->CargaGrafico(f, bytes); };
+    h.OnLeeGrafico = [this](const std::string& f, std::string& bytes) { n_->CargaGrafico(f, bytes); };
     h.Procesa();
     box.BeginDoc();
     for (int p = 1; p <= h.Paginas; ++p) {
@@ -138,7 +138,6 @@ TEST_P(DemoInforme, MolecularReportLaidOutToPdf) {
     }
     box.EndDoc();
     paginas = h.Paginas;
-    OnLeeGrafico = nullptr;
   }
   EXPECT_GE(paginas, 3);  // the report lines, the molecular page, the further page
   EXPECT_EQ(testdb::Ejecuta("qpdf --check '" + pdf + "' >/dev/null 2>&1; echo $?"), "0\n");

@@ -1,17 +1,26 @@
 // The chart tokens on the demo's chart analysis (rows, pictures, the cases
-// that give nothing), the token reader, and the history picture's axis and
-// drawing.
+// that give nothing, the demo's bar charts read back in percent), the token
+// reader, and the history picture's axis, drawing and dated time axis.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <sstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/draw/Canvas.h"
 #include "platform/base/Files.h"
+#include "platform/draw/PdfBox.h"
 #include "platform/draw/Picture.h"
+#include "render/charts/Grafico.h"
 #include "reports/charts/Historial.h"
 #include "reports/charts/LecturaGrafico.h"
 #include "tests/reports/DemoInforme.h"
+#include "tests/render/PdfProbe.h"
 
 using informe::DemoInforme;
 
@@ -95,6 +104,59 @@ TEST_P(DemoInforme, ChartTokensDrawJpegPicturesOrNothing) {
     EXPECT_EQ(f.substr(f.size() - 4), ".jpg");
     EXPECT_EQ(html.rfind(t == "GRAFICO3" || t == "GRAFICO4" ? "<img src=\"" : "<center><img src=\"", 0), 0u);
     files::DeleteFile(f);
+  }
+}
+
+// A PDF of one page in the temporary folder, drawn by `dibuja` on its canvas;
+// the words pdftotext reads back from it.
+template <typename Dibuja>
+std::vector<probe::Palabra> PalabrasDibujadas(Dibuja&& dibuja) {
+  const std::string pdf =
+      (std::filesystem::temp_directory_path() / ("graficos_informe_" + std::to_string(getpid()) + ".pdf")).string();
+  {
+    TPdfBox box;
+    box.FileName = pdf;
+    box.BeginDoc();
+    dibuja(box.Canvas());
+    box.EndDoc();
+  }
+  std::vector<probe::Palabra> palabras = probe::Palabras(pdf);
+  std::filesystem::remove(pdf);
+  return palabras;
+}
+
+// The demo's own bar charts, as its chart section writes them and the bar
+// tokens draw them: each value and the axis in percent say so, and no row
+// prints a caption that names nothing.
+TEST_P(DemoInforme, DemoBarChartsSayTheirNumbersArePercentages) {
+  TDMImprime& b = Carga("99601");
+  const std::string cabecera = n_->Leetexto("SELECT CABECERA FROM SECCION WHERE SECCION1='GRF'");
+  const auto token = [&](const std::string& nombre) {
+    const std::size_t a = cabecera.find("[" + nombre + "\r\n");
+    const std::size_t z = cabecera.find("\r\n]", a);
+    return a == std::string::npos || z == std::string::npos ? std::string() : cabecera.substr(a + 1, z + 2 - a - 1);
+  };
+  const std::string t2 = token("GRAFICO2"), t3 = token("GRAFICO3");
+  ASSERT_FALSE(t2.empty()) << cabecera;
+  ASSERT_FALSE(t3.empty()) << cabecera;
+  const auto palabras = PalabrasDibujadas([&](TCanvas& c) {
+    graficos::TGrafico g2, g3;
+    graficos::PreparaBarras(g2, graficos::LeeTokenGrafico(t2), b.FilasGrafico2(t2), 500);
+    g2.Draw(c, {100, 100, 1600, 1000}, clWhite);
+    graficos::PreparaBarras(g3, graficos::LeeTokenGrafico(t3), b.FilasGrafico3(t3), 200);
+    g3.Draw(c, {100, 1200, 1600, 2100}, clWhite);
+  });
+  std::string texto;
+  for (const probe::Palabra& p : palabras) texto += p.texto + " ";
+  // Glucose 121 over 70-110, the index 1 over -2..2, B12 160 over "Sup. 200";
+  // the axes reach 200 and 250 %.
+  for (const char* s : {"134 %", "150 %", "80 %", "200 %", "100 %", "250 %", "Glucosa", "Indice Z", "Vitamina B12"})
+    EXPECT_NE(texto.find(s), std::string::npos) << s << "\n" << texto;
+  for (const probe::Palabra& p : palabras) EXPECT_NE(p.texto, "-") << texto;
+  for (std::size_t i = 0; i + 1 < palabras.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(palabras[i].texto[0]))) {
+      EXPECT_EQ(palabras[i + 1].texto, "%") << "a number without its unit: " << texto;
+    }
   }
 }
 
@@ -182,6 +244,45 @@ TEST(HistorialGrafico, PictureBandLimitsAndPoints) {
   graficos::DibujaHistorial(z, "Cero", "", "", {{d, 0}});
   for (const auto& [x, y] : {std::pair{100, 200}, std::pair{350, 40}, std::pair{600, 200}})
     EXPECT_EQ(z.Pixel(x, y), clBlack) << x << "," << y;
+}
+
+TEST(HistorialGrafico, TheTimeAxisCarriesThePointsDates) {
+  const TDateTime hoy = EncodeDate(2024, 6, 12);
+  struct Caso {
+    std::vector<graficos::PuntoHistorial> puntos;
+    std::size_t fechasMinimas;
+  };
+  std::vector<graficos::PuntoHistorial> semanal;
+  for (int k = 30; k >= 0; --k) semanal.push_back({hoy - 7 * k, 80.0 + k % 7});
+  const Caso casos[] = {
+      // Three analyses months apart: each dated.
+      {{{hoy - 180, 90}, {hoy - 90, 100}, {hoy, 95}}, 3},
+      // Thirty-one weekly ones: as many dates as fit side by side, today's among them.
+      {semanal, 2},
+  };
+  for (const Caso& c : casos) {
+    const auto palabras = PalabrasDibujadas([&](TCanvas& lienzo) {
+      graficos::DibujaHistorial(lienzo, "Glucosa", "mg/dL", "(70 - 110)", c.puntos);
+    });
+    std::vector<std::string> delPunto;
+    for (const auto& p : c.puntos) delPunto.push_back(FormatDateTime("dd/mm/yyyy", p.fecha));
+    std::vector<probe::Palabra> fechas;
+    for (const probe::Palabra& p : palabras)
+      if (std::count(p.texto.begin(), p.texto.end(), '/') == 2) fechas.push_back(p);
+    std::ostringstream vistas;
+    for (const probe::Palabra& f : fechas) vistas << f.texto << " ";
+    SCOPED_TRACE(vistas.str());
+    EXPECT_GE(fechas.size(), c.fechasMinimas);
+    EXPECT_LE(fechas.size(), c.puntos.size());
+    for (const probe::Palabra& f : fechas)
+      EXPECT_NE(std::find(delPunto.begin(), delPunto.end(), f.texto), delPunto.end()) << f.texto;
+    EXPECT_TRUE(std::any_of(fechas.begin(), fechas.end(),
+                            [&](const probe::Palabra& f) { return f.texto == "12/06/2024"; }));
+    // Under the plot, side by side without running into each other.
+    std::sort(fechas.begin(), fechas.end(), [](const auto& a, const auto& b) { return a.x0 < b.x0; });
+    for (std::size_t i = 0; i + 1 < fechas.size(); ++i) EXPECT_LT(fechas[i].x1, fechas[i + 1].x0);
+    for (const probe::Palabra& f : fechas) EXPECT_GT(f.y0, 440 * 72 / 254.0);
+  }
 }
 
 }  // namespace

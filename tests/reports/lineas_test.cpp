@@ -148,7 +148,7 @@ TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
   struct Restaura {
     TNucleus& n;
     ~Restaura() {
-      ExternoFijo = false;
+      AjustesProceso.ExternoFijo = false;
       n.EjecutaQuery("DELETE FROM CONSTS WHERE BLOQUE='IDUSR' AND ITEMS IN ('LABREF','LABDOS')", false);
       n.EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO=NULL WHERE CODIGO='TSH'", false);
     }
@@ -193,7 +193,7 @@ TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
   b.HazExterno();
   EXPECT_EQ(b.BuscaExterno("LABDOS")->nota, 0);
 
-  ExternoFijo = true;
+  AjustesProceso.ExternoFijo = true;
   TDMImprime& f = Carga("99101");
   ASSERT_EQ(f.Externos.size(), 1u);
   EXPECT_EQ(f.Externos[0].nombre, "TSH");

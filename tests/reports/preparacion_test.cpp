@@ -22,12 +22,7 @@ class Preparacion : public informe::DemoInforme {
   void SetUp() override {
     DemoInforme::SetUp();
     if (IsSkipped()) return;
-    Nucleo = n_.get();
     files::ForceDirectories(s_->folder + "pdf");
-  }
-  void TearDown() override {
-    Nucleo = nullptr;
-    DemoInforme::TearDown();
   }
   // The data core opened on nucleus.ini with just these lines besides the connection.
   void AbreCon(const std::string& lineas) {
@@ -35,11 +30,10 @@ class Preparacion : public informe::DemoInforme {
     n_.reset();
     s_->Ini(lineas);
     n_ = std::make_unique<TNucleus>("nucleus.ini");
-    Nucleo = n_.get();
   }
   std::string Informe(std::int64_t sid, const std::string& fichero, const std::string& completos = "N") {
     std::string r;
-    PdfInformeGlobal(sid, 20240612, ' ', false, "", fichero, completos, "PRUEBA", false, "", "", "", r);
+    PdfInformeGlobal(*n_, sid, 20240612, ' ', false, "", fichero, completos, "PRUEBA", false, "", "", "", r);
     return r;
   }
   std::string Raiz(const std::string& asignacion) {
@@ -72,7 +66,7 @@ TEST_P(Preparacion, MarkupEditsForLanguageAndEmptyReport) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(cp1252::ToUtf8(c.entrada));
-    DatosInforme d;
+    DatosInforme d(*n_);
     d.Imprime = std::make_unique<TDMImprime>(*n_);
     d.Html = std::make_unique<TVelorHTML>();
     d.Imprime->PARSER.Inicializa();
@@ -105,7 +99,7 @@ TEST_P(Preparacion, RootSectionIsFoundWhateverTheSampleStandInIs) {
     EXPECT_EQ(n_->LeeDato("SELECT COUNT(*) FROM CheckInfo"), "1");
     files::DeleteFile(f);
 
-    DatosInforme d;
+    DatosInforme d(*n_);
     d.SID = 99101;
     d.Fecha = 20240612;
     ASSERT_TRUE(n_->CargaAnalisis("99101", informe::kFecha));
@@ -234,7 +228,7 @@ TEST_P(Preparacion, DestinationModelHeaderFooterAndParameters) {
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(std::string(c.idioma) + "/" + c.destino + "/" + c.patologicos);
-    DatosInforme d;
+    DatosInforme d(*n_);
     d.SID = 99101;
     d.Fecha = 20240612;
     d.Imprime = std::make_unique<TDMImprime>(*n_);
@@ -288,7 +282,7 @@ TEST_P(Preparacion, PageMarginsInThousandthsOfThePage) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.margenes);
     pon(c.margenes);
-    DatosInforme d;
+    DatosInforme d(*n_);
     d.Html = std::make_unique<TVelorHTML>();
     d.Pdf = std::make_unique<TPdfBox>();
     producer::IniPDF(d, Pdf("margenes.pdf"));

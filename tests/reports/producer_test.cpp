@@ -22,19 +22,14 @@ class Productor : public informe::DemoInforme {
     DemoInforme::SetUp();
     if (IsSkipped()) return;
     Abre("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\n");
-    Nucleo = n_.get();
     n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
                      "SECCION2='-' AND SECCION3='-'",
                      false);
     files::ForceDirectories(s_->folder + "pdf");
   }
-  void TearDown() override {
-    Nucleo = nullptr;
-    DemoInforme::TearDown();
-  }
   std::string Informe(std::int64_t sid, const std::string& nombre, const std::string& password) {
     std::string r;
-    PdfInformeGlobal(sid, 20240612, ' ', false, "", s_->folder + "pdf/" + nombre, "N", "PRUEBA", false, "", password,
+    PdfInformeGlobal(*n_, sid, 20240612, ' ', false, "", s_->folder + "pdf/" + nombre, "N", "PRUEBA", false, "", password,
                      "", r);
     return r;
   }
@@ -138,12 +133,11 @@ TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
     n_->EjecutaQuery("UPDATE LOCAL SET LIBRE=:L WHERE BLOQUE='SISTEMA' AND ITEMS='GENERAL'", false,
                      {Param("L", StringReplace(general, "ENACcentro=LABDEMO", std::string("ENACcentro=") + c.enac, 0))});
     Abre("SQLNULO=-\r\nHayXdatos=S\r\n");
-    Nucleo = n_.get();
     n_->EjecutaQuery("UPDATE CABECERAS SET PARAMETROS=:P WHERE CODIGO='MC'", false, {Param("P", c.params)});
     n_->EjecutaQuery("UPDATE AVALOR SET STATUS='V' WHERE SID=99101 AND STATUS='I'", false);
     const std::string f = s_->folder + "pdf/acreditado.pdf";
     std::string r;
-    PdfInformeGlobal(99101, 20240612, ' ', true, "", f, "N", "PRUEBA", false, c.hoja, "", "", r);
+    PdfInformeGlobal(*n_, 99101, 20240612, ' ', true, "", f, "N", "PRUEBA", false, c.hoja, "", "", r);
     ASSERT_EQ(r, "*");
     const std::string t = fixtures::Run("pdftotext -f 1 -l 1 '" + f + "' -");
     for (const char* fondo : {"FONDO ACREDITADO", "FONDO OTRO", "FONDO WEB"})
@@ -189,7 +183,7 @@ TEST_P(Productor, AccreditationFooterOnTheFirstPageOfEachAnalysis) {
   n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='S' WHERE CODIGO='GOT'", false);
   const std::string f = s_->folder + "pdf/fechas.pdf";
   std::string r;
-  PdfInformeGlobal(99201, 20240612, ' ', false, "", f, "N", "PRUEBA", false, "", "", "20240605,", r);
+  PdfInformeGlobal(*n_, 99201, 20240612, ' ', false, "", f, "N", "PRUEBA", false, "", "", "20240605,", r);
   n_->EjecutaQuery("UPDATE PRUEBAS SET ACREDITADA='' WHERE CODIGO='GOT'", false);
   ASSERT_EQ(r, "*");
   const std::string info = fixtures::Run("pdfinfo '" + f + "' 2>&1");

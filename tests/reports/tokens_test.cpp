@@ -178,12 +178,12 @@ TEST_P(DemoInforme, TokenExternalLaboratoryByTestCodeForLinesWithSample) {
   struct Restaura {
     TNucleus& n;
     ~Restaura() {
-      ExternoFijo = false;
+      AjustesProceso.ExternoFijo = false;
       n.EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO=NULL WHERE CODIGO='GLU'", false);
     }
   } restaura{*n_};
   n_->EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO='Lab. referencia' WHERE CODIGO='GLU'", false);
-  ExternoFijo = true;
+  AjustesProceso.ExternoFijo = true;
   TDMImprime& b = Carga("99101");
   for (tResultado& r : n_->Resultados)
     if (r.PRUEBA == "GLU") {

@@ -28,15 +28,15 @@ class Verificacion : public informe::DemoInforme {
   void SetUp() override {
     DemoInforme::SetUp();
     if (IsSkipped()) return;
-    Nucleo = n_.get();
+    d_ = std::make_unique<DatosInforme>(*n_);
     n_->ACREDITADA.clear();
     for (int i = 0; i < 10; ++i) n_->Variables[80 + static_cast<std::size_t>(i)].clear();
     ASSERT_TRUE(n_->CargaAnalisis(kSid, informe::kFecha));
     // The demo's own script and records are left aside.
     n_->EjecutaQuery("DELETE FROM CheckInfo", false);
     n_->EjecutaQuery("DELETE FROM XPROCESOS WHERE PROCESO='CHECK2'", false);
-    d_.ConCheck = true;
-    d_.FicheroPDF = s_->folder + "informe.pdf";
+    d_->ConCheck = true;
+    d_->FicheroPDF = s_->folder + "informe.pdf";
     dir_ = s_->folder;
   }
   void TearDown() override {
@@ -44,8 +44,8 @@ class Verificacion : public informe::DemoInforme {
       n_->EjecutaQuery("DELETE FROM CheckInfo", false);
       n_->EjecutaQuery("DELETE FROM XPROCESOS WHERE PROCESO='CHECK2'", false);
     }
-    Nucleo = nullptr;
-    files::DeleteFile(d_.FicheroPDF);
+    if (d_) files::DeleteFile(d_->FicheroPDF);
+    d_.reset();
     DemoInforme::TearDown();
   }
   void Script(const std::string& s) {
@@ -55,7 +55,7 @@ class Verificacion : public informe::DemoInforme {
   // The report file: `pages` A4 pages written by the PDF box.
   void Pdf(int pages) {
     TPdfBox box;
-    box.FileName = d_.FicheroPDF;
+    box.FileName = d_->FicheroPDF;
     box.BeginDoc();
     for (int p = 1; p <= pages; ++p) {
       if (p > 1) box.NewPage();
@@ -68,7 +68,7 @@ class Verificacion : public informe::DemoInforme {
   }
   std::string Token() const { return SIDFECHACHECK(99101, 20240612); }
 
-  DatosInforme d_;
+  std::unique_ptr<DatosInforme> d_;
   std::string dir_;  // scratch files of the readers
 };
 
@@ -95,7 +95,7 @@ std::array<int, 4> Oscuros(const std::string& pdf, const std::string& dir, const
 TEST_P(Verificacion, RecordQrCodeAndPageStampsOnEveryPage) {
   Script(kScript);
   Pdf(3);
-  CalculaCheck(d_);
+  CalculaCheck(*d_);
   TStringList filas = Filas();
   ASSERT_EQ(filas.Count(), 1u) << filas.Text();
   const std::string guid = Rutinas::Extrae(filas[0], 3, '|');
@@ -103,13 +103,13 @@ TEST_P(Verificacion, RecordQrCodeAndPageStampsOnEveryPage) {
       << guid;
   EXPECT_EQ(filas[0], "99101|20240612|" + guid + "|<html><body>Informe 99101 verificado</body></html>\r\n");
   const std::string qr = "http://127.0.0.1:8080/cgi-bin/yrweb?ID=" + guid + "&K=\"" + Token() + "\"";
-  EXPECT_EQ(d_.TextoQR, qr);
-  EXPECT_EQ(d_.Paginas, 3);
-  for (int p = 1; p <= 3; ++p) EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, p, dir_), qr) << p;
+  EXPECT_EQ(d_->TextoQR, qr);
+  EXPECT_EQ(d_->Paginas, 3);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(fixtures::LeeQR(d_->FicheroPDF, p, dir_), qr) << p;
   // The default stamp: x 528, baseline 56 points below the top of the page
   // (841.89 points high, so 841 for the arithmetic).
   int stamps = 0;
-  for (const fixtures::Palabra& w : fixtures::Palabras(d_.FicheroPDF)) {
+  for (const fixtures::Palabra& w : fixtures::Palabras(d_->FicheroPDF)) {
     if (w.texto != cp1252::ToUtf8("Pág."_w)) continue;
     ++stamps;
     EXPECT_NEAR(w.xMin, 528, 1);
@@ -117,19 +117,19 @@ TEST_P(Verificacion, RecordQrCodeAndPageStampsOnEveryPage) {
     EXPECT_GT(w.yMax, 841.89 - 785);
   }
   EXPECT_EQ(stamps, 3);
-  const std::string texto = fixtures::Run("pdftotext -layout -f 2 -l 2 '" + d_.FicheroPDF + "' -");
+  const std::string texto = fixtures::Run("pdftotext -layout -f 2 -l 2 '" + d_->FicheroPDF + "' -");
   EXPECT_NE(texto.find(cp1252::ToUtf8("Pág. 2 de 3"_w)), std::string::npos) << texto;
-  EXPECT_NE(fixtures::Run("qpdf --check '" + d_.FicheroPDF + "' 2>&1").find("No syntax or stream encoding errors"),
+  EXPECT_NE(fixtures::Run("qpdf --check '" + d_->FicheroPDF + "' 2>&1").find("No syntax or stream encoding errors"),
             std::string::npos);
 
   // A later report of the analysis: the same row and guid, a new answer.
   Script("AUXCODE0 = 'http://x/?ID=' + AUXCODE1 + '&K='; text.add('segunda');");
   Pdf(1);
-  CalculaCheck(d_);
+  CalculaCheck(*d_);
   filas = Filas();
   ASSERT_EQ(filas.Count(), 1u) << filas.Text();
   EXPECT_EQ(filas[0], "99101|20240612|" + guid + "|segunda\r\n");
-  EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, 1, dir_), "http://x/?ID=" + guid + "&K=\"" + Token() + "\"");
+  EXPECT_EQ(fixtures::LeeQR(d_->FicheroPDF, 1, dir_), "http://x/?ID=" + guid + "&K=\"" + Token() + "\"");
 }
 
 TEST_P(Verificacion, StoredDocumentMergedAfterTheOwnPagesGetsItsStampsInPlace) {
@@ -139,14 +139,14 @@ TEST_P(Verificacion, StoredDocumentMergedAfterTheOwnPagesGetsItsStampsInPlace) {
   Pdf(2);
   const std::string guardado = dir_ + "guardado.pdf", unido = dir_ + "unido.pdf";
   files::WriteWhole(guardado, fixtures::PdfDosQAbiertos());
-  fixtures::Run("qpdf --empty --pages '" + d_.FicheroPDF + "' '" + guardado + "' -- '" + unido + "'");
-  ASSERT_TRUE(files::RenameFile(unido, d_.FicheroPDF));
-  d_.PaginasPropias = 2;
-  CalculaCheck(d_);
-  EXPECT_EQ(d_.Paginas, 3);
-  for (int p = 1; p <= 3; ++p) EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, p, dir_), d_.TextoQR) << p;
+  fixtures::Run("qpdf --empty --pages '" + d_->FicheroPDF + "' '" + guardado + "' -- '" + unido + "'");
+  ASSERT_TRUE(files::RenameFile(unido, d_->FicheroPDF));
+  d_->PaginasPropias = 2;
+  CalculaCheck(*d_);
+  EXPECT_EQ(d_->Paginas, 3);
+  for (int p = 1; p <= 3; ++p) EXPECT_EQ(fixtures::LeeQR(d_->FicheroPDF, p, dir_), d_->TextoQR) << p;
   int stamps = 0;
-  for (const fixtures::Palabra& w : fixtures::Palabras(d_.FicheroPDF)) {
+  for (const fixtures::Palabra& w : fixtures::Palabras(d_->FicheroPDF)) {
     if (w.texto != cp1252::ToUtf8("Pág."_w)) continue;
     ++stamps;
     EXPECT_NEAR(w.xMin, 528, 1) << w.pagina;
@@ -155,7 +155,7 @@ TEST_P(Verificacion, StoredDocumentMergedAfterTheOwnPagesGetsItsStampsInPlace) {
     EXPECT_LT(w.yMax - w.yMin, 12) << w.pagina;
   }
   EXPECT_EQ(stamps, 3);
-  const std::string texto = fixtures::Run("pdftotext -layout -f 3 -l 3 '" + d_.FicheroPDF + "' -");
+  const std::string texto = fixtures::Run("pdftotext -layout -f 3 -l 3 '" + d_->FicheroPDF + "' -");
   EXPECT_NE(texto.find(cp1252::ToUtf8("Pág. 3 de 3"_w)), std::string::npos) << texto;
 }
 
@@ -180,9 +180,9 @@ TEST_P(Verificacion, PositionsSizesAndStampFields) {
     Script(c.script);
     n_->ACREDITADA = c.acreditado ? "S" : "";
     Pdf(1);
-    CalculaCheck(d_);
-    EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, 1, dir_), "sin token");
-    const std::array<int, 4> b = Oscuros(d_.FicheroPDF, dir_ + "o", c.qr);
+    CalculaCheck(*d_);
+    EXPECT_EQ(fixtures::LeeQR(d_->FicheroPDF, 1, dir_), "sin token");
+    const std::array<int, 4> b = Oscuros(d_->FicheroPDF, dir_ + "o", c.qr);
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(b[i], c.qr[static_cast<std::size_t>(i)], 1) << i;
   }
   // Four stamps: a four-field stamp gets size 20, {p} and {t} replaced once,
@@ -191,61 +191,61 @@ TEST_P(Verificacion, PositionsSizesAndStampFields) {
   Script("AUXCODE0 = 'q'; AUXCODE6 = '100|700|Hoja {p}/{t} {p}|4'; AUXCODE7 = '300|800|Fuente|12|10';"
          "AUXCODE8 = 'abc|xyz|Abajo'; AUXCODE9 = '';");
   Pdf(2);
-  CalculaCheck(d_);
+  CalculaCheck(*d_);
   std::map<std::string, fixtures::Palabra> w;
-  for (const fixtures::Palabra& p : fixtures::Palabras(d_.FicheroPDF))
+  for (const fixtures::Palabra& p : fixtures::Palabras(d_->FicheroPDF))
     if (p.pagina == 2) w[p.texto] = p;
-  ASSERT_TRUE(w.count("2/2")) << fixtures::Run("pdftotext -f 2 -l 2 '" + d_.FicheroPDF + "' -");
+  ASSERT_TRUE(w.count("2/2")) << fixtures::Run("pdftotext -f 2 -l 2 '" + d_->FicheroPDF + "' -");
   EXPECT_TRUE(w.count("{p}"));
   EXPECT_NEAR(w["Hoja"].xMin, 100, 1);
   EXPECT_GT(w["Hoja"].yMax - w["Hoja"].yMin, 17);  // 20 points
   EXPECT_NEAR(w["Fuente"].xMin, 300, 1);
   EXPECT_LT(w["Fuente"].yMax - w["Fuente"].yMin, 12);
-  EXPECT_NE(fixtures::Run("pdffonts '" + d_.FicheroPDF + "'").find("Times-Roman"), std::string::npos);
+  EXPECT_NE(fixtures::Run("pdffonts '" + d_->FicheroPDF + "'").find("Times-Roman"), std::string::npos);
   EXPECT_EQ(w.count(cp1252::ToUtf8("Pág."_w)), 0u);  // the script's stamps replace the default
 }
 
 TEST_P(Verificacion, WithoutScriptOrCheckNothingIsWritten) {
   Pdf(2);
-  const std::string antes = files::ReadWhole(d_.FicheroPDF);
-  CalculaCheck(d_);  // no CHECK2 script
+  const std::string antes = files::ReadWhole(d_->FicheroPDF);
+  CalculaCheck(*d_);  // no CHECK2 script
   Script("   \r\n");
-  CalculaCheck(d_);  // an empty one
+  CalculaCheck(*d_);  // an empty one
   Script(kScript);
-  d_.ConCheck = false;
-  CalculaCheck(d_);
+  d_->ConCheck = false;
+  CalculaCheck(*d_);
   EXPECT_EQ(Filas().Count(), 0u);
-  EXPECT_EQ(files::ReadWhole(d_.FicheroPDF), antes);
-  EXPECT_EQ(d_.TextoQR, "");
+  EXPECT_EQ(files::ReadWhole(d_->FicheroPDF), antes);
+  EXPECT_EQ(d_->TextoQR, "");
 }
 
 TEST_P(Verificacion, BadScriptsTextsAndFilesKeepTheReportWhole) {
   // A script error: logged, the rest of the step runs with what it set.
   Script("AUXCODE0 = 'http://x/?ID=1&K='; html.add('antes'); AUXCODE6 = 1 +* ;");
   Pdf(1);
-  CalculaCheck(d_);
+  CalculaCheck(*d_);
   EXPECT_NE(s_->Log().find("Error: "), std::string::npos);
   ASSERT_EQ(Filas().Count(), 1u);
-  EXPECT_EQ(fixtures::LeeQR(d_.FicheroPDF, 1, dir_), "http://x/?ID=1&K=\"" + Token() + "\"");
+  EXPECT_EQ(fixtures::LeeQR(d_->FicheroPDF, 1, dir_), "http://x/?ID=1&K=\"" + Token() + "\"");
 
   // A QR text too long for any symbol: logged per page, the stamps still drawn.
   std::string largo = "AUXCODE0 = 'xxxxxxxxxx';";
   for (int i = 0; i < 9; ++i) largo += " AUXCODE0 = AUXCODE0 + AUXCODE0;";  // 5120 characters
   Script(largo);
   Pdf(2);
-  CalculaCheck(d_);
+  CalculaCheck(*d_);
   const std::string log = s_->Log();
   std::size_t n = 0;
   for (std::size_t p = 0; (p = log.find("error drawqrcode", p)) != std::string::npos; ++p) ++n;
   EXPECT_EQ(n, 2u);
-  EXPECT_NE(fixtures::Run("pdftotext '" + d_.FicheroPDF + "' -").find(cp1252::ToUtf8("Pág. 2 de 2"_w)),
+  EXPECT_NE(fixtures::Run("pdftotext '" + d_->FicheroPDF + "' -").find(cp1252::ToUtf8("Pág. 2 de 2"_w)),
             std::string::npos);
 
   // A damaged report file: logged, left as it was.
   Script(kScript);
-  files::WriteWhole(d_.FicheroPDF, "%PDF-1.4 roto");
-  CalculaCheck(d_);
-  EXPECT_EQ(files::ReadWhole(d_.FicheroPDF), "%PDF-1.4 roto");
+  files::WriteWhole(d_->FicheroPDF, "%PDF-1.4 roto");
+  CalculaCheck(*d_);
+  EXPECT_EQ(files::ReadWhole(d_->FicheroPDF), "%PDF-1.4 roto");
   EXPECT_NE(s_->Log().find("Error al sellar el informe"), std::string::npos);
 }
 
@@ -268,8 +268,7 @@ TEST_P(Verificacion, FirstPrintsInParallelMakeOneRowThatBothReportsCarry) {
         (void)!read(salida[0], &c, 1);
         TNucleus n("nucleus.ini");
         n.CargaAnalisis(kSid, informe::kFecha);
-        Nucleo = &n;
-        DatosInforme d;
+        DatosInforme d(n);
         d.ConCheck = true;
         d.FicheroPDF = s_->folder + "paralelo" + std::to_string(h) + ".pdf";
         TPdfBox box;
@@ -296,30 +295,30 @@ TEST_P(Verificacion, SignatureAndAFailedSignatureThatKeepsTheReport) {
   const char clave[] = "clave-de-prueba";
   const std::string pfx = fixtures::Certificado(dir_, "lab", "-legacy -certpbe PBE-SHA1-RC2-40", clave);
   Pdf(2);
-  d_.PFX = pfx;
-  d_.PFXPassword = clave;
-  d_.Razon = "Informe validado";
-  AjustaCertificado(d_);
-  const std::string sig = fixtures::Run("pdfsig -nocert '" + d_.FicheroPDF + "' 2>&1");
+  d_->PFX = pfx;
+  d_->PFXPassword = clave;
+  d_->Razon = "Informe validado";
+  AjustaCertificado(*d_);
+  const std::string sig = fixtures::Run("pdfsig -nocert '" + d_->FicheroPDF + "' 2>&1");
   EXPECT_NE(sig.find("Signature Field Name: First Name"), std::string::npos) << sig;
   EXPECT_NE(sig.find("Signature is Valid."), std::string::npos) << sig;
   EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
-  EXPECT_FALSE(files::FileExists(d_.FicheroPDF + ".bak"));
+  EXPECT_FALSE(files::FileExists(d_->FicheroPDF + ".bak"));
 
   Pdf(2);
-  const std::string antes = files::ReadWhole(d_.FicheroPDF);
-  d_.PFXPassword = "no es la clave";
-  AjustaCertificado(d_);
-  EXPECT_EQ(files::ReadWhole(d_.FicheroPDF), antes);
-  EXPECT_FALSE(files::FileExists(d_.FicheroPDF + ".bak"));
+  const std::string antes = files::ReadWhole(d_->FicheroPDF);
+  d_->PFXPassword = "no es la clave";
+  AjustaCertificado(*d_);
+  EXPECT_EQ(files::ReadWhole(d_->FicheroPDF), antes);
+  EXPECT_FALSE(files::FileExists(d_->FicheroPDF + ".bak"));
   const std::string log = s_->Log();
-  EXPECT_NE(log.find("Error 3 en fichero " + d_.FicheroPDF + "! (" + pfx + ")"), std::string::npos) << log;
+  EXPECT_NE(log.find("Error 3 en fichero " + d_->FicheroPDF + "! (" + pfx + ")"), std::string::npos) << log;
   EXPECT_EQ(log.find("no es la clave"), std::string::npos);
   EXPECT_EQ(log.find(clave), std::string::npos);
 
-  d_.PFX.clear();  // no certificate: nothing to do
-  AjustaCertificado(d_);
-  EXPECT_EQ(files::ReadWhole(d_.FicheroPDF), antes);
+  d_->PFX.clear();  // no certificate: nothing to do
+  AjustaCertificado(*d_);
+  EXPECT_EQ(files::ReadWhole(d_->FicheroPDF), antes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Verificacion, YR_BACKENDS);

@@ -27,14 +27,9 @@ BELOW = {
 # What a layer may include of a layer beside it: web, of reports, the report
 # producer's PdfInformeGlobal (reports/CMakeLists.txt: yr_reports_face).
 FACE = {("web", "reports/producer/PdfInforme.h")}
-# Includes against the order that exist today, each with its reason; to be
-# removed, not added to (an entry that no longer occurs fails the check).
-EXCEPTIONS = {
-    ("web/DMVeredadu.h", "reports/producer/DocumentoGuardado.h"):
-        "the stored-document rule PasaPDF64 lives in the report producer; it moves below both",
-    ("web/documents/Documento.cpp", "reports/builder/Imprime.h"):
-        "the page sets the report builder's global ValidaInforme; it becomes an argument",
-}
+# Includes against the order, each with its reason (an entry that no longer
+# occurs fails the check). There are none: keep it so.
+EXCEPTIONS = {}
 # Folders that may be named at the start of an include, besides the layers.
 OTHERS = {"tests", "bench"}
 

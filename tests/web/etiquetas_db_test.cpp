@@ -39,12 +39,8 @@ class EtiquetasBase : public testing::Test {
     TAccesoModulo::Ajustes(dm_).DirPlantillas = s_->folder;
     TAccesoModulo::Ajustes(dm_).DirPrograma = s_->folder;
     TAccesoModulo::Nucleus(dm_) = std::make_unique<TNucleus>("nucleus.ini");
-    Nucleo = TAccesoModulo::Nucleus(dm_).get();
   }
-  void TearDown() override {
-    TAccesoModulo::Nucleus(dm_).reset();
-    Nucleo = nullptr;
-  }
+  void TearDown() override { TAccesoModulo::Nucleus(dm_).reset(); }
   std::string Tag(const std::string& tag, const std::string& params = "") {
     return dm_.PageProducerHTMLTag(tag, TStringList(params));
   }

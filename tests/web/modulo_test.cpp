@@ -14,10 +14,7 @@ TEST(Modulo, EsCodigoLargo) {
     EXPECT_FALSE(EsCodigoLargo(bad)) << bad;
 }
 
-TEST(Modulo, PasaPDF64AndMD5) {
-  EXPECT_EQ(PasaPDF64("B64"), "B64");
-  EXPECT_EQ(PasaPDF64("B64JVBERi0=\r\n"), "%PDF-");
-  EXPECT_EQ(PasaPDF64("%PDF-1.4"), "%PDF-1.4");
+TEST(Modulo, MD5) {
   EXPECT_EQ(MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
   EXPECT_EQ(MD5("The quick brown fox jumps over the lazy dog"), "9E107D9D372BB6826BD81D3542A419D6");
 }

@@ -110,8 +110,8 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
     std::string resultado;
     try {
-      PdfInformeGlobal(f->sid, f->fecha, 'N', Sesion_.Usuario.ConLogo, "", pieza, Sesion_.Usuario.Completos, Sesion_.Usuario.IdLOPD,
-                       Sesion_.Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
+      PdfInformeGlobal(n, f->sid, f->fecha, 'N', Sesion_.Usuario.ConLogo, "", pieza, Sesion_.Usuario.Completos,
+                       Sesion_.Usuario.IdLOPD, Sesion_.Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
     } catch (const std::exception& e) {
       RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
       resultado.clear();
@@ -146,7 +146,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   {
     Piezas hecho{{lote}};  // not sent when its prints cannot be recorded
     firma.Firma(lote);
-    impresiones.Registra();
+    impresiones.Registra(n);
     hecho.ficheros.clear();
   }
   Respuesta_.FicheroEnvio = lote;

@@ -1,6 +1,7 @@
 // A document stored with an analysis (action PDF): the report right, the
 // analysis loaded, the access check of the session user, then the document's
 // bytes (Base64 or raw) sent as a file of its own.
+#include "foundation/DocumentoGuardado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
@@ -8,7 +9,6 @@
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "reports/builder/Imprime.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/lists/Listas.h"
@@ -40,8 +40,6 @@ void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba)
     TFila fila(n, "SELECT SID FROM ADATOS WHERE " + where, {Param("SID", sid), Param("FECHA", fecha)});
     if (!fila.Existe()) throw EMensajeWeb("Acceso denegado al análisis"_w);
   }
-  ValidaInforme = Sesion_.Usuario.Valida;
-
   RegLOG().Registra("doc: " + n.Seldocumento);
   std::string datos;
   {

@@ -6,9 +6,7 @@
 
 #include <string>
 
-namespace producer {
-
-// A stored document's bytes: "B64" and Base64 text decoded, else unchanged.
+// A stored document's bytes: text longer than three characters that begins
+// with "B64" (upper case) is logged as "es base64" and decoded from the
+// Base64 after it (rebase64c: CR and LF ignored); anything else unchanged.
 std::string PasaPDF64(const std::string& datos);
-
-}  // namespace producer
