@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -70,14 +71,14 @@ void TDMVEREDADU::Inicializa(bool cgi) {
     const TIniFile ini(files::BesideProgram(files::ChangeFileExt(exe, ".ini")));
     TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
     MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
-    ClaveAntigua = SameText(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N")), "S");
+    ClaveAntigua = banderas::EsS(UpperCase(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N"))));
     FallosPorDireccion = ini.ReadInteger("ACCESO", "FALLOSIP", 20);
     MinutosPorDireccion = ini.ReadInteger("ACCESO", "MINUTOSIP", 30);
     PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
     PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
     PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");
     const std::string catalogo = ini.ReadString("ACCESO", "CATALOGO", "S");
-    CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
+    CatalogoPublico = banderas::EmpiezaPorS(catalogo);
     for (int i = 0; i < 10; ++i) EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
   }
   // The data core opens the database that every query of the request shares;

@@ -1,5 +1,6 @@
 // The session user's profile: the web user's row, the group's parameters,
 // the access condition over the analyses, the rights and the defaults.
+#include "foundation/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -13,8 +14,6 @@ namespace {
 
 // Locked analyses are never shown.
 const char kBloqueo[] = "((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-
-bool EmpiezaPorS(const std::string& v) { return !v.empty() && v[0] == 'S'; }
 
 std::string ConBloqueo(const std::string& sqlwhere) {
   return sqlwhere.empty() ? std::string(" ") + kBloqueo : sqlwhere + " AND " + kBloqueo;
@@ -50,12 +49,12 @@ void TDMVEREDADU::ValidaDeGrupo(const std::string& comentario) {
 
 void TDMVEREDADU::DerechosDeGrupo() {
   const TStringList& p = ListaTrabajo;
-  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));
-  Usuario.VerConsulta = EmpiezaPorS(p.Values("CONSULTA"));
-  Usuario.VerEstado = EmpiezaPorS(p.Values("ESTADO"));
-  Usuario.VerMonitor = EmpiezaPorS(p.Values("MONITOR"));
-  Usuario.VerPeticiones = EmpiezaPorS(p.Values("PETICIONES"));
-  Usuario.VerCatalogo = EmpiezaPorS(p.Values("CATALOGO"));
+  Usuario.ImprimePDF = banderas::EmpiezaPorS(p.Values("IMPPDF"));
+  Usuario.VerConsulta = banderas::EmpiezaPorS(p.Values("CONSULTA"));
+  Usuario.VerEstado = banderas::EmpiezaPorS(p.Values("ESTADO"));
+  Usuario.VerMonitor = banderas::EmpiezaPorS(p.Values("MONITOR"));
+  Usuario.VerPeticiones = banderas::EmpiezaPorS(p.Values("PETICIONES"));
+  Usuario.VerCatalogo = banderas::EmpiezaPorS(p.Values("CATALOGO"));
   const std::string peticiones = p.Values("PETICIONES");
   Usuario.VerInformes = peticiones.empty() || peticiones[0] != 'I';
   Usuario.Directo = p.Values("DIRECTO");
@@ -98,7 +97,7 @@ void TDMVEREDADU::CargaUSR() {
     LeeGrupo(Usuario.Codigo, descripcion, comentario);
     Usuario.Descripcion = Usuario.DescGrupo = descripcion;
     Usuario.Condicion = ConBloqueo(ListaTrabajo.Values("SQLWHERE"));
-    Usuario.ConLogo = EmpiezaPorS(ListaTrabajo.Values("CONLOGO"));
+    Usuario.ConLogo = banderas::EmpiezaPorS(ListaTrabajo.Values("CONLOGO"));
     // The group's request-sheet models, as for its users: without them a
     // group that may place requests gets an empty model list and a blank sheet.
     Usuario.Modelo1 = ListaTrabajo.Values("MODELO1");
@@ -117,7 +116,7 @@ void TDMVEREDADU::CargaUSR() {
     Usuario.Modelo2 = ListaTrabajo.Values("MODELO2");
     Usuario.Modelo3 = ListaTrabajo.Values("MODELO3");
     Usuario.DemosL = ListaTrabajo.Values("DEMOSL");
-    Usuario.ImprimePDF = EmpiezaPorS(ListaTrabajo.Values("IMPPDF"));
+    Usuario.ImprimePDF = banderas::EmpiezaPorS(ListaTrabajo.Values("IMPPDF"));
     Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
   }
 }
@@ -155,16 +154,16 @@ void TDMVEREDADU::CargaUsuarioWeb() {
   if (condicion.size() >= 4 && SameText(condicion.substr(0, 4), "AND ")) condicion.erase(0, 4);
   RegLOG().Registra("condicion " + condicion);
   const std::string validaweb = p.Values("VALIDAWEB");
-  if (EmpiezaPorS(validaweb)) condicion += " AND " + Nucleus->global + "='W'";
+  if (banderas::EmpiezaPorS(validaweb)) condicion += " AND " + Nucleus->global + "='W'";
   RegLOG().Registra("completos " + Usuario.Completos);
   Usuario.Completos = Usuario.Completos == "X" || validaweb == "COMPLETOS" ? "S" : "";
   Usuario.Modelo1 = p.Values("MODELO1");
   Usuario.Modelo2 = p.Values("MODELO2");
   Usuario.Modelo3 = p.Values("MODELO3");
   Usuario.DemosL = p.Values("DEMOSL");
-  Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
-  Usuario.Propias = EmpiezaPorS(p.Values("PROPIAS"));
-  Usuario.ConLogo = EmpiezaPorS(p.Values("CONLOGO"));
+  Usuario.ImprimePDF = banderas::EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
+  Usuario.Propias = banderas::EmpiezaPorS(p.Values("PROPIAS"));
+  Usuario.ConLogo = banderas::EmpiezaPorS(p.Values("CONLOGO"));
   ValidaDeGrupo(comentario);
   if (!Usuario.Valida) condicion += " AND " + Nucleus->global + "<>'A'";
   Usuario.Condicion = condicion;

@@ -12,6 +12,7 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/SesionPerfil.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   if (cargado) {
     Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
     RegLOG().Registra("leido " + IntToStr(Usuario.Tipo));
-    Usuario.VerInformes = datos.Values("VERINFORMES") != "I";
-    Usuario.Valida = datos.Values("VALIDA") == "S";
-    Usuario.ConLogo = datos.Values("CONLOGO") == "S";
-    Usuario.Directo = datos.Values("DIRECTO");
+    sesion_perfil::Lee(datos, Usuario,
+                       sesion_perfil::kVerInformes | sesion_perfil::kValida | sesion_perfil::kConLogo |
+                           sesion_perfil::kDirecto);
   } else if (Carga(DirSesiones + "ANONIMO.", datos)) {
     anonimo = true;
     Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
@@ -128,19 +128,9 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   Usuario.Codigo = datos.Values("USR");
   Cita = StrToIntDef(datos.Values("CITA"), 0);
   Usuario.Descripcion = datos.Values("DESCUSR");
-  Usuario.Condicion = datos.Values("CONDICION");
-  Usuario.Completos = datos.Values("COMPLETOS");
-  Usuario.Grupo = datos.Values("GRUPO");
-  const std::string impreso = datos.Values("IMPRESO");
-  Usuario.ImprimePDF = !impreso.empty() && impreso[0] == 'S';
-  Usuario.DemosL = datos.Values("DEMOSL");
-  Usuario.Modelo1 = datos.Values("MODELO1");
-  Usuario.Modelo2 = datos.Values("MODELO2");
-  Usuario.Modelo3 = datos.Values("MODELO3");
-  const std::string propias = datos.Values("PROPIAS");
-  Usuario.Propias = !propias.empty() && propias[0] == 'S';
-  for (int i = 0; i < 10; ++i) Usuario.Demos[i] = datos.Values("DEMO" + IntToStr(i));
-  Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+  sesion_perfil::Lee(datos, Usuario,
+                     sesion_perfil::kImpreso | sesion_perfil::kAcceso | sesion_perfil::kDemos |
+                         sesion_perfil::kConLogo);
   if (!fechaOk) {
     estado = FormatoFecha;
     motivo = Format("Formato de fecha u hora incorrecto: %s %s", datos.Values("FECHA"),
@@ -197,45 +187,23 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
 
 bool TDMVEREDADU::GrabaSesion(const std::string& ip) {
   TStringList s = ClavesDeSesion(Usuario.Codigo, Usuario.Descripcion, ip);
-  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  put("IMPRESO", Usuario.ImprimePDF ? "S" : "");
-  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
-  put("CONDICION", Usuario.Condicion);
-  put("COMPLETOS", Usuario.Completos);
-  put("GRUPO", Usuario.Grupo);
-  put("DEMOSL", Usuario.DemosL);
-  put("MODELO1", Usuario.Modelo1);
-  put("MODELO2", Usuario.Modelo2);
-  put("MODELO3", Usuario.Modelo3);
-  put("PROPIAS", Usuario.Propias ? "S" : "");
-  for (int i = 0; i < 10; ++i) s.SetValue("DEMO" + IntToStr(i), Usuario.Demos[i]);
-  put("VALIDA", Usuario.Valida ? "S" : "");
-  put("CONLOGO", Usuario.ConLogo ? "S" : "");
-  put("DIRECTO", Usuario.Directo);
+  sesion_perfil::Escribe(Usuario, s);
   return EscribeSesion(s);
 }
 
 bool TDMVEREDADU::GrabaUso() {
   Usuario.SesionID = NuevaSesionID(ListaPID);
   TStringList s = ClavesDeSesion(ListaPID, ListaPID, Campos.Values("IP"));
-  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
   Usuario.ImprimePDF = true;
-  put("IMPRESO", "S");
-  put("VERINFORMES", Usuario.VerInformes ? "S" : "I");
-  if (Campos.Values("INTRANET") == "1") {
-    put("CONDICION", Usuario.Condicion);
-    put("COMPLETOS", Usuario.Completos);
-    put("GRUPO", Usuario.Grupo);
-    put("DEMOSL", Usuario.DemosL);
-    put("MODELO1", Usuario.Modelo1);
-    put("MODELO2", Usuario.Modelo2);
-    put("MODELO3", Usuario.Modelo3);
-    put("PROPIAS", Usuario.Propias ? "S" : "");
-  }
   Usuario.Valida = true;
-  put("VALIDA", "S");
-  put("CONLOGO", "S");
-  put("DIRECTO", Usuario.Directo);
+  // The file carries the letterhead mark; this request's user keeps its own.
+  TUSRWEB escrito = Usuario;
+  escrito.ConLogo = true;
+  // The intranet's patient logins keep the profile's access too.
+  const unsigned acceso = Campos.Values("INTRANET") == "1" ? sesion_perfil::kAcceso : 0u;
+  sesion_perfil::Escribe(escrito, s,
+                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | acceso | sesion_perfil::kValida |
+                             sesion_perfil::kConLogo | sesion_perfil::kDirecto);
   return EscribeSesion(s);
 }
 

@@ -6,11 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
 #include "web/DMVeredadu.h"
 #include "web/documents/Documentos.h"
 #include "web/lists/Listas.h"
@@ -34,9 +34,6 @@ bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas)
   }
   return !carpetas.empty();
 }
-
-std::string Escapa(const std::string& v) { return etiquetas::EscapaHTML(v); }
-
 
 }  // namespace documentos
 
@@ -72,7 +69,7 @@ std::string TDMVEREDADU::HazDirector() {
   std::sort(nombres.begin(), nombres.end(), std::greater<>());
   std::string r;
   for (const std::string& n : nombres)
-    r += "<tr><td><a href=\"../public/" + enlace + listas::Codifica(n) + "\">" + documentos::Escapa(n) +
+    r += "<tr><td><a href=\"../public/" + enlace + listas::Codifica(n) + "\">" + escapa::HTML(n) +
          "</a></td></tr>";
   return r;
 }

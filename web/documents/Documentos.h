@@ -10,7 +10,5 @@ namespace documentos {
 // A relative path of folders separated by "/" or "\": no empty name, no "."
 // or "..", no ":" nor control character. `carpetas` gets its folder names.
 bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas);
-// Text for HTML content or a quoted attribute: & < > " and ' escaped.
-std::string Escapa(const std::string& v);
 
 }  // namespace documentos
