@@ -113,7 +113,7 @@ bool WrittenBefore(const std::string& path, TDateTime dayStart) {
 
 namespace LOG {
 
-std::string BaseDeLog(const std::string& exePath, bool base4) {
+std::string BaseDeLog(const std::string& exePath) {
   std::string p = exePath;
   // Drop the extension of the executable's name (never a dot of a folder).
   const std::size_t slash = p.rfind('/');
@@ -121,9 +121,8 @@ std::string BaseDeLog(const std::string& exePath, bool base4) {
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) p.erase(dot);
   if (slash == std::string::npos) return p;
   const std::string lower = LowerCase(p);
-  const int nMarkers = base4 ? 4 : 5;
-  for (int i = 0; i < nMarkers; ++i) {
-    if (lower.find(kMarcadores[i]) == std::string::npos) continue;
+  for (const char* marcador : kMarcadores) {
+    if (lower.find(marcador) == std::string::npos) continue;
     // No drive letters here: the log tree starts at the root.
     p = "/log" + p;
     for (std::size_t k = 1; k < p.size(); ++k)
@@ -243,60 +242,3 @@ TLog& RegLOG() {
 }
 
 }  // namespace LOG
-
-namespace LOGBase {
-
-TLog::~TLog() { CierraLOG(); }
-
-void TLog::SetLogName(std::string_view name) {
-  CierraLOG();
-  fichero_ = Trim(name);
-}
-
-void TLog::SetIntervalo(int ms) {
-  CierraLOG();
-  intervalo_ = ms;
-}
-
-void TLog::CierraLOG() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
-
-void TLog::AbreLOG() {
-  if (fichero_.empty()) return;
-  const std::string name = DayFileName(fichero_, dia_);
-  if (!files::FileExists(name)) {
-    if (!CreateEmpty(name)) return;
-  } else if (WrittenBefore(name, dia_)) {
-    if (!files::DeleteFile(name) || !CreateEmpty(name)) return;
-  }
-  fd_ = OpenForAppend(name);
-}
-
-TDateTime TLog::Registra(std::string_view message) {
-  const TDateTime t = Now();
-  if (message.empty()) return t;
-  try {
-    if (DateOf(t) != dia_) {
-      CierraLOG();
-      dia_ = DateOf(t);
-    }
-    if (fd_ < 0) AbreLOG();
-    if (fd_ >= 0) WriteAll(fd_, LineOf(t, message));
-  } catch (...) {
-  }
-  return t;
-}
-
-TLog& RegLOG() {
-  static TLog log;
-  static const bool named = [] {
-    log.SetLogName(LOG::BaseDeLog(files::ProgramPath(), true));
-    return true;
-  }();
-  (void)named;
-  return log;
-}
-
-}  // namespace LOGBase

@@ -55,37 +55,8 @@ class TLog {
 // The one instance of the process; its base name follows the folder rule.
 TLog& RegLOG();
 // The base name that the folder rule gives for an executable path.
-std::string BaseDeLog(const std::string& exePath, bool base4 = false);
+std::string BaseDeLog(const std::string& exePath);
 
 }  // namespace LOG
-
-// The simpler logger of the remote query channel's database unit: same file
-// naming and line format; no rotation, purge or fallback files.
-namespace LOGBase {
-
-class TLog {
- public:
-  TLog() = default;
-  ~TLog();
-  TLog(const TLog&) = delete;
-  TLog& operator=(const TLog&) = delete;
-  const std::string& Fichero() const { return fichero_; }
-  void SetLogName(std::string_view name);
-  int Intervalo() const { return intervalo_; }
-  void SetIntervalo(int ms);  // closes an open file first
-  TDateTime Registra(std::string_view message);
-  void CierraLOG();
-
- private:
-  void AbreLOG();
-  std::string fichero_;
-  int intervalo_ = 600;
-  int fd_ = -1;
-  TDateTime dia_ = 0;
-};
-
-TLog& RegLOG();
-
-}  // namespace LOGBase
 
 using LOG::RegLOG;

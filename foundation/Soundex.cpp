@@ -1,29 +1,14 @@
 #include "foundation/Soundex.h"
 
+#include "foundation/Acentos.h"
 #include "platform/base/SysUtils.h"
 
 namespace soundex {
 
 namespace {
 
-constexpr unsigned char kEnye = 209;   // Ñ
-constexpr unsigned char kCedil = 199;  // Ç
-
-// Upper case of a to z and the accented Windows-1252 letters folded to their
-// base letter; `cedilla` is what Ç and ç become.
-unsigned char Pliega(unsigned char c, unsigned char cedilla) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
-  if (c == 159 || c == 221 || c == 253 || c == 255) return 'Y';
-  if ((c >= 192 && c <= 198) || (c >= 224 && c <= 230)) return 'A';
-  if (c == 199 || c == 231) return cedilla;
-  if ((c >= 200 && c <= 203) || (c >= 232 && c <= 235)) return 'E';
-  if ((c >= 204 && c <= 207) || (c >= 236 && c <= 239)) return 'I';
-  if (c == 208 || c == 240) return 'D';
-  if (c == 209 || c == 241) return kEnye;
-  if ((c >= 210 && c <= 214) || (c >= 242 && c <= 246)) return 'O';
-  if ((c >= 217 && c <= 220) || (c >= 249 && c <= 252)) return 'U';
-  return c;
-}
+using acentos::kCedilla;
+using acentos::kEnye;
 
 // Code of a letter inside a word; 0 for none (vowels, H).
 char Codigo(unsigned char c) {
@@ -54,7 +39,8 @@ std::string sndx(std::string_view name) {
   char previo = 0;  // code of the previous character, 0 for none
   for (const char ch : name) {
     if (key.size() >= 20) break;
-    unsigned char c = Pliega(static_cast<unsigned char>(ch), 'C');
+    unsigned char c = acentos::Pliega(static_cast<unsigned char>(ch));
+    if (c == kCedilla) c = 'C';  // the key codes Ç as C
     if (c == 'G') c = 'J';
     else if (c == 'V' || c == 'W') c = 'B';
     if (!((c >= 'A' && c <= 'Z') || c == kEnye)) {
@@ -83,8 +69,8 @@ std::string sndx2(std::string_view name) {
 std::string selector2(std::string_view name) {
   std::string r = " ";
   for (const char ch : name) {
-    unsigned char c = Pliega(static_cast<unsigned char>(ch), kCedil);
-    const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == kCedil || c == kEnye;
+    unsigned char c = acentos::Pliega(static_cast<unsigned char>(ch));
+    const bool keep = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == kCedilla || c == kEnye;
     if (!keep) c = ' ';
     if (c == ' ' && r.back() == ' ') continue;
     r += static_cast<char>(c);

@@ -199,68 +199,6 @@ std::string PoneComas(std::string_view text) {
   return "'" + StringReplace(text, "'", "''", rfReplaceAll) + "'";
 }
 
-std::string TrataHTML(std::string_view text) {
-  std::string r;
-  bool prevControl = true;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c < 32 && c != '\r') {
-      if (!prevControl) r += static_cast<char>(c);
-      prevControl = true;
-      ++i;
-      continue;
-    }
-    prevControl = false;
-    switch (c) {
-      case '\r':
-        r += "<BR>";
-        prevControl = true;
-        break;
-      case '"': r += "&quot;"; break;
-      case '&': r += "&amp;"; break;
-      case '>': r += "&gt;"; break;
-      case 160: r += "&nbsp;"; break;
-      case '<': {
-        const std::size_t close = text.find('>', i + 1);
-        const std::size_t stop = close == std::string_view::npos ? text.size() : close;
-        const std::string content = UpperCase(text.substr(i + 1, stop - i - 1));
-        std::string word = content.substr(0, content.find(' '));
-        const bool closing = !word.empty() && word[0] == '/';
-        if (closing) word.erase(0, 1);
-        if (word == "B" || word == "U" || word == "I" || word == "BR" || word == "SUB" ||
-            word == "SUP") {
-          // Only the bare tag goes out: attributes could carry script.
-          r += (closing ? "</" : "<") + word + ">";
-          i = stop + 1;
-          continue;
-        }
-        r += "&lt;";
-        break;
-      }
-      default:
-        r += static_cast<char>(c);
-    }
-    ++i;
-  }
-  return r;
-}
-
-std::string TrataPRE(std::string_view text) {
-  std::string r;
-  for (char ch : text) {
-    switch (static_cast<unsigned char>(ch)) {
-      case '"': r += "&quot;"; break;
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case 160: r += ' '; break;
-      default: r += ch;
-    }
-  }
-  return r;
-}
-
 std::string HazTD(std::string_view text, int width, int colour, bool header, char style) {
   std::string content = TrataHTML(text);
   if (content.empty()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/Escapado.h"
 #include "platform/text/StringList.h"
 
 namespace Tipos {
@@ -40,10 +41,8 @@ bool EsIdent(std::string_view text);
 char LetraNIF(std::string_view number);
 bool EsDNI(std::string_view text);
 
-// SQL and HTML
+// SQL and HTML (the escaping rules: foundation/Escapado.h)
 std::string PoneComas(std::string_view text);  // 'O''Neill'
-std::string TrataHTML(std::string_view text);
-std::string TrataPRE(std::string_view text);
 std::string HazTD(std::string_view text, int width, int colour, bool header, char style);
 
 // Demographic columns and sex

@@ -2,6 +2,7 @@
 // the start-up command and the system constants.
 #include <cstdlib>
 
+#include "foundation/Banderas.h"
 #include "foundation/Cft.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -20,8 +21,6 @@ std::string Entorno(const char* name, const char* def) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0' ? std::string(v) : std::string(def);
 }
-
-bool PrimeraS(const std::string& v) { return !v.empty() && v[0] == 'S'; }
 
 // "A,B@" and "A@,B" both become ",A@,B@".
 std::string NormalizaDoble(std::string v) {
@@ -96,18 +95,18 @@ void TNucleus::LeeAjustes(const std::string& settings, std::string& base) {
       if (TIPOINFORME.empty()) TIPOINFORME = "N";
       USADOS = v("USADOS");
       USAUNO = v("USAUNO");
-      NOIMPRIMIRPROVISIONAL = PrimeraS(v("NOIMPRIMIRPROVISIONAL"));
-      proceso.ExternoFijo = PrimeraS(v("ExternoFijo"));
+      NOIMPRIMIRPROVISIONAL = banderas::EmpiezaPorS(v("NOIMPRIMIRPROVISIONAL"));
+      proceso.ExternoFijo = banderas::EmpiezaPorS(v("ExternoFijo"));
       const std::string genvalor = v("GENVALORACTIVO");
       proceso.GENVALORACTIVO = genvalor.empty() || genvalor[0] != 'N';
       QUITARPREFIJOS = Trim(v("QUITARPREFIJOS"));
-      HayXdatos = PrimeraS(v("HayXdatos"));
+      HayXdatos = banderas::EmpiezaPorS(v("HayXdatos"));
       WEB = v("WEB");
       WEB1 = v("WEB1");
       BLOQUEO = v("BLOQUEO");
       INCI = Trim(v("INCI"));
       DOBLE = NormalizaDoble(Trim(v("DOBLE")));
-      USADECIMAL = Trim(v("USADECIMAL")) == "S";
+      USADECIMAL = banderas::EsS(Trim(v("USADECIMAL")));
       T3000 = v("T3000");
       proceso.DobleVal = Trim(v("DobleVal"));
       proceso.FechaVal = StrToIntDef(Trim(v("FechaVal")), 0);
@@ -119,7 +118,7 @@ void TNucleus::LeeAjustes(const std::string& settings, std::string& base) {
       if (!condicion.empty()) condicion = " " + condicion;
       global = v("global");
       RegLOG().Registra("Datglobal " + global);
-      PWDHASH = PrimeraS(v("PWDHASH"));
+      PWDHASH = banderas::EmpiezaPorS(v("PWDHASH"));
       DIAS = StrToIntDef(v("DIAS"), 0);
       inicial = v("inicial");
       RETRASO = StrToIntDef(v("RETRASO"), 0);

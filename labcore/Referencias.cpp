@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "foundation/Banderas.h"
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Format.h"
@@ -123,8 +124,6 @@ Aciertos BuscaInterpretacion(std::string_view sexo, std::string_view edad, std::
   return a;
 }
 
-bool EsSi(std::string_view opcion) { return !opcion.empty() && (opcion[0] == 'S' || opcion[0] == 's'); }
-
 // Formats with a configured pattern, or with the default one when the
 // configured pattern is empty or does not fit the arguments.
 template <typename... A>
@@ -149,8 +148,8 @@ struct OpcionesTexto {
 OpcionesTexto LeeOpciones(const TStringList* o) {
   OpcionesTexto op;
   if (!o) return op;
-  op.ponPatos = EsSi(o->Values("PONPATOS"));
-  op.primoCom = EsSi(o->Values("PRIMOCOM"));
+  op.ponPatos = banderas::EmpiezaPorSIgnorandoCaso(o->Values("PONPATOS"));
+  op.primoCom = banderas::EmpiezaPorSIgnorandoCaso(o->Values("PRIMOCOM"));
   op.factor = StrToFloatDef(o->Values("FACTOR"), 1);
   // More than 1e-5 away from 1; 1.00001 itself (whose binary difference from 1
   // comes out a hair above 1e-5) converts nothing.

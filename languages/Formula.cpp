@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "foundation/Acentos.h"
 #include "languages/FormulaParser.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
@@ -159,18 +160,8 @@ std::string selector(std::string_view text) {
   std::string r;
   r.reserve(t.size());
   for (const char ch : t) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 32);
-    if (c == 159 || c == 221 || c == 253 || c == 255) c = 'Y';
-    else if ((c >= 192 && c <= 198) || (c >= 224 && c <= 230)) c = 'A';
-    else if ((c >= 200 && c <= 203) || (c >= 232 && c <= 235)) c = 'E';
-    else if ((c >= 204 && c <= 207) || (c >= 236 && c <= 239)) c = 'I';
-    else if (c == 208 || c == 240) c = 'D';
-    else if ((c >= 210 && c <= 214) || (c >= 242 && c <= 246)) c = 'O';
-    else if ((c >= 217 && c <= 220) || (c >= 249 && c <= 252)) c = 'U';
-    else if (c == 231) c = 199;  // ç -> Ç
-    else if (c == 241) c = 209;  // ñ -> Ñ
-    else if (c < 32) c = ' ';
+    unsigned char c = acentos::Pliega(static_cast<unsigned char>(ch));
+    if (c < 32) c = ' ';
     if (c == ' ' && (r.empty() || r.back() == ' ')) continue;
     r += static_cast<char>(c);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -74,14 +75,14 @@ void TDMVEREDADU::Inicializa(bool cgi) {
     const TIniFile ini(files::BesideProgram(files::ChangeFileExt(exe, ".ini")));
     Ajustes_.TiempoSesion = ini.ReadInteger("ACCESO", "TIEMPO", 15);
     Ajustes_.MaxIntentos = ini.ReadInteger("ACCESO", "INTENTOS", 5);
-    Ajustes_.ClaveAntigua = SameText(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N")), "S");
+    Ajustes_.ClaveAntigua = banderas::EsS(UpperCase(Trim(ini.ReadString("ACCESO", "CLAVEANTIGUA", "N"))));
     Ajustes_.FallosPorDireccion = ini.ReadInteger("ACCESO", "FALLOSIP", 20);
     Ajustes_.MinutosPorDireccion = ini.ReadInteger("ACCESO", "MINUTOSIP", 30);
     Ajustes_.PaginaPrincipal = ini.ReadString("ACCESO", "PRINCIPAL", exe);
     Ajustes_.PaginaMenu = ini.ReadString("ACCESO", "MENU", "");
     Ajustes_.PaginaSalir = ini.ReadString("ACCESO", "SALIR", "");
     const std::string catalogo = ini.ReadString("ACCESO", "CATALOGO", "S");
-    Ajustes_.CatalogoPublico = !catalogo.empty() && catalogo[0] == 'S';
+    Ajustes_.CatalogoPublico = banderas::EmpiezaPorS(catalogo);
     for (int i = 0; i < 10; ++i) Ajustes_.EtiquetasDemos[i] = ini.ReadString("DEMOS", IntToStr(i), "");
   }
   // The data core opens the database that every query of the request shares;

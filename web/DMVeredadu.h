@@ -64,7 +64,7 @@ class EServicioNoDisponible : public Exception {
   EServicioNoDisponible();
 };
 
-class TDMVEREDADU : public TModuloPagina {
+class TDMVEREDADU final : public TModuloPagina {
  public:
   TDMVEREDADU();
   ~TDMVEREDADU();

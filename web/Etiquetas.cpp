@@ -16,22 +16,6 @@ namespace etiquetas {
 
 std::string Atributo(const std::string& text) { return Tipos::TrataPRE(text); }
 
-std::string EscapaHTML(const std::string& text) {
-  std::string r;
-  r.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      default: r += c;
-    }
-  }
-  return r;
-}
-
 std::string CierraSelect() { return "\r\n</select>"; }
 
 namespace {

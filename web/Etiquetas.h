@@ -29,9 +29,6 @@ std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas
 
 // Text for an attribute value written in double quotes.
 std::string Atributo(const std::string& text);
-// Text for HTML content, a quoted attribute or an HTML mail: & < > " and '
-// as character references.
-std::string EscapaHTML(const std::string& text);
 // The closing of a select of the database selects: CR LF and "</select>".
 std::string CierraSelect();
 

@@ -1,5 +1,6 @@
 // Page tags: request fields prepared for display ("<#_NAME key>"), the debug
 // table of the request, and the variables of the access-condition formulas.
+#include "foundation/Banderas.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -11,10 +12,6 @@
 #include "web/SesionId.h"
 
 namespace {
-
-bool EsSi(const std::string& v) {
-  return v == "S" || SameText(v, "SI") || AnsiSameText(v, "SÍ"_w);
-}
 
 std::string FilaDebug(const std::string& name, const std::string& value) {
   return Format("<tr><td>%s</td><td>%s</td></tr>", Tipos::TrataHTML(name), Tipos::TrataHTML(value)) + "\r\n";
@@ -50,7 +47,7 @@ std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas
   if (!clave.empty()) {
     std::string v = TStringList(peticion.Campos.Values(campo)).Values(clave);
     if (v.empty()) v = peticion.Campos.Values(clave);
-    if (EsSi(v)) v = "checked";
+    if (banderas::EsSOSi(v)) v = "checked";
     return Tipos::TrataHTML(v);
   }
   // A computed special field is markup of its own builder.

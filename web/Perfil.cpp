@@ -1,5 +1,6 @@
 // The session user's profile: the web user's row, the group's parameters,
 // the access condition over the analyses, the rights and the defaults.
+#include "foundation/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -13,8 +14,6 @@ namespace {
 
 // Locked analyses are never shown.
 const char kBloqueo[] = "((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-
-bool EmpiezaPorS(const std::string& v) { return !v.empty() && v[0] == 'S'; }
 
 std::string ConBloqueo(const std::string& sqlwhere) {
   return sqlwhere.empty() ? std::string(" ") + kBloqueo : sqlwhere + " AND " + kBloqueo;
@@ -50,12 +49,12 @@ void TDMVEREDADU::ValidaDeGrupo(const std::string& comentario) {
 
 void TDMVEREDADU::DerechosDeGrupo() {
   const TStringList& p = Sesion_.ListaTrabajo;
-  Sesion_.Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));
-  Sesion_.Usuario.VerConsulta = EmpiezaPorS(p.Values("CONSULTA"));
-  Sesion_.Usuario.VerEstado = EmpiezaPorS(p.Values("ESTADO"));
-  Sesion_.Usuario.VerMonitor = EmpiezaPorS(p.Values("MONITOR"));
-  Sesion_.Usuario.VerPeticiones = EmpiezaPorS(p.Values("PETICIONES"));
-  Sesion_.Usuario.VerCatalogo = EmpiezaPorS(p.Values("CATALOGO"));
+  Sesion_.Usuario.ImprimePDF = banderas::EmpiezaPorS(p.Values("IMPPDF"));
+  Sesion_.Usuario.VerConsulta = banderas::EmpiezaPorS(p.Values("CONSULTA"));
+  Sesion_.Usuario.VerEstado = banderas::EmpiezaPorS(p.Values("ESTADO"));
+  Sesion_.Usuario.VerMonitor = banderas::EmpiezaPorS(p.Values("MONITOR"));
+  Sesion_.Usuario.VerPeticiones = banderas::EmpiezaPorS(p.Values("PETICIONES"));
+  Sesion_.Usuario.VerCatalogo = banderas::EmpiezaPorS(p.Values("CATALOGO"));
   const std::string peticiones = p.Values("PETICIONES");
   Sesion_.Usuario.VerInformes = peticiones.empty() || peticiones[0] != 'I';
   Sesion_.Usuario.Directo = p.Values("DIRECTO");
@@ -98,7 +97,7 @@ void TDMVEREDADU::CargaUSR() {
     LeeGrupo(Sesion_.Usuario.Codigo, descripcion, comentario);
     Sesion_.Usuario.Descripcion = Sesion_.Usuario.DescGrupo = descripcion;
     Sesion_.Usuario.Condicion = ConBloqueo(Sesion_.ListaTrabajo.Values("SQLWHERE"));
-    Sesion_.Usuario.ConLogo = EmpiezaPorS(Sesion_.ListaTrabajo.Values("CONLOGO"));
+    Sesion_.Usuario.ConLogo = banderas::EmpiezaPorS(Sesion_.ListaTrabajo.Values("CONLOGO"));
     // The group's request-sheet models, as for its users: without them a
     // group that may place requests gets an empty model list and a blank sheet.
     Sesion_.Usuario.Modelo1 = Sesion_.ListaTrabajo.Values("MODELO1");
@@ -117,7 +116,7 @@ void TDMVEREDADU::CargaUSR() {
     Sesion_.Usuario.Modelo2 = Sesion_.ListaTrabajo.Values("MODELO2");
     Sesion_.Usuario.Modelo3 = Sesion_.ListaTrabajo.Values("MODELO3");
     Sesion_.Usuario.DemosL = Sesion_.ListaTrabajo.Values("DEMOSL");
-    Sesion_.Usuario.ImprimePDF = EmpiezaPorS(Sesion_.ListaTrabajo.Values("IMPPDF"));
+    Sesion_.Usuario.ImprimePDF = banderas::EmpiezaPorS(Sesion_.ListaTrabajo.Values("IMPPDF"));
     Sesion_.Usuario.UltimoAcceso = FormatDateTime("dd/mm/yyyy hh:nn", Now());
   }
 }
@@ -155,16 +154,16 @@ void TDMVEREDADU::CargaUsuarioWeb() {
   if (condicion.size() >= 4 && SameText(condicion.substr(0, 4), "AND ")) condicion.erase(0, 4);
   RegLOG().Registra("condicion " + condicion);
   const std::string validaweb = p.Values("VALIDAWEB");
-  if (EmpiezaPorS(validaweb)) condicion += " AND " + Nucleus->global + "='W'";
+  if (banderas::EmpiezaPorS(validaweb)) condicion += " AND " + Nucleus->global + "='W'";
   RegLOG().Registra("completos " + Sesion_.Usuario.Completos);
   Sesion_.Usuario.Completos = Sesion_.Usuario.Completos == "X" || validaweb == "COMPLETOS" ? "S" : "";
   Sesion_.Usuario.Modelo1 = p.Values("MODELO1");
   Sesion_.Usuario.Modelo2 = p.Values("MODELO2");
   Sesion_.Usuario.Modelo3 = p.Values("MODELO3");
   Sesion_.Usuario.DemosL = p.Values("DEMOSL");
-  Sesion_.Usuario.ImprimePDF = EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
-  Sesion_.Usuario.Propias = EmpiezaPorS(p.Values("PROPIAS"));
-  Sesion_.Usuario.ConLogo = EmpiezaPorS(p.Values("CONLOGO"));
+  Sesion_.Usuario.ImprimePDF = banderas::EmpiezaPorS(p.Values("IMPPDF"));  // also for the administrator
+  Sesion_.Usuario.Propias = banderas::EmpiezaPorS(p.Values("PROPIAS"));
+  Sesion_.Usuario.ConLogo = banderas::EmpiezaPorS(p.Values("CONLOGO"));
   ValidaDeGrupo(comentario);
   if (!Sesion_.Usuario.Valida) condicion += " AND " + Nucleus->global + "<>'A'";
   Sesion_.Usuario.Condicion = condicion;

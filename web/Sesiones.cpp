@@ -12,6 +12,7 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/SesionPerfil.h"
 
 namespace {
 
@@ -69,10 +70,9 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   if (cargado) {
     Sesion_.Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
     RegLOG().Registra("leido " + IntToStr(Sesion_.Usuario.Tipo));
-    Sesion_.Usuario.VerInformes = datos.Values("VERINFORMES") != "I";
-    Sesion_.Usuario.Valida = datos.Values("VALIDA") == "S";
-    Sesion_.Usuario.ConLogo = datos.Values("CONLOGO") == "S";
-    Sesion_.Usuario.Directo = datos.Values("DIRECTO");
+    sesion_perfil::Lee(datos, Sesion_.Usuario,
+                       sesion_perfil::kVerInformes | sesion_perfil::kValida | sesion_perfil::kConLogo |
+                           sesion_perfil::kDirecto);
   } else if (Carga(Ajustes_.DirSesiones + "ANONIMO.", datos)) {
     anonimo = true;
     Sesion_.Usuario.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
@@ -128,19 +128,9 @@ bool TDMVEREDADU::CaminoSesion(const std::string& ip, int& estado, std::string& 
   Sesion_.Usuario.Codigo = datos.Values("USR");
   Sesion_.Cita = StrToIntDef(datos.Values("CITA"), 0);
   Sesion_.Usuario.Descripcion = datos.Values("DESCUSR");
-  Sesion_.Usuario.Condicion = datos.Values("CONDICION");
-  Sesion_.Usuario.Completos = datos.Values("COMPLETOS");
-  Sesion_.Usuario.Grupo = datos.Values("GRUPO");
-  const std::string impreso = datos.Values("IMPRESO");
-  Sesion_.Usuario.ImprimePDF = !impreso.empty() && impreso[0] == 'S';
-  Sesion_.Usuario.DemosL = datos.Values("DEMOSL");
-  Sesion_.Usuario.Modelo1 = datos.Values("MODELO1");
-  Sesion_.Usuario.Modelo2 = datos.Values("MODELO2");
-  Sesion_.Usuario.Modelo3 = datos.Values("MODELO3");
-  const std::string propias = datos.Values("PROPIAS");
-  Sesion_.Usuario.Propias = !propias.empty() && propias[0] == 'S';
-  for (int i = 0; i < 10; ++i) Sesion_.Usuario.Demos[i] = datos.Values("DEMO" + IntToStr(i));
-  Sesion_.Usuario.ConLogo = datos.Values("CONLOGO") == "S";
+  sesion_perfil::Lee(datos, Sesion_.Usuario,
+                     sesion_perfil::kImpreso | sesion_perfil::kAcceso | sesion_perfil::kDemos |
+                         sesion_perfil::kConLogo);
   if (!fechaOk) {
     estado = FormatoFecha;
     motivo = Format("Formato de fecha u hora incorrecto: %s %s", datos.Values("FECHA"),
@@ -197,45 +187,23 @@ TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::strin
 
 bool TDMVEREDADU::GrabaSesion(const std::string& ip) {
   TStringList s = ClavesDeSesion(Sesion_.Usuario.Codigo, Sesion_.Usuario.Descripcion, ip);
-  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
-  put("IMPRESO", Sesion_.Usuario.ImprimePDF ? "S" : "");
-  put("VERINFORMES", Sesion_.Usuario.VerInformes ? "S" : "I");
-  put("CONDICION", Sesion_.Usuario.Condicion);
-  put("COMPLETOS", Sesion_.Usuario.Completos);
-  put("GRUPO", Sesion_.Usuario.Grupo);
-  put("DEMOSL", Sesion_.Usuario.DemosL);
-  put("MODELO1", Sesion_.Usuario.Modelo1);
-  put("MODELO2", Sesion_.Usuario.Modelo2);
-  put("MODELO3", Sesion_.Usuario.Modelo3);
-  put("PROPIAS", Sesion_.Usuario.Propias ? "S" : "");
-  for (int i = 0; i < 10; ++i) s.SetValue("DEMO" + IntToStr(i), Sesion_.Usuario.Demos[i]);
-  put("VALIDA", Sesion_.Usuario.Valida ? "S" : "");
-  put("CONLOGO", Sesion_.Usuario.ConLogo ? "S" : "");
-  put("DIRECTO", Sesion_.Usuario.Directo);
+  sesion_perfil::Escribe(Sesion_.Usuario, s);
   return EscribeSesion(s);
 }
 
 bool TDMVEREDADU::GrabaUso() {
   Sesion_.Usuario.SesionID = NuevaSesionID(Listado_.ListaPID);
   TStringList s = ClavesDeSesion(Listado_.ListaPID, Listado_.ListaPID, Peticion_.Campos.Values("IP"));
-  auto put = [&s](const char* k, const std::string& v) { s.SetValue(k, v); };
   Sesion_.Usuario.ImprimePDF = true;
-  put("IMPRESO", "S");
-  put("VERINFORMES", Sesion_.Usuario.VerInformes ? "S" : "I");
-  if (Peticion_.Campos.Values("INTRANET") == "1") {
-    put("CONDICION", Sesion_.Usuario.Condicion);
-    put("COMPLETOS", Sesion_.Usuario.Completos);
-    put("GRUPO", Sesion_.Usuario.Grupo);
-    put("DEMOSL", Sesion_.Usuario.DemosL);
-    put("MODELO1", Sesion_.Usuario.Modelo1);
-    put("MODELO2", Sesion_.Usuario.Modelo2);
-    put("MODELO3", Sesion_.Usuario.Modelo3);
-    put("PROPIAS", Sesion_.Usuario.Propias ? "S" : "");
-  }
   Sesion_.Usuario.Valida = true;
-  put("VALIDA", "S");
-  put("CONLOGO", "S");
-  put("DIRECTO", Sesion_.Usuario.Directo);
+  // The file carries the letterhead mark; this request's user keeps its own.
+  TUSRWEB escrito = Sesion_.Usuario;
+  escrito.ConLogo = true;
+  // The intranet's patient logins keep the profile's access too.
+  const unsigned acceso = Peticion_.Campos.Values("INTRANET") == "1" ? sesion_perfil::kAcceso : 0u;
+  sesion_perfil::Escribe(escrito, s,
+                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | acceso | sesion_perfil::kValida |
+                             sesion_perfil::kConLogo | sesion_perfil::kDirecto);
   return EscribeSesion(s);
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/Enteros.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -19,15 +20,7 @@ constexpr int kMaxCoordenada = 100000;
 // An item coordinate: non-numeric counts as 0, and values are bounded so
 // that scaling them never overflows.
 int Numero(const std::string& s, bool* valido = nullptr) {
-  const std::string t = Trim(s);
-  std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-  const bool ok = i < t.size() && t.find_first_not_of("0123456789", i) == std::string::npos;
-  if (valido) *valido = ok;
-  if (!ok) return 0;
-  long long v = 0;
-  for (; i < t.size() && v <= kMaxCoordenada; ++i) v = v * 10 + (t[i] - '0');
-  v = std::min<long long>(v, kMaxCoordenada);
-  return static_cast<int>(t[0] == '-' ? -v : v);
+  return static_cast<int>(enteros::LeeAcotado(s, kMaxCoordenada, valido));
 }
 
 // Items separated by CR LF or by the byte 254.

@@ -1,6 +1,7 @@
 // Styling, laying out and painting the runs of a rich-text document.
 #include <algorithm>
 
+#include "foundation/Enteros.h"
 #include "foundation/Log.h"
 #include "platform/base/Files.h"
 #include "platform/draw/Picture.h"
@@ -14,15 +15,7 @@ constexpr int kMaxValor = 100000;
 
 // A style parameter's number: an integer, bounded; anything else is 0.
 int Numero(const std::string& s, bool* valido = nullptr) {
-  const std::string t = Trim(s);
-  std::size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-  const bool ok = i < t.size() && t.find_first_not_of("0123456789", i) == std::string::npos;
-  if (valido) *valido = ok;
-  if (!ok) return 0;
-  long long v = 0;
-  for (; i < t.size() && v <= kMaxValor; ++i) v = v * 10 + (t[i] - '0');
-  v = std::min<long long>(v, kMaxValor);
-  return static_cast<int>(t[0] == '-' ? -v : v);
+  return static_cast<int>(enteros::LeeAcotado(s, kMaxValor, valido));
 }
 
 bool EsCodabar(const TFont& f) { return SameText(f.Name, "CODABAR"); }

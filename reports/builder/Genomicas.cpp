@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
@@ -16,21 +17,6 @@
 #include "reports/builder/Imprime.h"
 
 namespace {
-
-// Texts put into rich text are escaped, and lose what would split items.
-std::string EscapaXml(const std::string& v) {
-  std::string r;
-  for (char ch : v) {
-    switch (ch) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '\r': case '\n': case '\xFE': r += ' '; break;
-      default: r += ch;
-    }
-  }
-  return r;
-}
 
 // Every "[" + name + "]" (letter case ignored) replaced by the value.
 std::string Reemplaza(const std::string& texto, const std::string& marca, const std::string& valor, bool todas = true) {
@@ -298,11 +284,11 @@ std::string TDMImprime::HazGenomicas() {
         f.valor = !ids.codigo.empty() ? g.Codigo(ids.codigo) : g.Modelo(ids.modelo, "modelo");
         if (f.valor.find('[') != std::string::npos)
           for (const tResultado& res : Nucleo.Resultados)
-            f.valor = Reemplaza(f.valor, "[" + res.PRUEBA + "]", EscapaXml(res.VALOR));
+            f.valor = Reemplaza(f.valor, "[" + res.PRUEBA + "]", escapa::TextoRico(res.VALOR));
       }
     }
 
-    const std::string muestra = EscapaXml(f.muestra);
+    const std::string muestra = escapa::TextoRico(f.muestra);
     f.cabeza = Reemplaza(f.cabeza, "[MUESTRA]", muestra, false);
     const int h = XmlAlturaMaxima(f.cabeza);
     f.cabeza = xmlSumata(f.cabeza, "", cabeza);

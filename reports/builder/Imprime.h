@@ -351,9 +351,6 @@ std::string NombreCBID(const std::string& value);
 // A data text as a bare file name: letters, digits and '-' as they are, any
 // other byte as "_" and its two hex digits.
 std::string NombreSeguro(const std::string& value);
-// A data text inside a marker tag: what could end the tag, open another or
-// start an entity becomes an entity; control characters are dropped.
-std::string EscapaMarca(const std::string& text);
 // A data text placed into a template that the expander reads: its brackets
 // as entities, so that no data text is taken for a token.
 std::string SinTokens(const std::string& text);

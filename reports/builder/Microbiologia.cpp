@@ -1,6 +1,7 @@
 // Microbiology blocks of a report line: the germs isolated and the
 // sensitivity tables of its antibiogram, in the layout that the section's
 // ANTIBIOGRAMA parameter chooses, and the germ list of the result text.
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
@@ -126,14 +127,14 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
   const tAntibiograma& ab = Antibiograma;
   const int ng = ab.getNG(), na = ab.getNA();
   const bool multi = ng > 1;
-  const std::string clave = EscapaMarca(ItemActual->Clave);
+  const std::string clave = escapa::Marca(ItemActual->Clave);
   auto descripcion = [&](const std::string& d) { return SinTokens(Tipos::TrataHTML(MiraIdiomas(d))); };
   TParserPlantilla& p = PARSER.Plantilla();
   if (listaGermenes) {
     CierraTabla();
     p.Clear();
     for (int i = 1; i <= ng; ++i) {
-      std::string etiqueta = Format("<XG %s:%d=%s>%s</XG>", clave, i, EscapaMarca(ab.getCG(i)), descripcion(ab.getDG(i)));
+      std::string etiqueta = Format("<XG %s:%d=%s>%s</XG>", clave, i, escapa::Marca(ab.getCG(i)), descripcion(ab.getDG(i)));
       const std::string col = ab.getCOL(i);
       if (!col.empty()) {
         std::string cuenta = SinTokens(Tipos::TrataHTML(col));
@@ -183,7 +184,7 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
   for (int j = 1; j <= na; ++j) {
     if (!antibioticos[static_cast<std::size_t>(j) - 1]) continue;
     std::string fila = "<TR>" + Format("<TD BGCOLOR=\"#DDDDDD\"><XI %s:%d=%s>%s</XI></TD>", clave, j,
-                                       EscapaMarca(ab.getCA(j)), descripcion(ab.getDA(j)));
+                                       escapa::Marca(ab.getCA(j)), descripcion(ab.getDA(j)));
     for (int k = 1; k <= ng; ++k) {
       if (!germenes[static_cast<std::size_t>(k) - 1]) continue;
       const char* param = Cuenta(ab.getSEN(k, j)) ? ParametroLetra(ab.getSEN(k, j)) : nullptr;

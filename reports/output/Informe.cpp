@@ -1,6 +1,7 @@
 // The report driver: document head and foot, the walk over the report order
 // with section headers and footers, paragraph and page directives, and the
 // notes of an earlier print.
+#include "foundation/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -181,7 +182,7 @@ void TDMImprime::HazCabG() {
   CargaSector("", "", "");
   if (!ParametrosDestino.empty()) Parametros.SetText(ParametrosDestino);
   const std::string check = Parametros.Values("CHECK");
-  ConCheck = !check.empty() && check[0] == 'S';
+  ConCheck = banderas::EmpiezaPorS(check);
   Defectos.Clear();
   PonDefectos();
   for (std::size_t i = 0; i < Parametros.Count(); ++i) {

@@ -32,24 +32,6 @@ std::string NombreSeguro(const std::string& value) {
 
 std::string NombreCBID(const std::string& value) { return NombreSeguro(value) + ".bmp"; }
 
-std::string EscapaMarca(const std::string& text) {
-  std::string r;
-  for (char c : text) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&#39;"; break;
-      case '[': r += "&#91;"; break;
-      case ']': r += "&#93;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 32) r += c;
-    }
-  }
-  return r;
-}
-
 std::string SinTokens(const std::string& text) {
   std::string r;
   for (char c : text) {

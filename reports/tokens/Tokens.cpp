@@ -4,6 +4,7 @@
 // came from.
 #include <algorithm>
 
+#include "foundation/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -258,7 +259,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       // Requesting centres fill the demographic columns: the text goes
       // into the marker tag escaped, so it cannot end the tag or add markup.
       if (!a->demo[static_cast<std::size_t>(n)].empty())
-        origen += "=" + EscapaMarca(a->demo[static_cast<std::size_t>(n)]);
+        origen += "=" + escapa::Marca(a->demo[static_cast<std::size_t>(n)]);
       r = a->demos[static_cast<std::size_t>(n)];
     }
   } else if (t.size() == 7 && t.rfind("POLIZA", 0) == 0 && Digito(t[6])) {

@@ -928,6 +928,12 @@ ENGLISH = {"HB": "Haemoglobin|Photometric method", "HTO": "Haematocrit", "LEU": 
 # it held them all), then "(provisional)" while any printed result is
 # provisional.
 MODO_O_PROVISIONAL = "[MODO_INFORME][PROVISIONAL]"
+# The rule under the patient closes the header's table, as its last row: the
+# cell's padding keeps what a page begins with clear of it. A rule of its own
+# at the header's end draws half its line below the header, where a picture
+# that begins a page (the history graph pages) covers it: the rule would look
+# thinner on those pages than on the first.
+REGLA_CABECERA = "<TR><TD COLSPAN=2><HR></TD></TR></TABLE>"
 
 REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
@@ -938,8 +944,8 @@ REPORT_SECTIONS = {
                           "<CENTER><H2>[LABORATORIO]</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>Historia: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
-                          "<HR>",
+                          "<TR><TD>Análisis [ANALISIS] del [FECHA]</TD><TD>Informe " + MODO_O_PROVISIONAL + "</TD></TR>",
+                          REGLA_CABECERA,
                           "<!--ZENTA /CAB-->",
                           "<!--FIRMAPDF-->"]),
         "PIE": crlf(["<BR><CENTER><SMALL>Fin del informe [ANALISIS]</SMALL></CENTER>"]),
@@ -996,8 +1002,8 @@ REPORT_ISECCION = [
                           "<CENTER><H2>Clinical Laboratory</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Patient: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>History: [HISTORIA]</TD></TR>",
-                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report " + MODO_O_PROVISIONAL + "</TD></TR></TABLE>",
-                          "<HR>",
+                          "<TR><TD>Analysis [ANALISIS] of [FECHA]</TD><TD>Report " + MODO_O_PROVISIONAL + "</TD></TR>",
+                          REGLA_CABECERA,
                           "<!--ZENTA /CAB-->",
                           # Only over tests that an earlier print held.
                           "[?PRUEBASELIMINADAS=\"\":SINELIMINADAS]"
@@ -1078,6 +1084,10 @@ def report_showcase(today):
 # QUORVEN/INGLES, the common header and footer heights (GENMODELO -1), and a
 # test printed with the template [CBID sid] (a Code 39 barcode of the SID).
 # Registered at 09:00 of the analysis day; only --today decides the rows.
+# The molecular pages follow the document's foot, each on a page of its own:
+# the analysis is of the report area "molecular biology" (DEMO7 MOL), whose
+# destination keeps the page header and leaves the end mark to the last
+# molecular page, so that the report ends after its last block.
 
 MOL_LOGO = base64.b64decode(
     "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/"
@@ -1106,7 +1116,8 @@ MOL_FOOTER = crlf([
     "fir=*|400,25,360,20||0|#<doc><right>Facultativo: Dra. Núñez</right></doc>"])
 MOL_PAGE = crlf([
     "an=*|60,20,700,40||0|#<doc><p><b>Anexo</b>: interpretación del resultado de la PCR</p></doc>",
-    "an2=*|60,70,700,40||0|#<doc><p>Los genes E y RdRp se amplifican en la misma reacción.</p></doc>"])
+    "an2=*|60,70,700,40||0|#<doc><p>Los genes E y RdRp se amplifican en la misma reacción.</p></doc>",
+    "fin=*|60,120,700,20||0|#<doc><center><font size=16>Fin del informe 99301</font></center></doc>"])
 
 
 def molecular_showcase(today):
@@ -1120,17 +1131,26 @@ def molecular_showcase(today):
                        "FNAC": 19850704, "QUIEN": "ADMISION", "PWD": "DEMO20", "EXTRA0": "",
                        "EXTRAS": crlf(["0=DNI"]), "CENTRO": "C01",
                        "ALTA": ts(day - datetime.timedelta(days=5), 8), "BAJA": LIVE}
+    # Printed once, by its own template, under the PCR in the microbiology table.
     yield "PRUEBAS", {"CODIGO": "MOLCB", "DESCRIPCION": "Identificación del análisis", "CLASE": "1",
-                      "MUESTRA": "", "SELECCIONABLE": "N", "SECCION1": "-", "SECCION2": "-", "SECCION3": "-",
+                      "MUESTRA": "", "SELECCIONABLE": "N", "SECCION1": "MIC", "SECCION2": "-", "SECCION3": "-",
                       "ITEMS": "", "UNIDADES": "", "TITULO": "Identificación del análisis", "DECIMALES": 0,
-                      "IMPRESO": "1", "GRUPO": 210,
+                      "IMPRESO": "0", "GRUPO": 210,
                       "IMPRESION": "<P>[DESCRIPCION]: [CBID sid]</P><P>Validado por: [FIRMA_NOMBRE]</P>",
                       "ORDEN": 2100, "ACREDITADA": "", "RESPUESTA": 1, "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
+    yield "CODIGOS", {"BLOQUE": "DEMO7", "CODIGO": "MOL", "DESCRIPCION": "Biología molecular"}
+    yield "DESTINOS", {"CODIGO": "MOLECULAR", "MODELO": "MOLECULAR", "ORDEN": 10,
+                       "PARAMETROS": crlf(["CONDICION=DEMO7=MOL"])}
+    # No header of its own (the root section's stands); a footer that prints
+    # nothing in place of the root section's end mark.
+    yield "CABECERAS", {"CODIGO": "MOLECULAR", "CABECERA": "",
+                        "PIE": "<!-- el fin del informe va en la última página molecular -->", "PARAMETROS": ""}
     yield "ANAGRAMAS", {"CODIGO": "MOLLOGO", "TIPO": "JPG", "DESCRIPCION": "Logotipo de biología molecular",
                         "ANAGRAMA": MOL_LOGO, "ANCHO": 32, "ALTO": 16, "ESCALA": 100}
     yield "ADATOS", {"SID": 99301, "FECHA": fecha, "PID": "900030", "PRUEBAS": "+COV2PCR\\+MOLCB\\",
                      "GLOBAL": "A", "QUIEN": "ADMISION", "DEMO0": "C01", "DEMO1": "M002", "DEMO2": "AP",
-                     "DEMO3": "N", "DEMO4": "PET0099301", "DEMOS": crlf(["0=Centro de Salud Norte", "IDIOMA="]),
+                     "DEMO3": "N", "DEMO4": "PET0099301", "DEMO7": "MOL",
+                     "DEMOS": crlf(["0=Centro de Salud Norte", "7=Biología molecular", "IDIOMA="]),
                      "CENTRO": "C01", "FEXTRACCION": fecha, "FECHAUX": "", "BLOQUEADO": "0", "COMANA": "",
                      "ESTADO": "V", "PREVISTA": fecha, "VALIDADA": 0, "COMPLETADA": 0, "ALTA": alta, "BAJA": LIVE}
     for k, (code, value) in enumerate((("COV2PCR", "NEGATIVO"), ("MOLCB", "99301"))):

@@ -144,33 +144,6 @@ TEST_F(LogFixture, FolderRule) {
   EXPECT_EQ(LOG::BaseDeLog("prog.exe"), "prog");
 }
 
-TEST_F(LogFixture, SimpleLoggerOfTheQueryChannel) {
-  LOGBase::TLog log;
-  log.SetLogName(dir + "log/base");
-  log.Registra("uno");
-  log.Registra("");
-  EXPECT_EQ(Read("log/BASE_7.LOG"), "10:15:02.005 -> uno\r\n");
-  LOGBase::TLog lost;
-  lost.SetLogName(dir + "nofolder/base");
-  EXPECT_NO_THROW(lost.Registra("se pierde"));
-  EXPECT_EQ(lost.Fichero(), dir + "nofolder/base");  // no alternate name, no fallback file
-  EXPECT_EQ(Read("KibLog.txt"), "<none>");
-}
-
-TEST_F(LogFixture, SimpleLoggerIntervalClosesItsFile) {
-  LOGBase::TLog log;
-  EXPECT_EQ(log.Intervalo(), 600);
-  log.SetLogName(dir + "log/base");
-  log.Registra("uno");  // the file stays open: other writers are kept out
-  LOGBase::TLog other;
-  other.SetLogName(dir + "log/base");
-  other.Registra("fuera");
-  log.SetIntervalo(100);  // closes the file
-  EXPECT_EQ(log.Intervalo(), 100);
-  other.Registra("dentro");
-  EXPECT_EQ(Read("log/BASE_7.LOG"), "10:15:02.005 -> uno\r\n10:15:02.005 -> dentro\r\n");
-}
-
 TEST_F(LogFixture, AlternateNameKeepsTheFolder) {
   // Only the file name is cut at its first "_": a folder with "_" in its
   // name (the installation folders have one) keeps the log where it was.

@@ -2,8 +2,10 @@
 """The demo site's report PDFs read back page by page, as a laboratory doctor
 reads them: no text under the verification QR code or the page stamp, the
 patient identified on every page, one heading per section run and none left
-alone at a page's foot, plausible values with their range printed once, and
-readable chart pages. Page images of the reports go to BUILD/artefacts/.
+alone at a page's foot, plausible values with their range printed once,
+readable chart pages, a molecular report that ends after its last block and
+a page header whose rule is alike on every page. Page images of the reports
+go to BUILD/artefacts/.
 
     informes_demo_test.py SOURCE BUILD
 """
@@ -21,10 +23,11 @@ sys.path.insert(0, os.path.join(SOURCE, "bench"))
 from sitio_demo import SitioDemo  # noqa: E402
 # The reports looked at: several sections and accredited tests, the report
 # blocks, a long check-up, the charts, nothing to report, a molecular page;
-# mode G of the history patient and of the chart patient, who has no history.
+# mode G of the history patient, of the chart patient, who has no history,
+# and of an analysis whose graphs run to several pages.
 INFORMES = [("99101", ""), ("99401", ""), ("99005", ""), ("99601", ""), ("99102", ""), ("99003", ""),
-            ("99301", ""), ("99610", "G"), ("99601", "G")]
-IMAGENES = ("99101", "99401", "99005", "99601", "99301", "99610G", "99601G")
+            ("99301", ""), ("99610", "G"), ("99601", "G"), ("99401", "G")]
+IMAGENES = ("99101", "99401", "99005", "99601", "99301", "99610G", "99601G", "99401G")
 # Further reports whose page images go to BUILD/artefacts/ (their newest date):
 # stored documents, the dosing calendar, the check-up with a "<" value, the
 # portal patient's analysis, the English ones.
@@ -318,6 +321,33 @@ def _numero(valor):
         return False
 
 
+def regla_de_cabecera(pdf, work):
+    """Per page, the ink of the header rule along its length: in a 300 dpi
+    grey rendering, the darkness summed over the rule's rows of page 1 (and
+    two rows either side), every 4 pixels from end to end of the rule."""
+    base = os.path.join(work, "regla")
+    for f in os.listdir(work):
+        if f.startswith("regla-"):
+            os.remove(os.path.join(work, f))
+    run("pdftoppm", "-r", "300", "-gray", pdf, base)
+    hojas = []
+    for f in sorted(f for f in os.listdir(work) if f.startswith("regla-")):
+        with open(os.path.join(work, f), "rb") as h:
+            campos = h.read().split(maxsplit=4)
+        hojas.append((int(campos[1]), int(campos[2]), campos[4]))
+    w, h, pix = hojas[0]
+    # The rule: the first rows in the top third dark over most of the width.
+    filas = [y for y in range(h // 3) if sum(1 for v in pix[y * w:(y + 1) * w] if v < 128) > 0.6 * w]
+    if not filas:
+        return []
+    filas = [y for y in filas if y - filas[0] < 12]
+    medio = pix[filas[0] * w:(filas[0] + 1) * w]
+    x0 = next(x for x in range(w) if medio[x] < 128)
+    x1 = max(x for x in range(w) if medio[x] < 128)
+    banda = range(filas[0] - 2, filas[-1] + 3)
+    return [[sum(255 - p[y * w + x] for y in banda) for x in range(x0 + 4, x1 - 4, 4)] for _, _, p in hojas]
+
+
 def _igual(palabra, v):
     try:
         return abs(float(palabra) - v) < 1e-9
@@ -479,11 +509,11 @@ def main():
             if sid == "99102":
                 check("¡Nada que informar!" in texto and "COMPLETO" not in texto,
                       "99102: nothing to report under a header that does not call it complete")
-            if sid == "99601" and not tipo:
+            if (sid, tipo) == ("99601", ""):
                 ancho = barra_rango(pdf, work)
                 check(ancho >= 12, "99601: the range bars are %d pixels wide at 72 dpi" % ancho)
                 check("Fórmula leucocitaria (%)" in texto, "99601: the pie chart has its title")
-            if sid == "99401":
+            if (sid, tipo) == ("99401", ""):
                 # The ultrasound is a picture, not a box of one grey.
                 niveles = imagen_mas_variada(pdf, work, 320, 240)
                 check(niveles >= 64, "99401: the ultrasound picture has %d grey levels" % niveles)
@@ -492,6 +522,14 @@ def main():
                       "%s: history graph pages under the report's page header" % nombre)
                 historias = fotos(pdf, work, 640, 480)
                 sin_historia = texto.count("sin resultados anteriores")
+                # The header rule is drawn alike on every page, also where a
+                # page begins with a graph's picture.
+                reglas = regla_de_cabecera(pdf, work)
+                distintas = [n for n, r in enumerate(reglas[1:], 2)
+                             if len(r) != len(reglas[0]) or max(abs(a - b) for a, b in zip(r, reglas[0])) > 60]
+                check(len(reglas) == len(pags) and len(reglas[0]) > 300 and not distintas,
+                      "%s: the header rule alike on its %d pages (unlike page 1 on %s)"
+                      % (nombre, len(reglas), distintas))
             if sid == "99610" and tipo == "G":
                 oscuros = [oscuros_bajo_el_eje(*f) for f in historias]
                 check(len(oscuros) == 2 and min(oscuros) > 100 and sin_historia == 0,
@@ -509,6 +547,19 @@ def main():
             if sid == "99101":
                 check(len(pags) <= 2, "99101: %d pages" % len(pags))
             if sid == "99301":
+                # One report: each block once, in order, the end mark after
+                # the last of them, on the last page.
+                bloques = ("Microbiología", "Identificación del análisis", "Detección de SARS-CoV-2 por RT-PCR",
+                           "Anexo", "Fin del informe")
+                donde = {b: [(n, min(w.y0 for w in l)) for n, (_, lines) in enumerate(pags, 1) for l in lines
+                             if texto_linea(l).startswith(b)] for b in bloques}
+                veces = {b: len(v) for b, v in donde.items()}
+                check(all(v == 1 for v in veces.values()), "99301: each block once %s" % veces)
+                orden = [donde[b][0] for b in bloques if donde[b]]
+                check(orden == sorted(orden) and donde["Fin del informe"][-1:] == [max(orden)]
+                      and max(orden)[0] == len(pags),
+                      "99301: blocks in order, 'Fin del informe' after the last, on the last of its %d pages %s"
+                      % (len(pags), donde))
                 # The molecular block's last line is centred under its justified paragraph.
                 todas = [l for _, lines in pags for l in lines]
                 control = [l for l in todas if texto_linea(l).startswith("Control interno")]

@@ -41,7 +41,8 @@ TEST_P(DemoInforme, DocumentHeadIsTheRootHeaderWithItsTokens) {
       "<TD>Historia: <XP PID>900010</XP></TD></TR>\r\n"_w
       "<TR><TD>Análisis <XA SID=99101>99101</XA> del <XA FECHA=20240612>12/Jun/2024</XA></TD>"_w
       // A provisional result: the report is headed provisional.
-      "<TD>Informe ORIGINAL&nbsp;(provisional)</TD></TR></TABLE>\r\n<HR>\r\n<!--ZENTA /CAB-->\r\n"_w
+      "<TD>Informe ORIGINAL&nbsp;(provisional)</TD></TR>\r\n"_w
+      "<TR><TD COLSPAN=2><HR></TD></TR></TABLE>\r\n<!--ZENTA /CAB-->\r\n"_w
       "<X1>\r\n<CENTER><H3>Hematología</H3></CENTER><BR>\r\n</X1>\r\n"_w);
   EXPECT_EQ(doc.substr(0, cabeza.size()), cabeza);
   const std::string pie = "<BR><CENTER><SMALL>Fin del informe <XA SID=99101>99101</XA></SMALL></CENTER>\r\n\r\n"
@@ -205,7 +206,8 @@ TEST_P(DemoInforme, NothingToReportDocument) {
                      "<TABLE WIDTH=\"100%\"><TR><TD>Paciente: <XP APELLIDOS>MARÍN SOLER</XP>, <XP NOMBRE>ROSA</XP></TD>"_w
                      "<TD>Historia: <XP PID>900010</XP></TD></TR>\r\n"_w
                      "<TR><TD>Análisis <XA SID=99102>99102</XA> del <XA FECHA=20240612>12/Jun/2024</XA></TD>"_w
-                     "<TD>Informe ORIGINAL</TD></TR></TABLE>\r\n<HR>\r\n<!--ZENTA /CAB-->\r\n"_w
+                     "<TD>Informe ORIGINAL</TD></TR>\r\n"_w
+                     "<TR><TD COLSPAN=2><HR></TD></TR></TABLE>\r\n<!--ZENTA /CAB-->\r\n"_w
                      "<CENTER><H1><XX>¡Nada que informar!</XX></H1></CENTER>\r\n"_w
                      "<BR><CENTER><SMALL>Fin del informe <XA SID=99102>99102</XA></SMALL></CENTER>\r\n\r\n"_w
                      "</BODY>\r\n</HTML>\r\n"_w));
@@ -217,7 +219,7 @@ TEST_P(DemoInforme, EnglishReportPrintedBefore) {
   const std::string doc = Informe("99103");
   EXPECT_TRUE(Contiene(doc, "<CENTER><H2>Clinical Laboratory</H2></CENTER>\r\n"));
   EXPECT_TRUE(Contiene(doc, "<TD>History: <XP PID>900010</XP></TD>"));
-  EXPECT_TRUE(Contiene(doc, "<TD>Report EXTENDED</TD></TR></TABLE>"));
+  EXPECT_TRUE(Contiene(doc, "<TD>Report EXTENDED</TD></TR>\r\n"));
   EXPECT_TRUE(Contiene(doc, "<P>Print 2; tests no longer requested:  UREA </P>"));
   EXPECT_TRUE(Contiene(doc, "<CENTER><H3>Haematology</H3></CENTER>"));
   EXPECT_TRUE(Contiene(doc, "<xx>Test</xx>"));

@@ -1,6 +1,7 @@
 // The save of the web group form: validation in order (the last failing rule
 // gives the message), the access condition and the list filters checked and
 // turned into SQL, and the group's parameters written as one line per key.
+#include "foundation/Banderas.h"
 #include "foundation/Crc32.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -75,7 +76,7 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     if (descripcion.empty()) mensaje = "Descripción obligatoria"_w;
     if (clave != clave2) mensaje = "Las claves no coinciden";
     if (condicion.empty()) mensaje = "Condición de Acceso a Análisis Obligatoria"_w;
-    if (!peticiones.empty() && peticiones[0] == 'S') {
+    if (banderas::EmpiezaPorS(peticiones)) {
       if (Linea(Peticion_.Campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";
       if (Linea(Peticion_.Campos.Values("MODELO2")).empty()) mensaje = "Modelo de Volante Obligatorio";
     }

@@ -1,6 +1,7 @@
 // The dispatch table of a group (action GRUPOINI): the analyses of a day
 // (BTNACC), or the table rebuilt from the group's analyses of the last 100
 // days (BTNINI).
+#include "foundation/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
@@ -33,10 +34,10 @@ std::string TDMVEREDADU::VueltaEnvios(const std::string& grupo) const {
   const bool admin = Sesion_.Usuario.Tipo == 1;
   std::string r = "<form method=\"post\" action=\"yrweb\"><p>";
   r += "<input type=\"hidden\" name=\"ACCION\" value=\"" + std::string(admin ? "GRUPO" : "MENU") + "\">";
-  r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Peticion_.Campos.Values("SESIONID")) + "\">";
-  r += "<input type=\"hidden\" name=\"ACCIONID\" value=\"" + documentos::Escapa(Peticion_.Campos.Values("ACCIONID")) + "\">";
+  r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(Peticion_.Campos.Values("SESIONID")) + "\">";
+  r += "<input type=\"hidden\" name=\"ACCIONID\" value=\"" + escapa::HTML(Peticion_.Campos.Values("ACCIONID")) + "\">";
   if (admin)
-    r += "<input type=\"hidden\" name=\"CODIGO\" value=\"" + documentos::Escapa(grupo) +
+    r += "<input type=\"hidden\" name=\"CODIGO\" value=\"" + escapa::HTML(grupo) +
          "\"><input type=\"hidden\" name=\"MODO\" value=\"MODIFICAR\">";
   return r + "<button type=\"submit\">" + (admin ? "Volver al grupo" : "Volver al menú"_w) + "</button></p></form>";
 }
@@ -68,7 +69,7 @@ void TDMVEREDADU::IniEnvios() {
   if (tipo == "BTNACC" && fecha == 0) {
     // A day that does not read lists nothing: the page says why.
     r += "<p class=\"error\">" +
-         documentos::Escapa(fechaTexto.empty() ? "Escriba el día como dd/mm/aaaa"_w : AvisoFechaIlegible(fechaTexto)) +
+         escapa::HTML(fechaTexto.empty() ? "Escriba el día como dd/mm/aaaa"_w : AvisoFechaIlegible(fechaTexto)) +
          "</p>";
   } else if (tipo == "BTNACC") {
     // The demographic columns that the site names, under their names (as the
@@ -82,7 +83,7 @@ void TDMVEREDADU::IniEnvios() {
     RegLOG().Registra(sql);
     r += "<table class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">";
     r += "<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td>"_w;
-    for (int i : demos) r += "<td>" + documentos::Escapa(Trim(Ajustes_.EtiquetasDemos[static_cast<std::size_t>(i)])) + "</td>";
+    for (int i : demos) r += "<td>" + escapa::HTML(Trim(Ajustes_.EtiquetasDemos[static_cast<std::size_t>(i)])) + "</td>";
     r += "</tr>";
     TFila f(n, n.LimitaFilas(sql, kMaxDia), {Param("FECHA", fecha)});
     int k = 0;
@@ -90,10 +91,10 @@ void TDMVEREDADU::IniEnvios() {
       r += std::string("<tr class=\"") + (k % 2 == 0 ? "impar" : "par") + "\">";
       r += "<td align=\"right\">" + IntToStr(f.Numero("SID")) + "</td>";
       r += "<td align=\"right\">" + FechaToStr(static_cast<int>(f.Numero("FECHA"))) + "</td>";
-      for (int i : demos) r += "<td>" + documentos::Escapa(f.Texto("DEMO" + IntToStr(i))) + "</td>";
+      for (int i : demos) r += "<td>" + escapa::HTML(f.Texto("DEMO" + IntToStr(i))) + "</td>";
       r += "</tr>";
     }
-    if (k == 0) r += "<tr><td colspan=\"" + IntToStr(static_cast<int>(demos.size()) + 2) + "\">" + documentos::Escapa("Ningún análisis del día "_w + FechaToStr(fecha)) + "</td></tr>";
+    if (k == 0) r += "<tr><td colspan=\"" + IntToStr(static_cast<int>(demos.size()) + 2) + "\">" + escapa::HTML("Ningún análisis del día "_w + FechaToStr(fecha)) + "</td></tr>";
     r += "</table>";
   } else if (tipo == "BTNINI") {
     // The whole rebuild happens at once: a request made at the same time

@@ -44,7 +44,7 @@ TSimple::TSimple(const std::string& ajustes) {
   for (int i = 1; i <= n; ++i) {
     const std::string pieza = Tipos::ExtraeCampo(inicial, i, '|');
     if (pieza.empty()) break;
-    LOGBase::RegLOG().Registra("Sql :" + pieza);
+    RegLOG().Registra("Sql :" + pieza);
     try {
       inicio_->SetSQL(pieza);
       inicio_->ExecSQL();
@@ -59,7 +59,7 @@ TSimple::~TSimple() {
   try {
     SoloLecturaFin();
   } catch (const std::exception& e) {
-    LOGBase::RegLOG().Registra(std::string("ROLLBACK: ") + e.what());
+    RegLOG().Registra(std::string("ROLLBACK: ") + e.what());
   }
   lectura_.reset();
   inicio_.reset();

@@ -6,11 +6,11 @@
 #include <system_error>
 #include <vector>
 
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
 #include "web/documents/Documentos.h"
 #include "web/lists/Listas.h"
 
@@ -33,8 +33,6 @@ bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas)
   }
   return !carpetas.empty();
 }
-
-std::string Escapa(const std::string& v) { return etiquetas::EscapaHTML(v); }
 
 // The group's folder is a relative path of folders inside the site's
 // published folder (public/), the only place the web server serves files
@@ -67,7 +65,7 @@ std::string HazDirector(const std::string& directo, const std::string& dirProgra
   std::sort(nombres.begin(), nombres.end(), std::greater<>());
   std::string r;
   for (const std::string& n : nombres)
-    r += "<tr><td><a href=\"../public/" + enlace + listas::Codifica(n) + "\">" + documentos::Escapa(n) +
+    r += "<tr><td><a href=\"../public/" + enlace + listas::Codifica(n) + "\">" + escapa::HTML(n) +
          "</a></td></tr>";
   return r;
 }

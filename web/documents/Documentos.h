@@ -10,8 +10,6 @@ namespace documentos {
 // A relative path of folders separated by "/" or "\": no empty name, no "."
 // or "..", no ":" nor control character. `carpetas` gets its folder names.
 bool EsRutaRelativa(const std::string& ruta, std::vector<std::string>& carpetas);
-// Text for HTML content or a quoted attribute: & < > " and ' escaped.
-std::string Escapa(const std::string& v);
 // The rows of the group's published folder (tag DIR): `directo` is the
 // group's folder inside public/ of the program's folder `dirPrograma`.
 std::string HazDirector(const std::string& directo, const std::string& dirPrograma);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "foundation/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -68,7 +69,7 @@ std::string Relleno(std::string s, std::size_t ancho, char c, bool izquierda) {
 // position; the page's script posts it with the session fields, so that the
 // session id never lands in a URL.
 std::string Enlace(const std::string& programa, const std::string& pid, int pos, bool siguiente) {
-  return "<a href=\"" + programa + "?accion=EVOLUCION&amp;pid=" + documentos::Escapa(listas::Codifica(pid)) +
+  return "<a href=\"" + programa + "?accion=EVOLUCION&amp;pid=" + escapa::HTML(listas::Codifica(pid)) +
          "&amp;pos=" + IntToStr(pos) + "\" onclick=\"return paginaEvolucion(this)\"><img src=\"../public/images/" +
          (siguiente ? "aright.png" : "aleft.png") + "\" width=32 border=0 alt=\"" +
          (siguiente ? "Análisis anteriores"_w : "Análisis más recientes"_w) + "\"></a>";
@@ -98,7 +99,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
         return PageProducerHTMLTag(tag, p);
       }) +
       "<form id=\"sesion\" method=\"post\" action=\"" + files::ExtractFileName(files::ProgramPath()) +
-      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + documentos::Escapa(Sesion_.Usuario.SesionID) +
+      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(Sesion_.Usuario.SesionID) +
       "\"></form><main><br>";
   bool propia = true;  // the page's start above is kept (not a whole page from the template)
 
@@ -161,10 +162,10 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     const std::string antes = pos > 0 ? Enlace(programa, pid, std::max(0, pos - kColumnas), false) : "";
     const std::string despues =
         pos + kColumnas < total ? "&nbsp; &nbsp; &nbsp; " + Enlace(programa, pid, pos + kColumnas, true) : "";
-    plantilla = Reemplaza(plantilla, "[APE1]", documentos::Escapa(ape1));
-    plantilla = Reemplaza(plantilla, "[APE2]", documentos::Escapa(ape2));
-    plantilla = Reemplaza(plantilla, "[NOMBRE]", documentos::Escapa(nombre));
-    plantilla = Reemplaza(plantilla, "[PID]", documentos::Escapa(pid));
+    plantilla = Reemplaza(plantilla, "[APE1]", escapa::HTML(ape1));
+    plantilla = Reemplaza(plantilla, "[APE2]", escapa::HTML(ape2));
+    plantilla = Reemplaza(plantilla, "[NOMBRE]", escapa::HTML(nombre));
+    plantilla = Reemplaza(plantilla, "[PID]", escapa::HTML(pid));
     plantilla = Reemplaza(plantilla, "[FECHA]", FormatDateTime("dd/mm/yyyy hh:nn", Now()));
     plantilla = Reemplaza(plantilla, "[ANTES]", antes);
     plantilla = Reemplaza(plantilla, "[DESPUES]", despues);
@@ -172,7 +173,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       // The template is the whole page: the session form goes inside its body.
       const std::string forma = "<form id=\"sesion\" method=\"post\" action=\"" + programa +
                                 "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" +
-                                documentos::Escapa(Sesion_.Usuario.SesionID) + "\"></form>";
+                                escapa::HTML(Sesion_.Usuario.SesionID) + "\"></form>";
       const std::size_t body = UpperCase(plantilla).find("<BODY");
       const std::size_t fin = body == std::string::npos ? std::string::npos : plantilla.find('>', body);
       if (fin != std::string::npos) plantilla.insert(fin + 1, forma);
@@ -180,7 +181,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     }
     pagina += plantilla;
   } else {
-    pagina += "<h2>Informe Evolución</h2>\r\n Nº Historia <b>"_w + documentos::Escapa(pid) + "</b>" +
+    pagina += "<h2>Informe Evolución</h2>\r\n Nº Historia <b>"_w + escapa::HTML(pid) + "</b>" +
               "<table width=95% border=1 cellspacing=0 cellspadding=0><tr class=cabeza><th>Prueba</th>";
   }
 
@@ -192,7 +193,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     std::string cabeza = IntToStr(a.sid);
     if (!demote.empty()) {
       const std::string v = TStringList(a.demos).Values(demote);
-      if (!v.empty()) cabeza = documentos::Escapa(v);
+      if (!v.empty()) cabeza = escapa::HTML(v);
     }
     pagina += "<th align=center>" + cabeza + "<br>" + FechaToStr(a.fecha) + "</th>";
     TFila fila(n,
@@ -255,7 +256,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       if (EstaPendiente(r.status)) {
         texto = "Pendiente";
       } else {
-        texto = documentos::Escapa(r.valor);
+        texto = escapa::HTML(r.valor);
         const char flag = Tipos::EsPato(sexo, PonEdad(IntToStr(r.fecha), fnac), r.valor, d.items);
         if (EsMarcado(flag)) texto = "<b class=rojo>" + texto + "</b>";
       }
@@ -285,7 +286,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       TFila fila(n, sqlS, p);
       if (fila.Existe()) desc = fila.Texto("DESCRIPCION");
     }
-    return secciones.emplace(clave, documentos::Escapa(desc)).first->second;
+    return secciones.emplace(clave, escapa::HTML(desc)).first->second;
   };
   auto Codigo = [&](const std::string& c) { return c == vacio ? std::string() : c; };
 
@@ -311,7 +312,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
     a2 = s2;
     a3 = s3;
     pagina += std::string(k % 2 == 0 ? "<tr class=tres>" : "<tr class=dos>") + "<th align=left class=cabeza>" +
-              documentos::Escapa(d.descripcion) + (f.muestra.empty() ? "" : "<br>" + documentos::Escapa(f.muestra)) +
+              escapa::HTML(d.descripcion) + (f.muestra.empty() ? "" : "<br>" + escapa::HTML(f.muestra)) +
               "</th>" + f.celdas + "</tr>";
     ++k;
   }

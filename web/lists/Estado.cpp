@@ -8,6 +8,7 @@
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
+#include "web/lists/EstadoAnalisis.h"
 #include "web/lists/Listas.h"
 
 namespace {
@@ -22,22 +23,6 @@ std::string Icono(const char* nombre, const std::string& alt) {
 std::string Marca(const char* nombre, const std::string& alt = {}) {
   return std::string("<img src=\"") + kImagenes + nombre + "\" title=\"\" alt=\"" + alt + "\">";
 }
-
-bool Pendiente(char c) {
-  return c == 'D' || c == 'F' || c == 'P' || c == 'R' || c == 'd' || c == 'r';
-}
-bool Informado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || c == 'y'; }
-
-// The results of an analysis counted by the first letter of their status.
-struct Recuento {
-  long total = 0, pendientes = 0, informados = 0;
-  void Cuenta(const std::string& st, long veces = 1) {
-    total += veces;
-    const char c = st.empty() ? ' ' : st[0];
-    if (Pendiente(c)) pendientes += veces;
-    if (Informado(c)) informados += veces;
-  }
-};
 
 void ImagenDeEstado(char letra, std::string& imagen) {
   switch (letra) {
@@ -54,9 +39,9 @@ char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& 
   char letra;
   if (Listado_.ListaRemota) {
     RegLOG().Registra(" estado " + remoto);
-    letra = remoto == "1" ? 'N' : remoto == "2" ? 'P' : remoto == "3" ? 'C' : remoto == "4" ? 'I' : '-';
+    letra = estado_analisis::LetraRemota(remoto);
   } else {
-    Recuento r;
+    estado_analisis::Recuento r;
     if (const listas::Precarga::Estados* leidos = Listado_.Precargados.EstadosDe(sid, fecha)) {
       for (const auto& [st, veces] : *leidos) r.Cuenta(st, veces);
     } else {
@@ -68,7 +53,7 @@ char TDMVEREDADU::CalculaEstado(std::int64_t sid, int fecha, const std::string& 
       consulta::Cierra cierra{q};
       for (q.Open(); !q.Eof(); q.Next()) r.Cuenta(q.FieldByName("STATUS").AsString());
     }
-    letra = r.pendientes == r.total ? 'N' : r.informados == r.total ? 'I' : r.pendientes > 0 ? 'P' : 'C';
+    letra = r.Letra();
   }
   ImagenDeEstado(letra, imagen);
   return letra;

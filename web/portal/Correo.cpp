@@ -1,5 +1,6 @@
 // The portal's mail: a mail description (name=value lines, then "texto:"
 // and the HTML body) sent through the mail layer.
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -143,9 +144,9 @@ bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email,
   Reemplaza(cabeza, "[DNI]", dni1);
   Reemplaza(cabeza, "[EMAIL]", e);
   Reemplaza(cabeza, "[CONF]", c);
-  Reemplaza(cuerpo, "[DNI]", portal::Escapa(dni1));
-  Reemplaza(cuerpo, "[EMAIL]", portal::Escapa(e));
-  Reemplaza(cuerpo, "[CONF]", portal::Escapa(c));
+  Reemplaza(cuerpo, "[DNI]", escapa::HTML(dni1));
+  Reemplaza(cuerpo, "[EMAIL]", escapa::HTML(e));
+  Reemplaza(cuerpo, "[CONF]", escapa::HTML(c));
   // A description that names no recipient sends nothing: no mail went.
   if (Trim(TStringList(cabeza).Values("a")).empty()) {
     RegLOG().Registra("Correo del portal sin destinatario: no se envía"_w);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/Claves.h"
+#include "foundation/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -14,6 +15,8 @@
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/SesionPerfil.h"
+#include "web/lists/EstadoAnalisis.h"
 #include "web/lists/Listas.h"
 #include "web/portal/Portal.h"
 #include "web/remote/Eventos.h"
@@ -78,19 +81,13 @@ std::string SinServicioRemoto() {
 }  // namespace
 
 char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
-  long total = 0, pendientes = 0, informados = 0;
+  estado_analisis::Recuento r;
   TFila f(*Nucleus, "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + Nucleus->T3000,
           {Param("SID", sid), Param("FECHA", fecha)});
   for (; f.Existe(); f.Siguiente()) {
-    const std::string st = f.Texto("STATUS");
-    const char c = st.empty() ? ' ' : st[0];
-    ++total;
-    if (std::string("DFPRdr").find(c) != std::string::npos) ++pendientes;
-    if (std::string("HIYiy").find(c) != std::string::npos) ++informados;
+    r.Cuenta(f.Texto("STATUS"));
   }
-  if (pendientes == total) return 'N';
-  if (informados == total) return 'I';
-  return pendientes > 0 ? 'P' : 'C';
+  return r.Letra();
 }
 
 std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
@@ -149,10 +146,11 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   Sesion_.Usuario.Codigo = dni;
   Sesion_.Usuario.SesionID = NuevaSesionID(dni);
   TStringList s = ClavesDeSesion(dni, nombre, Peticion_.IPCliente);
-  s.SetValue("IMPRESO", "S");
-  s.SetValue("VERINFORMES", "S");
-  s.SetValue("VALIDA", "S");
-  s.SetValue("CONLOGO", "S");
+  TUSRWEB paciente;  // prints, sees and validates its reports, with the letterhead
+  paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
+  sesion_perfil::Escribe(paciente, s,
+                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | sesion_perfil::kValida |
+                             sesion_perfil::kConLogo);
   if (!EsSesionValida(Sesion_.Usuario.SesionID) || !EscribeSesion(s)) {
     // The attempt stays counted and the page is that of a wrong password:
     // no answer tells a right password from a wrong one.
@@ -221,14 +219,14 @@ std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::str
     } else if (estado == 'B') {
       enlace = "<td>&nbsp;</td>";
     } else {
-      enlace = "<td><a href=\"" + portal::Escapa(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
-               portal::Escapa(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + portal::Escapa(sesion) +
+      enlace = "<td><a href=\"" + escapa::HTML(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
+               escapa::HTML(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + escapa::HTML(sesion) +
                "\" target=_BLANK>" + ImagenInforme(IntToStr(a.sid), FechaToStr(a.fecha)) + "</a></td>";
     }
     std::string celdas;
     const TStringList demos(a.demos);
     for (const std::string& n : numeros)
-      if (EsNatural(n)) celdas += "<td>" + portal::Escapa(demos.Values(n)) + "</td>";
+      if (EsNatural(n)) celdas += "<td>" + escapa::HTML(demos.Values(n)) + "</td>";
     filas += Fila(i % 2 ? "impar" : "par", Imagen(estado), IntToStr(a.sid), FechaToStr(a.fecha), celdas + enlace);
   }
   return filas;
@@ -258,24 +256,23 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
       return r.substr(b, c == std::string::npos ? std::string::npos : c - b);
     };
     const std::string fingreso = campo(0).substr(0, 8), referencia = campo(1), estado = campo(3);
-    const std::string imagen = Imagen(estado == "1" ? 'N' : estado == "2" ? 'P' : estado == "3" ? 'C'
-                                      : estado == "4" ? 'I' : ' ');
+    const std::string imagen = Imagen(estado_analisis::LetraRemota(estado));
     std::int64_t ref = 0, ingreso = 0;
     const bool numerico = TryStrToInt64(referencia, ref) && TryStrToInt64(fingreso, ingreso);
     std::string enlace = "<td>-</td>";
     if (numerico)
-      enlace = "<td><a href=\"" + portal::Escapa(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
-               portal::Escapa(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + portal::Escapa(centro) +
-               "&SESSION=" + portal::Escapa(sesion) + "\" target=_BLANK>" +
-               ImagenInforme(portal::Escapa(referencia), FechaToStr(static_cast<int>(ingreso))) + "</a></td>";
+      enlace = "<td><a href=\"" + escapa::HTML(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
+               escapa::HTML(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + escapa::HTML(centro) +
+               "&SESSION=" + escapa::HTML(sesion) + "\" target=_BLANK>" +
+               ImagenInforme(escapa::HTML(referencia), FechaToStr(static_cast<int>(ingreso))) + "</a></td>";
     std::string celdas;
     bool primero = true;
     for (const std::string& n : numeros) {
       if (!EsNatural(n)) continue;
-      celdas += primero ? "<td>" + portal::Escapa(nombre) + "</td>" : "<td></td>";
+      celdas += primero ? "<td>" + escapa::HTML(nombre) + "</td>" : "<td></td>";
       primero = false;
     }
-    filas += Fila("", imagen, portal::Escapa(referencia), FechaToStr(static_cast<int>(ingreso)), celdas + enlace);
+    filas += Fila("", imagen, escapa::HTML(referencia), FechaToStr(static_cast<int>(ingreso)), celdas + enlace);
   }
   return filas;
 }

@@ -1,4 +1,3 @@
-#include "web/Etiquetas.h"
 #include "web/portal/Portal.h"
 
 #include "foundation/Base64.h"
@@ -51,8 +50,6 @@ bool Comprueba(const std::string& material, const std::string& g) {
   return Clave(material, g.substr(1, kSal)) == g.substr(kSal + 2);
 }
 }  // namespace
-
-std::string Escapa(const std::string& texto) { return etiquetas::EscapaHTML(texto); }
 
 std::string SinSaltos(const std::string& texto) {
   std::string r;

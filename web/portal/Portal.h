@@ -5,8 +5,6 @@
 
 namespace portal {
 
-// Text for an HTML page or mail: & < > " ' as character references.
-std::string Escapa(const std::string& texto);
 // A request value put into the mail description: no control characters.
 std::string SinSaltos(const std::string& texto);
 // A new confirmation text: the time "YYYYMMDDHHNNSS", ":", the web password

@@ -3,6 +3,7 @@
 // patients known to the remote report service (WEBDniAccesoB).
 #include <cmath>
 
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
@@ -39,7 +40,7 @@ std::string TDMVEREDADU::PaginaPortal(const std::string& fichero,
                              (publicidad ? " checked" : "") + ">",
                          rfReplaceAll);
   for (const auto& [marca, valor] : valores) {
-    const std::string v = marca == "[LISTA]" ? valor : portal::Escapa(valor);
+    const std::string v = marca == "[LISTA]" ? valor : escapa::HTML(valor);
     std::size_t p = 0;
     while ((p = pagina.find(marca, p)) != std::string::npos) {
       pagina.replace(p, marca.size(), v);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/Base64.h"
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
@@ -21,23 +22,6 @@ const char* const kNoEncontrado = "<html><body><br><h2>\xA1" "An\xE1lisis no enc
 
 namespace {
 
-// A value inside an element of the request: the markup characters as references.
-std::string EscapaXML(const std::string& s) {
-  std::string r;
-  for (char c : s) {
-    switch (c) {
-      case '&': r += "&amp;"; break;
-      case '<': r += "&lt;"; break;
-      case '>': r += "&gt;"; break;
-      case '"': r += "&quot;"; break;
-      case '\'': r += "&apos;"; break;
-      default:
-        if (static_cast<unsigned char>(c) >= 32 || c == '\t') r += c;
-    }
-  }
-  return r;
-}
-
 // The parser refuses a text of more than 10,000,000 bytes; the envelope
 // around the result text adds little.
 constexpr std::size_t kMaxRespuesta = 10u << 20;
@@ -48,8 +32,8 @@ TStringList CuerpoListado(const std::string& uri, const std::string& parametros,
   TStringList b;
   b.Add("<?xml version=\"1.0\"?>");
   b.Add(kEnvelope);
-  b.Add("<s:Body><ObtenerListado_Particular xmlns=\"" + EscapaXML(uri) + "\">");
-  b.Add("<Parametros>" + EscapaXML(parametros) + "</Parametros><Centro>" + EscapaXML(centro) +
+  b.Add("<s:Body><ObtenerListado_Particular xmlns=\"" + escapa::XML(uri) + "\">");
+  b.Add("<Parametros>" + escapa::XML(parametros) + "</Parametros><Centro>" + escapa::XML(centro) +
         "</Centro></ObtenerListado_Particular>");
   b.Add("</s:Body>");
   b.Add("</s:Envelope>");
@@ -190,9 +174,9 @@ void TEventos::ConectaPDF(const std::string& centro, const std::string& referenc
   TStringList b;
   b.Add("<?xml version=\"1.0\"?>");
   b.Add(kEnvelope);
-  b.Add("<s:Body> <ObtenerInforme_Particular xmlns=\"" + EscapaXML(URI) + "\">");
-  b.Add("<Parametros>" + EscapaXML(referencia) + "|" + EscapaXML(fecha) + "</Parametros>");
-  b.Add("<Centro>" + EscapaXML(centro) + "</Centro>");
+  b.Add("<s:Body> <ObtenerInforme_Particular xmlns=\"" + escapa::XML(URI) + "\">");
+  b.Add("<Parametros>" + escapa::XML(referencia) + "|" + escapa::XML(fecha) + "</Parametros>");
+  b.Add("<Centro>" + escapa::XML(centro) + "</Centro>");
   b.Add("<IncluirAdjuntos>true</IncluirAdjuntos>");
   b.Add("<Stream></Stream>");
   b.Add("</ObtenerInforme_Particular>");

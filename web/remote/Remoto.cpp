@@ -1,12 +1,12 @@
 // The remote report service in the web module: a report of the service for
 // the report links, and the analysis lists of users whose access condition
 // points to the service.
+#include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
-#include "web/portal/Portal.h"
 #include "web/remote/Eventos.h"
 
 namespace {
@@ -101,7 +101,7 @@ std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::str
     }
     RegLOG().Registra("Informe remoto no permitido " + sid);
     html = PaginaSencilla("Informe", "<br><h2>" +
-                                         portal::Escapa("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
+                                         escapa::HTML("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
                                                         "Análisis de otro paciente"_w) +
                                          "</h2>");
     return {};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "foundation/Enteros.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
@@ -17,19 +18,7 @@ using catalogo::Html;
 // Sheet units are bounded so that no arithmetic on them can overflow.
 constexpr long long kLimite = 1000000;
 
-long long Numero(const std::string& s) {
-  long long v = 0;
-  const std::string t = Trim(s);
-  if (t.empty() || t.size() > 12) return 0;
-  std::size_t i = t[0] == '-' ? 1 : 0;
-  if (i == t.size()) return 0;
-  for (; i < t.size(); ++i) {
-    if (t[i] < '0' || t[i] > '9') return 0;
-    v = v * 10 + (t[i] - '0');
-  }
-  if (t[0] == '-') v = -v;
-  return std::clamp(v, -kLimite, kLimite);
-}
+long long Numero(const std::string& s) { return enteros::LeeAcotado(s, kLimite); }
 
 std::string Decimales(double v, int d) {
   char buf[64];

@@ -1,0 +1,66 @@
+// The state letter of an analysis, from its results' status letters and from
+// the remote service's state, over every byte value.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/web/AccesoModulo.h"
+#include "web/lists/EstadoAnalisis.h"
+
+namespace {
+
+using estado_analisis::LetraRemota;
+using estado_analisis::Recuento;
+
+TEST(EstadoAnalisis, EveryStatusLetter) {
+  const std::string pendientes = "DFPRdr", informados = "HIYiy";
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    const bool p = b != 0 && pendientes.find(c) != std::string::npos;
+    const bool i = b != 0 && informados.find(c) != std::string::npos;
+    EXPECT_EQ(estado_analisis::EsPendiente(c), p) << b;
+    EXPECT_EQ(estado_analisis::EsInformado(c), i) << b;
+    // An analysis of one result with that status ("-" and "h" among the others).
+    Recuento r;
+    r.Cuenta(std::string(1, c) + "x");
+    EXPECT_EQ(r.Letra(), p ? 'N' : i ? 'I' : 'C') << b;
+  }
+}
+
+TEST(EstadoAnalisis, LettersOfSeveralResults) {
+  struct Caso { std::vector<std::string> status; char letra; } casos[] = {
+      {{}, 'N'},          {{"P", "D"}, 'N'},  {{"P", "I"}, 'P'}, {{"I", "Y"}, 'I'},
+      {{"V", "h"}, 'C'},  {{"-", "I"}, 'C'},  {{"", "I"}, 'C'},  {{"-", "P"}, 'P'},
+  };
+  for (const auto& c : casos) {
+    Recuento r;
+    for (const auto& s : c.status) r.Cuenta(s);
+    EXPECT_EQ(r.Letra(), c.letra) << ::testing::PrintToString(c.status);
+  }
+}
+
+TEST(EstadoAnalisis, EveryRemoteState) {
+  // "1" to "4" name the four states; any other text, "-" itself among them,
+  // is the unknown state "-", never one of the four.
+  for (int b = 0; b < 256; ++b) {
+    const char esperado = b == '1' ? 'N' : b == '2' ? 'P' : b == '3' ? 'C' : b == '4' ? 'I' : '-';
+    EXPECT_EQ(LetraRemota(std::string(1, static_cast<char>(b))), esperado) << b;
+  }
+  for (const char* s : {"", "0", "5", "7", "01", "1 ", " 1", "11", "-", "P", "N"}) EXPECT_EQ(LetraRemota(s), '-') << s;
+}
+
+TEST(EstadoAnalisis, RemoteListIconOfEachState) {
+  TDMVEREDADU dm;
+  TAccesoModulo::Listado(dm).ListaRemota = true;
+  struct Caso { const char* estado; char letra; const char* imagen; } casos[] = {
+      {"1", 'N', "rojo.gif"}, {"2", 'P', "naranja.gif"}, {"3", 'C', "verde.gif"},
+      {"4", 'I', "azul.gif"}, {"7", '-', "verde.gif"},   {"-", '-', "verde.gif"}, {"", '-', "verde.gif"},
+  };
+  for (const auto& c : casos) {
+    std::string imagen;
+    EXPECT_EQ(dm.CalculaEstado(0, 0, c.estado, imagen), c.letra) << c.estado;
+    EXPECT_NE(imagen.find(std::string("../public/images/") + c.imagen), std::string::npos) << c.estado << imagen;
+  }
+}
+
+}  // namespace
