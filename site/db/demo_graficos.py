@@ -4,6 +4,7 @@ ranges, a pie), and a patient with 40 earlier analyses for the history graph
 pages. Patients 900060-900069, analyses 99601-99699, other codes "GR..."."""
 
 import datetime
+import math
 
 LIVE = "3000-01-01 00:00:00"
 FROM = "2020-01-01 00:00:00"
@@ -104,13 +105,16 @@ def charts_showcase(today):
         ("GRCUR", "", "V", "C", CURVE), ("GRB1", "121", "V", "X", ""), ("GRB2", "1", "V", "X", ""),
         ("GRB3", "160", "V", "X", ""), ("GRP1", "30", "V", "X", ""), ("GRP2", "6", "V", "X", ""),
         ("GRP3", "64", "V", "X", "")], day)
-    # The history patient: today's analysis and 40 earlier ones, a week apart;
-    # the ten oldest carry values far off the others.
+    # The history patient: today's analysis and 40 earlier ones, a week apart,
+    # a course that drifts slowly around the upper end of normal with the
+    # week-to-week scatter of a real series; the ten oldest carry the high
+    # glucose of the months before treatment.
     yield from _analysis(99610, fecha, "900061", [
         ("GRGLU", "98", "V", "X", ""), ("GRHB", "14.2", "V", "X", ""), ("GRTXT", "Claro", "V", "X", "")], day)
     for k in range(1, 41):
         d = day - datetime.timedelta(days=7 * k)
-        glu = "%d" % (180 if k > 30 else 80 + (k * 7) % 40)
+        glu = 180 + 9 * math.sin(k * 1.3) if k > 30 else 97 + 8 * math.sin(k / 4.0) + 4 * math.sin(k * 1.7)
+        hb = 14.4 + 0.5 * math.sin(k / 5.0 + 1) + 0.25 * math.sin(k * 2.3)
         yield from _analysis(99610 + k, _idate(d), "900061", [
-            ("GRGLU", glu, "V", "X", ""), ("GRHB", "%.1f" % (12.5 + (k % 9) * 0.5), "V", "X", ""),
+            ("GRGLU", "%d" % round(glu), "V", "X", ""), ("GRHB", "%.1f" % hb, "V", "X", ""),
             ("GRTXT", "Turbio", "V", "X", "")], d)
