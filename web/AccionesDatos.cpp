@@ -5,11 +5,31 @@
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/admin/Administracion.h"
 
 namespace {
 int FechaDe(const std::string& s) {
   const int n = StrToIntDef(Trim(s), 0);
   return n != 0 ? n : StrToFecha(Trim(s));
+}
+
+// The columns of a web user's or group's row into the request fields.
+void ACampos(TStringList& campos, const administracion::TColumnas& columnas) {
+  for (const auto& [nombre, valor] : columnas) campos.SetValue(nombre, valor);
+}
+
+// A form's save into the answer: its error text and its notice. Returns the
+// action whose template follows, nullptr for the row's own.
+const char* Anota(TRespuesta& respuesta, const administracion::TGuardado& guardado) {
+  respuesta.TextoError = guardado.error;
+  if (!guardado.aviso.empty()) respuesta.TextoAviso = guardado.aviso;
+  switch (guardado.pagina) {
+    case administracion::Siguiente::Usuario: return "USR";
+    case administracion::Siguiente::Grupo: return "GRUPO";
+    case administracion::Siguiente::Menu: return "MENU";
+    case administracion::Siguiente::Fila: break;
+  }
+  return nullptr;
 }
 }  // namespace
 
@@ -90,4 +110,35 @@ std::string TDMVEREDADU::FilaBorraBuzon(const std::string&) {
   const std::string loc = Peticion_.Campos.Values("XCITA");
   if (!loc.empty()) BorraSolicitud(loc);
   return PlantillaDe("PETICIONL");
+}
+
+// USR: a web user's row into the fields.
+std::string TDMVEREDADU::FilaUsuario(const std::string& plantilla) {
+  ACampos(Peticion_.Campos, administracion::FilaUsuario(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
+  return plantilla;
+}
+
+// GRUPO: a web group's row into the fields.
+std::string TDMVEREDADU::FilaGrupo(const std::string& plantilla) {
+  ACampos(Peticion_.Campos, administracion::FilaGrupo(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
+  return plantilla;
+}
+
+// USRLIS: a web user's save, or his attempts count set; the form's INTENTOS
+// field shows the count asked for.
+std::string TDMVEREDADU::FilaGuardaUsuario(const std::string& plantilla) {
+  Respuesta_.TextoError.clear();
+  if (const auto intentos = administracion::IntentosPedidos(Peticion_.Campos))
+    Peticion_.Campos.SetValue("INTENTOS", IntToStr(*intentos));
+  const char* siguiente =
+      Anota(Respuesta_, administracion::GuardaFormaUsuario(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos));
+  return siguiente ? PlantillaDe(siguiente) : plantilla;
+}
+
+// GRUPOLIS: a web group's save.
+std::string TDMVEREDADU::FilaGuardaGrupo(const std::string& plantilla) {
+  Respuesta_.TextoError.clear();
+  const char* siguiente =
+      Anota(Respuesta_, administracion::GuardaFormaGrupo(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos));
+  return siguiente ? PlantillaDe(siguiente) : plantilla;
 }

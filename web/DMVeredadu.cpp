@@ -13,6 +13,8 @@
 #include "platform/base/SysUtils.h"
 #include "platform/cgi/PageProducer.h"
 #include "web/Etiquetas.h"
+#include "web/admin/Administracion.h"
+#include "web/admin/Derechos.h"
 #include "web/batches/Lotes.h"
 #include "web/documents/Documentos.h"
 
@@ -125,16 +127,27 @@ std::string TDMVEREDADU::ProduceAnidada(const std::function<std::string()>& docu
 // Handlers whose parts take only the state they read.
 std::string TDMVEREDADU::HazDirector() { return documentos::HazDirector(Sesion_.Usuario.Directo, Ajustes_.DirPrograma); }
 std::string TDMVEREDADU::ListaEstado() { return lotes::ListaEstado(*Nucleus, Sesion_.Usuario, Ajustes_); }
-
-bool EsCodigoLargo(const std::string& text) {
-  if (text.empty() || text.size() > 25) return false;
-  for (char ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    const bool ok = c == '#' || c == '%' || c == '+' || c == '-' || c == '.' || c == '_' ||
-                    (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || c == 0xC7 || c == 0xD1;
-    if (!ok) return false;
-  }
-  return true;
+// The lists are empty for a session user who administers nothing, before
+// the data core is reached: a page of no session (no data core) shows them so.
+std::string TDMVEREDADU::ListaGrupos() {
+  if (!administracion::GuardaGrupo(Sesion_.Usuario)) return std::string();
+  return administracion::ListaGrupos(*Nucleus, Sesion_.Usuario, Ajustes_);
+}
+std::string TDMVEREDADU::ListaUSR() {
+  if (administracion::QueAdministra(Sesion_.Usuario) == administracion::Alcance::Nada) return std::string();
+  return administracion::ListaUSR(*Nucleus, Sesion_.Usuario, Ajustes_);
+}
+std::string TDMVEREDADU::ActualizaUSR() {
+  return administracion::ActualizaUSR(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+}
+std::string TDMVEREDADU::ActualizaGRUPO() {
+  return administracion::ActualizaGRUPO(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+}
+bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
+  return administracion::CheckCond(*Nucleus, condicion, mensaje);
+}
+std::string TDMVEREDADU::FLAVariable(TFormula&, const std::string& Variable, bool& Existe) {
+  return administracion::VariableDeCondicion(Variable, Existe);
 }
 
 namespace {

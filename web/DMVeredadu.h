@@ -194,8 +194,6 @@ class TDMVEREDADU final : public TModuloPagina {
   TStringList AjustesLogon();
   bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
   std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
-  // The CLAVE column's value for a new or changed web user or group password.
-  std::string ClaveParaGuardar(const std::string& codigo, const std::string& password) const;
   // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
   // derived form of itself, unless the site keeps the old form.
   void ConvierteClavesAntiguas();
@@ -217,8 +215,6 @@ class TDMVEREDADU final : public TModuloPagina {
   void FiltrosDeLista();
   void BuscaPorDemograficos();
   void EntradaCatalogo(const std::string& codigo);
-  void FilaACampos(const std::string& tabla, const std::string& codigo);
-  bool GuardaFormulario() const;
   std::string CitaEnFormulario(int fecha);
   std::string FilaLista(const std::string& plantilla);
   std::string FilaInforme(const std::string& plantilla);
@@ -314,9 +310,10 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string ListaUltimos();
   std::string ListaPet();
   std::string ListaPetLT();
-  // Web user and group administration: the two lists, the saves of the
-  // forms (an error text, empty on success) and the check of a condition
-  // written in the formula language, which it turns into SQL.
+  // Web user and group administration (web/admin/Administracion.h) with
+  // this request's state: the two lists, the saves of the forms (an error
+  // text, empty on success) and the check of a condition written in the
+  // formula language, which it turns into SQL.
   std::string ListaGrupos();
   std::string ListaUSR();
   std::string ActualizaUSR();
@@ -383,7 +380,5 @@ class TOcupado {
 
 // The lists' demographic filter: DEMO2 equal to the quoted text.
 std::string TrataDemos(const std::string& text);
-// Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
-bool EsCodigoLargo(const std::string& text);
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);

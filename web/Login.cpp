@@ -10,6 +10,7 @@
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/admin/Administracion.h"
 #include "web/portal/Portal.h"
 
 namespace {
@@ -36,8 +37,10 @@ bool Coincide(const std::string& codigo, const std::string& password, const std:
 
 }  // namespace
 
-std::string TDMVEREDADU::ClaveParaGuardar(const std::string& codigo, const std::string& password) const {
-  if (Ajustes_.ClaveAntigua) return Hash(codigo, password);
+// The stored form beside the comparison with it: the same old hash both ways.
+std::string administracion::ClaveParaGuardar(const TAjustes& ajustes, const std::string& codigo,
+                                             const std::string& password) {
+  if (ajustes.ClaveAntigua) return Hash(codigo, password);
   return portal::GuardaClave(LowerCase(password));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/net/Ldap.h"
 #include "tests/web/AccesoModulo.h"
+#include "web/admin/Administracion.h"
 
 TEST(Modulo, EsCodigoLargo) {
   EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25

@@ -1,33 +1,35 @@
 // The check of a group's access condition or list filter: written in the
 // formula language over DEMO0..DEMO9 and FECHA, turned into SQL and tried on
 // ADATOS before it is stored.
+#include "web/admin/Administracion.h"
+
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "languages/Formula.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 
-std::string TDMVEREDADU::FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe) {
-  (void)Sender;
+namespace administracion {
+
+std::string VariableDeCondicion(const std::string& variable, bool& existe) {
   // The name goes into the SQL text as a column name: only DEMO and digits.
-  const int n = Tipos::DemoCampo(Variable);
-  bool columna = n >= 0 && n <= 9 && Variable.size() > 4;
-  for (std::size_t i = 4; columna && i < Variable.size(); ++i)
-    columna = Variable[i] >= '0' && Variable[i] <= '9';
-  Existe = columna || UpperCase(Variable) == "FECHA";
-  return Existe ? Variable : std::string();
+  const int n = Tipos::DemoCampo(variable);
+  bool columna = n >= 0 && n <= 9 && variable.size() > 4;
+  for (std::size_t i = 4; columna && i < variable.size(); ++i)
+    columna = variable[i] >= '0' && variable[i] <= '9';
+  existe = columna || UpperCase(variable) == "FECHA";
+  return existe ? variable : std::string();
 }
 
-bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
+bool CheckCond(TNucleus& n, std::string& condicion, std::string& mensaje) {
   mensaje.clear();
   TFormula fla;
   fla.Formula = condicion;
   fla.Tipo = tfLogica;
   fla.Formato = tfSQL;
-  fla.OnVariable = [this](TFormula& f, const std::string& v, bool& existe) { return FLAVariable(f, v, existe); };
+  fla.OnVariable = [](TFormula&, const std::string& v, bool& existe) { return VariableDeCondicion(v, existe); };
   fla.Formatea();
   if (fla.Error != 0) {
     // Where the reading stopped, counted from 1, and what follows there.
@@ -39,8 +41,7 @@ bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
   }
   const std::string sql = fla.Resultado;
   try {
-    TFila prueba(*Nucleus, "SELECT SID, FECHA FROM ADATOS WHERE SID=0 AND FECHA=0 AND BAJA=" + Nucleus->T3000 +
-                               "\r\nAND " + sql);
+    TFila prueba(n, "SELECT SID, FECHA FROM ADATOS WHERE SID=0 AND FECHA=0 AND BAJA=" + n.T3000 + "\r\nAND " + sql);
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Condición errónea: "_w) + e.what());
     mensaje = "Condición errónea"_w;
@@ -49,3 +50,5 @@ bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
   condicion = sql;
   return true;
 }
+
+}  // namespace administracion

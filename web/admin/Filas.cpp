@@ -1,12 +1,15 @@
 // The action rows of the administration pages: a web user's or group's row
 // into the form, and the saves and attempt counts of the forms, each as the
 // administration rule grants it.
+#include "web/admin/Administracion.h"
+
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/admin/Derechos.h"
+
+namespace administracion {
 
 namespace {
 
@@ -19,79 +22,88 @@ bool GrupoDe(TNucleus& n, const std::string& codigo, std::string& grupo) {
 
 std::string YaEnviado() { return "Este formulario ya se había enviado: no se graba otra vez"_w; }
 
-}  // namespace
-
-// Every column but the password of a web user's or group's row, into the fields.
-void TDMVEREDADU::FilaACampos(const std::string& tabla, const std::string& codigo) {
-  TFila fila(*Nucleus, "SELECT * FROM " + tabla + " WHERE CODIGO=:CODIGO", {Param("CODIGO", codigo)});
-  if (!fila.Existe()) return;
+// Every column but the password of a web user's or group's row.
+TColumnas Columnas(TNucleus& n, const std::string& tabla, const std::string& codigo) {
+  TColumnas r;
+  TFila fila(n, "SELECT * FROM " + tabla + " WHERE CODIGO=:CODIGO", {Param("CODIGO", codigo)});
+  if (!fila.Existe()) return r;
   for (std::size_t i = 0; i < fila.Columnas(); ++i) {
-    const std::string n = fila.NombreColumna(i);
-    if (!SameText(n, "CLAVE")) Peticion_.Campos.SetValue(n, fila.Texto(n));
+    const std::string nombre = fila.NombreColumna(i);
+    if (!SameText(nombre, "CLAVE")) r.emplace_back(nombre, fila.Texto(nombre));
   }
+  return r;
 }
 
 // A form's save: the modes that write (anything else only shows the page).
-bool TDMVEREDADU::GuardaFormulario() const {
-  const std::string modo = UpperCase(Trim(Peticion_.Campos.Values("MODO")));
+bool GuardaFormulario(const TStringList& campos) {
+  const std::string modo = UpperCase(Trim(campos.Values("MODO")));
   return modo == "CREAR" || modo == "MODIFICAR";
 }
 
-// USR: a web user's row into the fields; the administrator and a group name
-// the user, any other kind reads its own.
-std::string TDMVEREDADU::FilaUsuario(const std::string& plantilla) {
-  const std::string codigo = Peticion_.Campos.Values("CODIGO");
-  const std::string quien = Sesion_.Usuario.Tipo == 1 || Sesion_.Usuario.Tipo == 2 ? codigo : Sesion_.Usuario.Codigo;
+}  // namespace
+
+TColumnas FilaUsuario(TNucleus& n, const TUSRWEB& usuario, const std::string& codigo) {
+  const std::string quien = usuario.Tipo == 1 || usuario.Tipo == 2 ? codigo : usuario.Codigo;
   std::string grupo;
-  const bool existe = GrupoDe(*Nucleus, quien, grupo);
-  if (existe && administracion::LeeUsuario(Sesion_.Usuario, quien, existe, grupo)) FilaACampos("WEBUSR", quien);
-  return plantilla;
+  const bool existe = GrupoDe(n, quien, grupo);
+  if (existe && LeeUsuario(usuario, quien, existe, grupo)) return Columnas(n, "WEBUSR", quien);
+  return {};
 }
 
-// GRUPO: a web group's row into the fields.
-std::string TDMVEREDADU::FilaGrupo(const std::string& plantilla) {
-  const std::string codigo = Peticion_.Campos.Values("CODIGO");
-  if (administracion::LeeGrupo(Sesion_.Usuario, codigo)) FilaACampos("WEBGRUPOS", codigo);
-  return plantilla;
+TColumnas FilaGrupo(TNucleus& n, const TUSRWEB& usuario, const std::string& codigo) {
+  if (LeeGrupo(usuario, codigo)) return Columnas(n, "WEBGRUPOS", codigo);
+  return {};
 }
 
-// USRLIS: a web user's save, or his attempts count set to activate or
-// deactivate him.
-std::string TDMVEREDADU::FilaGuardaUsuario(const std::string& plantilla) {
-  const std::string codigo = Peticion_.Campos.Values("CODIGO");
-  Respuesta_.TextoError.clear();
-  int intentos = -1;
-  if (Peticion_.Campos.IndexOfName("MODIFICAR.X") < 0) {
-    if (Peticion_.Campos.IndexOfName("ACTIVAR.X") >= 0) intentos = 0;
-    else if (Peticion_.Campos.IndexOfName("DESACTIVAR.X") >= 0) intentos = 1000;
-    Peticion_.Campos.SetValue("INTENTOS", IntToStr(intentos));
-  }
+std::optional<int> IntentosPedidos(const TStringList& campos) {
+  if (campos.IndexOfName("MODIFICAR.X") >= 0) return std::nullopt;
+  if (campos.IndexOfName("ACTIVAR.X") >= 0) return 0;
+  if (campos.IndexOfName("DESACTIVAR.X") >= 0) return 1000;
+  return -1;
+}
+
+TGuardado GuardaFormaUsuario(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos) {
+  const std::string codigo = campos.Values("CODIGO");
+  TGuardado r;
+  const int intentos = IntentosPedidos(campos).value_or(-1);
   if (intentos >= 0) {
-    if (!Sesion_.Usuario.Repetida) {
+    if (!usuario.Repetida) {
       std::string grupo;
-      const bool existe = GrupoDe(*Nucleus, codigo, grupo);
-      if (administracion::CuentaUsuario(Sesion_.Usuario, codigo, existe, grupo))
-        Nucleus->EjecutaQuery("UPDATE WEBUSR SET INTENTOS=:INTENTOS WHERE CODIGO=:CODIGO", true,
-                              {Param("INTENTOS", intentos), Param("CODIGO", codigo)});
+      const bool existe = GrupoDe(n, codigo, grupo);
+      if (CuentaUsuario(usuario, codigo, existe, grupo))
+        n.EjecutaQuery("UPDATE WEBUSR SET INTENTOS=:INTENTOS WHERE CODIGO=:CODIGO", true,
+                       {Param("INTENTOS", intentos), Param("CODIGO", codigo)});
       else
-        Respuesta_.TextoError = administracion::Rechazo();
+        r.error = Rechazo();
     }
-    return PlantillaDe("USR");
+    r.pagina = Siguiente::Usuario;
+    return r;
   }
-  if (Sesion_.Usuario.Repetida) Respuesta_.TextoAviso = YaEnviado();
-  else if (!(Respuesta_.TextoError = ActualizaUSR()).empty()) return PlantillaDe("USR");
-  else if (GuardaFormulario() && Sesion_.Usuario.Tipo != 0) Respuesta_.TextoAviso = "Usuario " + AnsiUpperCase(codigo) + " grabado";
-  else if (GuardaFormulario()) Respuesta_.TextoAviso = Peticion_.Campos.Values("XCLAVE1").empty() ? "Sus datos se han grabado"
-                                                                             : "Su contraseña se ha cambiado"_w;
-  return Sesion_.Usuario.Tipo == 0 ? PlantillaDe("MENU") : plantilla;
+  if (usuario.Repetida) {
+    r.aviso = YaEnviado();
+  } else if (!(r.error = ActualizaUSR(n, usuario, ajustes, campos)).empty()) {
+    r.pagina = Siguiente::Usuario;
+    return r;
+  } else if (GuardaFormulario(campos) && usuario.Tipo != 0) {
+    r.aviso = "Usuario " + AnsiUpperCase(codigo) + " grabado";
+  } else if (GuardaFormulario(campos)) {
+    r.aviso = campos.Values("XCLAVE1").empty() ? "Sus datos se han grabado" : "Su contraseña se ha cambiado"_w;
+  }
+  if (usuario.Tipo == 0) r.pagina = Siguiente::Menu;
+  return r;
 }
 
-// GRUPOLIS: a web group's save.
-std::string TDMVEREDADU::FilaGuardaGrupo(const std::string& plantilla) {
-  const std::string codigo = Peticion_.Campos.Values("CODIGO");
-  Respuesta_.TextoError.clear();
-  if (Sesion_.Usuario.Repetida) Respuesta_.TextoAviso = YaEnviado();
-  else if (!(Respuesta_.TextoError = ActualizaGRUPO()).empty()) return PlantillaDe("GRUPO");
-  else if (GuardaFormulario()) Respuesta_.TextoAviso = "Grupo " + AnsiUpperCase(codigo) + " grabado";
-  return plantilla;
+TGuardado GuardaFormaGrupo(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos) {
+  const std::string codigo = campos.Values("CODIGO");
+  TGuardado r;
+  if (usuario.Repetida) {
+    r.aviso = YaEnviado();
+  } else if (!(r.error = ActualizaGRUPO(n, usuario, ajustes, campos)).empty()) {
+    r.pagina = Siguiente::Grupo;
+  } else if (GuardaFormulario(campos)) {
+    r.aviso = "Grupo " + AnsiUpperCase(codigo) + " grabado";
+  }
+  return r;
 }
+
+}  // namespace administracion

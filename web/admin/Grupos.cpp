@@ -1,6 +1,8 @@
 // The save of the web group form: validation in order (the last failing rule
 // gives the message), the access condition and the list filters checked and
 // turned into SQL, and the group's parameters written as one line per key.
+#include "web/admin/Administracion.h"
+
 #include "foundation/Banderas.h"
 #include "foundation/Crc32.h"
 #include "foundation/Log.h"
@@ -9,13 +11,11 @@
 #include "platform/text/Format.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/admin/Comun.h"
 #include "web/admin/Derechos.h"
 
-using administracion::HayFila;
-using administracion::Linea;
+namespace administracion {
 
 namespace {
 
@@ -54,22 +54,22 @@ const char* const kClavesForma[] = {"IMPPDF", "CONSULTA", "ESTADO", "MONITOR", "
 
 }  // namespace
 
-std::string TDMVEREDADU::ActualizaGRUPO() {
-  const std::string modo = UpperCase(Trim(Peticion_.Campos.Values("MODO")));
+std::string ActualizaGRUPO(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos) {
+  const std::string modo = UpperCase(Trim(campos.Values("MODO")));
   const bool crear = modo == "CREAR";
   if (!crear && modo != "MODIFICAR") return std::string();
-  if (!administracion::GuardaGrupo(Sesion_.Usuario)) {
-    RegLOG().Registra("Grupo no administrable por " + Sesion_.Usuario.Codigo);
-    return administracion::Rechazo();
+  if (!GuardaGrupo(usuario)) {
+    RegLOG().Registra("Grupo no administrable por " + usuario.Codigo);
+    return Rechazo();
   }
-  const std::string codigo = AnsiUpperCase(Peticion_.Campos.Values("CODIGO"));
-  std::string clave = LowerCase(Peticion_.Campos.Values("XCLAVE1"));
-  const std::string clave2 = LowerCase(Peticion_.Campos.Values("XCLAVE2"));
-  const std::string descripcion = Linea(Peticion_.Campos.Values("DESCRIPCION"));
-  const std::string comentario = Peticion_.Campos.Values("COMENTARIO");
-  const std::string condicion = Linea(Peticion_.Campos.Values("CONDICION"));
-  const TStringList lineas(Peticion_.Campos.Values("FILTROS"));
-  const std::string peticiones = Linea(Peticion_.Campos.Values("PETICIONES"));
+  const std::string codigo = AnsiUpperCase(campos.Values("CODIGO"));
+  std::string clave = LowerCase(campos.Values("XCLAVE1"));
+  const std::string clave2 = LowerCase(campos.Values("XCLAVE2"));
+  const std::string descripcion = Linea(campos.Values("DESCRIPCION"));
+  const std::string comentario = campos.Values("COMENTARIO");
+  const std::string condicion = Linea(campos.Values("CONDICION"));
+  const TStringList lineas(campos.Values("FILTROS"));
+  const std::string peticiones = Linea(campos.Values("PETICIONES"));
   try {
     std::string mensaje;
     if (!Tipos::EsCodigo(codigo, 10)) mensaje = Format("(%s) código incorrecto"_w, codigo);
@@ -77,13 +77,13 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     if (clave != clave2) mensaje = "Las claves no coinciden";
     if (condicion.empty()) mensaje = "Condición de Acceso a Análisis Obligatoria"_w;
     if (banderas::EmpiezaPorS(peticiones)) {
-      if (Linea(Peticion_.Campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";
-      if (Linea(Peticion_.Campos.Values("MODELO2")).empty()) mensaje = "Modelo de Volante Obligatorio";
+      if (Linea(campos.Values("MODELO1")).empty()) mensaje = "Modelo de Rutina Obligatorio";
+      if (Linea(campos.Values("MODELO2")).empty()) mensaje = "Modelo de Volante Obligatorio";
     }
-    if (!DemosListaValidos(Linea(Peticion_.Campos.Values("DEMOSL")))) mensaje = "Demográfico para listado erroneo"_w;
+    if (!DemosListaValidos(Linea(campos.Values("DEMOSL")))) mensaje = "Demográfico para listado erroneo"_w;
     std::string sql = condicion;
     std::string m;
-    if (!condicion.empty() && !CheckCond(sql, m)) mensaje = m;
+    if (!condicion.empty() && !CheckCond(n, sql, m)) mensaje = m;
     std::vector<std::string> filtros;
     for (const std::string& bruta : lineas) {
       const std::string linea = Linea(bruta);
@@ -102,7 +102,7 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
         break;
       }
       std::string f = formula;
-      if (formula != "*" && !CheckCond(f, m)) {
+      if (formula != "*" && !CheckCond(n, f, m)) {
         mensaje = m;
         break;
       }
@@ -111,16 +111,16 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     bool existe = false;
     std::string guardados;
     {
-      TFila f(*Nucleus, "SELECT PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", codigo)});
+      TFila f(n, "SELECT PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", codigo)});
       existe = f.Existe();
       guardados = f.Texto("PARAMETROS");
     }
     if (crear) {
       if (clave.empty()) mensaje = "Clave Obligatoria";
       const Parametros p{Param("CODIGO", codigo)};
-      if (HayFila(*Nucleus, "SELECT CODIGO FROM USUARIOS WHERE CODIGO=:CODIGO", p) ||
-          HayFila(*Nucleus, "SELECT ITEMS FROM CONSTS WHERE BLOQUE='IDUSR' AND ITEMS=:CODIGO", p) ||
-          HayFila(*Nucleus, "SELECT CODIGO FROM WEBUSR WHERE CODIGO=:CODIGO", p) || existe)
+      if (HayFila(n, "SELECT CODIGO FROM USUARIOS WHERE CODIGO=:CODIGO", p) ||
+          HayFila(n, "SELECT ITEMS FROM CONSTS WHERE BLOQUE='IDUSR' AND ITEMS=:CODIGO", p) ||
+          HayFila(n, "SELECT CODIGO FROM WEBUSR WHERE CODIGO=:CODIGO", p) || existe)
         mensaje = Format("(%s) código ya existente"_w, codigo);
     } else if (!existe) {
       // Changing a group that is not there is not a success.
@@ -136,11 +136,11 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
     parametros.SetValue("CONDICION", condicion);
     for (std::size_t i = 0; i < filtros.size(); ++i)
       parametros.SetValue("FILTRO" + IntToStr(static_cast<std::int64_t>(i)), filtros[i]);
-    for (const char* k : kClavesForma) parametros.SetValue(k, Linea(Peticion_.Campos.Values(k)));
+    for (const char* k : kClavesForma) parametros.SetValue(k, Linea(campos.Values(k)));
 
-    if (!clave.empty()) clave = ClaveParaGuardar(codigo, clave);
+    if (!clave.empty()) clave = ClaveParaGuardar(ajustes, codigo, clave);
     if (crear) {
-      Nucleus->EjecutaQuery(
+      n.EjecutaQuery(
           "INSERT INTO WEBGRUPOS (CODIGO, DESCRIPCION, CLAVE, INTENTOS, PARAMETROS, COMENTARIO) "
           "VALUES (:CODIGO, :DESCRIPCION, :CLAVE, 0, :PARAMETROS, :COMENTARIO)",
           false,
@@ -155,11 +155,13 @@ std::string TDMVEREDADU::ActualizaGRUPO() {
         p.push_back(Param("CLAVE", clave));
       }
       p.push_back(Param("CODIGO", codigo));
-      Nucleus->EjecutaQuery(upd + " WHERE CODIGO=:CODIGO", false, p);
+      n.EjecutaQuery(upd + " WHERE CODIGO=:CODIGO", false, p);
     }
     RegLOG().Registra((crear ? "Grupo creado: " : "Grupo modificado: ") + codigo);
     return std::string();
   } catch (const std::exception& e) {
-    return administracion::ErrorDeBase(e);
+    return ErrorDeBase(e);
   }
 }
+
+}  // namespace administracion

@@ -1,11 +1,12 @@
 // The group list (tag GRUPOSLIS) and the user list (tag USRLIS): table rows
 // only, each list showing what the session user administers.
+#include "web/admin/Administracion.h"
+
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/admin/Derechos.h"
 
@@ -46,66 +47,70 @@ std::string UltimoAcceso(const TFila& f) {
 
 }  // namespace
 
-std::string TDMVEREDADU::ListaGrupos() {
-  if (!administracion::GuardaGrupo(Sesion_.Usuario)) return std::string();
-  const std::string cabecera = cambiaidioma(
+namespace administracion {
+
+std::string ListaGrupos(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes) {
+  if (!GuardaGrupo(usuario)) return std::string();
+  const std::string cabecera = CambiaIdioma(ajustes,
       "<tr class=\"%s\"><td><input type=\"image\" src=\"../public/images/crear.gif\" alt=\"Crear Grupo\" "
       "border=\"0\" onclick=\"return check('')\"></td><td>Código</td><td>Descripción</td></tr>"_w);
-  const std::string linea = cambiaidioma(
+  const std::string linea = CambiaIdioma(ajustes,
       "<TR class=\"%s\"><TD><input type=\"image\" src=\"../public/images/modificar.gif\" alt=\"Modificar\" "
       "border=\"0\" onclick=\"return check('%s')\"></TD><TD>%s</TD><TD>%s</TD></TR>");
-  const std::string pie = cambiaidioma("<TR class=\"%s\"><TD colspan=\"3\" align=\"right\">Total Grupos: %d</TD></TR>");
+  const std::string pie = CambiaIdioma(ajustes, "<TR class=\"%s\"><TD colspan=\"3\" align=\"right\">Total Grupos: %d</TD></TR>");
   std::string r = Format(cabecera, "cablistado");
-  int n = 0;
-  TFila f(*Nucleus, "SELECT CODIGO, DESCRIPCION FROM WEBGRUPOS ORDER BY CODIGO");
+  int filas = 0;
+  TFila f(n, "SELECT CODIGO, DESCRIPCION FROM WEBGRUPOS ORDER BY CODIGO");
   for (; f.Existe(); f.Siguiente()) {
-    ++n;
+    ++filas;
     const std::string codigo = f.Texto("CODIGO");
-    r += Format(linea, Clase(n), EnScript(codigo), Html(codigo), Html(f.Texto("DESCRIPCION")));
+    r += Format(linea, Clase(filas), EnScript(codigo), Html(codigo), Html(f.Texto("DESCRIPCION")));
   }
-  r += Format(pie, "cablistado", n);
+  r += Format(pie, "cablistado", filas);
   return r;
 }
 
-std::string TDMVEREDADU::ListaUSR() {
-  const administracion::Alcance alcance = administracion::QueAdministra(Sesion_.Usuario);
-  if (alcance == administracion::Alcance::Nada) return std::string();
+std::string ListaUSR(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes) {
+  const Alcance alcance = QueAdministra(usuario);
+  if (alcance == Alcance::Nada) return std::string();
   std::string sql = "SELECT GRUPO, CODIGO, INTENTOS, DESCRIPCION, LOGIN FROM WEBUSR";
   Parametros p;
-  if (alcance == administracion::Alcance::SuGrupo) {
+  if (alcance == Alcance::SuGrupo) {
     sql += " WHERE GRUPO=:GRUPO AND CODIGO<>'ADMIN'";
-    p.push_back(Param("GRUPO", Sesion_.Usuario.Codigo));
-  } else if (alcance == administracion::Alcance::SuRegistro) {
+    p.push_back(Param("GRUPO", usuario.Codigo));
+  } else if (alcance == Alcance::SuRegistro) {
     // A web user administers only his own record: his row, and no creating.
     sql += " WHERE CODIGO=:CODIGO";
-    p.push_back(Param("CODIGO", Sesion_.Usuario.Codigo));
+    p.push_back(Param("CODIGO", usuario.Codigo));
   }
   sql += " ORDER BY GRUPO, CODIGO";
   const std::string crear =
-      alcance == administracion::Alcance::SuRegistro
+      alcance == Alcance::SuRegistro
           ? std::string("<td>&nbsp;</td>")
           : std::string("<td><input type=\"image\" src=\"../public/images/crear.gif\" border=\"0\" "
                         "alt=\"Crear Usuario\" onclick=\"return check('')\"></td>");
   const std::string cabecera =
       "<tr class=\"%s\">" + crear + "<td>Código</td><td>Nombre</td><td>Grupo</td><td>Ultimo Acceso</td></tr>"_w;
-  std::string r = cambiaidioma(Format(cabecera, "cablistado"));
-  int n = 0;
-  TFila f(*Nucleus, sql, p);
+  std::string r = CambiaIdioma(ajustes, Format(cabecera, "cablistado"));
+  int filas = 0;
+  TFila f(n, sql, p);
   for (; f.Existe(); f.Siguiente()) {
-    ++n;
+    ++filas;
     const std::int64_t intentos = f.Numero("INTENTOS");
-    std::string clase = Clase(n);
+    std::string clase = Clase(filas);
     if (intentos > 0) clase = "errusr";
-    if (intentos > Ajustes_.MaxIntentos) clase = "inactivo";
+    if (intentos > ajustes.MaxIntentos) clase = "inactivo";
     const std::string codigo = f.Texto("CODIGO");
-    r += cambiaidioma(Format(
+    r += CambiaIdioma(ajustes, Format(
         "<TR class=\"%s\"><TD><input type=\"image\" src=\"../public/images/modificar.gif\" alt=\"Modificar\" "
         "border=\"0\" onclick=\"return check('%s')\"></TD><TD>%s</TD><TD>%s</TD><TD>%s</TD>"
         "<TD align=\"right\">%s</TD></TR>",
         clase, EnScript(codigo), Html(codigo), Html(f.Texto("DESCRIPCION")), Html(f.Texto("GRUPO")),
         Html(UltimoAcceso(f))));
   }
-  r += cambiaidioma(Format("<TR class=\"%s\"><TD colspan=\"5\" align=\"right\">Total Usuarios: %d</TD></TR>",
-                           "cablistado", n));
+  r += CambiaIdioma(ajustes, Format("<TR class=\"%s\"><TD colspan=\"5\" align=\"right\">Total Usuarios: %d</TD></TR>",
+                                    "cablistado", filas));
   return r;
 }
+
+}  // namespace administracion
