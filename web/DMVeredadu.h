@@ -278,8 +278,6 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string HazNuevaClave(const std::string& codigo, const std::string& clave, const std::string& email);
   std::string HazEntradaWEB(const std::string& codigo, const std::string& clave);
   std::string HazConfirmaDNI(const std::string& dni, const std::string& confirma);
-  // The new password of a portal account waiting for its confirmation.
-  std::string FicheroNuevaClave(const std::string& dni) const;
   void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
                        const std::string& fecha);
   std::string TrataRTabla();
@@ -323,30 +321,12 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
                             std::string& html);
   // The patient portal: one mail from a mail description (true when it names
-  // no recipient or was sent), the portal event log with the count of failed
-  // logins, and the state letter of one analysis (N, P, C or I).
+  // no recipient or was sent; portal::EnvioEmail with the site's settings),
+  // the portal event log with the count of failed logins, and the state
+  // letter of one analysis (N, P, C or I).
   bool EnvioEmail(const std::string& descripcion);
   void registraintentoerrorneo(const std::string& dni, const std::string& evento);
   char CalculaEstado2(std::int64_t sid, int fecha);
-  // A portal page file of the program's folder with its placeholders
-  // replaced (the values HTML-escaped); [PUBLI] stands for the registration
-  // form's check box of the laboratory's mail, checked when `publicidad`.
-  std::string PaginaPortal(const std::string& fichero,
-                           const std::vector<std::pair<std::string, std::string>>& valores,
-                           bool publicidad = false) const;
-  // The portal's mail after a registration or, with `nuevaClave`, a request
-  // for a new password (WEBMAILCLAVE.txt's subject and body in place of
-  // those of WEBMAIL.txt); true only when the mail server accepted a mail
-  // to a recipient.
-  bool CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
-                    bool nuevaClave = false);
-  // A mail description: the file beside the program, else the LOCAL
-  // SISTEMA row of that ITEMS.
-  std::string DescripcionCorreo(const std::string& fichero, const std::string& items);
-  // A portal page file, or the page that stood for it when a site has not
-  // got it.
-  std::string PaginaPortalO(const std::string& fichero, const std::string& antigua,
-                            const std::vector<std::pair<std::string, std::string>>& valores) const;
   // The rows of the portal's list page of a local or remote account.
   std::string FilasPortalLocal(const std::string& dni, const std::string& sesion);
   std::string FilasPortalRemoto(const std::string& dni, const std::string& centro, const std::string& sesion,

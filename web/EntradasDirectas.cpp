@@ -20,6 +20,8 @@
 #include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/WMVeredAdu.h"
+#include "web/portal/Confirmacion.h"
+#include "web/portal/Correo.h"
 
 namespace {
 
@@ -124,6 +126,12 @@ void TDMVEREDADU::PeticionGuardada() {
   const std::string fichero = Ajustes_.DirPDF + id + ".pdf";
   files::WriteAtomic(fichero, PasaPDF64(pdf), files::kPrivado);
   Respuesta_.FicheroEnvio = fichero;
+}
+
+bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) { return portal::EnvioEmail(Ajustes_, descripcion); }
+
+std::string TDMVEREDADU::HazConfirmaDNI(const std::string& dni, const std::string& confirma) {
+  return portal::HazConfirmaDNI(Ajustes_, *Nucleus, dni, confirma);
 }
 
 bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantilla) {

@@ -1,5 +1,7 @@
 // The portal's mail: a mail description (name=value lines, then "texto:"
 // and the HTML body) sent through the mail layer.
+#include "web/portal/Correo.h"
+
 #include "foundation/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
@@ -7,9 +9,9 @@
 #include "platform/base/Files.h"
 #include "platform/net/Mail.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/portal/Portal.h"
 
+namespace portal {
 namespace {
 
 void Reemplaza(std::string& texto, const std::string& marca, const std::string& valor) {
@@ -28,7 +30,7 @@ std::string Ruta(const std::string& dir, const std::string& nombre) {
 
 }  // namespace
 
-bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
+bool EnvioEmail(const TAjustes& ajustes, const std::string& descripcion) {
   const TStringList lineas(descripcion);
   TStringList claves;
   std::string cuerpo;
@@ -46,12 +48,12 @@ bool TDMVEREDADU::EnvioEmail(const std::string& descripcion) {
   m.nombreDestino = "Automático"_w;
   m.asunto = Trim(claves.Values("asunto"));
   m.cuerpoHtml = cuerpo;
-  m.adjunto = Ruta(Ajustes_.DirPrograma, Trim(claves.Values("insertar")));
+  m.adjunto = Ruta(ajustes.DirPrograma, Trim(claves.Values("insertar")));
   mail::Servidor s;
   s.host = Trim(claves.Values("SMTPSRV"));
   s.usuario = claves.Values("SMTPUSR");
   s.clave = claves.Values("SMTPPWD");
-  s.certificados = Ruta(Ajustes_.DirPrograma, Trim(claves.Values("CERTIFICADOS")));
+  s.certificados = Ruta(ajustes.DirPrograma, Trim(claves.Values("CERTIFICADOS")));
   s.puerto = StrToIntDef(Trim(claves.Values("PORT")), 25);
   const std::string dado = Trim(claves.Values("SSL"));
   std::string ssl = UpperCase(dado);
@@ -100,17 +102,18 @@ Descripcion Parte(const std::string& texto) {
 
 }  // namespace
 
-std::string TDMVEREDADU::DescripcionCorreo(const std::string& fichero, const std::string& items) {
+std::string DescripcionCorreo(const TAjustes& ajustes, TNucleus& nucleus, const std::string& fichero,
+                              const std::string& items) {
   std::string descripcion;
   try {
-    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPrograma, fichero));
+    descripcion = Tipos::StringFromFile(files::FindIgnoreCase(ajustes.DirPrograma, fichero));
   } catch (const std::exception&) {
     descripcion.clear();
   }
   if (descripcion.empty()) {
     try {
-      descripcion = Nucleus->LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS=:ITEMS",
-                                     {Param("ITEMS", items)});
+      descripcion = nucleus.LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS=:ITEMS",
+                                    {Param("ITEMS", items)});
     } catch (const std::exception& e) {
       RegLOG().Registra(e.what());
     }
@@ -118,14 +121,14 @@ std::string TDMVEREDADU::DescripcionCorreo(const std::string& fichero, const std
   return descripcion;
 }
 
-bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email, const std::string& confirma,
-                               bool nuevaClave) {
-  Descripcion d = Parte(DescripcionCorreo("WEBMAIL.txt", "WEBMAIL"));
+bool CorreoPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni, const std::string& email,
+                  const std::string& confirma, bool nuevaClave) {
+  Descripcion d = Parte(DescripcionCorreo(ajustes, nucleus, "WEBMAIL.txt", "WEBMAIL"));
   if (nuevaClave) {
     // The new password's own words: its lines (asunto) replace those of
     // the registration's description, its body the body; the server and
     // sender stay those of WEBMAIL.txt.
-    const std::string propia = DescripcionCorreo("WEBMAILCLAVE.txt", "WEBMAILCLAVE");
+    const std::string propia = DescripcionCorreo(ajustes, nucleus, "WEBMAILCLAVE.txt", "WEBMAILCLAVE");
     if (propia.empty()) {
       RegLOG().Registra("Sin WEBMAILCLAVE.txt: la nueva clave va con el correo del registro");
     } else {
@@ -139,7 +142,7 @@ bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email,
   }
   // The request's values stay on their line: in the name=value part as they
   // are, in the body (HTML) escaped.
-  const std::string dni1 = portal::SinSaltos(dni), e = portal::SinSaltos(email), c = portal::SinSaltos(confirma);
+  const std::string dni1 = SinSaltos(dni), e = SinSaltos(email), c = SinSaltos(confirma);
   std::string cabeza = d.claves.Text(), cuerpo = d.cuerpo;
   Reemplaza(cabeza, "[DNI]", dni1);
   Reemplaza(cabeza, "[EMAIL]", e);
@@ -152,5 +155,7 @@ bool TDMVEREDADU::CorreoPortal(const std::string& dni, const std::string& email,
     RegLOG().Registra("Correo del portal sin destinatario: no se envía"_w);
     return false;
   }
-  return EnvioEmail(cabeza + cuerpo);
+  return EnvioEmail(ajustes, cabeza + cuerpo);
 }
+
+}  // namespace portal

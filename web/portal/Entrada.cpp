@@ -18,6 +18,7 @@
 #include "web/SesionPerfil.h"
 #include "web/lists/EstadoAnalisis.h"
 #include "web/lists/Listas.h"
+#include "web/portal/Paginas.h"
 #include "web/portal/Portal.h"
 #include "web/remote/Eventos.h"
 
@@ -96,7 +97,7 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
       return Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "error15.htm"));
     case Intento::SinContar:
       // The page of a wrong password, whatever the password.
-      return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
+      return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
     case Intento::Contado: break;
   }
   bool remoto = false, existe = false;
@@ -119,15 +120,15 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
       RegLOG().Registra("es kepla");
     }
   }
-  if (!existe) return PaginaPortal("NoRegistrado.htm", {{"[DNI]", dni}});
+  if (!existe) return portal::PaginaPortal(Ajustes_, "NoRegistrado.htm", {{"[DNI]", dni}});
   if (!portal::ClaveCorrecta(clave, pwd)) {
     registraintentoerrorneo(dni, "Clave Incorrecta");
-    return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
+    return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
   }
   if (Trim(intentos).empty()) {
     AciertoPaciente(kFallosEntrada + dni);
     registraintentoerrorneo(dni, "No Activado");
-    return PaginaPortal("NoDNIActivado.htm", {{"[DNI]", dni}});
+    return portal::PaginaPortal(Ajustes_, "NoDNIActivado.htm", {{"[DNI]", dni}});
   }
   registraintentoerrorneo(dni, "Entrada");
   std::string nombre;
@@ -156,7 +157,7 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
     // no answer tells a right password from a wrong one.
     Sesion_.Usuario.SesionID.clear();
     RegLOG().Registra("No se ha podido abrir la sesión"_w);
-    return PaginaPortal("NoDNIClave.htm", {{"[DNI]", dni}});
+    return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
   }
   AciertoPaciente(kFallosEntrada + dni);
   Sesion_.SesionAceptada = true;
@@ -169,7 +170,7 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
     filas = SinServicioRemoto();
   }
   // [SESION]: the session that the page's exit button ends.
-  return PaginaPortal("DNILista.htm", {{"[NOMBRE]", nombre},
+  return portal::PaginaPortal(Ajustes_, "DNILista.htm", {{"[NOMBRE]", nombre},
                                        {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
                                        {"[LISTA]", filas},
                                        {"[SESION]", Sesion_.Usuario.SesionID}});

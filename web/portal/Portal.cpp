@@ -6,6 +6,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/net/Mail.h"
 #include "platform/base/SysUtils.h"
+#include "web/Ajustes.h"
 
 namespace portal {
 namespace {
@@ -101,6 +102,10 @@ bool HashAntiguoCorrecto(const std::string& hash, const std::string& guardada) {
 bool EmailAceptable(const std::string& email) {
   const std::size_t at = email.find('@');
   return at != std::string::npos && at > 0 && mail::DireccionValida(email);
+}
+
+std::string FicheroNuevaClave(const TAjustes& ajustes, const std::string& dni) {
+  return ajustes.DirSesiones + "NUEVACLAVE_" + MD5Hex(dni) + ".AUTH";
 }
 
 }  // namespace portal

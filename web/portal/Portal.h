@@ -3,6 +3,8 @@
 
 #include <string>
 
+struct TAjustes;
+
 namespace portal {
 
 // A request value put into the mail description: no control characters.
@@ -35,5 +37,8 @@ bool EsHashAntiguo(const std::string& guardada);
 // The e-mail address as registration accepts it: one address with "@"
 // after its first character.
 bool EmailAceptable(const std::string& email);
+// The file of the sessions' folder where the new password of a portal account
+// waits for its confirmation.
+std::string FicheroNuevaClave(const TAjustes& ajustes, const std::string& dni);
 
 }  // namespace portal
