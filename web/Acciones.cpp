@@ -9,6 +9,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/batches/MarcoEnvios.h"
 #include "web/Fila.h"
 
 namespace {
@@ -196,12 +197,6 @@ std::string TDMVEREDADU::CaminoOrdinario() {
                     "Opción no permitida para este usuario"_w);
   }
   return accion->maneja ? (this->*accion->maneja)(accion->plantilla) : accion->plantilla;
-}
-
-bool FechaIlegible(const std::string& texto) { return !Trim(texto).empty() && StrToFecha(Trim(texto)) == 0; }
-
-std::string AvisoFechaIlegible(const std::string& texto) {
-  return "La fecha \"" + Trim(texto) + "\" no se entiende: escríbala como dd/mm/aaaa"_w;
 }
 
 bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {

@@ -19,6 +19,8 @@
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "web/Ajustes.h"
+#include "web/ErroresWeb.h"
+#include "web/EstadoAcceso.h"
 #include "web/Pagina.h"
 #include "web/PaginaSencilla.h"
 #include "web/Peticion.h"
@@ -27,42 +29,6 @@
 #include "web/SesionWeb.h"
 #include "web/UsrWeb.h"
 #include "web/lists/Listado.h"
-
-// Results of the session check and of the login checks.
-enum EstadoAcceso {
-  Aceptada = 0, NoRegistrada = 1, OtraIP = 2, Caducada = 3, FormatoFecha = 4,
-  Incorrecto = 5, Intentos = 6, Desactivado = 7, Automatico = 9
-};
-
-// An error whose message is written for the user of the page. Any other
-// exception carries texts of the system (paths, driver and library messages):
-// those go to the log, and the page says only that the request failed.
-class EMensajeWeb : public Exception {
- public:
-  using Exception::Exception;
-};
-
-// The start of the dispatch table's page (its frame ends "</body></html>"),
-// with the doctype, language and title of every page of the site.
-inline constexpr const char* kMarcoEnvios =
-    "<!DOCTYPE html>\r\n<html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Laboratorio - Env&iacute;os "
-    "del grupo</title><link rel=\"stylesheet\" type=\"text/css\" href=\"../public/css/estilo.css\"></head><body>";
-
-// The text an error page shows for an exception.
-std::string TextoParaPagina(const std::exception& e);
-
-// A date typed in a form that does not read as one (not empty, and no date
-// for StrToFecha), and what the page says of it.
-bool FechaIlegible(const std::string& texto);
-std::string AvisoFechaIlegible(const std::string& texto);
-
-// Raised when the laboratory's database cannot be reached (nor reopened):
-// the request answers that the service is not available, never a page that
-// looks like an answer.
-class EServicioNoDisponible : public Exception {
- public:
-  EServicioNoDisponible();
-};
 
 class TDMVEREDADU final : public TModuloPagina {
  public:

@@ -39,9 +39,6 @@ std::string CamposParaLog(const TStringList& campos) {
 
 }  // namespace
 
-EServicioNoDisponible::EServicioNoDisponible()
-    : Exception("El servicio no está disponible en este momento"_w) {}
-
 bool EsCampoSecreto(const std::string& name) {
   // Passwords under any name a form gives them (PWD2, PASSWORD, CLAVENUEVA).
   for (const char* prefijo : {"PWD", "PASS", "CLAVE"})
@@ -165,12 +162,6 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
   Respuesta_.HTMLRespuesta = StringReplace(Respuesta_.HTMLRespuesta, "[ANT]", Respuesta_.EnlaceAnterior, 0);
   Respuesta_.HTMLRespuesta = StringReplace(Respuesta_.HTMLRespuesta, "[SIG]", Respuesta_.EnlaceSiguiente, 0);
   RegLOG().Registra("Plantilla2:" + plantilla);
-}
-
-std::string TextoParaPagina(const std::exception& e) {
-  if (dynamic_cast<const EMensajeWeb*>(&e)) return e.what();
-  return "No se ha podido completar la operación. "_w +
-         "Inténtelo de nuevo más tarde; si el problema continúa, avise al laboratorio."_w;
 }
 
 void TDMVEREDADU::PaginaDeError(const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
+#include "web/batches/MarcoEnvios.h"
 #include "web/Fila.h"
 #include "web/admin/Transaccion.h"
 #include "web/documents/Documentos.h"
