@@ -177,10 +177,7 @@ class TDMVEREDADU final : public TModuloPagina {
   struct TAccion;
   // The template of the row of that action.
   static std::string PlantillaDe(const std::string& accion);
-  void NormalizaPID();
   void FiltrosDeLista();
-  void BuscaPorDemograficos();
-  void EntradaCatalogo(const std::string& codigo);
   std::string CitaEnFormulario(int fecha);
   std::string FilaLista(const std::string& plantilla);
   std::string FilaInforme(const std::string& plantilla);
