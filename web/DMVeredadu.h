@@ -143,11 +143,7 @@ class TDMVEREDADU final : public TModuloPagina {
   // Paging links of a list page: the previous or next page from row `desde`.
   std::string EnlacePagina(int desde, bool siguiente) const;
   void Preparacion();
-  void PruebaConexion();
   void ProcesaPeticion();
-  // The database connection went away while the request ran.
-  bool BasePerdida(const std::exception& e) const;
-  void Limpieza();
   std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);
   bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
