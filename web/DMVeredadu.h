@@ -140,8 +140,6 @@ class TDMVEREDADU final : public TModuloPagina {
   std::map<std::string, std::string> DescDemo_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
-  // Paging links of a list page: the previous or next page from row `desde`.
-  std::string EnlacePagina(int desde, bool siguiente) const;
   void Preparacion();
   void ProcesaPeticion();
   std::string CaminoOrdinario();
