@@ -144,26 +144,15 @@ class TDMVEREDADU final : public TModuloPagina {
   void ProcesaPeticion();
   std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);
-  bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
   bool GrabaSesion(const std::string& ip);
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
                              const std::string& ip) const;
   bool EscribeSesion(const TStringList& claves);
   // SALIR: deletes the file of the session just checked.
   void CierraSesion();
-  TStringList AjustesLogon();
-  bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
-  std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
   // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
   // derived form of itself, unless the site keeps the old form.
   void ConvierteClavesAntiguas();
-  int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
-                      const std::string& alAceptar, Parametros parametros);
-  bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
-  void ValidaDeGrupo(const std::string& comentario);
-  void DerechosDeGrupo();
-  void RegistraIdUsuario();
-  void CargaUsuarioWeb();
 
   // The ordinary road's action table (Acciones.cpp): each row carries its
   // template, its rights and its handler, which gets the row's template and
