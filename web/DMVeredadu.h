@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "web/SesionWeb.h"
 #include "web/UsrWeb.h"
 #include "web/lists/Listado.h"
+#include "web/portal/IntentosPaciente.h"
 
 class TDMVEREDADU final : public TModuloPagina {
  public:
@@ -198,17 +200,15 @@ class TDMVEREDADU final : public TModuloPagina {
   bool AbreEnlace(std::string& motivo);
   std::string RechazoEnlace(const std::string& motivo);
   bool DecodificaKode(std::string& sid, std::string& fecha) const;
-  // One attempt of a patient-facing login, counted before its credential is
-  // compared: on the patient key (more than 15 failures lock it) and on the
-  // client address IPCliente (FALLOSIP failures in MINUTOSIP minutes lock
-  // it). SinContar: the attempt could not be recorded and is refused like a
-  // wrong credential.
-  enum class Intento { Contado, Bloqueado, SinContar };
+  // One attempt of a patient-facing login (web/portal/IntentosPaciente.h),
+  // counted on the client address IPCliente and kept in IntentoPaciente_ for
+  // the AciertoPaciente of a right credential.
+  using Intento = TIntentosPaciente::Intento;
   Intento CuentaIntentoPaciente(const std::string& clave);
   // The attempt was right: the key's failures and this attempt's mark on the
   // address are taken back.
   void AciertoPaciente(const std::string& clave);
-  void QuitaMarcaDireccion();
+  std::optional<TIntentosPaciente> IntentoPaciente_;
 
  public:
   // Handlers of the report, list, portal, lookup and remote report actions.

@@ -1,5 +1,5 @@
 // The session of a request: its user, whether the session (or login) was
-// accepted, what its file saved and the marks of this request's login attempt.
+// accepted and what its file saved.
 #pragma once
 
 #include <string>
@@ -18,8 +18,4 @@ struct TSesionWeb {
   std::string AccionGrabada;
   // The request id that the session file keeps (CITA).
   int Cita = 0;
-  // The mark of this request's attempt on its client address (seconds), 0 when none.
-  long long MarcaDireccion = 0;
-  // The count of the patient key with this request's attempt, 0 when none.
-  long long HechosClave = 0;
 };

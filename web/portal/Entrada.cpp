@@ -1,6 +1,5 @@
-// The patient portal's login and its list page: the session of the patient
-// and the rows of the analyses of the laboratory (local accounts) or of the
-// remote report service (remote accounts).
+#include "web/portal/Entrada.h"
+
 #include <vector>
 
 #include "foundation/Claves.h"
@@ -13,15 +12,15 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
-#include "web/SesionPerfil.h"
 #include "web/lists/EstadoAnalisis.h"
 #include "web/lists/Listas.h"
+#include "web/portal/Accesos.h"
 #include "web/portal/Paginas.h"
 #include "web/portal/Portal.h"
 #include "web/remote/Eventos.h"
 
+namespace portal {
 namespace {
 
 // Failed portal logins of one DNI before its logins are refused.
@@ -81,9 +80,9 @@ std::string SinServicioRemoto() {
 
 }  // namespace
 
-char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
+char CalculaEstado2(TNucleus& n, std::int64_t sid, int fecha) {
   estado_analisis::Recuento r;
-  TFila f(*Nucleus, "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + Nucleus->T3000,
+  TFila f(n, "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + n.T3000,
           {Param("SID", sid), Param("FECHA", fecha)});
   for (; f.Existe(); f.Siguiente()) {
     r.Cuenta(f.Texto("STATUS"));
@@ -91,92 +90,88 @@ char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) {
   return r.Letra();
 }
 
-std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
-  switch (CuentaIntentoPaciente(kFallosEntrada + dni)) {
-    case Intento::Bloqueado:
-      return Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "error15.htm"));
-    case Intento::SinContar:
+std::string PaginaClaveIncorrecta(const TAjustes& ajustes, const std::string& dni) {
+  return PaginaPortal(ajustes, "NoDNIClave.htm", {{"[DNI]", dni}});
+}
+
+TEntradaWEB HazEntradaWEB(TNucleus& n, const TAjustes& ajustes, TIntentosPaciente& intentos, const std::string& dni,
+                          const std::string& clave) {
+  switch (intentos.Cuenta(kFallosEntrada + dni)) {
+    case TIntentosPaciente::Intento::Bloqueado:
+      return {Tipos::StringFromFile(files::FindIgnoreCase(ajustes.DirPlantillas, "error15.htm")), {}};
+    case TIntentosPaciente::Intento::SinContar:
       // The page of a wrong password, whatever the password.
-      return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
-    case Intento::Contado: break;
+      return {PaginaClaveIncorrecta(ajustes, dni), {}};
+    case TIntentosPaciente::Intento::Contado: break;
   }
-  bool remoto = false, existe = false;
-  std::string pwd, intentos, centro;
+  TCuentaPortal cuenta;
+  cuenta.dni = dni;
+  bool existe = false;
+  std::string pwd, activada;
   {
-    TFila f(*Nucleus, "SELECT * FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
+    TFila f(n, "SELECT * FROM WEBDniAcceso WHERE dni=:DNI", {Param("DNI", dni)});
     if (f.Existe()) {
       existe = true;
       pwd = f.Texto("pwd");
-      intentos = f.Texto("intentos");
+      activada = f.Texto("intentos");
     }
   }
   if (!existe) {
-    TFila f(*Nucleus, "SELECT * FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
+    TFila f(n, "SELECT * FROM WEBDniAccesoB WHERE dni=:DNI", {Param("DNI", dni)});
     if (f.Existe()) {
-      existe = remoto = true;
+      existe = cuenta.remoto = true;
       pwd = f.Texto("pwd");
-      intentos = f.Texto("intentos");
-      centro = Trim(f.Texto("HOST"));
+      activada = f.Texto("intentos");
+      cuenta.centro = Trim(f.Texto("HOST"));
       RegLOG().Registra("es kepla");
     }
   }
-  if (!existe) return portal::PaginaPortal(Ajustes_, "NoRegistrado.htm", {{"[DNI]", dni}});
-  if (!portal::ClaveCorrecta(clave, pwd)) {
-    registraintentoerrorneo(dni, "Clave Incorrecta");
-    return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
+  if (!existe) return {PaginaPortal(ajustes, "NoRegistrado.htm", {{"[DNI]", dni}}), {}};
+  if (!ClaveCorrecta(clave, pwd)) {
+    registraintentoerrorneo(n, dni, "Clave Incorrecta");
+    return {PaginaClaveIncorrecta(ajustes, dni), {}};
   }
-  if (Trim(intentos).empty()) {
-    AciertoPaciente(kFallosEntrada + dni);
-    registraintentoerrorneo(dni, "No Activado");
-    return portal::PaginaPortal(Ajustes_, "NoDNIActivado.htm", {{"[DNI]", dni}});
+  if (Trim(activada).empty()) {
+    intentos.Acierto(kFallosEntrada + dni);
+    registraintentoerrorneo(n, dni, "No Activado");
+    return {PaginaPortal(ajustes, "NoDNIActivado.htm", {{"[DNI]", dni}}), {}};
   }
-  registraintentoerrorneo(dni, "Entrada");
-  std::string nombre;
+  registraintentoerrorneo(n, dni, "Entrada");
   {
-    TFila f(*Nucleus, "SELECT APE1, APE2, NOMBRE FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000,
-            {Param("PID", dni)});
-    if (f.Existe()) nombre = f.Texto("APE1") + " " + f.Texto("APE2") + ", " + f.Texto("NOMBRE");
+    TFila f(n, "SELECT APE1, APE2, NOMBRE FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000, {Param("PID", dni)});
+    if (f.Existe()) cuenta.nombre = f.Texto("APE1") + " " + f.Texto("APE2") + ", " + f.Texto("NOMBRE");
   }
-  TEventos eventos;
-  if (remoto) {
-    eventos.CargaDatos(Ajustes_.DirPrograma);
-    if (centro.empty()) centro = eventos.CENTRO;
+  if (cuenta.remoto) {
+    TEventos eventos;
+    eventos.CargaDatos(ajustes.DirPrograma);
+    if (cuenta.centro.empty()) cuenta.centro = eventos.CENTRO;
+    cuenta.conServicio = eventos.IP > " ";
   }
-  // The session: a patient's, confined to this DNI, with an unguessable id.
-  Sesion_.Usuario.Tipo = -1;
-  Sesion_.Usuario.Codigo = dni;
-  Sesion_.Usuario.SesionID = NuevaSesionID(dni);
-  TStringList s = ClavesDeSesion(dni, nombre, Peticion_.IPCliente);
-  TUSRWEB paciente;  // prints, sees and validates its reports, with the letterhead
-  paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
-  sesion_perfil::Escribe(paciente, s,
-                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | sesion_perfil::kValida |
-                             sesion_perfil::kConLogo);
-  if (!EsSesionValida(Sesion_.Usuario.SesionID) || !EscribeSesion(s)) {
-    // The attempt stays counted and the page is that of a wrong password:
-    // no answer tells a right password from a wrong one.
-    Sesion_.Usuario.SesionID.clear();
-    RegLOG().Registra("No se ha podido abrir la sesión"_w);
-    return portal::PaginaPortal(Ajustes_, "NoDNIClave.htm", {{"[DNI]", dni}});
-  }
-  AciertoPaciente(kFallosEntrada + dni);
-  Sesion_.SesionAceptada = true;
-  std::string filas;
-  if (!remoto) {
-    filas = FilasPortalLocal(dni, Sesion_.Usuario.SesionID);
-  } else if (eventos.IP > " ") {
-    filas = FilasPortalRemoto(dni, centro, Sesion_.Usuario.SesionID, nombre);
+  return {{}, std::move(cuenta)};
+}
+
+std::string PaginaLista(TNucleus& n, const TAjustes& ajustes, TIntentosPaciente& intentos,
+                        const TCuentaPortal& cuenta, const std::string& sesion) {
+  intentos.Acierto(kFallosEntrada + cuenta.dni);
+  std::string nombre = cuenta.nombre, filas;
+  if (!cuenta.remoto) {
+    filas = FilasPortalLocal(n, ajustes, cuenta.dni, sesion);
+  } else if (cuenta.conServicio) {
+    TFilasRemotas r = FilasPortalRemoto(n, ajustes, cuenta.dni, cuenta.centro, sesion, nombre);
+    filas = std::move(r.filas);
+    nombre = std::move(r.nombre);
   } else {
     filas = SinServicioRemoto();
   }
   // [SESION]: the session that the page's exit button ends.
-  return portal::PaginaPortal(Ajustes_, "DNILista.htm", {{"[NOMBRE]", nombre},
-                                       {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
-                                       {"[LISTA]", filas},
-                                       {"[SESION]", Sesion_.Usuario.SesionID}});
+  return PaginaPortal(ajustes, "DNILista.htm", {{"[NOMBRE]", nombre},
+                                                {"[STAMP]", FormatDateTime("dd/mm/yyyy hh:nn", Now())},
+                                                {"[LISTA]", filas},
+                                                {"[SESION]", sesion}});
 }
 
 namespace {
+
 void AjustesWebDNI(TNucleus& n, std::string& filtro, std::string& campos) {
   try {
     TStringList a(n.LeeDato("SELECT LIBRE FROM LOCAL WHERE BLOQUE='SISTEMA' AND ITEMS='WEBDNI'"));
@@ -188,17 +183,17 @@ void AjustesWebDNI(TNucleus& n, std::string& filtro, std::string& campos) {
 }
 }  // namespace
 
-std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::string& sesion) {
+std::string FilasPortalLocal(TNucleus& n, const TAjustes& ajustes, const std::string& dni, const std::string& sesion) {
   std::string filtro, campos;
-  AjustesWebDNI(*Nucleus, filtro, campos);
+  AjustesWebDNI(n, filtro, campos);
   // FILTRO is an installation setting: a condition joined to the patient's own.
-  std::string sql = "SELECT sid, fecha, pruebas, bloqueado, demos FROM ADATOS WHERE pid=:PID AND BAJA=" + Nucleus->T3000;
+  std::string sql = "SELECT sid, fecha, pruebas, bloqueado, demos FROM ADATOS WHERE pid=:PID AND BAJA=" + n.T3000;
   if (!filtro.empty()) sql += StartsText("AND ", filtro) ? " " + filtro : " AND (" + filtro + ")";
   sql += " ORDER BY fecha DESC, sid DESC";
   RegLOG().Registra(sql);
   std::vector<Analisis> lista;
   {
-    TFila f(*Nucleus, sql, {Param("PID", dni)});
+    TFila f(n, sql, {Param("PID", dni)});
     for (; f.Existe(); f.Siguiente()) {
       Analisis a;
       a.sid = f.Numero("sid");
@@ -213,42 +208,43 @@ std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::str
   std::string filas;
   for (std::size_t i = 0; i < lista.size(); ++i) {
     const Analisis& a = lista[i];
-    const char estado = a.bloqueado ? 'B' : CalculaEstado2(a.sid, a.fecha);
+    const char estado = a.bloqueado ? 'B' : CalculaEstado2(n, a.sid, a.fecha);
     std::string enlace;
     if (estado == 'N' || estado == 'P') {
       enlace = "<td>-</td>";
     } else if (estado == 'B') {
       enlace = "<td>&nbsp;</td>";
     } else {
-      enlace = "<td><a href=\"" + escapa::HTML(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
+      enlace = "<td><a href=\"" + escapa::HTML(ajustes.PaginaPrincipal) + "?ACCION=INFORMEWEB&KODE=" +
                escapa::HTML(esconde::Cifra(Claves().kode, a.sid, a.fecha)) + "&SESSION=" + escapa::HTML(sesion) +
                "\" target=_BLANK>" + ImagenInforme(IntToStr(a.sid), FechaToStr(a.fecha)) + "</a></td>";
     }
     std::string celdas;
     const TStringList demos(a.demos);
-    for (const std::string& n : numeros)
-      if (EsNatural(n)) celdas += "<td>" + escapa::HTML(demos.Values(n)) + "</td>";
+    for (const std::string& numero : numeros)
+      if (EsNatural(numero)) celdas += "<td>" + escapa::HTML(demos.Values(numero)) + "</td>";
     filas += Fila(i % 2 ? "impar" : "par", Imagen(estado), IntToStr(a.sid), FechaToStr(a.fecha), celdas + enlace);
   }
   return filas;
 }
 
-std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::string& centro,
-                                           const std::string& sesion, std::string& nombre) {
+TFilasRemotas FilasPortalRemoto(TNucleus& n, const TAjustes& ajustes, const std::string& dni,
+                                const std::string& centro, const std::string& sesion, const std::string& nombreDado) {
   std::string filtro, campos;
-  AjustesWebDNI(*Nucleus, filtro, campos);
+  AjustesWebDNI(n, filtro, campos);
   TEventos e;
-  e.CargaDatos(Ajustes_.DirPrograma);
+  e.CargaDatos(ajustes.DirPrograma);
   e.Conecta(dni, centro);
-  if (e.SinServicio) return SinServicioRemoto();
+  if (e.SinServicio) return {SinServicioRemoto(), nombreDado};
+  std::string nombre = nombreDado;
   if (nombre.size() < 5 && !(e.APELLIDOS + e.NOMBRE).empty()) nombre = e.APELLIDOS + ", " + e.NOMBRE;
   const std::vector<std::string> numeros = Lista(campos);
   std::string filas;
   for (std::size_t k = e.Resultados.Count(); k-- > 0;) {
     const std::string& r = e.Resultados[k];
-    auto campo = [&r](int n) {
+    auto campo = [&r](int cual) {
       std::size_t b = 0;
-      for (int i = 0; i < n; ++i) {
+      for (int i = 0; i < cual; ++i) {
         b = r.find('|', b);
         if (b == std::string::npos) return std::string();
         ++b;
@@ -262,18 +258,20 @@ std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::st
     const bool numerico = TryStrToInt64(referencia, ref) && TryStrToInt64(fingreso, ingreso);
     std::string enlace = "<td>-</td>";
     if (numerico)
-      enlace = "<td><a href=\"" + escapa::HTML(Ajustes_.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
+      enlace = "<td><a href=\"" + escapa::HTML(ajustes.PaginaPrincipal) + "?ACCION=INFORMEKEPLA&KODE=" +
                escapa::HTML(esconde::Cifra(Claves().kode, ref, ingreso)) + "&CENTRO=" + escapa::HTML(centro) +
                "&SESSION=" + escapa::HTML(sesion) + "\" target=_BLANK>" +
                ImagenInforme(escapa::HTML(referencia), FechaToStr(static_cast<int>(ingreso))) + "</a></td>";
     std::string celdas;
     bool primero = true;
-    for (const std::string& n : numeros) {
-      if (!EsNatural(n)) continue;
+    for (const std::string& numero : numeros) {
+      if (!EsNatural(numero)) continue;
       celdas += primero ? "<td>" + escapa::HTML(nombre) + "</td>" : "<td></td>";
       primero = false;
     }
     filas += Fila("", imagen, escapa::HTML(referencia), FechaToStr(static_cast<int>(ingreso)), celdas + enlace);
   }
-  return filas;
+  return {filas, nombre};
 }
+
+}  // namespace portal

@@ -4,6 +4,8 @@
 // attempt that cannot be recorded is refused without its credential being
 // looked at, and guesses spread over many patients meet a limit too (an
 // IPv6 client is counted by its /64).
+#include "web/portal/IntentosPaciente.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -20,7 +23,6 @@
 #include "platform/crypto/Digest.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 
 namespace {
 
@@ -78,18 +80,24 @@ long long Segundos() { return std::llround(Now() * 86400.0); }
 
 }  // namespace
 
-TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave) {
-  Sesion_.MarcaDireccion = Sesion_.HechosClave = 0;
+TIntentosPaciente::TIntentosPaciente(const TAjustes& ajustes, std::string ip)
+    : dir_(ajustes.DirSesiones),
+      fallosPorDireccion_(ajustes.FallosPorDireccion),
+      minutosPorDireccion_(ajustes.MinutosPorDireccion),
+      ip_(std::move(ip)) {}
+
+TIntentosPaciente::Intento TIntentosPaciente::Cuenta(const std::string& clave) {
+  marcaDireccion_ = hechosClave_ = 0;
   try {
-    if (Ajustes_.FallosPorDireccion > 0) {
+    if (fallosPorDireccion_ > 0) {
       const long long ahora = Segundos();
-      const long long desde = ahora - 60LL * Ajustes_.MinutosPorDireccion;
+      const long long desde = ahora - 60LL * minutosPorDireccion_;
       bool llena = false;
-      files::CambiaBajoCerrojo(FicheroDireccion(Ajustes_.DirSesiones, Peticion_.IPCliente), [&](const std::string& viejo) {
+      files::CambiaBajoCerrojo(FicheroDireccion(dir_, ip_), [&](const std::string& viejo) {
         std::vector<long long> vivas;
         for (long long t : Marcas(viejo))
           if (t > desde) vivas.push_back(t);
-        llena = vivas.size() >= static_cast<std::size_t>(Ajustes_.FallosPorDireccion);
+        llena = vivas.size() >= static_cast<std::size_t>(fallosPorDireccion_);
         if (!llena) vivas.push_back(ahora);
         return Texto(vivas);
       });
@@ -97,16 +105,16 @@ TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave
         RegLOG().Registra("Demasiados intentos fallidos desde la dirección del cliente"_w);
         return Intento::Bloqueado;
       }
-      Sesion_.MarcaDireccion = ahora;
+      marcaDireccion_ = ahora;
     }
     // A locked key is not written again, so that its lock lapses with
     // housekeeping after its last failure; the count taken under the lock
     // decides between parallel attempts.
-    const std::string fichero = FicheroFallos(Ajustes_.DirSesiones, clave);
+    const std::string fichero = FicheroFallos(dir_, clave);
     if (files::SumaContador(fichero, 0) < kMaxFallos) {
-      Sesion_.HechosClave = files::SumaContador(fichero, 1);
-      if (Sesion_.HechosClave - 1 < kMaxFallos) return Intento::Contado;
-      Sesion_.HechosClave = 0;
+      hechosClave_ = files::SumaContador(fichero, 1);
+      if (hechosClave_ - 1 < kMaxFallos) return Intento::Contado;
+      hechosClave_ = 0;
     }
     // Refused without a look at the credential: no failure of the address.
     RegLOG().Registra("Más de 15 veces erróneos"_w);
@@ -120,14 +128,14 @@ TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave
   }
 }
 
-void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
+void TIntentosPaciente::Acierto(const std::string& clave) {
   // The failures up to this attempt are cleared; failures counted beside it
   // by parallel requests stay.
-  const long long hechos = Sesion_.HechosClave;
-  Sesion_.HechosClave = 0;
+  const long long hechos = hechosClave_;
+  hechosClave_ = 0;
   try {
     if (hechos > 0)
-      files::CambiaBajoCerrojo(FicheroFallos(Ajustes_.DirSesiones, clave), [hechos](const std::string& viejo) {
+      files::CambiaBajoCerrojo(FicheroFallos(dir_, clave), [hechos](const std::string& viejo) {
         return std::to_string(std::max(0LL, std::strtoll(viejo.c_str(), nullptr, 10) - hechos));
       });
   } catch (const std::exception& e) {
@@ -136,12 +144,12 @@ void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
   QuitaMarcaDireccion();
 }
 
-void TDMVEREDADU::QuitaMarcaDireccion() {
-  if (Sesion_.MarcaDireccion == 0) return;
-  const long long marca = Sesion_.MarcaDireccion;
-  Sesion_.MarcaDireccion = 0;
+void TIntentosPaciente::QuitaMarcaDireccion() {
+  if (marcaDireccion_ == 0) return;
+  const long long marca = marcaDireccion_;
+  marcaDireccion_ = 0;
   try {
-    files::CambiaBajoCerrojo(FicheroDireccion(Ajustes_.DirSesiones, Peticion_.IPCliente), [marca](const std::string& viejo) {
+    files::CambiaBajoCerrojo(FicheroDireccion(dir_, ip_), [marca](const std::string& viejo) {
       std::vector<long long> marcas = Marcas(viejo);
       for (std::size_t i = marcas.size(); i-- > 0;)
         if (marcas[i] == marca) {

@@ -1,0 +1,93 @@
+// The data module's methods of the patient portal and of the patient-facing
+// login attempts: each hands the module's state to the portal's functions
+// and keeps what they return.
+#include "foundation/Log.h"
+#include "platform/text/Cp1252.h"
+#include "web/DMVeredadu.h"
+#include "web/SesionPerfil.h"
+#include "web/portal/Accesos.h"
+#include "web/portal/Entrada.h"
+#include "web/portal/Registro.h"
+
+TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave) {
+  // Each attempt starts its own marks on the request's client address.
+  IntentoPaciente_.emplace(Ajustes_, Peticion_.IPCliente);
+  return IntentoPaciente_->Cuenta(clave);
+}
+
+void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
+  if (IntentoPaciente_) IntentoPaciente_->Acierto(clave);
+}
+
+std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
+                                     const std::string& code, const std::string& publi) {
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  return portal::HazRegistro(*Nucleus, Ajustes_, intentos, dni, clave, email, code, publi);
+}
+
+std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  portal::TNuevaClave r = portal::HazNuevaClave(*Nucleus, Ajustes_, intentos, dni, clave, email);
+  if (r.pendiente)
+    Respuesta_.TrasLaRespuesta.push_back(
+        [this, pendiente = std::move(*r.pendiente)] { portal::GuardaNuevaClave(*Nucleus, Ajustes_, pendiente); });
+  return std::move(r.pagina);
+}
+
+std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  portal::TEntradaWEB entrada = portal::HazEntradaWEB(*Nucleus, Ajustes_, intentos, dni, clave);
+  if (!entrada.cuenta) return std::move(entrada.pagina);
+  // The session: a patient's, confined to this DNI, with an unguessable id.
+  Sesion_.Usuario.Tipo = -1;
+  Sesion_.Usuario.Codigo = dni;
+  Sesion_.Usuario.SesionID = NuevaSesionID(dni);
+  TStringList s = ClavesDeSesion(dni, entrada.cuenta->nombre, Peticion_.IPCliente);
+  TUSRWEB paciente;  // prints, sees and validates its reports, with the letterhead
+  paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
+  sesion_perfil::Escribe(paciente, s,
+                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | sesion_perfil::kValida |
+                             sesion_perfil::kConLogo);
+  if (!EsSesionValida(Sesion_.Usuario.SesionID) || !EscribeSesion(s)) {
+    // The attempt stays counted and the page is that of a wrong password.
+    Sesion_.Usuario.SesionID.clear();
+    RegLOG().Registra("No se ha podido abrir la sesión"_w);
+    return portal::PaginaClaveIncorrecta(Ajustes_, dni);
+  }
+  Sesion_.SesionAceptada = true;
+  return portal::PaginaLista(*Nucleus, Ajustes_, intentos, *entrada.cuenta, Sesion_.Usuario.SesionID);
+}
+
+void TDMVEREDADU::EjecutaTrasLaRespuesta() {
+  std::vector<std::function<void()>> tareas;
+  tareas.swap(Respuesta_.TrasLaRespuesta);
+  for (const auto& t : tareas) {
+    try {
+      t();
+    } catch (const std::exception& e) {
+      RegLOG().Registra(std::string("Error tras la respuesta: ") + e.what());
+    }
+  }
+}
+
+void TDMVEREDADU::registraintentoerrorneo(const std::string& dni, const std::string& evento) {
+  portal::registraintentoerrorneo(*Nucleus, dni, evento);
+}
+
+void TDMVEREDADU::registraintento(const std::string& dni, const std::string& evento, const std::string& sid,
+                                  const std::string& fecha) {
+  portal::registraintento(*Nucleus, dni, evento, sid, fecha);
+}
+
+char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) { return portal::CalculaEstado2(*Nucleus, sid, fecha); }
+
+std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::string& sesion) {
+  return portal::FilasPortalLocal(*Nucleus, Ajustes_, dni, sesion);
+}
+
+std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::string& centro,
+                                           const std::string& sesion, std::string& nombre) {
+  portal::TFilasRemotas r = portal::FilasPortalRemoto(*Nucleus, Ajustes_, dni, centro, sesion, nombre);
+  nombre = std::move(r.nombre);
+  return std::move(r.filas);
+}
