@@ -1,101 +1,105 @@
-// Report delivery: the session user's right to reports and to the analysis
-// are checked before anything is written; the report producer writes the
-// PDF file, which the web action then sends under the download name.
-#include <random>
-
-#include "foundation/Log.h"
-#include "foundation/Tipos.h"
-#include "platform/text/Cp1252.h"
-#include "platform/base/DateTime.h"
-#include "platform/text/Format.h"
-#include "platform/base/SysUtils.h"
-#include "reports/producer/PdfInforme.h"
+// The module's report, document, evolution, catalogue and dispatch actions:
+// each hands this request's state to its part (web/documents,
+// web/catalogue, web/batches) and keeps in the answer what comes back. The
+// session user is completed (CargaUSR) before the analysis is looked at, so
+// that a report goes by the profile as it stands now.
+#include "platform/cgi/PageProducer.h"
 #include "web/DMVeredadu.h"
+#include "web/batches/Lotes.h"
+#include "web/catalogue/Catalogo.h"
+#include "web/documents/Documentos.h"
+#include "web/documents/Informes.h"
 
 namespace {
 
-// The output file of one report request: the analysis in hexadecimal, the
-// time and a random part, so that two requests never share a file.
-std::string FicheroInforme(const std::string& dir, std::int64_t sid, int fecha) {
-  std::string hex = PasaBinario(IntToStr(sid) + "-" + IntToStr(fecha));
-  hex = StringReplace(hex, "\r\n", "", rfReplaceAll);
-  std::random_device rd;
-  return dir + hex + FormatDateTime("yyyymmddhhnnss", Now()) + Format("_%.8x", static_cast<unsigned>(rd())) + ".pdf";
-}
-
-// The report of the analysis into `fichero`, for the session user: the
-// answer is that file, or the page that the producer answered instead.
-void ProduceInforme(TNucleus& n, const TUSRWEB& Usuario, TRespuesta& respuesta, std::int64_t sid, int fecha,
-                    char modo, const std::string& idioma, const std::string& fichero, const std::string& otras) {
-  std::string resultado;
+// Runs `paso`; a refusal of the reports right leaves the error page without
+// the request's details.
+template <class Paso>
+auto SinDetalleSiDenegado(TRespuesta& respuesta, Paso&& paso) {
   try {
-    PdfInformeGlobal(n, sid, fecha, modo, Usuario.ConLogo, idioma, fichero, Usuario.Completos, Usuario.IdLOPD,
-                     Usuario.ImprimePDF, "", "", otras, resultado);
-  } catch (const EAvisoInforme& e) {
-    throw EMensajeWeb(e.what());
+    return paso();
+  } catch (const documentos::EInformesDenegados&) {
+    respuesta.Detalle = false;
+    throw;
   }
-  respuesta.HTMLPropio = resultado;
-  if (resultado == "*")
-    respuesta.FicheroEnvio = fichero;
-  else
-    respuesta.FicheroEnvio.clear();
 }
 
 }  // namespace
 
-// Steps shared by both reports: download name, rights, output file, profile,
-// the group of directory users and the access check. Returns the output file.
 std::string TDMVEREDADU::PreparaInforme(std::int64_t sid, int fecha) {
-  Respuesta_.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
-  Respuesta_.HTMLPropio = "*";
-  if (!Sesion_.Usuario.VerInformes) {
-    Respuesta_.Detalle = false;
-    throw EMensajeWeb("Acceso denegado a los informes");
-  }
-  const std::string fichero = FicheroInforme(Ajustes_.DirPDF, sid, fecha);
+  Respuesta_.NombreDescarga = documentos::NombreDescarga(sid, fecha);
+  Respuesta_.HTMLPropio = std::string(1, '*');  // "*": the report is the file (a literal here trips GCC 12's -Wrestrict)
+  SinDetalleSiDenegado(Respuesta_, [&] { documentos::ExigeVerInformes(Sesion_.Usuario); });
+  const std::string fichero = documentos::FicheroInforme(Ajustes_.DirPDF, sid, fecha);
   CargaUSR();
-  TNucleus& n = *Nucleus;
-  if (Sesion_.Usuario.Completos.empty()) Sesion_.Usuario.Completos = n.TIPOINFORME;
-  if (Sesion_.Usuario.Grupo.empty() || Sesion_.Usuario.Grupo == "LDAP") {
-    try {
-      Sesion_.Usuario.Grupo = n.LeeDato("select centro from Centros where desde<=:SID and hasta>=:SID2",
-                                {Param("SID", sid), Param("SID2", sid)});
-    } catch (const std::exception& e) {
-      RegLOG().Registra(std::string("No existe centros! ") + e.what());
-      Sesion_.Usuario.ConLogo = true;
-    }
-  }
-  std::string sql = "select SID, FECHA from ADATOS where SID=:SID\r\nAND FECHA=:FECHA";
-  const std::string condicion = CondicionAcceso();
-  if (!Trim(condicion).empty()) sql += "\r\nAND (" + condicion + ")";
-  if (!Sesion_.Usuario.Valida) sql += "\r\nAND " + n.global + "<>'A'";
-  sql += "\r\nAND BAJA=" + n.T3000;
-  sql = n.LimitaFilas(sql, 1);
-  RegLOG().Registra(sql);
-  if (n.LeeDato(sql, {Param("SID", sid), Param("FECHA", fecha)}).empty())
-    throw EMensajeWeb("Acceso denegado al análisis"_w);
+  Sesion_.Usuario = documentos::PerfilDeInforme(*Nucleus, Sesion_.Usuario, sid);
+  documentos::CompruebaAccesoInforme(*Nucleus, Sesion_.Usuario, CondicionAcceso(), sid, fecha);
   return fichero;
 }
 
 void TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) {
   const std::string fichero = PreparaInforme(sid, fecha);
-  std::string idioma;
-  if (modo == 'I' || modo == 'F') {
-    idioma = modo == 'I' ? "INGLES" : "FRANCES";
-    modo = ' ';
-  }
-  ProduceInforme(*Nucleus, Sesion_.Usuario, Respuesta_, sid, fecha, modo, idioma, fichero, otras);
+  const documentos::TInforme informe =
+      documentos::HazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, otras, modo, fichero);
+  Respuesta_.HTMLPropio = informe.html;
+  Respuesta_.FicheroEnvio = informe.fichero;
 }
 
 void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
   const std::string fichero = PreparaInforme(sid, fecha);
-  RegLOG().Registra("Aqui 0");
-  ProduceInforme(*Nucleus, Sesion_.Usuario, Respuesta_, sid, fecha, modo, "INGLES", fichero, "");
-  RegLOG().Registra("Aqui");
+  const documentos::TInforme informe = documentos::NewHazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, modo, fichero);
+  Respuesta_.HTMLPropio = informe.html;
+  Respuesta_.FicheroEnvio = informe.fichero;
 }
 
 bool TDMVEREDADU::EsperaLibre() {
   // One request per process: the flag is always free here.
   Ocupado = true;
   return true;
+}
+
+void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
+  Respuesta_.NombreDescarga = documentos::NombreDescarga(sid, fecha);
+  Respuesta_.FicheroEnvio = SinDetalleSiDenegado(Respuesta_, [&] {
+    documentos::ExigeVerInformes(Sesion_.Usuario);
+    CargaUSR();
+    return documentos::HazPDF(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), sid, fecha, prueba);
+  });
+}
+
+std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
+  const std::string cabecera = ProduceContent("<#CABECERA>", [this](const std::string& tag, const TStringList& p) {
+    return PageProducerHTMLTag(tag, p);
+  });
+  return documentos::Evoluciona(*Nucleus, cabecera, Sesion_.Usuario.SesionID, CondicionAcceso(), pid, pos);
+}
+
+std::string TDMVEREDADU::HazCatalogo(bool publicado) {
+  return catalogo::HazCatalogo(*Nucleus, Ajustes_, Peticion_.Campos, publicado);
+}
+
+std::string TDMVEREDADU::HazCatalogoM() { return catalogo::HazCatalogoM(*Nucleus, Ajustes_); }
+
+std::string TDMVEREDADU::VueltaEnvios(const std::string& grupo) const {
+  return lotes::VueltaEnvios(Sesion_.Usuario, Peticion_.Campos, grupo);
+}
+
+void TDMVEREDADU::IniEnvios() {
+  Respuesta_.HTMLRespuesta = lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+}
+
+void TDMVEREDADU::HazLote(int fecha, char estado) {
+  // The profile as it stands now, not as the session last saw it.
+  CargaUSR();
+  const lotes::TLote lote = SinDetalleSiDenegado(Respuesta_, [&] {
+    return lotes::HazLote(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), fecha, estado,
+                          [this](std::int64_t s, int f) { return EsPendiente(s, f); });
+  });
+  if (lote.fichero.empty()) {
+    Respuesta_.TextoAviso = lote.aviso;
+    EnviaAviso();
+    return;
+  }
+  Respuesta_.NombreDescarga = lotes::NombreLote(Sesion_.Usuario, fecha, estado);
+  Respuesta_.FicheroEnvio = lote.fichero;
 }

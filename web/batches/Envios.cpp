@@ -9,11 +9,11 @@
 #include "platform/text/Format.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "web/ErroresWeb.h"
 #include "web/batches/MarcoEnvios.h"
 #include "web/Fila.h"
 #include "web/admin/Transaccion.h"
-#include "web/documents/Documentos.h"
+#include "web/batches/Lotes.h"
 
 namespace {
 
@@ -31,37 +31,35 @@ std::int64_t Cuenta(TNucleus& n, const std::string& where, std::int64_t sid, int
 
 // The way back from the dispatch page: the administrator to the group's page,
 // a group to its menu (posted with the session's fields, as the pages do).
-std::string TDMVEREDADU::VueltaEnvios(const std::string& grupo) const {
-  const bool admin = Sesion_.Usuario.Tipo == 1;
+std::string lotes::VueltaEnvios(const TUSRWEB& usuario, const TStringList& campos, const std::string& grupo) {
+  const bool admin = usuario.Tipo == 1;
   std::string r = "<form method=\"post\" action=\"yrweb\"><p>";
   r += "<input type=\"hidden\" name=\"ACCION\" value=\"" + std::string(admin ? "GRUPO" : "MENU") + "\">";
-  r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(Peticion_.Campos.Values("SESIONID")) + "\">";
-  r += "<input type=\"hidden\" name=\"ACCIONID\" value=\"" + escapa::HTML(Peticion_.Campos.Values("ACCIONID")) + "\">";
+  r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(campos.Values("SESIONID")) + "\">";
+  r += "<input type=\"hidden\" name=\"ACCIONID\" value=\"" + escapa::HTML(campos.Values("ACCIONID")) + "\">";
   if (admin)
     r += "<input type=\"hidden\" name=\"CODIGO\" value=\"" + escapa::HTML(grupo) +
          "\"><input type=\"hidden\" name=\"MODO\" value=\"MODIFICAR\">";
   return r + "<button type=\"submit\">" + (admin ? "Volver al grupo" : "Volver al menú"_w) + "</button></p></form>";
 }
 
-void TDMVEREDADU::IniEnvios() {
-  TNucleus& n = *Nucleus;
-  const std::string tipo = Trim(Peticion_.Campos.Values("TIPO"));
-  const std::string grupo = Trim(Peticion_.Campos.Values("CODIGO"));
-  const std::string fechaTexto = Trim(Peticion_.Campos.Values("FECHA"));
+std::string lotes::IniEnvios(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos) {
+  const std::string tipo = Trim(campos.Values("TIPO"));
+  const std::string grupo = Trim(campos.Values("CODIGO"));
+  const std::string fechaTexto = Trim(campos.Values("FECHA"));
   const int fecha = fechaTexto.empty() ? 0 : StrToFecha(fechaTexto);
   std::string r = kMarcoEnvios;
 
   // A group works only on its own table; the administrator on any group's.
-  if (Sesion_.Usuario.Tipo != 1 && !SameText(grupo, Sesion_.Usuario.Codigo))
-    throw EMensajeWeb("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " + "Grupo de otro centro");
+  if (usuario.Tipo != 1 && !SameText(grupo, usuario.Codigo))
+    throw EMensajeWeb("Acceso no válido: ("_w + usuario.Codigo + ")   " + "Grupo de otro centro");
   std::string sqlwhere;
   {
     TFila f(n, "SELECT PARAMETROS FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", grupo)});
     if (!f.Existe()) {
       // No group: no table to show or rebuild, only the page frame.
       RegLOG().Registra("Grupo no encontrado: " + grupo);
-      Respuesta_.HTMLRespuesta = r + VueltaEnvios(grupo) + "</body></html>";
-      return;
+      return r + VueltaEnvios(usuario, campos, grupo) + "</body></html>";
     }
     sqlwhere = Trim(TStringList(f.Texto("PARAMETROS")).Values("SQLWHERE"));
   }
@@ -77,14 +75,14 @@ void TDMVEREDADU::IniEnvios() {
     // site's lists show them); a column without a name is left out.
     std::vector<int> demos;
     for (int i = 0; i < 10; ++i)
-      if (!Trim(Ajustes_.EtiquetasDemos[static_cast<std::size_t>(i)]).empty()) demos.push_back(i);
+      if (!Trim(ajustes.EtiquetasDemos[static_cast<std::size_t>(i)]).empty()) demos.push_back(i);
     std::string sql = "SELECT SID, FECHA";
     for (int i : demos) sql += ", DEMO" + IntToStr(i);
     sql += " FROM ADATOS WHERE FECHA=:FECHA AND BAJA=" + n.T3000 + " AND " + condicion + " ORDER BY FECHA DESC, SID";
     RegLOG().Registra(sql);
     r += "<table class=\"listado\" cellspacing=\"0\" cellpadding=\"4\">";
     r += "<tr class=\"cablistado\"><td>Análisis</td><td>Fecha</td>"_w;
-    for (int i : demos) r += "<td>" + escapa::HTML(Trim(Ajustes_.EtiquetasDemos[static_cast<std::size_t>(i)])) + "</td>";
+    for (int i : demos) r += "<td>" + escapa::HTML(Trim(ajustes.EtiquetasDemos[static_cast<std::size_t>(i)])) + "</td>";
     r += "</tr>";
     TFila f(n, n.LimitaFilas(sql, kMaxDia), {Param("FECHA", fecha)});
     int k = 0;
@@ -133,5 +131,5 @@ void TDMVEREDADU::IniEnvios() {
     }
     t.Confirma();
   }
-  Respuesta_.HTMLRespuesta = r + VueltaEnvios(grupo) + "</body></html>";
+  return r + VueltaEnvios(usuario, campos, grupo) + "</body></html>";
 }

@@ -12,10 +12,10 @@
 #include "platform/pdf/PdfToolkit.h"
 #include "platform/base/SysUtils.h"
 #include "reports/producer/PdfInforme.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/lists/Listas.h"
 #include "web/batches/Lotes.h"
+#include "web/documents/Informes.h"
 
 namespace {
 
@@ -39,36 +39,34 @@ std::string lotes::GrupoDe(const TUSRWEB& u) {
   return u.Grupo == "LDAP" ? std::string() : u.Grupo;
 }
 
-void TDMVEREDADU::HazLote(int fecha, char estado) {
-  CargaUSR();
-  // The profile as it stands now, not as the session last saw it.
-  if (!Sesion_.Usuario.VerInformes) {
-    Respuesta_.Detalle = false;
-    throw EMensajeWeb("Acceso denegado a los informes");
-  }
-  TNucleus& n = *Nucleus;
+std::string lotes::NombreLote(const TUSRWEB& usuario, int fecha, char estado) {
+  return usuario.Codigo + IntToStr(fecha) + std::string(1, estado) + ".pdf";
+}
+
+lotes::TLote lotes::HazLote(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const std::string& condicion,
+                            int fecha, char estado, const std::function<bool(std::int64_t sid, int fecha)>& pendiente) {
+  documentos::ExigeVerInformes(usuario);
   // Names of this request alone: parallel batches never share a file.
-  const std::string base = Ajustes_.DirPDF + "L" + RandomHex(16);
+  const std::string base = ajustes.DirPDF + "L" + RandomHex(16);
   const std::string lote = base + ".pdf";
-  Respuesta_.NombreDescarga = Sesion_.Usuario.Codigo + IntToStr(fecha) + std::string(1, estado) + ".pdf";
 
   // Every kind passes the session user's access condition, so that an
   // analysis locked or moved out of the group since the dispatch rows were
   // made is not reported.
   std::string acceso = " AND A.BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) acceso += " AND (" + n.condicion + ")";
-  acceso += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
+  acceso += " AND (" + listas::CondicionListas(condicion) + ")";
   std::string sql;
   Parametros p;
   if (estado == 'A') {
     sql = "SELECT A.SID, A.FECHA, A." + n.global + " AS ESTADOLOTE FROM ADATOS A WHERE A.FECHA=:FECHA AND A.PID>'-'" +
           acceso;
-    if (!Sesion_.Usuario.Valida) sql += " AND A." + n.global + "<>'A'";
+    if (!usuario.Valida) sql += " AND A." + n.global + "<>'A'";
     p.push_back(Param("FECHA", fecha));
   } else {
     sql = "SELECT E.SID, E.FECHA FROM ENVIOSWEB E, ADATOS A WHERE E.CENTRO=:CENTRO AND A.SID=E.SID AND "
           "A.FECHA=E.FECHA" + acceso;
-    p.push_back(Param("CENTRO", lotes::GrupoDe(Sesion_.Usuario)));
+    p.push_back(Param("CENTRO", GrupoDe(usuario)));
     if (estado == 'C') sql += " AND E.COMPLETO=1 AND E.ENVIADO<>1";
     else if (estado == 'R') sql += " AND E.ENVIADO=1";
     if (fecha > 0) {
@@ -90,7 +88,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
   // result; the cap counts these reports, not the rows read.
   std::vector<const Fila*> tomadas;
   for (const Fila& f : filas) {
-    if (estado == 'A' && f.estado != "H" && EsPendiente(f.sid, f.fecha)) continue;
+    if (estado == 'A' && f.estado != "H" && pendiente(f.sid, f.fecha)) continue;
     if (static_cast<int>(tomadas.size()) == kMaxLote)
       throw EMensajeWeb(Format("El lote tiene más de %d análisis: pida los informes de un día o de un estado."_w,
                                static_cast<long long>(kMaxLote)));
@@ -110,8 +108,8 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     const std::string pieza = base + "-" + IntToStr(++numero) + ".pdf";
     std::string resultado;
     try {
-      PdfInformeGlobal(n, f->sid, f->fecha, 'N', Sesion_.Usuario.ConLogo, "", pieza, Sesion_.Usuario.Completos,
-                       Sesion_.Usuario.IdLOPD, Sesion_.Usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
+      PdfInformeGlobal(n, f->sid, f->fecha, 'N', usuario.ConLogo, "", pieza, usuario.Completos,
+                       usuario.IdLOPD, usuario.ImprimePDF, "", "", "", resultado, &impresiones, &firma);
     } catch (const std::exception& e) {
       RegLOG().Registra("Lote: informe " + IntToStr(f->sid) + " - " + IntToStr(f->fecha) + ": " + e.what());
       resultado.clear();
@@ -127,11 +125,7 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     throw EMensajeWeb("No se pudo preparar el informe de los análisis "_w + lista +
                       "; el lote no se ha enviado."_w);
   }
-  if (piezas.ficheros.empty()) {
-    Respuesta_.TextoAviso = "Ningún análisis encontrado"_w;
-    EnviaAviso();
-    return;
-  }
+  if (piezas.ficheros.empty()) return {{}, "Ningún análisis encontrado"_w};
   TPdfToolkit pdf;
   pdf.SetPageSize("A4");
   const int destino = pdf.LoadFromFile(piezas.ficheros[0], "");
@@ -149,5 +143,5 @@ void TDMVEREDADU::HazLote(int fecha, char estado) {
     impresiones.Registra(n);
     hecho.ficheros.clear();
   }
-  Respuesta_.FicheroEnvio = lote;
+  return {lote, {}};
 }

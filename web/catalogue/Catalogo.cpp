@@ -9,7 +9,6 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 
 namespace catalogo {
@@ -151,19 +150,19 @@ std::array<std::string, 3> CodigosDeSector(TNucleus& n, const std::string& secto
 
 }  // namespace
 
-std::string TDMVEREDADU::HazCatalogo(bool publicado) {
-  const std::string buscador = UpperCase(Trim(Peticion_.Campos.Values("BUSCADOR")));
-  const std::string sector = UpperCase(Trim(Peticion_.Campos.Values("SECTOR")));
-  if (buscador.empty() && sector.empty()) return cambiaidioma(ArbolSecciones(*Nucleus));
-  const bool soloPublicadas = publicado && Ajustes_.CatalogoPublico;
+std::string catalogo::HazCatalogo(TNucleus& n, const TAjustes& ajustes, const TStringList& campos, bool publicado) {
+  const std::string buscador = UpperCase(Trim(campos.Values("BUSCADOR")));
+  const std::string sector = UpperCase(Trim(campos.Values("SECTOR")));
+  if (buscador.empty() && sector.empty()) return CambiaIdioma(ajustes, ArbolSecciones(n));
+  const bool soloPublicadas = publicado && ajustes.CatalogoPublico;
   std::string sql = kColumnas;
   if (soloPublicadas) sql += ",CATALOGO C";
-  sql += " WHERE A.BAJA=" + Nucleus->T3000 + " AND " + UnionSeccion(Nucleus->T3000);
+  sql += " WHERE A.BAJA=" + n.T3000 + " AND " + UnionSeccion(n.T3000);
   sql += soloPublicadas ? " AND C.CODIGO=A.CODIGO AND C.ESTADO='S'" : " AND A.SELECCIONABLE IN ('S','R')";
   Parametros p;
   if (buscador.empty()) {
     sql += " AND A.SECCION1=:S1 AND A.SECCION2=:S2 AND A.SECCION3=:S3";
-    const std::array<std::string, 3> s = CodigosDeSector(*Nucleus, sector);
+    const std::array<std::string, 3> s = CodigosDeSector(n, sector);
     p.push_back(Param("S1", s[0]));
     p.push_back(Param("S2", s[1]));
     p.push_back(Param("S3", s[2]));
@@ -179,13 +178,13 @@ std::string TDMVEREDADU::HazCatalogo(bool publicado) {
     sql += ")";
   }
   sql += " ORDER BY A.DESCRIPCION";
-  const bool anadir = Peticion_.Campos.Values("ACCION") == "MASPRUEBAS";
-  return cambiaidioma(TablaPruebas(LeePruebas(*Nucleus, sql, p), anadir ? 0 : -1));
+  const bool anadir = campos.Values("ACCION") == "MASPRUEBAS";
+  return CambiaIdioma(ajustes, TablaPruebas(LeePruebas(n, sql, p), anadir ? 0 : -1));
 }
 
-std::string TDMVEREDADU::HazCatalogoM() {
+std::string catalogo::HazCatalogoM(TNucleus& n, const TAjustes& ajustes) {
   const std::string sql = std::string(kColumnas) +
-                          " WHERE A.MUESTRA='*' AND A.SELECCIONABLE IN('S','R') AND A.BAJA=" + Nucleus->T3000 +
-                          " AND " + UnionSeccion(Nucleus->T3000) + " ORDER BY A.DESCRIPCION";
-  return cambiaidioma(TablaPruebas(LeePruebas(*Nucleus, sql, {}), 1));
+                          " WHERE A.MUESTRA='*' AND A.SELECCIONABLE IN('S','R') AND A.BAJA=" + n.T3000 +
+                          " AND " + UnionSeccion(n.T3000) + " ORDER BY A.DESCRIPCION";
+  return CambiaIdioma(ajustes, TablaPruebas(LeePruebas(n, sql, {}), 1));
 }

@@ -9,24 +9,18 @@
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/documents/Documentos.h"
+#include "web/documents/Informes.h"
 #include "web/lists/Listas.h"
 
-void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
-  Respuesta_.NombreDescarga = IntToStr(sid) + "-" + IntToStr(fecha) + ".pdf";
-  if (!Sesion_.Usuario.VerInformes) {
-    Respuesta_.Detalle = false;
-    throw EMensajeWeb("Acceso denegado a los informes");
-  }
+namespace documentos {
+
+std::string HazPDF(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const std::string& condicion,
+                   std::int64_t sid, int fecha, const std::string& prueba) {
+  ExigeVerInformes(usuario);
   // A name that no other request can be given at the same time.
-  const std::string salida = Ajustes_.DirPDF + "D" + RandomHex(16) + ".pdf";
-  CargaUSR();
-  if (!Sesion_.Usuario.VerInformes) {
-    Respuesta_.Detalle = false;
-    throw EMensajeWeb("Acceso denegado a los informes");
-  }
-  TNucleus& n = *Nucleus;
+  const std::string salida = ajustes.DirPDF + "D" + RandomHex(16) + ".pdf";
   if (sid <= 0 || fecha <= 0 || !n.CargaAnalisis(IntToStr(sid), IntToStr(fecha)))
     throw EMensajeWeb(Format("Análisis <%d> - <%s> no encontrado"_w, static_cast<long long>(sid),
                              FechaToStr(fecha)));
@@ -34,8 +28,8 @@ void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba)
 
   std::string where = "SID=:SID AND FECHA=:FECHA AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) where += " AND (" + n.condicion + ")";
-  where += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
-  if (!Sesion_.Usuario.Valida) where += " AND " + n.global + "<>'A'";
+  where += " AND (" + listas::CondicionListas(condicion) + ")";
+  if (!usuario.Valida) where += " AND " + n.global + "<>'A'";
   {
     TFila fila(n, "SELECT SID FROM ADATOS WHERE " + where, {Param("SID", sid), Param("FECHA", fecha)});
     if (!fila.Existe()) throw EMensajeWeb("Acceso denegado al análisis"_w);
@@ -57,5 +51,7 @@ void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba)
     RegLOG().Registra(e.what());
     throw EMensajeWeb(Format("¡No pudimos grabar %s!"_w, files::ExtractFileName(salida)));
   }
-  Respuesta_.FicheroEnvio = salida;
+  return salida;
 }
+
+}  // namespace documentos

@@ -19,8 +19,7 @@
 #include "platform/base/Files.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "platform/cgi/PageProducer.h"
-#include "web/DMVeredadu.h"
+#include "web/ErroresWeb.h"
 #include "web/Fila.h"
 #include "web/documents/Documentos.h"
 #include "web/lists/Listas.h"
@@ -81,8 +80,8 @@ std::string Reemplaza(const std::string& texto, const std::string& que, const st
 
 }  // namespace
 
-std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
-  TNucleus& n = *Nucleus;
+std::string documentos::Evoluciona(TNucleus& n, const std::string& cabecera, const std::string& sesionId,
+                                   const std::string& condicion, const std::string& pid, int pos) {
   if (pos < 0) pos = 0;
   // The database's empty code: "-" on ORACLE; elsewhere the key that the
   // database's root section is written with, "" or "-" (databases moved from
@@ -95,18 +94,16 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       "<title>Laboratorio - Evolución</title><link rel=\"stylesheet\" href=\"../public/estilo.css\">"_w
       "<style type=\"text/css\">.cabeza{background-color:#D5D77B}.dos{background-color:#F5F79B}"
       "</style><script src=\"../public/yrweb.js\"></script></head><body data-pagina=\"evolucion\">\r\n" +
-      ProduceContent("<#CABECERA>", [this](const std::string& tag, const TStringList& p) {
-        return PageProducerHTMLTag(tag, p);
-      }) +
+      cabecera +
       "<form id=\"sesion\" method=\"post\" action=\"" + files::ExtractFileName(files::ProgramPath()) +
-      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(Sesion_.Usuario.SesionID) +
+      "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(sesionId) +
       "\"></form><main><br>";
   bool propia = true;  // the page's start above is kept (not a whole page from the template)
 
   // The analyses that the session user may see, newest first.
   std::string where = "PID=:PID AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) where += " AND (" + n.condicion + ")";
-  where += " AND (" + listas::CondicionListas(CondicionAcceso()) + ")";
+  where += " AND (" + listas::CondicionListas(condicion) + ")";
   const std::string sql = "SELECT SID, FECHA, DEMOS FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC, SID DESC";
   RegLOG().Registra(sql);
   std::vector<Analisis> analisis;
@@ -173,7 +170,7 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
       // The template is the whole page: the session form goes inside its body.
       const std::string forma = "<form id=\"sesion\" method=\"post\" action=\"" + programa +
                                 "\"><input type=\"hidden\" name=\"SESIONID\" value=\"" +
-                                escapa::HTML(Sesion_.Usuario.SesionID) + "\"></form>";
+                                escapa::HTML(sesionId) + "\"></form>";
       const std::size_t body = UpperCase(plantilla).find("<BODY");
       const std::size_t fin = body == std::string::npos ? std::string::npos : plantilla.find('>', body);
       if (fin != std::string::npos) plantilla.insert(fin + 1, forma);
