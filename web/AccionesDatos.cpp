@@ -1,11 +1,14 @@
-// Row handlers of the request forms and of the administration pages.
+// Row handlers of the request forms and of the administration pages, and the
+// module's request pages (web/requests/Solicitudes.h) and field lookup
+// (web/fields/RTabla.h) with this request's state.
 #include "foundation/Fechas.h"
-#include "foundation/Log.h"
+#include "platform/cgi/PageProducer.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
-#include "web/Fila.h"
 #include "web/admin/Administracion.h"
+#include "web/fields/RTabla.h"
+#include "web/requests/Solicitudes.h"
 
 namespace {
 int FechaDe(const std::string& s) {
@@ -31,7 +34,98 @@ const char* Anota(TRespuesta& respuesta, const administracion::TGuardado& guarda
   }
   return nullptr;
 }
+
+// The requested tests of an analysis as the module shows them.
+solicitudes::TTexto PruebasDe(TModuloPagina& dm) {
+  return [&dm](const std::string& pruebas) { return dm.HazPruebas(pruebas); };
+}
+
+// A result's error text or notice into the answer; an empty one leaves it.
+void AnotaTexto(std::string& texto, std::string valor) {
+  if (!valor.empty()) texto = std::move(valor);
+}
 }  // namespace
+
+std::string TDMVEREDADU::ListaCitas() {
+  return solicitudes::ListaCitas(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos, CondicionAcceso(),
+                                 PruebasDe(*this));
+}
+
+std::string TDMVEREDADU::ListaUltimos() {
+  return solicitudes::ListaUltimos(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos, CondicionAcceso(),
+                                   PruebasDe(*this), [this](std::int64_t sid, int fecha) {
+                                     std::string imagen;
+                                     CalculaEstado(sid, fecha, "", imagen);
+                                     return imagen;
+                                   });
+}
+
+std::string TDMVEREDADU::ListaPet() { return solicitudes::ListaPet(*Nucleus, Sesion_.Usuario, Ajustes_); }
+
+std::string TDMVEREDADU::ListaPetLT() { return solicitudes::ListaPetLT(*Nucleus, Sesion_.Usuario, Ajustes_, Listado_); }
+
+std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
+  return solicitudes::CamposEspeciales(Nucleus.get(), Peticion_.Campos, nombre);
+}
+
+std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos,
+                                   int ancho) {
+  return solicitudes::TipoCampo(Nucleus.get(), Ajustes_, campo, valor, codigos, ancho);
+}
+
+std::string TDMVEREDADU::PintaHoja(int desplaza) {
+  return solicitudes::PintaHoja(
+      *Nucleus, Ajustes_, Sesion_.Usuario, Peticion_.Campos,
+      [this](const std::string& campo) { return LeeCampo(campo, ""); },
+      [this](const std::string& clave) { return LeeDescPRU(clave); }, desplaza);
+}
+
+// The patient's fields into the request fields.
+bool TDMVEREDADU::CargaPaciente(int) {
+  const solicitudes::TPaciente paciente = solicitudes::BuscaPaciente(*Nucleus, Peticion_.Campos);
+  solicitudes::Aplica(Peticion_.Campos, paciente.campos);
+  return paciente.hay;
+}
+
+// The request form into HTMLPropio: the page's tags see the patient's fields
+// and the notice of a request not found.
+void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
+  solicitudes::TCita cita;
+  {
+    const TOcupado ocupado(*this);
+    cita = solicitudes::LeeCita(*Nucleus, Sesion_.Usuario, Peticion_.Campos, id, fecha);
+  }
+  solicitudes::Aplica(Peticion_.Campos, cita.paciente);
+  AnotaTexto(Respuesta_.TextoAviso, cita.aviso);
+  Respuesta_.HTMLPropio = solicitudes::FormularioCita(*Nucleus, Ajustes_, cita, [this](const std::string& plantilla) {
+    return ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
+      return PageProducerHTMLTag(tag, params);
+    });
+  });
+}
+
+std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas) {
+  return solicitudes::HojaIncorrecta(*Nucleus, Peticion_.Campos, pruebas);
+}
+
+// The save of the sheet. A sheet refused for what it lacks keeps its page's
+// token unused, so that the same page made whole is saved, not taken for a repeat.
+void TDMVEREDADU::HazHojaCita() {
+  solicitudes::TGrabacion grabacion = solicitudes::GrabaHoja(*Nucleus, Sesion_.Usuario, Peticion_.Campos);
+  AnotaTexto(Respuesta_.TextoError, std::move(grabacion.error));
+  AnotaTexto(Respuesta_.TextoAviso, std::move(grabacion.aviso));
+  if (grabacion.incompleta) {
+    Peticion_.Campos.SetValue("ACCIONID", Sesion_.AccionGrabada);
+    GrabaSesion(Peticion_.Campos.Values("IP"));
+  }
+}
+
+// RTABLA: the answer is data, never a page of its own.
+std::string TDMVEREDADU::TrataRTabla() {
+  Respuesta_.TipoRespuesta = "text/plain";
+  CargaUSR();
+  return rtabla::Responde(*Nucleus, Sesion_.Usuario, SesionDePaciente(), Peticion_.Campos);
+}
 
 // PETICIONV: the request sheet is saved; the page is the request list's.
 std::string TDMVEREDADU::FilaHojaCita(const std::string&) {
@@ -50,10 +144,7 @@ std::string TDMVEREDADU::FilaHistoria(const std::string& plantilla) {
     hay = CargaPaciente(fecha);
   }
   if (hay) return plantilla;
-  for (int i = 0; i < 10; ++i) {
-    const std::string k = "DEMO" + IntToStr(i);
-    if (Peticion_.Campos.Values(k).empty()) Peticion_.Campos.SetValue(k, Sesion_.Usuario.Demos[i]);
-  }
+  solicitudes::Aplica(Peticion_.Campos, solicitudes::DemosPorDefecto(Sesion_.Usuario, Peticion_.Campos));
   return PlantillaDe(Peticion_.Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION");
 }
 
@@ -73,42 +164,10 @@ std::string TDMVEREDADU::FilaPeticionPorFecha(const std::string&) {
   return CitaEnFormulario(FechaDe(Peticion_.Campos.Values("FECHA")));
 }
 
-// A request of the mailbox is removed by the administrator or by its own
-// centre: the group the request sheet wrote as QUIEN. A request that is not
-// removed says so on the page.
-void TDMVEREDADU::BorraSolicitud(const std::string& loc) {
-  bool existe = false;
-  std::string dueno;
-  {
-    TFila f(*Nucleus, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR=:LOC", {Param("LOC", loc)});
-    existe = f.Existe();
-    dueno = f.Texto("QUIEN");
-  }
-  if (!existe) {
-    Respuesta_.TextoError = "La solicitud " + loc + " no existe: no se ha borrado";
-    return;
-  }
-  if (Sesion_.Usuario.Tipo != 1 && dueno != Sesion_.Usuario.Grupo) {
-    RegLOG().Registra("Solicitud de otro grupo: " + loc);
-    Respuesta_.TextoError = "La solicitud " + loc + " no es de su centro: no se ha borrado";
-    return;
-  }
-  const std::string sql = Sesion_.Usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
-                                            : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
-  Parametros p{Param("LOC", loc)};
-  if (Sesion_.Usuario.Tipo != 1) p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
-  try {
-    Nucleus->EjecutaQuery(sql, false, p);
-  } catch (const std::exception& e) {
-    RegLOG().Registra(std::string("Error al borrar la solicitud: ") + e.what());
-    Respuesta_.TextoError = "No se ha podido borrar la solicitud " + loc;
-  }
-}
-
 // BORRABUZON: a request of the mailbox is removed; the page is the request list's.
 std::string TDMVEREDADU::FilaBorraBuzon(const std::string&) {
   const std::string loc = Peticion_.Campos.Values("XCITA");
-  if (!loc.empty()) BorraSolicitud(loc);
+  if (!loc.empty()) AnotaTexto(Respuesta_.TextoError, solicitudes::BorraSolicitud(*Nucleus, Sesion_.Usuario, loc));
   return PlantillaDe("PETICIONL");
 }
 

@@ -196,7 +196,6 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string LoginPaciente();
   std::string LoginPorCodigo(const std::string& password, const std::string& clave);
   std::string InformeUno(bool ingles);
-  void BorraSolicitud(const std::string& localizador);
   bool AbreEnlace(std::string& motivo);
   std::string RechazoEnlace(const std::string& motivo);
   bool DecodificaKode(std::string& sid, std::string& fecha) const;

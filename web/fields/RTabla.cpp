@@ -1,17 +1,15 @@
-// The field lookup of the request forms (ACCION RTABLA): a patient's record by
-// patient id, a test's description by its code or optional code, or the
-// description of a demographic code. The answer is name=value items, each
-// followed by "|": test and demographic answers in UTF-8, the patient's in
-// the program's 8-bit character set.
+// The field lookup of the request forms (ACCION RTABLA).
+#include "web/fields/RTabla.h"
+
 #include <algorithm>
 
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 
 namespace {
@@ -30,18 +28,15 @@ std::string Item(std::string v) {
 
 }  // namespace
 
-std::string TDMVEREDADU::TrataRTabla() {
-  TNucleus& n = *Nucleus;
-  // The answer is data, never a page of its own.
-  Respuesta_.TipoRespuesta = "text/plain";
-  CargaUSR();
+namespace rtabla {
 
-  const std::string pid = SinComillas(UpperCase(Trim(Peticion_.Campos.Values("PID"))));
+std::string Responde(TNucleus& n, const TUSRWEB& usuario, bool sesionDePaciente, const TStringList& campos) {
+  const std::string pid = SinComillas(UpperCase(Trim(campos.Values("PID"))));
   if (!pid.empty()) {
     // A patient's record is for whoever fills in requests: not for patient or
     // anonymous sessions, nor users without the request right.
-    if (SesionDePaciente() || !(Sesion_.Usuario.VerPeticiones || Sesion_.Usuario.Tipo == 1)) {
-      RegLOG().Registra("RTABLA: paciente no permitido para " + Sesion_.Usuario.Codigo);
+    if (sesionDePaciente || !(usuario.VerPeticiones || usuario.Tipo == 1)) {
+      RegLOG().Registra("RTABLA: paciente no permitido para " + usuario.Codigo);
       return "MENSAJE=Acceso no permitido|";
     }
     // The live row first, else the newest earlier version.
@@ -69,7 +64,7 @@ std::string TDMVEREDADU::TrataRTabla() {
     return r;
   }
 
-  const std::string prueba = SinComillas(UpperCase(Trim(Peticion_.Campos.Values("PRUEBA"))));
+  const std::string prueba = SinComillas(UpperCase(Trim(campos.Values("PRUEBA"))));
   if (!prueba.empty()) {
     const std::string condicion =
         "(CLASE IS NULL OR CLASE<>'@') AND SELECCIONABLE='S' AND BAJA=" + n.T3000;
@@ -90,7 +85,7 @@ std::string TDMVEREDADU::TrataRTabla() {
 
   for (int k = 0; k < 20; ++k) {
     const std::string campo = "DEMO" + IntToStr(k);
-    std::string valor = SinComillas(Peticion_.Campos.Values(campo));
+    std::string valor = SinComillas(campos.Values(campo));
     if (valor.empty()) continue;
     if (valor.size() <= 10) {
       TFila fila(n, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:B AND CODIGO=:C",
@@ -102,3 +97,5 @@ std::string TDMVEREDADU::TrataRTabla() {
   }
   return {};
 }
+
+}  // namespace rtabla

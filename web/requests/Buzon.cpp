@@ -1,5 +1,8 @@
 // The request mailbox lists: a patient's requests and latest analyses, the
-// requests per day of the user's group and the request search.
+// requests per day of the user's group, the request search and the removal
+// of a request.
+#include "web/requests/Solicitudes.h"
+
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Soundex.h"
@@ -8,7 +11,6 @@
 #include "platform/base/DateTime.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/catalogue/Catalogo.h"
 #include "web/lists/Listas.h"
@@ -43,43 +45,45 @@ std::int64_t NumeroSolicitud(const std::string& localizador) {
 
 }  // namespace
 
-std::string TDMVEREDADU::ListaCitas() {
+namespace solicitudes {
+
+std::string ListaCitas(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos,
+                       const std::string& acceso, const TTexto& pruebas) {
   std::string sql = "SELECT *  FROM BUZON WHERE PID=:PID";
-  Parametros p{Param("PID", Peticion_.Campos.Values("PID"))};
-  const std::string acceso = CondicionAcceso();
+  Parametros p{Param("PID", campos.Values("PID"))};
   if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
-  if (Sesion_.Usuario.Tipo != 1) {
+  if (usuario.Tipo != 1) {
     sql += " AND QUIEN=:QUIEN";
-    p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
+    p.push_back(Param("QUIEN", usuario.Grupo));
   }
   sql += " ORDER BY FECHA DESC";
-  const std::vector<TSolicitudBuzon> filas = LeePeticiones(*Nucleus, sql, p);
-  std::string r = cambiaidioma(
+  const std::vector<TSolicitudBuzon> filas = LeePeticiones(n, sql, p);
+  std::string r = CambiaIdioma(ajustes,
       "<tr class=\"cablistado\" align=\"center\"><td>Solicitud</td><td>Fecha</td><td>Pruebas</td><td></td></tr>\r\n");
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const TSolicitudBuzon& f = filas[i];
-    const std::int64_t n = NumeroSolicitud(f.localizador);
+    const std::int64_t numero = NumeroSolicitud(f.localizador);
     const std::string fecha = FechaToStr(f.fecha);
     // The button opens the request by its locator (the number alone does not
     // find a request whose locator is a date and a SID).
-    r += cambiaidioma(std::string("<tr class=\"") + Clase(i) + "\" align=\"right\" valign=\"top\"><td>" +
-                      IntToStr(n) + "</td><td>" + Html(fecha) + "</td><td align=\"left\">" + HazPruebas(f.pruebas) +
+    r += CambiaIdioma(ajustes, std::string("<tr class=\"") + Clase(i) + "\" align=\"right\" valign=\"top\"><td>" +
+                      IntToStr(numero) + "</td><td>" + Html(fecha) + "</td><td align=\"left\">" + pruebas(f.pruebas) +
                       "</td><td><input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"" +
-                      Html(Format("Modificar Solicitud %d %s", n, fecha)) + "\" onclick=\"return peticion('" +
+                      Html(Format("Modificar Solicitud %d %s", numero, fecha)) + "\" onclick=\"return peticion('" +
                       EnScript(f.localizador) + "','" + IntToStr(f.fecha) + "')\"></td></tr>\r\n");
   }
   return r;
 }
 
-std::string TDMVEREDADU::ListaUltimos() {
-  const std::string pid = Peticion_.Campos.Values("PID");
+std::string ListaUltimos(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TStringList& campos,
+                         const std::string& acceso, const TTexto& pruebas, const TIconoEstado& icono) {
+  const std::string pid = campos.Values("PID");
   if (pid.empty() || pid == "-") return {};
-  TNucleus& n = *Nucleus;
   std::string sql = "SELECT SID,FECHA,PRUEBAS FROM ADATOS WHERE PID=:PID AND BAJA=" + n.T3000;
   if (!Trim(n.condicion).empty()) sql += " AND (" + n.condicion + ")";
-  const std::string acceso = listas::CondicionListas(CondicionAcceso());
-  if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
-  if (!Sesion_.Usuario.Valida) sql += " AND " + n.global + "<>'A'";
+  const std::string condicion = listas::CondicionListas(acceso);
+  if (!Trim(condicion).empty()) sql += " AND (" + condicion + ")";
+  if (!usuario.Valida) sql += " AND " + n.global + "<>'A'";
   sql += " AND FECHA>:DESDE ORDER BY FECHA DESC, SID";
   struct TAnalisis {
     std::int64_t sid;
@@ -90,38 +94,38 @@ std::string TDMVEREDADU::ListaUltimos() {
   for (TFila f(n, sql, {Param("PID", pid), Param("DESDE", InstanteToFecha(Now() - 182.5))}); f.Existe();
        f.Siguiente())
     filas.push_back({f.Numero("SID"), static_cast<int>(f.Numero("FECHA")), f.Texto("PRUEBAS")});
-  std::string r = cambiaidioma(
+  std::string r = CambiaIdioma(ajustes,
       "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td>Pruebas</td>"
       "<td>&nbsp;</td></tr>\r\n");
   if (n.TipoWeb == "NoPruebas")
-    r = cambiaidioma(
+    r = CambiaIdioma(ajustes,
         "<tr class=\"cablistado\" align=\"center\"><td>E</td><td>Analisis</td><td>Fecha</td><td>&nbsp;</td>"
         "<td>&nbsp;</td></tr>\r\n");
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const TAnalisis& a = filas[i];
-    std::string imagen;
-    CalculaEstado(a.sid, a.fecha, "", imagen);
+    const std::string imagen = icono(a.sid, a.fecha);
     const std::string fecha = FechaToStr(a.fecha);
-    const std::string boton = cambiaidioma(
+    const std::string boton = CambiaIdioma(ajustes,
         "<input type=\"image\" src=\"../public/images/pdf.gif\" border=\"0\" alt=\"" +
         Html(Format("Informe %d %s %s", a.sid, fecha, "")) + "\" onclick=\"" +
         Format("return HazParametros(%d,%d,'%s')", a.sid, a.fecha, "") + "\">");
-    const std::string pruebas = n.TipoWeb == "NoPruebas" ? "<!-- " + HazPruebas(a.pruebas) + " -->" : HazPruebas(a.pruebas);
+    const std::string etiquetas =
+        n.TipoWeb == "NoPruebas" ? "<!-- " + pruebas(a.pruebas) + " -->" : pruebas(a.pruebas);
     r += std::string("<tr class=\"") + Clase(i) + "\" valign=\"top\"><td align=\"center\">" + imagen +
          "</td><td align=\"right\">" + IntToStr(a.sid) + "</td><td align=\"right\">" + Html(fecha) + "</td><td>" +
-         pruebas + "</td><td>" + (Sesion_.Usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
+         etiquetas + "</td><td>" + (usuario.VerInformes ? boton : std::string("&nbsp;")) + "</td></tr>\r\n";
   }
   return r;
 }
 
-std::string TDMVEREDADU::ListaPet() {
+std::string ListaPet(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes) {
   struct TDia {
     int fecha;
     std::int64_t cuenta;
   };
   std::vector<TDia> dias;
-  for (TFila f(*Nucleus, "SELECT FECHA,COUNT(*) AS CUENTA FROM BUZON WHERE QUIEN=:QUIEN GROUP BY FECHA ORDER BY FECHA DESC",
-               {Param("QUIEN", Sesion_.Usuario.Grupo)});
+  for (TFila f(n, "SELECT FECHA,COUNT(*) AS CUENTA FROM BUZON WHERE QUIEN=:QUIEN GROUP BY FECHA ORDER BY FECHA DESC",
+               {Param("QUIEN", usuario.Grupo)});
        f.Existe(); f.Siguiente())
     dias.push_back({static_cast<int>(f.Numero("FECHA")), f.Numero("CUENTA")});
   std::string r;
@@ -129,10 +133,10 @@ std::string TDMVEREDADU::ListaPet() {
   for (std::size_t i = 0; i < dias.size(); ++i) {
     const std::string fecha = Html(FechaToStr(dias[i].fecha));
     const std::string dia = IntToStr(dias[i].fecha);
-    const std::string celda = cambiaidioma(
+    const std::string celda = CambiaIdioma(ajustes,
         "<td align=\"right\"><input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Consulta Solicitudes " +
         fecha + "\" onclick=\"busqueda('" + dia + "')\"></td>");
-    r += cambiaidioma(std::string("<tr class=\"") + Clase(i) + "\" align=\"right\">" + celda + "<td>" + fecha +
+    r += CambiaIdioma(ajustes, std::string("<tr class=\"") + Clase(i) + "\" align=\"right\">" + celda + "<td>" + fecha +
                       "</td><td>" + IntToStr(dias[i].cuenta) +
                       "</td><td align=\"center\"><input type=\"image\" src=\"../public/images/peticiones.gif\" "
                       "alt=\"Crear Solicitud para " + fecha + "\" onclick=\"return peticion('" + dia +
@@ -145,38 +149,38 @@ std::string TDMVEREDADU::ListaPet() {
          IntToStr(total) + "</td><td></td></tr>\r\n";
 }
 
-std::string TDMVEREDADU::ListaPetLT() {
+std::string ListaPetLT(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajustes, const TListado& listado) {
   std::string where;
   Parametros p;
-  if (!Listado_.ListaPID.empty()) {
+  if (!listado.ListaPID.empty()) {
     where = "PID=:PID";
-    p.push_back(Param("PID", Listado_.ListaPID));
-  } else if (!Listado_.ListaNombre.empty()) {
+    p.push_back(Param("PID", listado.ListaPID));
+  } else if (!listado.ListaNombre.empty()) {
     where = "SELECTOR LIKE :SELECTOR ESCAPE '!'";
-    p.push_back(Param("SELECTOR", catalogo::LiteralLike(soundex::selector(Listado_.ListaNombre)) + "%"));
-  } else if (Listado_.SID > 0) {
+    p.push_back(Param("SELECTOR", catalogo::LiteralLike(soundex::selector(listado.ListaNombre)) + "%"));
+  } else if (listado.SID > 0) {
     where = "LOC=:LOC";
-    p.push_back(Param("LOC", "*" + IntToStr(Listado_.SID)));
-    if (Listado_.Fecha > 0) {
+    p.push_back(Param("LOC", "*" + IntToStr(listado.SID)));
+    if (listado.Fecha > 0) {
       where += " AND FECHA=:FECHA";
-      p.push_back(Param("FECHA", Listado_.Fecha));
+      p.push_back(Param("FECHA", listado.Fecha));
     }
-  } else if (Listado_.Fecha > 0) {
+  } else if (listado.Fecha > 0) {
     where = "FECHA=:FECHA";
-    p.push_back(Param("FECHA", Listado_.Fecha));
+    p.push_back(Param("FECHA", listado.Fecha));
   } else {
     where = "ESTADO=1";
   }
   where += " AND QUIEN=:QUIEN";
-  p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
-  if (!Trim(Ajustes_.FiltroListas).empty()) where += " " + Ajustes_.FiltroListas;
+  p.push_back(Param("QUIEN", usuario.Grupo));
+  if (!Trim(ajustes.FiltroListas).empty()) where += " " + ajustes.FiltroListas;
   const std::string sql =
-      Nucleus->LimitaFilas("SELECT * FROM BUZON WHERE " + where + " ORDER BY FECHA DESC, LOCALIZADOR", 100);
+      n.LimitaFilas("SELECT * FROM BUZON WHERE " + where + " ORDER BY FECHA DESC, LOCALIZADOR", 100);
   RegLOG().Registra(sql);
-  const std::vector<TSolicitudBuzon> filas = LeePeticiones(*Nucleus, sql, p);
-  std::string r = cambiaidioma(
+  const std::vector<TSolicitudBuzon> filas = LeePeticiones(n, sql, p);
+  std::string r = CambiaIdioma(ajustes,
       "<TR class=\"cablistado\"><TD>Nº Historia</TD><TD>Nombre</TD><TD>Solicitud</TD><TD>Fecha</TD><TD></TD></TR>\r\n"_w);
-  const std::string formato = cambiaidioma(
+  const std::string formato = CambiaIdioma(ajustes,
       "<tr class=\"%s\"><td>%s</td><td>%s</td><td align=\"right\">%s</td><td align=\"right\">%s</td>"
       "<td align=\"right\"><input type=\"image\" src=\"../public/images/peticiones.gif\" alt=\"Solicitud %s del %s\" "
       "onclick=\"return peticion('%s','%s')\"></td></tr>\r\n");
@@ -186,7 +190,35 @@ std::string TDMVEREDADU::ListaPetLT() {
     r += Format(formato, Clase(i), Html(f.pid), Html(f.ape1 + " " + f.ape2 + ", " + f.nombre), Html(f.localizador),
                 fecha, Html(f.localizador), fecha, EnScript(f.localizador), IntToStr(f.fecha));
   }
-  r += Format(cambiaidioma("<tr class=\"cablistado\" align=\"right\"><td colspan=\"4\">Total Solicitudes</td><td>%d</td></tr>\r\n"),
+  r += Format(CambiaIdioma(ajustes, "<tr class=\"cablistado\" align=\"right\"><td colspan=\"4\">Total Solicitudes</td><td>%d</td></tr>\r\n"),
               static_cast<std::int64_t>(filas.size()));
   return r;
 }
+
+std::string BorraSolicitud(TNucleus& n, const TUSRWEB& usuario, const std::string& loc) {
+  bool existe = false;
+  std::string dueno;
+  {
+    TFila f(n, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR=:LOC", {Param("LOC", loc)});
+    existe = f.Existe();
+    dueno = f.Texto("QUIEN");
+  }
+  if (!existe) return "La solicitud " + loc + " no existe: no se ha borrado";
+  if (usuario.Tipo != 1 && dueno != usuario.Grupo) {
+    RegLOG().Registra("Solicitud de otro grupo: " + loc);
+    return "La solicitud " + loc + " no es de su centro: no se ha borrado";
+  }
+  const std::string sql = usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
+                                            : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
+  Parametros p{Param("LOC", loc)};
+  if (usuario.Tipo != 1) p.push_back(Param("QUIEN", usuario.Grupo));
+  try {
+    n.EjecutaQuery(sql, false, p);
+  } catch (const std::exception& e) {
+    RegLOG().Registra(std::string("Error al borrar la solicitud: ") + e.what());
+    return "No se ha podido borrar la solicitud " + loc;
+  }
+  return {};
+}
+
+}  // namespace solicitudes

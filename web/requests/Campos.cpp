@@ -1,16 +1,18 @@
 // Computed request fields of the catalogue and request pages, and the input
 // element of a request field on the request sheet.
+#include "web/requests/Solicitudes.h"
+
+#include <cstdio>
+
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "labcore/Referencias.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "labcore/Nucleus.h"
 #include "web/Fila.h"
 #include "web/catalogue/Catalogo.h"
-
-#include <cstdio>
 
 namespace {
 
@@ -81,38 +83,40 @@ std::string Opcion(const std::string& codigo, const std::string& descripcion, bo
 
 }  // namespace
 
-std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
+namespace solicitudes {
+
+std::string CamposEspeciales(TNucleus* n, const TStringList& campos, const std::string& nombre) {
   const bool base = nombre == "SECCION" || nombre == "TUBO" || nombre == "MUESTRA" || nombre.compare(0, 5, "COMPO") == 0;
   // Without the database (a page of the set-up errors) those fields have no text.
-  if (base && !Nucleus) return {};
-  const std::string t3000 = Nucleus ? Nucleus->T3000 : std::string();
+  if (base && !n) return {};
+  const std::string t3000 = n ? n->T3000 : std::string();
   if (nombre == "SECCION")
-    return Html(Descripcion(*Nucleus,
+    return Html(Descripcion(*n,
                             "SELECT DESCRIPCION FROM SECCION WHERE SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3 "
                             "AND BAJA=" + t3000,
-                            {Param("S1", Peticion_.Campos.Values("SECCION1")), Param("S2", Peticion_.Campos.Values("SECCION2")),
-                             Param("S3", Peticion_.Campos.Values("SECCION3"))}));
-  if (nombre == "TUBO") return Html(Tubo(*Nucleus, Peticion_.Campos.Values("TUBO")));
+                            {Param("S1", campos.Values("SECCION1")), Param("S2", campos.Values("SECCION2")),
+                             Param("S3", campos.Values("SECCION3"))}));
+  if (nombre == "TUBO") return Html(Tubo(*n, campos.Values("TUBO")));
   if (nombre == "MUESTRA")
-    return Html(Descripcion(*Nucleus,
+    return Html(Descripcion(*n,
                             "SELECT DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND CLASE='@' AND BAJA=" + t3000,
-                            {Param("CODIGO", Peticion_.Campos.Values("MUESTRA"))}));
+                            {Param("CODIGO", campos.Values("MUESTRA"))}));
   if (nombre == "CLASE") {
-    const std::string c = Peticion_.Campos.Values("CLASE");
+    const std::string c = campos.Values("CLASE");
     const char k = c.empty() ? '\0' : c[0];
     if (k == '#') return "Perfil";
     if (k == '1') return "Prueba";
     if (k == '@') return "Tipo de Muestra";
     return {};
   }
-  if (nombre == "VALREF" && EsPerfil(Peticion_.Campos)) return {};
-  if (nombre == "VALREF") return "<code>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", Peticion_.Campos.Values("ITEMS"))) + "</code>";
-  if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(Peticion_.Campos, *Nucleus, nombre);
+  if (nombre == "VALREF" && EsPerfil(campos)) return {};
+  if (nombre == "VALREF") return "<code>" + Tipos::TrataHTML(Tipos::TextoPato("X", "", campos.Values("ITEMS"))) + "</code>";
+  if (nombre.compare(0, 5, "COMPO") == 0) return Componentes(campos, *n, nombre);
   return {};
 }
 
-std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos,
-                                   int ancho) {
+std::string TipoCampo(TNucleus* nucleus, const TAjustes& ajustes, const std::string& campo, const std::string& valor,
+                      const std::string& codigos, int ancho) {
   const int w = ancho == 0 || campo == "FNAC" ? 92 : ancho;
   char buf[48];
   std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(w) * 0.16);
@@ -129,10 +133,10 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   else if (campo == "EDAD") rotulo = "Edad";
   else if (campo == "HOMBRE") rotulo = "Hombre";
   else if (campo == "MUJER") rotulo = "Mujer";
-  else if (const int d = Tipos::DemoCampo(campo); d >= 0 && d <= 9 && !Ajustes_.EtiquetasDemos[static_cast<std::size_t>(d)].empty())
-    rotulo = Ajustes_.EtiquetasDemos[static_cast<std::size_t>(d)];
-  else if (d >= 10 && d <= 14 && Nucleus && !Nucleus->DEMO[static_cast<std::size_t>(d)].empty())
-    rotulo = Nucleus->DEMO[static_cast<std::size_t>(d)];
+  else if (const int d = Tipos::DemoCampo(campo); d >= 0 && d <= 9 && !ajustes.EtiquetasDemos[static_cast<std::size_t>(d)].empty())
+    rotulo = ajustes.EtiquetasDemos[static_cast<std::size_t>(d)];
+  else if (d >= 10 && d <= 14 && nucleus && !nucleus->DEMO[static_cast<std::size_t>(d)].empty())
+    rotulo = nucleus->DEMO[static_cast<std::size_t>(d)];
   const std::string accesible = " aria-label=\"" + Html(rotulo) + "\"";
   const std::string estilo = std::string(" style=\"font-size:100%;width:") + buf + "ex\"" + accesible;
   if (campo == "HOMBRE" || campo == "MUJER") {
@@ -163,7 +167,7 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   const std::string sql = "SELECT CODIGO,DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO";
   if (lista == "*") {
     std::string r = "<select name=\"" + nombre + "\"" + accesible + "><option value=\"\">&nbsp;</option>";
-    for (TFila f(*Nucleus, "SELECT CODIGO,DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE ORDER BY CODIGO",
+    for (TFila f(*nucleus, "SELECT CODIGO,DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE ORDER BY CODIGO",
                  {Param("BLOQUE", campo)});
          f.Existe(); f.Siguiente())
       r += Opcion(f.Texto("CODIGO"), f.Texto("DESCRIPCION"), f.Texto("CODIGO") == actual);
@@ -171,15 +175,17 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
   }
   const int n = Tipos::NCampos(lista, ',');
   if (n == 1) {
-    const std::string descripcion = Descripcion(*Nucleus, sql, {Param("BLOQUE", campo), Param("CODIGO", lista)});
+    const std::string descripcion = Descripcion(*nucleus, sql, {Param("BLOQUE", campo), Param("CODIGO", lista)});
     return "<input type=\"hidden\" name=\"" + nombre + "\" value=\"" + Html(lista + "|" + descripcion) + "\"> " +
            Html(descripcion);
   }
   std::string r = "<select name=\"" + nombre + "\"" + accesible + ">";
   for (int i = 1; i <= n; ++i) {
     const std::string codigo = Trim(Tipos::ExtraeCampo(lista, i, ','));
-    const std::string descripcion = Descripcion(*Nucleus, sql, {Param("BLOQUE", campo), Param("CODIGO", codigo)});
+    const std::string descripcion = Descripcion(*nucleus, sql, {Param("BLOQUE", campo), Param("CODIGO", codigo)});
     r += Opcion(codigo, descripcion, actual.empty() ? i == 1 : codigo == actual);
   }
   return r + "</select>\r\n";
 }
+
+}  // namespace solicitudes

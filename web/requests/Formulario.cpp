@@ -1,14 +1,15 @@
 // The request form: a stored request of the user's group, or a new one with
 // the group's default tests and demographic codes.
+#include "web/requests/Solicitudes.h"
+
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"
-#include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "labcore/Nucleus.h"
 #include "web/Fila.h"
 #include "web/catalogue/Catalogo.h"
 
@@ -56,94 +57,100 @@ std::string FechaGuiones(const std::string& v) {
 
 }  // namespace
 
-void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
+namespace solicitudes {
+
+TCita LeeCita(TNucleus& n, const TUSRWEB& usuario, const TStringList& campos, const std::string& id, int fecha) {
+  TCita cita;
   std::string textoGrupo;
   {
-    TFila g(*Nucleus, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO",
-            {Param("CODIGO", Sesion_.Usuario.Grupo)});
+    TFila g(n, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", usuario.Grupo)});
     textoGrupo = g.Texto("PARAMETROS") + "\r\n" + g.Texto("COMENTARIO");
   }
-  const TStringList grupo(StringReplace(textoGrupo, "|", "\r\n", rfReplaceAll));
+  cita.grupo.SetText(StringReplace(textoGrupo, "|", "\r\n", rfReplaceAll));
+  const TStringList& grupo = cita.grupo;
+  TStringList& valores = cita.valores;
 
   const std::string localizador = Trim(id);
+  cita.nueva = localizador.empty();
   RegLOG().Registra("select * from Buzon where localizador=" + Tipos::PoneComas(localizador));
-  TStringList valores, demos, extras;
-  std::string pruebasDefecto;
   if (!localizador.empty()) {
     // Only the requests of the user's own group (every request for the administrator).
     std::string sql = "SELECT * FROM BUZON WHERE LOCALIZADOR=:LOC";
     Parametros p{Param("LOC", localizador)};
-    if (Sesion_.Usuario.Tipo != 1) {
+    if (usuario.Tipo != 1) {
       sql += " AND QUIEN=:QUIEN";
-      p.push_back(Param("QUIEN", Sesion_.Usuario.Grupo));
+      p.push_back(Param("QUIEN", usuario.Grupo));
     }
-    TFila f(*Nucleus, sql, p);
+    TFila f(n, sql, p);
     if (f.Existe()) {
       for (std::size_t i = 0; i < f.Columnas(); ++i) {
         const std::string nombre = UpperCase(f.NombreColumna(i));
         const std::string v = f.Texto(nombre);
-        if (nombre == "DEMOS") demos.SetText(v);
-        else if (nombre == "EXTRAS") extras.SetText(v);
+        if (nombre == "DEMOS") cita.demos.SetText(v);
+        else if (nombre == "EXTRAS") cita.extras.SetText(v);
         else if (!v.empty()) valores.SetValue(nombre, v);
       }
     } else {
-      Respuesta_.TextoAviso = "Solicitud no encontrada";
+      cita.aviso = "Solicitud no encontrada";
     }
   } else {
     if (fecha > 0) valores.SetValue("FECHA", IntToStr(fecha));
     // A new request for a patient (the patient page's "Nueva solicitud para
     // este paciente" posts his PID) opens with his demographics.
-    const std::string pid = Trim(Peticion_.Campos.Values("PID"));
+    const std::string pid = Trim(campos.Values("PID"));
     if (!pid.empty() && pid != "-") {
-      bool hay;
-      {
-        const TOcupado ocupado(*this);
-        hay = CargaPaciente(fecha);
-      }
-      if (hay) {
+      TPaciente paciente = BuscaPaciente(n, campos);
+      if (paciente.hay) {
+        TStringList conPaciente = campos;
+        Aplica(conPaciente, paciente.campos);
         for (const char* campo : {"PID", "APE1", "APE2", "NOMBRE", "SEXO", "FNAC"}) {
-          const std::string v = Peticion_.Campos.Values(campo);
+          const std::string v = conPaciente.Values(campo);
           if (!v.empty()) valores.SetValue(campo, v);
         }
       } else {
         valores.SetValue("PID", pid);
       }
+      cita.paciente = std::move(paciente.campos);
     }
     const std::string p = Trim(grupo.Values("PRUEBAS"));
-    if (!p.empty()) pruebasDefecto = "+" + StringReplace(p, ",", "\\+", rfReplaceAll) + "\\";
-    for (int n = 0; n < 20; ++n) {
-      const std::string codigo = grupo.Values("DEMO" + IntToStr(n));
+    if (!p.empty()) cita.pruebasDefecto = "+" + StringReplace(p, ",", "\\+", rfReplaceAll) + "\\";
+    for (int k = 0; k < 20; ++k) {
+      const std::string codigo = grupo.Values("DEMO" + IntToStr(k));
       if (codigo.empty()) continue;
-      TFila c(*Nucleus, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
-              {Param("BLOQUE", "DEMO" + IntToStr(n)), Param("CODIGO", codigo)});
-      demos.SetValue(IntToStr(n), c.Texto("DESCRIPCION"));
+      TFila c(n, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+              {Param("BLOQUE", "DEMO" + IntToStr(k)), Param("CODIGO", codigo)});
+      cita.demos.SetValue(IntToStr(k), c.Texto("DESCRIPCION"));
     }
   }
-
-  // The form page, its tags filled as any page's.
-  const std::string plantilla = Tipos::StringFromFile(files::FindIgnoreCase(Ajustes_.DirPlantillas, "PETICION.HTM"));
-  std::string form = ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
-    return PageProducerHTMLTag(tag, params);
-  });
-  if (localizador.empty()) form = StringReplace(form, "readonly", "", rfReplaceAll | rfIgnoreCase);
 
   if (valores.Values("FECHA").empty()) valores.SetValue("FECHA", FormatDateTime("yyyymmdd", Now()));
   valores.SetValue("FECHA", FechaGuiones(valores.Values("FECHA")));
   // A birth date of 0 is an unknown one.
   if (valores.Values("FNAC") == "0") valores.SetValue("FNAC", "");
   if (!valores.Values("FNAC").empty()) valores.SetValue("FNAC", FechaGuiones(valores.Values("FNAC")));
+  return cita;
+}
+
+std::string FormularioCita(TNucleus& n, const TAjustes& ajustes, const TCita& cita,
+                           const std::function<std::string(const std::string& plantilla)>& produce) {
+  const TStringList& grupo = cita.grupo;
+  const TStringList& valores = cita.valores;
+  // The form page, its tags filled as any page's.
+  const std::string plantilla = Tipos::StringFromFile(files::FindIgnoreCase(ajustes.DirPlantillas, "PETICION.HTM"));
+  std::string form = produce(plantilla);
+  if (cita.nueva) form = StringReplace(form, "readonly", "", rfReplaceAll | rfIgnoreCase);
 
   form = Rellena(form, [&](const std::string& nombre) {
-    const std::string n = UpperCase(nombre);
-    if (n.compare(0, 4, "DEMO") == 0) return Html(DeMemo(demos, n.substr(4)));
-    if (n.compare(0, 5, "EXTRA") == 0) return Html(DeMemo(extras, n.substr(5)));
-    return Html(valores.Values(n));
+    const std::string k = UpperCase(nombre);
+    if (k.compare(0, 4, "DEMO") == 0) return Html(DeMemo(cita.demos, k.substr(4)));
+    if (k.compare(0, 5, "EXTRA") == 0) return Html(DeMemo(cita.extras, k.substr(5)));
+    return Html(valores.Values(k));
   });
 
   const std::string sexo = UpperCase(Trim(valores.Values("SEXO")));
   if (sexo == "H") form = MarcaOpcion(form, "Hombre");
   if (sexo == "M") form = MarcaOpcion(form, "Mujer");
-  const std::string idioma = UpperCase(Trim(demos.Values("IDIOMA")));
+  const std::string idioma = UpperCase(Trim(cita.demos.Values("IDIOMA")));
   if (idioma == "INGLES" || idioma == "FRANCES") {
     const bool ingles = idioma == "INGLES";
     form = MarcaOpcion(form, ingles ? "Inglés"_w : "Francés"_w);
@@ -154,7 +161,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
 
   std::string pruebas = valores.Values("PRUEBAS");
   const bool guardada = !pruebas.empty();
-  if (pruebas.empty()) pruebas = pruebasDefecto;
+  if (pruebas.empty()) pruebas = cita.pruebasDefecto;
   const int items = Tipos::NCampos(pruebas, '\\');
   int j = 0;
   for (int k = 1; k <= items; ++k) {
@@ -168,7 +175,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     if (at == std::string::npos) continue;
     std::string descripcion;
     {
-      TFila d(*Nucleus, "SELECT DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000,
+      TFila d(n, "SELECT DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + n.T3000,
               {Param("CODIGO", codigo)});
       descripcion = d.Texto("DESCRIPCION");
     }
@@ -178,11 +185,13 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     form.replace(at, hueco.size(), casilla);
   }
 
-  for (int n = 0; n < 20; ++n) {
-    if (grupo.Values("DEMO" + IntToStr(n)).empty()) continue;
-    const std::string nombre = "name=\"DEMO" + IntToStr(n) + "\"";
+  for (int k = 0; k < 20; ++k) {
+    if (grupo.Values("DEMO" + IntToStr(k)).empty()) continue;
+    const std::string nombre = "name=\"DEMO" + IntToStr(k) + "\"";
     const std::size_t at = Busca(form, nombre);
     if (at != std::string::npos) form.insert(at + nombre.size(), " readonly");
   }
-  Respuesta_.HTMLPropio = form;
+  return form;
 }
+
+}  // namespace solicitudes

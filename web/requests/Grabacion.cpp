@@ -1,4 +1,6 @@
 // Saving a request sheet into the request mailbox BUZON.
+#include "web/requests/Solicitudes.h"
+
 #include <algorithm>
 
 #include "foundation/Fechas.h"
@@ -9,8 +11,9 @@
 #include "platform/crypto/Digest.h"
 #include "platform/base/SysUtils.h"
 #include "platform/text/Format.h"
-#include "web/DMVeredadu.h"
+#include "labcore/Nucleus.h"
 #include "web/Fila.h"
+#include "web/SesionId.h"
 
 namespace {
 
@@ -37,17 +40,30 @@ constexpr CampoHoja kCamposHoja[] = {
     {"APE1", "el primer apellido", 40}, {"APE2", "el segundo apellido", 40}, {"NOMBRE", "el nombre", 40},
 };
 
+// The outcomes of a save: an error text (`incompleta`: for what the sheet
+// lacks) or a notice.
+solicitudes::TGrabacion Error(std::string texto, bool incompleta = false) {
+  solicitudes::TGrabacion g;
+  g.error = std::move(texto);
+  g.incompleta = incompleta;
+  return g;
+}
+solicitudes::TGrabacion Aviso(std::string texto) {
+  solicitudes::TGrabacion g;
+  g.aviso = std::move(texto);
+  return g;
+}
+
 }  // namespace
 
-// What a sheet lacks or holds wrong, or empty when it may be saved: its
-// page's token, a patient (one of the laboratory's, or a new one by name),
-// a test, and fields that fit their columns without control characters.
-std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas) {
+namespace solicitudes {
+
+std::string HojaIncorrecta(TNucleus& n, const TStringList& campos, const std::vector<std::string>& pruebas) {
   int token = 0;
-  if (!TryStrToInt(Trim(Peticion_.Campos.Values("ACCIONID")), token) || token < 0)
+  if (!TryStrToInt(Trim(campos.Values("ACCIONID")), token) || token < 0)
     return "La solicitud no lleva el identificador de su página: no se ha grabado"_w;
   for (const CampoHoja& c : kCamposHoja) {
-    const std::string v = Trim(Peticion_.Campos.Values(c.campo));
+    const std::string v = Trim(campos.Values(c.campo));
     if (TieneControl(v)) return std::string("La solicitud no se ha grabado: ") + c.nombre + " tiene caracteres no válidos"_w;
     if (v.size() > c.largo)
       return Format("La solicitud no se ha grabado: %s tiene más de %d caracteres"_w, c.nombre,
@@ -55,12 +71,12 @@ std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas)
   }
   for (const std::string& c : pruebas)
     if (c.size() > 20 || TieneControl(c)) return "La solicitud no se ha grabado: el código de prueba no es válido"_w;
-  const std::string pid = Trim(Peticion_.Campos.Values("PID"));
-  const bool nombrado = !Trim(Peticion_.Campos.Values("APE1")).empty() || !Trim(Peticion_.Campos.Values("NOMBRE")).empty();
+  const std::string pid = Trim(campos.Values("PID"));
+  const bool nombrado = !Trim(campos.Values("APE1")).empty() || !Trim(campos.Values("NOMBRE")).empty();
   if (pid.empty() && !nombrado)
     return "La solicitud no se ha grabado: falta el paciente (su identificador, o su nombre si es nuevo)";
   if (!nombrado) {
-    TFila f(*Nucleus, "SELECT PID FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000, {Param("PID", pid)});
+    TFila f(n, "SELECT PID FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000, {Param("PID", pid)});
     if (!f.Existe())
       return "La solicitud no se ha grabado: el paciente " + pid +
              " no existe (escriba sus apellidos y su nombre si es nuevo)";
@@ -69,30 +85,26 @@ std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas)
   return {};
 }
 
-void TDMVEREDADU::HazHojaCita() {
+TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList& campos) {
   // A page sent again (the browser's reload, a second click) carries the
   // action token already used: the request was saved the first time.
-  if (Sesion_.Usuario.Repetida) {
+  if (usuario.Repetida) {
     RegLOG().Registra("Solicitud repetida: no se graba");
-    Respuesta_.TextoAviso = "Este formulario ya se había enviado: no se graba otra vez"_w;
-    return;
+    return Aviso("Este formulario ya se había enviado: no se graba otra vez"_w);
   }
-  const std::string aux = Peticion_.Campos.Values("AUXFECHA");
-  int fecha = FechaDeCampo(aux.empty() ? Peticion_.Campos.Values("FECHA") : aux);
+  const std::string aux = campos.Values("AUXFECHA");
+  int fecha = FechaDeCampo(aux.empty() ? campos.Values("FECHA") : aux);
   // A sheet saved without a date is a request of today.
   if (fecha <= 0) fecha = InstanteToFecha(Now());
-  std::string localizador = UnaLinea(Trim(Peticion_.Campos.Values("XCITA")));
-  std::int64_t sid = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
+  std::string localizador = UnaLinea(Trim(campos.Values("XCITA")));
+  std::int64_t sid = StrToInt64Def(Trim(campos.Values("SID")), 0);
   if (localizador.empty()) {
     // Without an analysis number every new request of the day would share one
     // locator: a new request gets a number of its own.
     const std::string parte = sid > 0 ? IntToStr(sid) : "W" + FormatDateTime("hhnnss", Now()) + RandomHex(3);
     localizador = IntToStr(fecha) + "_" + parte;
   }
-  if (localizador.size() > 30) {
-    Respuesta_.TextoError = "Localizador de solicitud incorrecto";
-    return;
-  }
+  if (localizador.size() > 30) return Error("Localizador de solicitud incorrecto");
   // The tests: the form's slots L0..L19, then the marks of the sheet (PRU-...).
   std::vector<std::string> pruebas;
   auto anade = [&](const std::string& v) {
@@ -101,44 +113,39 @@ void TDMVEREDADU::HazHojaCita() {
     if (std::none_of(pruebas.begin(), pruebas.end(), [&](const std::string& x) { return AnsiSameText(x, c); }))
       pruebas.push_back(c);
   };
-  for (int n = 0; n < 20; ++n) anade(Peticion_.Campos.Values("L" + IntToStr(n)));
-  for (std::size_t i = 0; i < Peticion_.Campos.Count(); ++i)
-    if (UpperCase(Peticion_.Campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(Peticion_.Campos.ValueFromIndex(i));
+  for (int n = 0; n < 20; ++n) anade(campos.Values("L" + IntToStr(n)));
+  for (std::size_t i = 0; i < campos.Count(); ++i)
+    if (UpperCase(campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(campos.ValueFromIndex(i));
   // Checked before any code of the sheet is looked up.
-  if (const std::string falta = HojaIncorrecta(pruebas); !falta.empty()) {
+  if (std::string falta = HojaIncorrecta(nucleo, campos, pruebas); !falta.empty()) {
     RegLOG().Registra("Solicitud no grabada: " + falta);
-    Respuesta_.TextoError = falta;
-    // The page was not saved: its token stays unused, so that the same page
-    // made whole is saved, not taken for a repeat.
-    Peticion_.Campos.SetValue("ACCIONID", Sesion_.AccionGrabada);
-    GrabaSesion(Peticion_.Campos.Values("IP"));
-    return;
+    return Error(std::move(falta), true);
   }
-  std::string sexo = UpperCase(Trim(Peticion_.Campos.Values("SEXO"))).substr(0, 1);
+  std::string sexo = UpperCase(Trim(campos.Values("SEXO"))).substr(0, 1);
   if (sexo != "H" && sexo != "M") sexo = "X";
-  const int fnac = FechaDeCampo(Peticion_.Campos.Values("FNAC"));
+  const int fnac = FechaDeCampo(campos.Values("FNAC"));
 
   Parametros p{Param("LOC", localizador), Param("FECHA", fecha), Param("SID", sid), ParamFecha("ALTA", Now()),
-               Param("QUIEN", Sesion_.Usuario.Grupo)};
+               Param("QUIEN", usuario.Grupo)};
   std::string demosMemo;
   for (int n = 0; n < 20; ++n) {
     const std::string k = IntToStr(n);
-    const std::string v = AnsiUpperCase(UnaLinea(Trim(Peticion_.Campos.Values("DEMO" + k))));
+    const std::string v = AnsiUpperCase(UnaLinea(Trim(campos.Values("DEMO" + k))));
     std::string codigo;
     if (!v.empty()) {
-      TFila c(*Nucleus, "SELECT CODIGO FROM CODIGOS WHERE BLOQUE=:BLOQUE AND UPPER(DESCRIPCION)=:DESCRIPCION",
+      TFila c(nucleo, "SELECT CODIGO FROM CODIGOS WHERE BLOQUE=:BLOQUE AND UPPER(DESCRIPCION)=:DESCRIPCION",
               {Param("BLOQUE", "DEMO" + k), Param("DESCRIPCION", v)});
       codigo = c.Existe() ? c.Texto("CODIGO") : "*";
       demosMemo += k + "=" + v + "\r\n";
     }
     p.push_back(Param("DEMO" + k, codigo.substr(0, 20)));
   }
-  const std::string idioma = UnaLinea(Trim(Peticion_.Campos.Values("IDIOMA")));
+  const std::string idioma = UnaLinea(Trim(campos.Values("IDIOMA")));
   if (!idioma.empty()) demosMemo += "IDIOMA=" + idioma + "\r\n";
   std::string extrasMemo;
   for (int n = 0; n < 10; ++n) {
     const std::string k = IntToStr(n);
-    const std::string v = UnaLinea(Peticion_.Campos.Values("EXTRA" + k));
+    const std::string v = UnaLinea(campos.Values("EXTRA" + k));
     if (!v.empty()) extrasMemo += k + "=" + v + "\r\n";
     p.push_back(Param("EXTRA" + k, v.size() > 10 ? std::string("*") : v));
   }
@@ -146,10 +153,10 @@ void TDMVEREDADU::HazHojaCita() {
   for (const std::string& c : pruebas) lista += "+" + c + "\\";
 
   p.push_back(Param("DEMOS", demosMemo));
-  p.push_back(Param("PID", UnaLinea(Trim(Peticion_.Campos.Values("PID")))));
-  p.push_back(Param("APE1", UnaLinea(Trim(Peticion_.Campos.Values("APE1")))));
-  p.push_back(Param("APE2", UnaLinea(Trim(Peticion_.Campos.Values("APE2")))));
-  p.push_back(Param("NOMBRE", UnaLinea(Trim(Peticion_.Campos.Values("NOMBRE")))));
+  p.push_back(Param("PID", UnaLinea(Trim(campos.Values("PID")))));
+  p.push_back(Param("APE1", UnaLinea(Trim(campos.Values("APE1")))));
+  p.push_back(Param("APE2", UnaLinea(Trim(campos.Values("APE2")))));
+  p.push_back(Param("NOMBRE", UnaLinea(Trim(campos.Values("NOMBRE")))));
   p.push_back(Param("SEXO", sexo));
   p.push_back(Param("FNAC", fnac));
   p.push_back(Param("EXTRAS", extrasMemo));
@@ -180,25 +187,26 @@ void TDMVEREDADU::HazHojaCita() {
     std::string dueno;
     bool existe = false;
     {
-      TFila f(*Nucleus, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR=:LOC", {Param("LOC", localizador)});
+      TFila f(nucleo, "SELECT QUIEN FROM BUZON WHERE LOCALIZADOR=:LOC", {Param("LOC", localizador)});
       existe = f.Existe();
       dueno = f.Texto("QUIEN");
     }
-    if (existe && Sesion_.Usuario.Tipo != 1 && dueno != Sesion_.Usuario.Grupo) {
+    if (existe && usuario.Tipo != 1 && dueno != usuario.Grupo) {
       // A request of another centre is neither overwritten nor taken over.
       RegLOG().Registra("Solicitud de otro grupo: " + localizador);
-      Respuesta_.TextoError = "La solicitud " + localizador + " no es de su centro: no se ha grabado";
-      return;
+      return Error("La solicitud " + localizador + " no es de su centro: no se ha grabado");
     }
     // The administrator's save keeps the centre that placed the request.
     if (existe) p[4] = Param("QUIEN", dueno);
     const std::string sql = existe ? "UPDATE BUZON SET " + columnas + " WHERE LOCALIZADOR=:LOC"
                                    : "INSERT INTO BUZON (" + nombres + ") VALUES (" + valores + ")";
     RegLOG().Registra(sql);
-    Nucleus->EjecutaQuery(sql, false, p);
-    Respuesta_.TextoAviso = "Solicitud " + localizador + " grabada";
+    nucleo.EjecutaQuery(sql, false, p);
+    return Aviso("Solicitud " + localizador + " grabada");
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Error al grabar la solicitud: ") + e.what());
-    Respuesta_.TextoError = "No se ha podido grabar la solicitud " + localizador;
+    return Error("No se ha podido grabar la solicitud " + localizador);
   }
 }
+
+}  // namespace solicitudes

@@ -1,13 +1,17 @@
 // The patient lookup of the request pages: the laboratory's patient host
 // (one request line over TCP, name=value lines back) or table PACIENTE.
+#include "web/requests/Solicitudes.h"
+
 #include <cctype>
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/base/SysUtils.h"
 #include "platform/net/Tcp.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
+#include "web/Peticion.h"
+#include "web/SesionId.h"
 
 namespace {
 
@@ -35,16 +39,22 @@ bool EsNombreCampo(const std::string& s) {
 
 }  // namespace
 
-bool TDMVEREDADU::CargaPaciente(int fecha) {
-  (void)fecha;
+namespace solicitudes {
+
+void Aplica(TStringList& campos, const TCampos& nuevos) {
+  for (const auto& [nombre, valor] : nuevos) campos.SetValue(nombre, valor);
+}
+
+TPaciente BuscaPaciente(TNucleus& n, const TStringList& campos) {
+  TPaciente paciente;
   const TStringList ajustes(
-      Nucleus->Leetexto("SELECT LIBRE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='HOST'"));
+      n.Leetexto("SELECT LIBRE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='HOST'"));
   const std::string direccion = Trim(ajustes.Values("HOSTADDR"));
   const int puerto = StrToIntDef(Trim(ajustes.Values("HOSTPORT")), 0);
   std::string campo = Trim(ajustes.Values("HOSTFLD"));
   if (campo.empty()) campo = "PID";
   // The value travels as one line: control characters are left out.
-  std::string valor = UnaLinea(Trim(Peticion_.Campos.Values(campo)));
+  std::string valor = UnaLinea(Trim(campos.Values(campo)));
   if (SameText(campo, "PID") && valor == "-") valor.clear();
   if (!direccion.empty() && puerto > 0 && !valor.empty() && EsNombreCampo(campo)) {
     TClienteTcp cnx;
@@ -55,37 +65,42 @@ bool TDMVEREDADU::CargaPaciente(int fecha) {
       cnx.Desconecta();
       if (!AnsiSameText(Trim(respuesta.Values(campo)), valor)) {
         RegLOG().Registra("Paciente no encontrado en el host: " + campo);
-        return false;
+        return paciente;
       }
       for (const std::string& linea : respuesta) {
         const std::size_t eq = linea.find('=');
         if (eq == std::string::npos) continue;
         const std::string nombre = Trim(linea.substr(0, eq));
         if (!EsNombreCampo(nombre) || Protegido(nombre)) continue;
-        Peticion_.Campos.SetValue(UpperCase(nombre), UnaLinea(linea.substr(eq + 1)));
+        paciente.campos.emplace_back(UpperCase(nombre), UnaLinea(linea.substr(eq + 1)));
       }
-      return true;
+      paciente.hay = true;
+      return paciente;
     } catch (const std::exception& e) {
       RegLOG().Registra(std::string("Host de pacientes: ") + e.what());
       cnx.Desconecta();
     }
   }
-  std::vector<std::pair<std::string, std::string>> columnas;
-  bool hay = false;
-  {
-    TFila f(*Nucleus, "SELECT * FROM PACIENTE WHERE PID=:PID AND BAJA=" + Nucleus->T3000, {Param("PID", valor)});
-    hay = f.Existe();
-    for (std::size_t i = 0; i < f.Columnas(); ++i) {
-      const std::string nombre = UpperCase(f.NombreColumna(i));
-      std::string v = hay ? f.Texto(nombre) : std::string();
-      if (v == "*") v.clear();
-      columnas.emplace_back(nombre, v);
-    }
-  }
-  for (const auto& [nombre, v] : columnas) {
+  TFila f(n, "SELECT * FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000, {Param("PID", valor)});
+  paciente.hay = f.Existe();
+  for (std::size_t i = 0; i < f.Columnas(); ++i) {
+    const std::string nombre = UpperCase(f.NombreColumna(i));
     // The patient's password (PWD) and the request's own fields stay out.
     if (Protegido(nombre)) continue;
-    Peticion_.Campos.SetValue(nombre, v);
+    std::string v = paciente.hay ? f.Texto(nombre) : std::string();
+    if (v == "*") v.clear();
+    paciente.campos.emplace_back(nombre, std::move(v));
   }
-  return hay;
+  return paciente;
 }
+
+TCampos DemosPorDefecto(const TUSRWEB& usuario, const TStringList& campos) {
+  TCampos r;
+  for (int i = 0; i < 10; ++i) {
+    const std::string k = "DEMO" + IntToStr(i);
+    if (campos.Values(k).empty()) r.emplace_back(k, usuario.Demos[static_cast<std::size_t>(i)]);
+  }
+  return r;
+}
+
+}  // namespace solicitudes

@@ -1,35 +1,41 @@
 // The request sheet of the session user's model, filled with the request.
+#include "web/requests/Solicitudes.h"
+
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/Fila.h"
 #include "web/requests/Hoja.h"
 
-std::string TDMVEREDADU::PintaHoja(int desplaza) {
+namespace solicitudes {
+
+std::string PintaHoja(TNucleus& n, const TAjustes& ajustes, const TUSRWEB& usuario, const TStringList& campos,
+                      const TTexto& mostrado, const TTexto& descripcion, int desplaza) {
   hoja::TContexto c;
-  c.Mostrado = [this](const std::string& campo) { return LeeCampo(campo, ""); };
-  c.Campo = [this](const std::string& campo) { return Peticion_.Campos.Values(campo); };
-  c.Entrada = [this](const std::string& campo, const std::string& valor, const std::string& codigos, int ancho) {
-    return TipoCampo(campo, valor, codigos, ancho);
-  };
-  c.Descripcion = [this](const std::string& clave) { return LeeDescPRU(clave); };
-  c.Reemplaza = [this](const std::string& texto) { return cambiaidioma(texto); };
-  c.Modelo1 = Sesion_.Usuario.Modelo1;
-  c.Modelo3 = Sesion_.Usuario.Modelo3;
-  c.Modo = Peticion_.Campos.Values("MODO");
+  c.Mostrado = mostrado;
+  c.Campo = [&campos](const std::string& campo) { return campos.Values(campo); };
+  c.Entrada = [&n, &ajustes](const std::string& campo, const std::string& valor, const std::string& codigos,
+                             int ancho) { return TipoCampo(&n, ajustes, campo, valor, codigos, ancho); };
+  c.Descripcion = descripcion;
+  c.Reemplaza = [&ajustes](const std::string& texto) { return CambiaIdioma(ajustes, texto); };
+  c.Modelo1 = usuario.Modelo1;
+  c.Modelo3 = usuario.Modelo3;
+  c.Modo = campos.Values("MODO");
   std::vector<std::string> marcadas;
-  for (std::size_t i = 0; i < Peticion_.Campos.Count(); ++i) {
-    const std::string nombre = Peticion_.Campos.Names(i);
+  for (std::size_t i = 0; i < campos.Count(); ++i) {
+    const std::string nombre = campos.Names(i);
     if (nombre.size() > 4 && UpperCase(nombre.substr(0, 4)) == "PRU-") {
-      const std::string v = Peticion_.Campos.ValueFromIndex(i);
+      const std::string v = campos.ValueFromIndex(i);
       if (!Trim(v).empty()) marcadas.push_back(v);
     }
   }
-  c.Elegidas = hoja::Elegidas(Peticion_.Campos.Values("PRUEBAS"), marcadas);
+  c.Elegidas = hoja::Elegidas(campos.Values("PRUEBAS"), marcadas);
   std::string definicion;
   {
-    TFila f(*Nucleus, "SELECT DEFINICION FROM SCANDEF WHERE CODIGO=:CODIGO", {Param("CODIGO", Sesion_.Usuario.Modelo1)});
+    TFila f(n, "SELECT DEFINICION FROM SCANDEF WHERE CODIGO=:CODIGO", {Param("CODIGO", usuario.Modelo1)});
     if (f.Existe()) definicion = f.Texto("DEFINICION");
   }
   return hoja::Pinta(definicion, desplaza, c);
 }
+
+}  // namespace solicitudes
