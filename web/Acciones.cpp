@@ -1,6 +1,7 @@
 // The ordinary road: session check or login, the patient id normalisation,
 // the action table, the profile, the row's handler and its template.
 #include <array>
+#include <optional>
 
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
@@ -8,6 +9,8 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
+#include "web/Busquedas.h"
+#include "web/CamposAcciones.h"
 #include "web/DMVeredadu.h"
 #include "web/batches/MarcoEnvios.h"
 #include "web/Fila.h"
@@ -112,65 +115,9 @@ std::string TDMVEREDADU::PlantillaDe(const std::string& accion) {
 
 namespace {
 
-
 int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
 
-// The day of a batch: FECHA as an integer date, or when it is empty or 0
-// AUXFECHA as day/month/year; neither given is 0, every day of the dispatch
-// rows. A date given that does not read as a day of the calendar is false:
-// read as 0 it would batch, and mark printed, every day of the centre.
-bool FechaDeLote(const std::string& campoFecha, const std::string& campoAux, int& fecha) {
-  TDateTime dia = 0;
-  const std::string f = Trim(campoFecha);
-  int n = 0;
-  if (!f.empty()) {
-    if (!TryStrToInt(f, n) || n < 0) return false;
-    if (n > 0) {
-      fecha = n;
-      return TryEncodeDate(n / 10000, n / 100 % 100, n % 100, dia);
-    }
-  }
-  const std::string aux = Trim(campoAux);
-  if (aux.empty()) {
-    fecha = 0;
-    return true;
-  }
-  int partes[3] = {0, 0, 0};
-  std::size_t desde = 0;
-  for (int i = 0; i < 3; ++i) {
-    const std::size_t barra = aux.find('/', desde);
-    if ((barra == std::string::npos) != (i == 2)) return false;
-    const std::string parte = Trim(aux.substr(desde, barra == std::string::npos ? std::string::npos : barra - desde));
-    if (!TryStrToInt(parte, partes[i]) || partes[i] <= 0) return false;
-    desde = barra + 1;
-  }
-  if (!TryEncodeDate(partes[2], partes[1], partes[0], dia)) return false;
-  fecha = partes[2] * 10000 + partes[1] * 100 + partes[0];
-  return true;
-}
-
-bool EsLetra(char c) { return c >= 'A' && c <= 'Z'; }
-bool EsDigito(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
-
-void TDMVEREDADU::NormalizaPID() {
-  const std::string ajustes = UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini")));
-  std::string pid = Peticion_.Campos.Values("PID");
-  RegLOG().Registra("Antes: " + pid);
-  if (ajustes.find(Sesion_.Usuario.Codigo + "=SI") != std::string::npos) {
-    std::string p = UpperCase(pid);
-    bool forma = !p.empty() && EsLetra(p.back());
-    for (std::size_t i = 0; forma && i + 1 < p.size(); ++i) forma = EsDigito(p[i]);
-    if (forma) {
-      p.pop_back();
-      while (p.size() > 1 && p[0] == '0') p.erase(0, 1);
-      pid = p;
-    }
-  }
-  RegLOG().Registra("despues:" + pid);
-  Peticion_.Campos.SetValue("PID", pid);
-}
 
 std::string TDMVEREDADU::CaminoOrdinario() {
   // Leaving without a session is no login attempt: the start page.
@@ -182,7 +129,14 @@ std::string TDMVEREDADU::CaminoOrdinario() {
     return "index.htm";
   }
   Sesion_.SesionAceptada = true;
-  if (!Peticion_.Campos.Values("PID").empty()) NormalizaPID();
+  if (!Peticion_.Campos.Values("PID").empty()) {
+    const std::string pid = Peticion_.Campos.Values("PID");
+    RegLOG().Registra("Antes: " + pid);
+    const std::string normalizado =
+        PIDNormalizado(pid, Sesion_.Usuario.Codigo, UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini"))));
+    RegLOG().Registra("despues:" + normalizado);
+    Peticion_.Campos.SetValue("PID", normalizado);
+  }
   const TAccion* accion = TAccion::Busca(Peticion_.Accion);
   RegLOG().Registra("Accion: " + Peticion_.Accion);
   if (!accion || accion->perfil == Perfil::Carga) CargaUSR();
@@ -205,18 +159,13 @@ bool TDMVEREDADU::PuedeAccion(const std::string& accion) const {
 }
 
 void TDMVEREDADU::FiltrosDeLista() {
-  // A patient's list without a filter is his own.
-  if (SesionDePaciente() && Trim(Peticion_.Campos.Values("PID")).empty() && Trim(Peticion_.Campos.Values("SID")).empty())
-    Peticion_.Campos.SetValue("PID", Sesion_.Usuario.Codigo);
-  Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
-  if (Sesion_.Usuario.Codigo == "SAP" && !Listado_.ListaPID.empty()) {
-    if (Listado_.ListaPID.size() < 10) Listado_.ListaPID.insert(0, 10 - Listado_.ListaPID.size(), '0');
-    Peticion_.Campos.SetValue("PID", Listado_.ListaPID);
-  }
-  Listado_.ListaExtra4 = Trim(Peticion_.Campos.Values("EXTRA4"));
-  Listado_.ListaNombre = Trim(Peticion_.Campos.Values("NOMBRE"));
-  Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
-  Listado_.Fecha = Numero(Peticion_.Campos.Values("FECHA"));
+  const TFiltrosLista f = ::FiltrosDeLista(Peticion_.Campos, Sesion_.Usuario, SesionDePaciente());
+  if (f.campoPID) Peticion_.Campos.SetValue("PID", *f.campoPID);
+  Listado_.ListaPID = f.pid;
+  Listado_.ListaExtra4 = f.extra4;
+  Listado_.ListaNombre = f.nombre;
+  Listado_.SID = f.sid;
+  Listado_.Fecha = f.fecha;
 }
 
 // LISTA and LISTANOMBRE: the analysis list, local or from the remote
@@ -258,7 +207,11 @@ std::string TDMVEREDADU::FilaInforme(const std::string& plantilla) {
   Listado_.Fecha = Numero(Peticion_.Campos.Values("XFECHA"));
   const std::string tipo = Trim(Peticion_.Campos.Values("TIPO"));
   const char modo = tipo.empty() ? ' ' : tipo[0];
-  if (Listado_.SID == 0 || Listado_.Fecha == 0) BuscaPorDemograficos();
+  if (Listado_.SID == 0 || Listado_.Fecha == 0)
+    if (const auto analisis = AnalisisPorDemograficos(*Nucleus, Peticion_.Campos, CondicionAcceso())) {
+      Listado_.SID = analisis->sid;
+      Listado_.Fecha = analisis->fecha;
+    }
   {
     const TOcupado ocupado(*this);
     HazInforme(Listado_.SID, Listado_.Fecha, "", modo);
@@ -268,16 +221,16 @@ std::string TDMVEREDADU::FilaInforme(const std::string& plantilla) {
 
 // INFORMEC: the day batch.
 std::string TDMVEREDADU::FilaLote(const std::string& plantilla) {
-  int fecha = 0;
-  if (!FechaDeLote(Peticion_.Campos.Values("FECHA"), Peticion_.Campos.Values("AUXFECHA"), fecha)) {
+  const std::optional<int> fecha = FechaDeLote(Peticion_.Campos.Values("FECHA"), Peticion_.Campos.Values("AUXFECHA"));
+  if (!fecha) {
     RegLOG().Registra("lote: fecha no válida"_w);
     throw EMensajeWeb("La fecha del lote no es válida: escriba el día como dd/mm/aaaa"_w);
   }
-  RegLOG().Registra("lote de fecha : " + IntToStr(fecha));
+  RegLOG().Registra("lote de fecha : " + IntToStr(*fecha));
   const std::string estado = Trim(Peticion_.Campos.Values("ESTADO"));
   {
     const TOcupado ocupado(*this);
-    HazLote(fecha, estado.empty() ? ' ' : estado[0]);
+    HazLote(*fecha, estado.empty() ? ' ' : estado[0]);
   }
   return plantilla;
 }
@@ -294,7 +247,8 @@ std::string TDMVEREDADU::FilaFiltrosBuzon(const std::string& plantilla) {
 
 // CATALOGO and AYUDAPRUEBAS: the catalogue entry into the fields.
 std::string TDMVEREDADU::FilaCatalogo(const std::string& plantilla) {
-  EntradaCatalogo(Peticion_.Campos.Values("CODIGO"));
+  for (const auto& [nombre, valor] : CamposDeCatalogo(*Nucleus, Peticion_.Campos.Values("CODIGO")))
+    Peticion_.Campos.SetValue(nombre, valor);
   return plantilla;
 }
 
@@ -343,51 +297,4 @@ std::string TDMVEREDADU::FilaEvolucion(const std::string& plantilla) {
 std::string TDMVEREDADU::FilaSalir(const std::string& plantilla) {
   CierraSesion();
   return plantilla;
-}
-
-// INFORME without a SID and date: the newest live analysis whose demographic
-// field (the highest digit given, or the order placer number) matches.
-void TDMVEREDADU::BuscaPorDemograficos() {
-  std::string columna, valor;
-  for (int i = 0; i < 10; ++i) {
-    const std::string v = Trim(Peticion_.Campos.Values("XDEMO" + IntToStr(i)));
-    if (!v.empty()) {
-      columna = "DEMO" + IntToStr(i);
-      valor = v;
-    }
-  }
-  const std::string orden = Peticion_.Campos.Values("ORDERPLACERNUMBER");
-  if (!orden.empty()) {
-    columna = "DEMO4";
-    valor = orden;
-  }
-  if (columna.empty()) return;
-  std::string where = columna + "=:VALOR AND BAJA=" + Nucleus->T3000;
-  if (!Trim(Nucleus->condicion).empty()) where += " AND " + Nucleus->condicion;
-  const std::string condicion = CondicionAcceso();
-  if (!Trim(condicion).empty()) where += " AND " + condicion;
-  TFila fila(*Nucleus, "SELECT SID, FECHA FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC, SID DESC",
-             {Param("VALOR", valor)});
-  if (!fila.Existe()) return;
-  Listado_.SID = fila.Numero("SID");
-  Listado_.Fecha = static_cast<int>(fila.Numero("FECHA"));
-}
-
-void TDMVEREDADU::EntradaCatalogo(const std::string& codigo) {
-  {
-    TFila fila(*Nucleus, "SELECT * FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000,
-               {Param("CODIGO", codigo)});
-    if (fila.Existe())
-      for (std::size_t i = 0; i < fila.Columnas(); ++i)
-        Peticion_.Campos.SetValue(fila.NombreColumna(i), fila.Texto(fila.NombreColumna(i)));
-  }
-  TFila fila(*Nucleus, "SELECT DATOS FROM CATALOGO WHERE CODIGO=:CODIGO AND ESTADO='S'",
-             {Param("CODIGO", codigo)});
-  if (!fila.Existe()) return;
-  const TStringList datos(fila.Texto("DATOS"));
-  for (const std::string& linea : datos) {
-    const std::size_t eq = linea.find('=');
-    if (eq == std::string::npos || eq < 2) continue;
-    Peticion_.Campos.SetValue(linea.substr(1, eq - 1), linea.substr(eq + 1));
-  }
 }

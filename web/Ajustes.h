@@ -38,3 +38,10 @@ struct TAjustes {
 
 // The text with every kib.txt replacement pair of the settings applied.
 std::string CambiaIdioma(const TAjustes& ajustes, const std::string& texto);
+
+// The settings of the program in its folder, read at set-up: the folders
+// (the working folder becomes the program's, and tmp/ is made when missing),
+// the kib.txt replacements and, for the CGI program, its ini file. The
+// demographic labels that the ini file leaves empty are the data core's, for
+// the caller to fill.
+TAjustes PreparaAjustes(bool cgi);

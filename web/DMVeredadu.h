@@ -140,36 +140,19 @@ class TDMVEREDADU final : public TModuloPagina {
   std::map<std::string, std::string> DescDemo_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
-  // Paging links of a list page: the previous or next page from row `desde`.
-  std::string EnlacePagina(int desde, bool siguiente) const;
   void Preparacion();
-  void PruebaConexion();
   void ProcesaPeticion();
-  // The database connection went away while the request ran.
-  bool BasePerdida(const std::exception& e) const;
-  void Limpieza();
   std::string CaminoOrdinario();
   void ProducePlantilla(const std::string& plantilla);
-  bool CaminoSesion(const std::string& ip, int& estado, std::string& motivo);
   bool GrabaSesion(const std::string& ip);
   TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
                              const std::string& ip) const;
   bool EscribeSesion(const TStringList& claves);
   // SALIR: deletes the file of the session just checked.
   void CierraSesion();
-  TStringList AjustesLogon();
-  bool LeeCredencial(const char* tabla, const std::string& codigo, std::string& clave);
-  std::int64_t CuentaIntento(const char* tabla, const std::string& codigo);
   // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
   // derived form of itself, unless the site keeps the old form.
   void ConvierteClavesAntiguas();
-  int CompruebaCuenta(const char* tabla, int tipo, const std::string& codigo, const std::string& password,
-                      const std::string& alAceptar, Parametros parametros);
-  bool LeeGrupo(const std::string& grupo, std::string& descripcion, std::string& comentario);
-  void ValidaDeGrupo(const std::string& comentario);
-  void DerechosDeGrupo();
-  void RegistraIdUsuario();
-  void CargaUsuarioWeb();
 
   // The ordinary road's action table (Acciones.cpp): each row carries its
   // template, its rights and its handler, which gets the row's template and
@@ -177,10 +160,7 @@ class TDMVEREDADU final : public TModuloPagina {
   struct TAccion;
   // The template of the row of that action.
   static std::string PlantillaDe(const std::string& accion);
-  void NormalizaPID();
   void FiltrosDeLista();
-  void BuscaPorDemograficos();
-  void EntradaCatalogo(const std::string& codigo);
   std::string CitaEnFormulario(int fecha);
   std::string FilaLista(const std::string& plantilla);
   std::string FilaInforme(const std::string& plantilla);

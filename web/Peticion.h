@@ -20,3 +20,7 @@ struct TPeticion {
 // Request fields whose values never reach the log or a page: passwords,
 // session ids and report tokens are credentials.
 bool EsCampoSecreto(const std::string& name);
+// The request's fields as the log shows them: secret fields by name only,
+// each value cut to a bounded length with its full length noted, and the
+// whole list bounded, so that a huge request cannot fill the log folder.
+std::string CamposParaLog(const TStringList& campos);

@@ -4,50 +4,11 @@
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
-#include "platform/text/Format.h"
 #include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
 #include "web/Etiquetas.h"
-
-namespace {
-
-// The request's fields as the log shows them: secret fields by name only,
-// each value cut to a bounded length with its full length noted, and the
-// whole list bounded, so that a huge request cannot fill the log folder.
-constexpr std::size_t kMaxValorLog = 200;
-constexpr std::size_t kMaxCamposLog = 16 * 1024;
-
-std::string CamposParaLog(const TStringList& campos) {
-  std::string r;
-  for (std::size_t i = 0; i < campos.Count(); ++i) {
-    if (r.size() > kMaxCamposLog) {
-      r += Format("(%d campos más)"_w, static_cast<long long>(campos.Count() - i));
-      break;
-    }
-    const std::string& linea = campos[i];
-    const std::string name = campos.Names(i);
-    if (EsCampoSecreto(name)) r += name + "=";
-    else if (linea.size() <= kMaxValorLog) r += linea;
-    else
-      r += linea.substr(0, kMaxValorLog) +
-           Format("... (%d bytes)", static_cast<long long>(linea.size() - name.size() - 1));
-    r += "\r\n";
-  }
-  return r;
-}
-
-}  // namespace
-
-bool EsCampoSecreto(const std::string& name) {
-  // Passwords under any name a form gives them (PWD2, PASSWORD, CLAVENUEVA).
-  for (const char* prefijo : {"PWD", "PASS", "CLAVE"})
-    if (StartsText(prefijo, name)) return true;
-  static const char* const kSecretos[] = {"XCLAVE1", "XCLAVE2", "SESIONID", "SESSION", "K", "KODE", "CONFIRMA", "CODE"};
-  for (const char* s : kSecretos)
-    if (SameText(name, s)) return true;
-  return false;
-}
+#include "web/Mantenimiento.h"
 
 void TDMVEREDADU::Preparacion() {
   Respuesta_.Detalle = true;
@@ -64,37 +25,8 @@ void TDMVEREDADU::Preparacion() {
   Peticion_.Campos.SetValue("PID", pid);
   RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
   RegLOG().Registra("Procesa Accion: " + Peticion_.Accion + "\r\n" + CamposParaLog(Peticion_.Campos));
-  PruebaConexion();
+  if (Nucleus) PruebaConexion(*Nucleus);
   ConvierteClavesAntiguas();
-}
-
-// A connection that went away since the last statement is opened again.
-void TDMVEREDADU::PruebaConexion() {
-  if (!Nucleus) return;
-  try {
-    Nucleus->Consulta->SetSQL("select * from accesos");
-    Nucleus->Consulta->Open();
-    Nucleus->Consulta->Close();
-  } catch (const std::exception& e) {
-    RegLOG().Registra(e.what());
-    try {
-      Nucleus->Conexion->Close();
-      RegLOG().Registra("intenta abrir base");
-      Leeclaves("nucleus.ini");
-      Nucleus->Conexion->Open(AjustesProceso.UsuarioBase, AjustesProceso.ClaveBase);
-      RegLOG().Registra("abierta");
-    } catch (const std::exception& e2) {
-      RegLOG().Registra(e2.what());
-      throw EServicioNoDisponible();
-    }
-  }
-}
-
-void TDMVEREDADU::Limpieza() {
-  Tipos::BorraFicherosT(Ajustes_.DirPDF + "*.pdf", 3);
-  Tipos::BorraFicherosT(Ajustes_.DirPDF + "*.csv", 3);
-  Tipos::BorraFicherosT(Ajustes_.DirTemporal + "*", 6);
-  Tipos::BorraFicherosT(Ajustes_.DirSesiones + "*.AUTH", 720);
 }
 
 void TDMVEREDADU::Procesa(TStringList campos) {
@@ -107,15 +39,10 @@ void TDMVEREDADU::Procesa(TStringList campos) {
   } catch (const EServicioNoDisponible&) {
     throw;
   } catch (const std::exception& e) {
-    if (!BasePerdida(e)) throw;
+    if (!BasePerdida(Nucleus.get(), e)) throw;
     RegLOG().Registra(std::string("Base perdida: ") + e.what());
     throw EServicioNoDisponible();
   }
-}
-
-bool TDMVEREDADU::BasePerdida(const std::exception& e) const {
-  if (const auto* d = dynamic_cast<const odbc::EDatabaseError*>(&e); d != nullptr && d->ConexionPerdida()) return true;
-  return Nucleus && Nucleus->Conexion && Nucleus->Conexion->Perdida();
 }
 
 void TDMVEREDADU::ProcesaPeticion() {
@@ -130,7 +57,7 @@ void TDMVEREDADU::ProcesaPeticion() {
     BusquedaCampos();
     return;
   }
-  Limpieza();
+  Limpieza(Ajustes_);
   if (Peticion_.Accion.empty() && !Peticion_.Campos.Values("PETICION").empty()) {
     PeticionGuardada();
     return;
@@ -145,7 +72,7 @@ void TDMVEREDADU::ProcesaPeticion() {
     }
     ProducePlantilla(plantilla);
   } catch (const std::exception& e) {
-    if (BasePerdida(e)) throw;
+    if (BasePerdida(Nucleus.get(), e)) throw;
     PaginaDeError(e);
   }
 }

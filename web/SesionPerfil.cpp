@@ -21,6 +21,13 @@ struct Clave {
   int demo = -1;  // the DEMOn keys: n
 };
 
+// A key that holds a text member of the user as it is.
+template <std::string TUSRWEB::*miembro>
+Clave Texto(const char* nombre, Claves grupo) {
+  return {nombre, grupo, [](const TUSRWEB& u, int) { return u.*miembro; },
+          [](TUSRWEB& u, const std::string& v, int) { u.*miembro = v; }};
+}
+
 const std::vector<Clave>& Tabla() {
   static const std::vector<Clave> tabla = [] {
     std::vector<Clave> t = {
@@ -28,20 +35,13 @@ const std::vector<Clave>& Tabla() {
          [](TUSRWEB& u, const std::string& v, int) { u.ImprimePDF = banderas::EmpiezaPorS(v); }},
         {"VERINFORMES", kVerInformes, [](const TUSRWEB& u, int) { return std::string(u.VerInformes ? "S" : "I"); },
          [](TUSRWEB& u, const std::string& v, int) { u.VerInformes = v != "I"; }},
-        {"CONDICION", kAcceso, [](const TUSRWEB& u, int) { return u.Condicion; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Condicion = v; }},
-        {"COMPLETOS", kAcceso, [](const TUSRWEB& u, int) { return u.Completos; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Completos = v; }},
-        {"GRUPO", kAcceso, [](const TUSRWEB& u, int) { return u.Grupo; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Grupo = v; }},
-        {"DEMOSL", kAcceso, [](const TUSRWEB& u, int) { return u.DemosL; },
-         [](TUSRWEB& u, const std::string& v, int) { u.DemosL = v; }},
-        {"MODELO1", kAcceso, [](const TUSRWEB& u, int) { return u.Modelo1; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Modelo1 = v; }},
-        {"MODELO2", kAcceso, [](const TUSRWEB& u, int) { return u.Modelo2; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Modelo2 = v; }},
-        {"MODELO3", kAcceso, [](const TUSRWEB& u, int) { return u.Modelo3; },
-         [](TUSRWEB& u, const std::string& v, int) { u.Modelo3 = v; }},
+        Texto<&TUSRWEB::Condicion>("CONDICION", kAcceso),
+        Texto<&TUSRWEB::Completos>("COMPLETOS", kAcceso),
+        Texto<&TUSRWEB::Grupo>("GRUPO", kAcceso),
+        Texto<&TUSRWEB::DemosL>("DEMOSL", kAcceso),
+        Texto<&TUSRWEB::Modelo1>("MODELO1", kAcceso),
+        Texto<&TUSRWEB::Modelo2>("MODELO2", kAcceso),
+        Texto<&TUSRWEB::Modelo3>("MODELO3", kAcceso),
         {"PROPIAS", kAcceso, [](const TUSRWEB& u, int) { return Marca(u.Propias); },
          [](TUSRWEB& u, const std::string& v, int) { u.Propias = banderas::EmpiezaPorS(v); }},
     };
@@ -53,8 +53,7 @@ const std::vector<Clave>& Tabla() {
                  [](TUSRWEB& u, const std::string& v, int) { u.Valida = banderas::EsS(v); }});
     t.push_back({"CONLOGO", kConLogo, [](const TUSRWEB& u, int) { return Marca(u.ConLogo); },
                  [](TUSRWEB& u, const std::string& v, int) { u.ConLogo = banderas::EsS(v); }});
-    t.push_back({"DIRECTO", kDirecto, [](const TUSRWEB& u, int) { return u.Directo; },
-                 [](TUSRWEB& u, const std::string& v, int) { u.Directo = v; }});
+    t.push_back(Texto<&TUSRWEB::Directo>("DIRECTO", kDirecto));
     return t;
   }();
   return tabla;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/web/AccesoModulo.h"
+#include "web/lists/Estado.h"
 #include "web/lists/EstadoAnalisis.h"
 
 namespace {
@@ -50,16 +50,14 @@ TEST(EstadoAnalisis, EveryRemoteState) {
 }
 
 TEST(EstadoAnalisis, RemoteListIconOfEachState) {
-  TDMVEREDADU dm;
-  TAccesoModulo::Listado(dm).ListaRemota = true;
   struct Caso { const char* estado; char letra; const char* imagen; } casos[] = {
       {"1", 'N', "rojo.gif"}, {"2", 'P', "naranja.gif"}, {"3", 'C', "verde.gif"},
       {"4", 'I', "azul.gif"}, {"7", '-', "verde.gif"},   {"-", '-', "verde.gif"}, {"", '-', "verde.gif"},
   };
   for (const auto& c : casos) {
-    std::string imagen;
-    EXPECT_EQ(dm.CalculaEstado(0, 0, c.estado, imagen), c.letra) << c.estado;
-    EXPECT_NE(imagen.find(std::string("../public/images/") + c.imagen), std::string::npos) << c.estado << imagen;
+    const listas::EstadoDeAnalisis e = listas::EstadoRemoto(c.estado);
+    EXPECT_EQ(e.letra, c.letra) << c.estado;
+    EXPECT_NE(e.imagen.find(std::string("../public/images/") + c.imagen), std::string::npos) << c.estado << e.imagen;
   }
 }
 

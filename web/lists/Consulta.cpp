@@ -13,8 +13,8 @@
 #include "platform/crypto/Digest.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
-#include "web/Fila.h"
+#include "web/ErroresWeb.h"
+#include "web/lists/Consulta.h"
 #include "web/lists/Listas.h"
 
 namespace {
@@ -46,28 +46,28 @@ std::string Columnas(const std::string& lista, const char* alias) {
 
 }  // namespace
 
-const std::string& TDMVEREDADU::FicheroCSV() {
-  // The list's file name is a capability of its own: random, so that neither
-  // the session id nor another user's list can be derived from it.
-  // Its second part binds it to the session that listed it.
-  if (CSVNombre_.empty()) CSVNombre_ = "L" + RandomHex(16) + "-" + MarcaDeSesion(Sesion_.Usuario.SesionID) + ".csv";
-  return CSVNombre_;
-}
-
-std::string TDMVEREDADU::MarcaDeSesion(const std::string& sesion) {
+std::string listas::MarcaDeSesion(const std::string& sesion) {
   return LowerCase(MD5Hex("ft " + sesion).substr(0, 16));
 }
 
-bool TDMVEREDADU::EsFicheroDeLaSesion(const std::string& nombre) const {
+std::string listas::NuevoFicheroCSV(const std::string& sesion) {
+  // The list's file name is a capability of its own: random, so that neither
+  // the session id nor another user's list can be derived from it.
+  // Its second part binds it to the session that listed it.
+  return "L" + RandomHex(16) + "-" + MarcaDeSesion(sesion) + ".csv";
+}
+
+bool listas::EsFicheroDeLaSesion(const std::string& nombre, const std::string& sesion) {
   // A session of its own (not the shared anonymous one) and its mark.
-  if (Sesion_.Usuario.SesionID.empty() || SameText(Sesion_.Usuario.SesionID, "XSID")) return false;
-  const std::string cola = "-" + MarcaDeSesion(Sesion_.Usuario.SesionID) + ".csv";
+  if (sesion.empty() || SameText(sesion, "XSID")) return false;
+  const std::string cola = "-" + MarcaDeSesion(sesion) + ".csv";
   return nombre.size() == 1 + 32 + cola.size() && nombre[0] == 'L' &&
          nombre.compare(nombre.size() - cola.size(), cola.size(), cola) == 0;
 }
 
-void TDMVEREDADU::PreparaListado() {
-  TNucleus& n = *Nucleus;
+std::string listas::PreparaListado(TNucleus& n, const TAjustes& ajustes, const TUSRWEB& usuario,
+                                   const TStringList& campos, const std::string& condicionAcceso,
+                                   TListado& listado) {
   const listas::Posiciones pos = listas::PosicionesDe(n);
   const bool web = listas::Presente(n.WEB) && listas::EsListaColumnas(n.WEB);
   const bool web1 = listas::Presente(n.WEB1) && listas::EsListaColumnas(n.WEB1);
@@ -77,21 +77,21 @@ void TDMVEREDADU::PreparaListado() {
 
   // 1. The analysis condition.
   std::string cond;
-  const std::string acceso = listas::CondicionListas(CondicionAcceso());
+  const std::string acceso = listas::CondicionListas(condicionAcceso);
   if (!Trim(acceso).empty()) cond += " AND (" + acceso + ")";
-  if (!Sesion_.Usuario.Valida) cond += " AND " + n.global + "<>'A'";
-  const std::string filtro = Peticion_.Campos.Values("FILTRO");
-  FiltroAplicado_.clear();
+  if (!usuario.Valida) cond += " AND " + n.global + "<>'A'";
+  const std::string filtro = campos.Values("FILTRO");
+  std::string aplicado;
   if (!filtro.empty() && filtro != "*") {
-    const int nf = Tipos::NCampos(Sesion_.Usuario.Filtros, '\\');
+    const int nf = Tipos::NCampos(usuario.Filtros, '\\');
     for (int i = 1; i <= nf; ++i) {
-      const std::string item = Tipos::ExtraeCampo(Sesion_.Usuario.Filtros, i, '\\');
+      const std::string item = Tipos::ExtraeCampo(usuario.Filtros, i, '\\');
       const std::size_t eq = item.find('=');
       if (eq == std::string::npos) continue;
       const std::string c = item.substr(eq + 1);
       if (!Trim(c).empty() && c == filtro) {
         cond += " AND (" + c + ")";
-        FiltroAplicado_ = c;
+        aplicado = c;
         break;
       }
     }
@@ -100,23 +100,23 @@ void TDMVEREDADU::PreparaListado() {
 
   // 2. The mode.
   char modo = 'M';
-  if (!Listado_.ListaPID.empty()) modo = 'P';
-  else if (!Listado_.ListaExtra4.empty()) modo = 'X';
-  else if (!Listado_.ListaNombre.empty()) modo = 'A';
-  else if (Listado_.SID >= 1) modo = 'N';
-  else if (Listado_.Fecha >= 1) modo = 'F';
-  else if (!Listado_.CondicionDemos.empty()) modo = 'D';
-  Listado_.ModoLista = modo;
-  RegLOG().Registra("Fecha : " + IntToStr(Listado_.Fecha) + " : " + std::string(1, modo));
+  if (!listado.ListaPID.empty()) modo = 'P';
+  else if (!listado.ListaExtra4.empty()) modo = 'X';
+  else if (!listado.ListaNombre.empty()) modo = 'A';
+  else if (listado.SID >= 1) modo = 'N';
+  else if (listado.Fecha >= 1) modo = 'F';
+  else if (!listado.CondicionDemos.empty()) modo = 'D';
+  listado.ModoLista = modo;
+  RegLOG().Registra("Fecha : " + IntToStr(listado.Fecha) + " : " + std::string(1, modo));
 
   // 3. The statement of the mode.
-  Listado_.TamPagina = 0;
-  Listado_.PrimeraFila = 0;
-  Listado_.ListaCortada = false;
-  Listado_.ListaFilas.Clear();
-  Listado_.ListaPreparada = true;
+  listado.TamPagina = 0;
+  listado.PrimeraFila = 0;
+  listado.ListaCortada = false;
+  listado.ListaFilas.Clear();
+  listado.ListaPreparada = true;
   const bool unido = modo == 'D' || modo == 'F' || modo == 'M' || modo == 'N';
-  const std::vector<int> demos = listas::Demograficos(Sesion_.Usuario.DemosL);
+  const std::vector<int> demos = listas::Demograficos(usuario.DemosL);
   std::string columnas = "A.PID,A.APE1,A.APE2,A.NOMBRE";
   if (modo == 'A' || modo == 'X') columnas += ",A.SEXO,A.FNAC";
   if (web) columnas += Columnas(n.WEB, "A");
@@ -132,11 +132,11 @@ void TDMVEREDADU::PreparaListado() {
   bool tope = false;
   switch (modo) {
     case 'A': {
-      const std::string clave = soundex::selector(Listado_.ListaNombre);
+      const std::string clave = soundex::selector(listado.ListaNombre);
       if (clave.empty()) {
         // A name without letters or digits has no key: it matches no one.
         RegLOG().Registra("Nombre sin clave fonética"_w);
-        return;
+        return aplicado;
       }
       where = "A.SELECTOR LIKE :CLAVE";
       p.push_back(Param("CLAVE", clave + "%"));
@@ -145,9 +145,9 @@ void TDMVEREDADU::PreparaListado() {
       break;
     }
     case 'P': {
-      std::vector<std::string> ids{Listado_.ListaPID};
+      std::vector<std::string> ids{listado.ListaPID};
       int g = 0;
-      if (TryStrToInt(Listado_.ListaPID, g) && g > 0) {
+      if (TryStrToInt(listado.ListaPID, g) && g > 0) {
         const std::string libre =
             n.LeeDato("SELECT LIBRE FROM CONSTS WHERE BLOQUE='SISTEMA' AND ITEMS='PIDFMT'");
         const TStringList lineas(libre);
@@ -172,36 +172,36 @@ void TDMVEREDADU::PreparaListado() {
     }
     case 'X':
       where = "A.EXTRA4=:EXTRA4";
-      p.push_back(Param("EXTRA4", Listado_.ListaExtra4));
+      p.push_back(Param("EXTRA4", listado.ListaExtra4));
       orden = "A.PID";
       break;
     case 'N':
       where = "B.SID=:SID";
-      p.push_back(Param("SID", Listado_.SID));
-      if (Listado_.Fecha > 0) {
-        where += Listado_.Hasta != 0 ? " AND B.FECHA BETWEEN :DESDE AND :HASTA" : " AND B.FECHA=:DESDE";
-        p.push_back(Param("DESDE", Listado_.Fecha));
-        if (Listado_.Hasta != 0) p.push_back(Param("HASTA", Listado_.Hasta));
+      p.push_back(Param("SID", listado.SID));
+      if (listado.Fecha > 0) {
+        where += listado.Hasta != 0 ? " AND B.FECHA BETWEEN :DESDE AND :HASTA" : " AND B.FECHA=:DESDE";
+        p.push_back(Param("DESDE", listado.Fecha));
+        if (listado.Hasta != 0) p.push_back(Param("HASTA", listado.Hasta));
       }
       orden = "B.FECHA DESC,B.SID";
       break;
     case 'F':
-      where = Listado_.Hasta != 0 ? "B.FECHA BETWEEN :DESDE AND :HASTA" : "B.FECHA=:DESDE";
-      p.push_back(Param("DESDE", Listado_.Fecha));
-      if (Listado_.Hasta != 0) p.push_back(Param("HASTA", Listado_.Hasta));
+      where = listado.Hasta != 0 ? "B.FECHA BETWEEN :DESDE AND :HASTA" : "B.FECHA=:DESDE";
+      p.push_back(Param("DESDE", listado.Fecha));
+      if (listado.Hasta != 0) p.push_back(Param("HASTA", listado.Hasta));
       orden = "B.FECHA DESC,B.SID";
       tope = true;
       break;
     case 'D':
       // The demographic filter compares DEMO2 with the text sent, bound.
       where = "B.DEMO2=:DEMOS AND B.FECHA>=:DESDE";
-      p.push_back(Param("DEMOS", Listado_.ListaDemos));
+      p.push_back(Param("DEMOS", listado.ListaDemos));
       p.push_back(Param("DESDE", InstanteToFecha(Date() - kDiasDemograficos)));
       orden = "B.FECHA DESC,B.SID";
-      Listado_.TamPagina = 20;
+      listado.TamPagina = 20;
       break;
     default: {
-      int dias = StrToIntDef(Trim(Peticion_.Campos.Values("DIAS")), 1);
+      int dias = StrToIntDef(Trim(campos.Values("DIAS")), 1);
       if (dias < 0) dias = 0;
       if (dias > 36500) dias = 36500;
       odbc::TParameter alta;
@@ -210,7 +210,7 @@ void TDMVEREDADU::PreparaListado() {
       alta.text = n.PasaFecha(Now() - dias);
       where = "B.ALTA>:ALTA";
       p.push_back(alta);
-      if (Peticion_.Campos.Values("ESTADO") != "T") where += " AND B." + n.global + "='A'";
+      if (campos.Values("ESTADO") != "T") where += " AND B." + n.global + "='A'";
       orden = "B.FECHA DESC,B.SID";
       tope = true;
       break;
@@ -220,7 +220,7 @@ void TDMVEREDADU::PreparaListado() {
   // A paged list counts its rows in the statement (LIMIT, OFFSET), and a
   // list with a cap reads one row past it: the placeholder patient "-",
   // which no list shows, is left out there too, so that neither counts it.
-  if (Listado_.TamPagina > 0 || tope) where += " AND A.PID<>'-'";
+  if (listado.TamPagina > 0 || tope) where += " AND A.PID<>'-'";
 
   // 4. The live rows and the analysis condition.
   std::string sql;
@@ -229,11 +229,11 @@ void TDMVEREDADU::PreparaListado() {
     // condition's column names can only mean the analyses' columns.
     sql = "SELECT " + columnas + " FROM PACIENTE A JOIN (SELECT * FROM ADATOS WHERE BAJA=" + n.T3000 + cond +
           ") B ON A.PID=B.PID WHERE A.BAJA=" + n.T3000 + " AND B.BAJA=" + n.T3000 + " AND " + where + " " +
-          Ajustes_.FiltroListasB;
+          ajustes.FiltroListasB;
   } else {
     sql = "SELECT " + columnas + " FROM PACIENTE A WHERE A.BAJA=" + n.T3000 + " AND " + where +
           " AND EXISTS (SELECT 1 FROM ADATOS B WHERE B.PID=A.PID AND B.BAJA=" + n.T3000 + cond + " " +
-          Ajustes_.FiltroListas + ")";
+          ajustes.FiltroListas + ")";
   }
   sql += " ORDER BY " + orden;
   // One row past the cap tells that there are more than the list shows.
@@ -243,7 +243,7 @@ void TDMVEREDADU::PreparaListado() {
   odbc::TQuery q(*n.Conexion);
   auto lee = [&](const std::string& texto) {
     RegLOG().Registra(texto);
-    Listado_.ListaFilas.Clear();
+    listado.ListaFilas.Clear();
     consulta::Prepara(q, texto, p);
     consulta::Cierra cierra{q};
     q.Open();
@@ -251,7 +251,7 @@ void TDMVEREDADU::PreparaListado() {
       const std::string pid = Valor(q, "PID");
       if (pid == "-") continue;
       if (tope && ++leidas > listas::kTope) {
-        Listado_.ListaCortada = true;
+        listado.ListaCortada = true;
         break;
       }
       RegLOG().Registra("Pid correcto " + pid);
@@ -267,13 +267,13 @@ void TDMVEREDADU::PreparaListado() {
       } else if (modo == 'A' || modo == 'X') {
         fila += "|" + Valor(q, "SEXO") + "|" + Valor(q, "FNAC");
       }
-      Listado_.ListaFilas.Add(fila);
+      listado.ListaFilas.Add(fila);
     }
     RegLOG().Registra(texto);
   };
-  if (Listado_.TamPagina <= 0 || Listado_.Desde < 0 || Listado_.Desde >= 1000000) {
+  if (listado.TamPagina <= 0 || listado.Desde < 0 || listado.Desde >= 1000000) {
     lee(sql);
-    return;
+    return aplicado;
   }
   // A paged list needs its rows up to the end of the page asked for and one
   // more (is there a next page?): the page, its links and its CSV are the
@@ -281,13 +281,14 @@ void TDMVEREDADU::PreparaListado() {
   // Where the limit is a LIMIT suffix the database also skips the rows
   // before the page; a page that starts at or after the last row starts the
   // list again from its first row, and so reads that page.
-  if (Listado_.Desde > 0 && n.LimiteAlFinal()) {
-    lee(n.LimitaFilas(sql, Listado_.TamPagina + 1) + " OFFSET " + IntToStr(Listado_.Desde));
-    Listado_.PrimeraFila = Listado_.Desde;
-    if (Listado_.ListaFilas.Count() >= 2) return;
-    Listado_.PrimeraFila = 0;
-    lee(n.LimitaFilas(sql, Listado_.TamPagina + 1));
-    return;
+  if (listado.Desde > 0 && n.LimiteAlFinal()) {
+    lee(n.LimitaFilas(sql, listado.TamPagina + 1) + " OFFSET " + IntToStr(listado.Desde));
+    listado.PrimeraFila = listado.Desde;
+    if (listado.ListaFilas.Count() >= 2) return aplicado;
+    listado.PrimeraFila = 0;
+    lee(n.LimitaFilas(sql, listado.TamPagina + 1));
+    return aplicado;
   }
-  lee(n.LimitaFilas(sql, Listado_.Desde + Listado_.TamPagina + 1));
+  lee(n.LimitaFilas(sql, listado.Desde + listado.TamPagina + 1));
+  return aplicado;
 }

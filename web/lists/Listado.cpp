@@ -4,12 +4,14 @@
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
+#include "web/lists/Estado.h"
 #include "web/lists/Listas.h"
+#include "web/lists/Tablas.h"
 
 namespace {
 
@@ -45,6 +47,18 @@ std::vector<FilaPaciente> FilasDelPaciente(odbc::TQuery& q, const std::string& s
   return filas;
 }
 
+// The link carries the list's criteria but not the session id: the page's
+// script posts it with the session fields, so that the bearer credential
+// never lands in a URL (history, Referer, access logs).
+std::string EnlacePagina(const TListado& listado, const std::string& filtro, int desde, bool siguiente) {
+  std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(listado.ListaDemos) + "&amp;desde=" + IntToStr(desde);
+  if (!filtro.empty()) href += "&amp;FILTRO=" + listas::Codifica(filtro);
+  const std::string texto = siguiente ? "Siguientes" : "Anteriores";
+  return "<a href=\"" + href + "\" title=\"" + texto +
+         "\" class=\"pagina\" onclick=\"return paginaLista(this)\"><img src=\"../public/images/" +
+         (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16 alt=\"" + texto + "\"></a>";
+}
+
 }  // namespace
 
 // A request value inside a link's query string.
@@ -65,25 +79,12 @@ std::string listas::Codifica(const std::string& v) {
   return r;
 }
 
-// The link carries the list's criteria but not the session id: the page's
-// script posts it with the session fields, so that the bearer credential
-// never lands in a URL (history, Referer, access logs).
-std::string TDMVEREDADU::EnlacePagina(int desde, bool siguiente) const {
-  std::string href = "?accion=lista&amp;Demos=" + listas::Codifica(Listado_.ListaDemos) + "&amp;desde=" + IntToStr(desde);
-  if (!FiltroAplicado_.empty()) href += "&amp;FILTRO=" + listas::Codifica(FiltroAplicado_);
-  const std::string texto = siguiente ? "Siguientes" : "Anteriores";
-  return "<a href=\"" + href + "\" title=\"" + texto +
-         "\" class=\"pagina\" onclick=\"return paginaLista(this)\"><img src=\"../public/images/" +
-         (siguiente ? "Siguiente.png" : "Anterior.png") + "\" width=16 alt=\"" + texto + "\"></a>";
-}
-
-std::string TDMVEREDADU::HazListado() {
-  Respuesta_.EnlaceAnterior.clear();
-  Respuesta_.EnlaceSiguiente.clear();
-  if (!Listado_.ListaPreparada) return {};
-  TNucleus& n = *Nucleus;
-  listas::LeeDemosL(Sesion_.Usuario);
-  const std::vector<int> demos = listas::Demograficos(Sesion_.Usuario.DemosL);
+listas::TablaListado listas::HazListado(const TPagina& pg, TListado& listado, const std::string& condicionAcceso,
+                                        const std::string& filtro, const std::string& ficheroCSV) {
+  TablaListado t;
+  if (!listado.ListaPreparada) return t;
+  TNucleus& n = *pg.nucleus;
+  const std::vector<int> demos = listas::Demograficos(pg.sesion.Usuario.DemosL);
   const listas::Posiciones pos = listas::PosicionesDe(n);
   const bool bloqueo = pos.bloqueo && listas::EsListaColumnas(n.BLOQUEO);
 
@@ -92,57 +93,58 @@ std::string TDMVEREDADU::HazListado() {
   if (bloqueo) columnas += "," + Trim(n.BLOQUEO) + " AS BLOQUEOLISTA";
   for (int d : demos) columnas += ",DEMO" + IntToStr(d);
   std::string where = "PID=:PID AND BAJA=" + n.T3000;
-  const std::string acceso = listas::CondicionListas(CondicionAcceso());
+  const std::string acceso = listas::CondicionListas(condicionAcceso);
   if (!Trim(acceso).empty()) where += " AND (" + acceso + ")";
   if (listas::Presente(n.condicion)) where += " AND (" + n.condicion + ")";
-  if (!Sesion_.Usuario.Valida) where += " AND " + n.global + "<>'A'";
-  int maximo = StrToIntDef(Trim(Peticion_.Campos.Values("MAXANALISIS")), kMaxAnalisis);
+  if (!pg.sesion.Usuario.Valida) where += " AND " + n.global + "<>'A'";
+  int maximo = StrToIntDef(Trim(pg.peticion.Campos.Values("MAXANALISIS")), kMaxAnalisis);
   if (maximo < 1) maximo = kMaxAnalisis;
   const std::string sqlPID =
       n.LimitaFilas("SELECT " + columnas + " FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC,SID", maximo);
   RegLOG().Registra(sqlPID);
 
   std::string csv;
-  std::string r = listas::Cabecera(Pagina(), demos, n.TipoWeb != "NoPruebas", &csv);
+  std::string r = listas::Cabecera(pg, demos, n.TipoWeb != "NoPruebas", &csv);
 
-  const bool analisis = (Listado_.SID > 0 || Listado_.Fecha > 0 || Listado_.CondicionDemos > " " || Listado_.ListaRemota) && Listado_.ModoLista != 'P';
+  const bool analisis = (listado.SID > 0 || listado.Fecha > 0 || listado.CondicionDemos > " " || listado.ListaRemota) && listado.ModoLista != 'P';
   // Row numbers of the whole list; ListaFilas holds them from PrimeraFila on.
-  const int total = Listado_.PrimeraFila + static_cast<int>(Listado_.ListaFilas.Count());
+  const int total = listado.PrimeraFila + static_cast<int>(listado.ListaFilas.Count());
   int primero = 0, ultimo = total - 1;
-  if (Listado_.TamPagina > 0) {
+  if (listado.TamPagina > 0) {
     // A first row from the last one on starts the list again.
-    primero = Listado_.Desde > 0 && Listado_.Desde < total - 1 ? Listado_.Desde : 0;
-    ultimo = std::min(primero + Listado_.TamPagina - 1, total - 1);
-    if (primero > 0) Respuesta_.EnlaceAnterior = EnlacePagina(std::max(0, primero - Listado_.TamPagina), false);
-    if (ultimo < total - 1) Respuesta_.EnlaceSiguiente = EnlacePagina(primero + Listado_.TamPagina, true);
+    primero = listado.Desde > 0 && listado.Desde < total - 1 ? listado.Desde : 0;
+    ultimo = std::min(primero + listado.TamPagina - 1, total - 1);
+    if (primero > 0) t.anterior = EnlacePagina(listado, filtro, std::max(0, primero - listado.TamPagina), false);
+    if (ultimo < total - 1) t.siguiente = EnlacePagina(listado, filtro, primero + listado.TamPagina, true);
   }
 
-  const listas::PrecargaDeTabla precarga(Listado_.Precargados);
-  if (analisis && !Listado_.ListaRemota)
-    Listado_.Precargados.Lee(n, listas::AnalisisDeFilas(Listado_.ListaFilas, pos, primero - Listado_.PrimeraFila, ultimo - Listado_.PrimeraFila),
-                    Sesion_.Usuario.VerInformes, n.Seldocumento);
+  const listas::PrecargaDeTabla precarga(listado.Precargados);
+  if (analisis && !listado.ListaRemota)
+    listado.Precargados.Lee(n, listas::AnalisisDeFilas(listado.ListaFilas, pos, primero - listado.PrimeraFila, ultimo - listado.PrimeraFila),
+                            pg.sesion.Usuario.VerInformes, n.Seldocumento);
 
   std::size_t filas = 0;
   odbc::TQuery q(*n.Conexion);
   for (int i = primero; i <= ultimo; ++i) {
-    const std::string& fila = Listado_.ListaFilas[static_cast<std::size_t>(i - Listado_.PrimeraFila)];
+    const std::string& fila = listado.ListaFilas[static_cast<std::size_t>(i - listado.PrimeraFila)];
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
-    Listado_.ListaPID = pid;
-    Listado_.ListaNombre = nombre;
+    listado.ListaPID = pid;
+    listado.ListaNombre = nombre;
     r += std::string("<TR class=") + listas::Clase(filas++) + " valign=\"top\"><TD>" + listas::Html(pid) +
          "</TD><TD>" + listas::Html(nombre) + "</TD>";
     std::string web;
-    if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
+    if (pos.k > 0) web = CalculaWeb(n, listas::Campo(fila, 3));
     if (analisis) {
       // A remote row has its fields at fixed places, whatever the settings.
       const std::int64_t sid =
-          StrToInt64Def(listas::Campo(fila, Listado_.ListaRemota ? listas::kSidRemoto : pos.Sid()), 0);
-      const int fecha = StrToIntDef(listas::Campo(fila, Listado_.ListaRemota ? listas::kFechaRemota : pos.Fecha()), 0);
-      const std::string pruebas = Listado_.ListaRemota ? std::string() : listas::Campo(fila, pos.Pruebas());
+          StrToInt64Def(listas::Campo(fila, listado.ListaRemota ? listas::kSidRemoto : pos.Sid()), 0);
+      const int fecha = StrToIntDef(listas::Campo(fila, listado.ListaRemota ? listas::kFechaRemota : pos.Fecha()), 0);
+      const std::string pruebas = listado.ListaRemota ? std::string() : listas::Campo(fila, pos.Pruebas());
       RegLOG().Registra(IntToStr(sid) + "-" + IntToStr(fecha));
-      std::string estado;
-      const char letra = CalculaEstado(sid, fecha, listas::Campo(fila, listas::kEstadoRemoto), estado);
+      const EstadoDeAnalisis e = CalculaEstado(n, listado, sid, fecha, listas::Campo(fila, listas::kEstadoRemoto));
+      const std::string& estado = e.imagen;
+      const char letra = e.letra;
       r += "<TD align=center>" + estado + "</TD><TD align=\"right\">" + IntToStr(sid) +
            "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
       csv += listas::ValorCSV(pid) + "," + listas::ValorCSV(nombre) + "," + listas::ValorCSV(std::string(1, letra)) +
@@ -150,13 +152,13 @@ std::string TDMVEREDADU::HazListado() {
       for (std::size_t d = 0; d < demos.size(); ++d) {
         std::string descripcion;
         // The remote service sends no demographics.
-        r += listas::CeldaDemo(Pagina(), demos[d],
-                               Listado_.ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
+        r += listas::CeldaDemo(pg, demos[d],
+                               listado.ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
                                descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
-      r += listas::CeldaPruebas(Pagina(), pruebas) + listas::CeldasInforme(Pagina(), sid, fecha, nombre) + "\r\n";
+      r += listas::CeldaPruebas(pg, pruebas) + listas::CeldasInforme(pg, sid, fecha, nombre) + "\r\n";
       continue;
     }
     // A patient with every analysis of it beneath: its rows first, then the
@@ -164,16 +166,17 @@ std::string TDMVEREDADU::HazListado() {
     const std::vector<FilaPaciente> suyas = FilasDelPaciente(q, sqlPID, pid, bloqueo, demos);
     std::vector<listas::Precarga::Analisis> leer;
     for (const FilaPaciente& a : suyas) leer.emplace_back(a.sid, a.fecha);
-    Listado_.Precargados.LeeDelPaciente(n, pid, leer, Sesion_.Usuario.VerInformes, n.Seldocumento, n.INCI);
+    listado.Precargados.LeeDelPaciente(n, pid, leer, pg.sesion.Usuario.VerInformes, n.Seldocumento, n.INCI);
     std::size_t suyos = 0;
     for (const FilaPaciente& a : suyas) {
       const std::int64_t sid = a.sid;
       const int fecha = a.fecha;
       const std::string& pruebas = a.pruebas;
-      std::string candado, estado, incidencia;
-      if (bloqueo) CalculaBloqueo(a.bloqueo, candado);
-      const char letra = CalculaEstado(sid, fecha, "", estado);
-      CalculaIncidencia(sid, fecha, incidencia);
+      const std::string candado = bloqueo ? CalculaBloqueo(n, a.bloqueo) : std::string();
+      const EstadoDeAnalisis e = CalculaEstado(n, listado, sid, fecha, "");
+      const std::string& estado = e.imagen;
+      const char letra = e.letra;
+      const std::string incidencia = CalculaIncidencia(n, pg.ajustes, listado, sid, fecha);
       if (suyos > 0) {
         r += std::string("<TR class=") + listas::Clase(filas++) + " valign=\"top\"><TD>&nbsp;</TD><TD>&nbsp;</TD>";
         csv += "\"\",\"\"";
@@ -187,22 +190,23 @@ std::string TDMVEREDADU::HazListado() {
              listas::ValorCSV(FechaToStr(fecha));
       for (std::size_t d = 0; d < a.demos.size() && d < demos.size(); ++d) {
         std::string descripcion;
-        r += listas::CeldaDemo(Pagina(), demos[d], a.demos[d], descripcion);
+        r += listas::CeldaDemo(pg, demos[d], a.demos[d], descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
-      r += listas::CeldaPruebas(Pagina(), pruebas) + listas::CeldasInforme(Pagina(), sid, fecha, nombre);
+      r += listas::CeldaPruebas(pg, pruebas) + listas::CeldasInforme(pg, sid, fecha, nombre);
     }
     if (suyos == 0) r += "</TR>";
-    r += "\r\n" + listas::Total(Pagina(), "info", demos.size(), suyos);
+    r += "\r\n" + listas::Total(pg, "info", demos.size(), suyos);
   }
-  if (analisis || total == 0) r += listas::Total(Pagina(), "info", demos.size(), filas);
-  r += listas::AvisoTope(Pagina(), "info", demos.size() + 9);
-  if (total > 0) r += listas::Leyenda(Pagina(), demos.size() + 9, !analisis);
+  if (analisis || total == 0) r += listas::Total(pg, "info", demos.size(), filas);
+  r += listas::AvisoTope(pg, "info", demos.size() + 9);
+  if (total > 0) r += listas::Leyenda(pg, demos.size() + 9, !analisis);
 
-  const std::string path = Ajustes_.DirPDF + FicheroCSV();
-  RegLOG().Registra("antes de grabar csv " + FicheroCSV());
+  const std::string path = pg.ajustes.DirPDF + ficheroCSV;
+  RegLOG().Registra("antes de grabar csv " + ficheroCSV);
   files::WriteAtomic(path, csv);
-  RegLOG().Registra("despues de grabar csv " + FicheroCSV());
-  return r;
+  RegLOG().Registra("despues de grabar csv " + ficheroCSV);
+  t.html = std::move(r);
+  return t;
 }

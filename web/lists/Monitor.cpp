@@ -4,58 +4,60 @@
 
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
+#include "web/lists/Estado.h"
 #include "web/lists/Listas.h"
+#include "web/lists/Tablas.h"
 
-std::string TDMVEREDADU::HazMonitor() {
-  if (!Listado_.ListaPreparada) return {};
-  listas::LeeDemosL(Sesion_.Usuario);
-  const std::vector<int> demos = listas::Demograficos(Sesion_.Usuario.DemosL);
-  const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
-  std::string r = listas::Cabecera(Pagina(), demos, true, nullptr);
-  const listas::PrecargaDeTabla precarga(Listado_.Precargados);
-  if (!Listado_.ListaRemota)
-    Listado_.Precargados.Lee(*Nucleus, listas::AnalisisDeFilas(Listado_.ListaFilas, pos, 0, static_cast<int>(Listado_.ListaFilas.Count()) - 1),
-                    Sesion_.Usuario.VerInformes, Nucleus->Seldocumento);
+std::string listas::HazMonitor(const TPagina& pg, TListado& listado) {
+  if (!listado.ListaPreparada) return {};
+  TNucleus& n = *pg.nucleus;
+  const std::vector<int> demos = listas::Demograficos(pg.sesion.Usuario.DemosL);
+  const listas::Posiciones pos = listas::PosicionesDe(n);
+  std::string r = listas::Cabecera(pg, demos, true, nullptr);
+  const listas::PrecargaDeTabla precarga(listado.Precargados);
+  if (!listado.ListaRemota)
+    listado.Precargados.Lee(n, listas::AnalisisDeFilas(listado.ListaFilas, pos, 0, static_cast<int>(listado.ListaFilas.Count()) - 1),
+                            pg.sesion.Usuario.VerInformes, n.Seldocumento);
   std::size_t i = 0;
-  for (const std::string& fila : Listado_.ListaFilas) {
+  for (const std::string& fila : listado.ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
     const std::int64_t sid = StrToInt64Def(listas::Campo(fila, pos.Sid()), 0);
     const int fecha = StrToIntDef(listas::Campo(fila, pos.Fecha()), 0);
-    std::string estado;
-    CalculaEstado(sid, fecha, listas::Campo(fila, 11), estado);
+    const std::string estado = CalculaEstado(n, listado, sid, fecha, listas::Campo(fila, 11)).imagen;
     r += std::string("<TR class=") + listas::Clase(i++) + " valign=\"top\"><TD>" + listas::Html(pid) +
          "</TD><TD>" + listas::Html(nombre) + "</TD><TD align=center>" + estado + "</TD><TD align=\"right\">" +
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
     for (std::size_t d = 0; d < demos.size(); ++d) {
       std::string descripcion;
-      r += listas::CeldaDemo(Pagina(), demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+      r += listas::CeldaDemo(pg, demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
     }
-    r += listas::CeldaPruebas(Pagina(), listas::Campo(fila, pos.Pruebas())) +
-         listas::CeldasInforme(Pagina(), sid, fecha, nombre) + "\r\n";
+    r += listas::CeldaPruebas(pg, listas::Campo(fila, pos.Pruebas())) +
+         listas::CeldasInforme(pg, sid, fecha, nombre) + "\r\n";
   }
-  return r + listas::Total(Pagina(), "cablistado", demos.size(), Listado_.ListaFilas.Count()) +
-         listas::AvisoTope(Pagina(), "cablistado", demos.size() + 9) +
-         (Listado_.ListaFilas.Count() > 0 ? listas::Leyenda(Pagina(), demos.size() + 9, false) : std::string());
+  return r + listas::Total(pg, "cablistado", demos.size(), listado.ListaFilas.Count()) +
+         listas::AvisoTope(pg, "cablistado", demos.size() + 9) +
+         (listado.ListaFilas.Count() > 0 ? listas::Leyenda(pg, demos.size() + 9, false) : std::string());
 }
 
-std::string TDMVEREDADU::HazListado2() {
-  if (!Listado_.ListaPreparada) return {};
-  const listas::Posiciones pos = listas::PosicionesDe(*Nucleus);
-  std::string r = cambiaidioma(
+std::string listas::HazListado2(const TPagina& pg) {
+  if (!pg.listado.ListaPreparada) return {};
+  const TNucleus& n = *pg.nucleus;
+  const listas::Posiciones pos = listas::PosicionesDe(n);
+  std::string r = CambiaIdioma(pg.ajustes, 
       "<TR class=\"cablistado\" align=center><TD></TD><TD>Nº Historia</TD><TD>Nombre</TD><TD>Sexo</TD>"_w
       "<TD>Fecha Nac.</TD></TR>\r\n"_w);
-  const std::string alt = cambiaidioma("Análisis de "_w);
+  const std::string alt = CambiaIdioma(pg.ajustes, "Análisis de "_w);
   std::size_t i = 0;
-  for (const std::string& fila : Listado_.ListaFilas) {
+  for (const std::string& fila : pg.listado.ListaFilas) {
     const std::string pid = listas::Campo(fila, 1);
     const std::string nombre = listas::Campo(fila, 2);
     std::string web;
-    if (pos.k > 0) CalculaWeb(listas::Campo(fila, 3), web);
+    if (pos.k > 0) web = CalculaWeb(n, listas::Campo(fila, 3));
     // The patient id goes into a script string: only ids of letters, digits
     // and a few marks get the button. The handler is written
     // "return HazParametros(...)", as every other button of the lists: an
@@ -71,9 +73,9 @@ std::string TDMVEREDADU::HazListado2() {
                : std::string();
     r += std::string("<TR class=") + listas::Clase(i++) + " valign=\"top\"><TD>" + boton + web + "</TD><TD>" +
          listas::Html(pid) + "</TD><TD>" + listas::Html(nombre) + "</TD><TD>" +
-         listas::Html(cambiaidioma(Tipos::SexoToStr(listas::Campo(fila, pos.Sexo())))) +
+         listas::Html(CambiaIdioma(pg.ajustes, Tipos::SexoToStr(listas::Campo(fila, pos.Sexo())))) +
          "</TD><TD align=right>" + FechaToStr(StrToIntDef(listas::Campo(fila, pos.Nacimiento()), 0)) +
          "</TD></TR>\r\n";
   }
-  return r + listas::AvisoTope(Pagina(), "info", 5);
+  return r + listas::AvisoTope(pg, "info", 5);
 }

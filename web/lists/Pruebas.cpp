@@ -3,9 +3,10 @@
 #include <cctype>
 
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
 #include "web/lists/Celdas.h"
+#include "web/lists/Pruebas.h"
 
 namespace {
 
@@ -20,38 +21,38 @@ bool CodigoSimple(const std::string& c) {
 
 }  // namespace
 
-std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) {
-  const auto hay = DescPRU_.find(clave);
-  if (hay != DescPRU_.end()) return hay->second;
+std::string listas::LeeDescPRU(TNucleus& n, Descripciones& leidas, const std::string& clave) {
+  const auto hay = leidas.find(clave);
+  if (hay != leidas.end()) return hay->second;
   const std::size_t arroba = clave.find('@');
   const std::string prueba = clave.substr(0, arroba);
   const std::string muestra = arroba == std::string::npos ? std::string() : clave.substr(arroba + 1);
-  const std::string sql = "SELECT CODIGO,DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + Nucleus->T3000;
+  const std::string sql = "SELECT CODIGO,DESCRIPCION FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + n.T3000;
   auto descripcion = [&](const std::string& codigo) {
-    const TStringList fila = Nucleus->LeeRegistro(sql, false, {Param("CODIGO", codigo)});
+    const TStringList fila = n.LeeRegistro(sql, false, {Param("CODIGO", codigo)});
     return fila.Values("DESCRIPCION");
   };
   std::string r = descripcion(prueba);
   if (!muestra.empty()) r += " en " + descripcion(muestra);
   if (Trim(r).empty() || Trim(r) == "en") r = clave + " no encontrado";
-  DescPRU_[clave] = r;
+  leidas[clave] = r;
   return r;
 }
 
-std::string TDMVEREDADU::NombreDemo(int columna, const std::string& codigo) {
+std::string listas::NombreDemo(TNucleus& n, Descripciones& leidos, int columna, const std::string& codigo) {
   const std::string clave = IntToStr(columna) + "|" + codigo;
-  const auto hay = DescDemo_.find(clave);
-  if (hay != DescDemo_.end()) return hay->second;
-  const TStringList fila = Nucleus->LeeRegistro("SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
-                                                false, {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
-  return DescDemo_[clave] = fila.Values("DESCRIPCION");
+  const auto hay = leidos.find(clave);
+  if (hay != leidos.end()) return hay->second;
+  const TStringList fila = n.LeeRegistro("SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+                                         false, {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
+  return leidos[clave] = fila.Values("DESCRIPCION");
 }
 
-std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
-  if (Nucleus->TipoWeb == "NoPruebas") return "&nbsp;";
+// The codes open the catalogue entry only for sessions that may open it
+// (`ayuda`).
+std::string listas::HazPruebas(TNucleus& n, Descripciones& leidas, bool ayuda, const std::string& pruebas) {
+  if (n.TipoWeb == "NoPruebas") return "&nbsp;";
   std::string r;
-  // The codes open the catalogue entry only for sessions that may open it.
-  const bool ayuda = PuedeAccion("AYUDAPRUEBAS");
   // The "\\"-separated items in one pass; the first empty one ends the list.
   for (std::size_t inicio = 0; inicio < pruebas.size();) {
     std::size_t fin = pruebas.find('\\', inicio);
@@ -65,7 +66,7 @@ std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
     std::string span = "<span class=\"pruebas\"";
     if (ayuda && CodigoSimple(codigo))
       span += " onmouseout=\"unresalta()\" onmouseover=\"resalta()\" onclick=\"VisualizaPrueba('" + codigo + "')\"";
-    span += " title=\"" + listas::Html(LeeDescPRU(clave)) + "\">" + listas::Html(clave) + "</span>";
+    span += " title=\"" + listas::Html(LeeDescPRU(n, leidas, clave)) + "\">" + listas::Html(clave) + "</span>";
     if (!r.empty()) r += " , ";
     r += span;
   }

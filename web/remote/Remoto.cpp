@@ -5,9 +5,11 @@
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/DMVeredadu.h"
+#include "labcore/Nucleus.h"
 #include "web/Fila.h"
+#include "web/PaginaSencilla.h"
 #include "web/remote/Eventos.h"
+#include "web/remote/Remoto.h"
 
 namespace {
 
@@ -46,97 +48,103 @@ std::string Campo(const std::string& fila, int n) {
 
 }  // namespace
 
-bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
-                                  bool& sinServicio) {
-  sinServicio = false;
+remoto::Permiso remoto::RemotoPermitido(TNucleus& n, const TAjustes& ajustes, const TUSRWEB& usuario,
+                                        bool dePaciente, const std::string& centroPedido,
+                                        const std::string& referencia, const std::string& fecha) {
+  Permiso r;
+  r.centro = centroPedido;
+  std::string& centro = r.centro;
   TEventos e;
-  e.CargaDatos(Ajustes_.DirPrograma);
-  if (e.IP <= " " || referencia.empty() || fecha.empty()) return false;
-  if (SesionDePaciente()) {
+  e.CargaDatos(ajustes.DirPrograma);
+  if (e.IP <= " " || referencia.empty() || fecha.empty()) return r;
+  if (dePaciente) {
     // The session's DNI must be a remote account's and no patient of this
     // laboratory: its centre is the account's.
-    const Parametros p{Param("DNI", Sesion_.Usuario.Codigo)};
+    const Parametros p{Param("DNI", usuario.Codigo)};
     std::string propio;
     {
-      TFila cuenta(*Nucleus, "SELECT HOST FROM WEBDniAccesoB WHERE dni=:DNI", p);
-      if (!cuenta.Existe()) return false;
+      TFila cuenta(n, "SELECT HOST FROM WEBDniAccesoB WHERE dni=:DNI", p);
+      if (!cuenta.Existe()) return r;
       propio = Trim(cuenta.Texto("HOST"));
     }
     if (propio.empty()) propio = e.CENTRO;
-    if (!Nucleus->LeeDato("SELECT dni FROM WEBDniAcceso WHERE dni=:DNI", p).empty() ||
-        !Nucleus->LeeDato("SELECT PID FROM PACIENTE WHERE PID=:DNI AND BAJA=" + Nucleus->T3000, p).empty())
-      return false;
+    if (!n.LeeDato("SELECT dni FROM WEBDniAcceso WHERE dni=:DNI", p).empty() ||
+        !n.LeeDato("SELECT PID FROM PACIENTE WHERE PID=:DNI AND BAJA=" + n.T3000, p).empty())
+      return r;
     if (Trim(centro).empty()) centro = propio;
-    if (centro != propio) return false;
-    e.Conecta(Sesion_.Usuario.Codigo, centro);
-    sinServicio = e.SinServicio;
-    for (std::size_t i = 0; i < e.Resultados.Count(); ++i)
-      if (Campo(e.Resultados[i], 1) == referencia && Campo(e.Resultados[i], 0).substr(0, 8) == fecha) return true;
-    return false;
+    if (centro != propio) return r;
+    e.Conecta(usuario.Codigo, centro);
+    r.sinServicio = e.SinServicio;
+    for (std::size_t i = 0; i < e.Resultados.Count() && !r.permitido; ++i)
+      r.permitido = Campo(e.Resultados[i], 1) == referencia && Campo(e.Resultados[i], 0).substr(0, 8) == fecha;
+    return r;
   }
   std::string perfil, suyo;
-  if (!PerfilRemoto(Sesion_.Usuario.Condicion, perfil, suyo)) return false;
+  if (!PerfilRemoto(usuario.Condicion, perfil, suyo)) return r;
   if (Trim(centro).empty()) centro = suyo;
-  if (centro != suyo) return false;
+  if (centro != suyo) return r;
   const auto filas = e.ConectaMuchos("Perfil=" + perfil + "|Laboratorio=" + Criterio(referencia), centro);
-  sinServicio = e.SinServicio;
-  for (std::size_t i = 0; i < filas->Count(); ++i)
-    if (Campo((*filas)[i], 0) == referencia && Campo((*filas)[i], 1).substr(0, 8) == fecha) return true;
-  return false;
+  r.sinServicio = e.SinServicio;
+  for (std::size_t i = 0; i < filas->Count() && !r.permitido; ++i)
+    r.permitido = Campo((*filas)[i], 0) == referencia && Campo((*filas)[i], 1).substr(0, 8) == fecha;
+  return r;
 }
 
-std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
-                                       std::string& html) {
-  html.clear();
-  std::string c = Trim(centro);
+remoto::Informe remoto::InformeRemoto(TNucleus& n, const TAjustes& ajustes, const TUSRWEB& usuario,
+                                      bool dePaciente, const std::string& centro, const std::string& sid,
+                                      const std::string& fecha) {
+  Informe r;
   const std::string noDisponible =
       PaginaSencilla("Informe", "<br><h2>" + "El informe no está disponible en este momento"_w + "</h2>");
-  bool sinServicio = false;
-  if (!RemotoPermitido(c, sid, fecha, sinServicio)) {
+  const Permiso permiso = RemotoPermitido(n, ajustes, usuario, dePaciente, Trim(centro), sid, fecha);
+  if (!permiso.permitido) {
     // Whose analysis it is cannot be told without the service.
-    if (sinServicio) {
+    if (permiso.sinServicio) {
       RegLOG().Registra("Informe remoto sin servicio " + sid);
-      html = noDisponible;
-      return {};
+      r.html = noDisponible;
+      return r;
     }
     RegLOG().Registra("Informe remoto no permitido " + sid);
-    html = PaginaSencilla("Informe", "<br><h2>" +
-                                         escapa::HTML("Acceso no válido: ("_w + Sesion_.Usuario.Codigo + ")   " +
-                                                        "Análisis de otro paciente"_w) +
-                                         "</h2>");
-    return {};
+    r.html = PaginaSencilla("Informe", "<br><h2>" +
+                                           escapa::HTML("Acceso no válido: ("_w + usuario.Codigo + ")   " +
+                                                          "Análisis de otro paciente"_w) +
+                                           "</h2>");
+    return r;
   }
   TEventos e;
-  e.CargaDatos(Ajustes_.DirPrograma);
-  e.ConectaPDF(c, sid, fecha);
-  if (e.PDF.empty()) html = e.Respuesta == remoto::kNoEncontrado ? e.Respuesta : noDisponible;
-  return e.PDF;
+  e.CargaDatos(ajustes.DirPrograma);
+  e.ConectaPDF(permiso.centro, sid, fecha);
+  if (e.PDF.empty()) r.html = e.Respuesta == kNoEncontrado ? e.Respuesta : noDisponible;
+  r.pdf = e.PDF;
+  return r;
 }
 
-void TDMVEREDADU::PreparaListado2() {
+std::string remoto::PreparaListado2(const TAjustes& ajustes, const TUSRWEB& usuario, TListado& listado) {
   std::string perfil, centro;
-  PerfilRemoto(Sesion_.Usuario.Condicion, perfil, centro);
-  Listado_.ListaFilas.Clear();
-  Listado_.ListaPreparada = true;
-  Listado_.ListaNombre = UpperCase(Listado_.ListaNombre);
+  PerfilRemoto(usuario.Condicion, perfil, centro);
+  listado.ListaFilas.Clear();
+  listado.ListaPreparada = true;
+  listado.ListaNombre = UpperCase(listado.ListaNombre);
   std::string p;
-  if (Listado_.Desde > 0) p += "|FechaInicio=" + IntToStr(Listado_.Desde);
-  if (Listado_.Hasta > 0) p += "|FechaFin=" + IntToStr(Listado_.Hasta);
-  if (!Listado_.ListaPID.empty()) p += "|DNI=" + Criterio(Listado_.ListaPID);
-  if (Listado_.SID > 0) p += "|Laboratorio=" + IntToStr(Listado_.SID);
-  if (!Listado_.ListaNombre.empty()) p += "|Apellidos=" + Criterio(Listado_.ListaNombre);
+  if (listado.Desde > 0) p += "|FechaInicio=" + IntToStr(listado.Desde);
+  if (listado.Hasta > 0) p += "|FechaFin=" + IntToStr(listado.Hasta);
+  if (!listado.ListaPID.empty()) p += "|DNI=" + Criterio(listado.ListaPID);
+  if (listado.SID > 0) p += "|Laboratorio=" + IntToStr(listado.SID);
+  if (!listado.ListaNombre.empty()) p += "|Apellidos=" + Criterio(listado.ListaNombre);
   TEventos e;
-  e.CargaDatos(Ajustes_.DirPrograma);
-  Listado_.CentroRemoto = centro;
-  if (e.IP <= " ") return;
+  e.CargaDatos(ajustes.DirPrograma);
+  listado.CentroRemoto = centro;
+  if (e.IP <= " ") return {};
   const auto filas = e.ConectaMuchos("Perfil=" + Criterio(perfil) + p, centro);
   // An empty list would say that no analysis matched.
-  if (e.SinServicio)
-    Respuesta_.TextoError = "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
-                 "sus análisis. Inténtelo más tarde."_w;
+  const std::string error =
+      e.SinServicio ? "El servicio de informes remoto no responde en este momento: no se pueden mostrar "
+                      "sus análisis. Inténtelo más tarde."_w
+                    : std::string();
   for (std::size_t i = 0; i < filas->Count(); ++i) {
     const std::string& f = (*filas)[i];
-    Listado_.ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +
+    listado.ListaFilas.Add(Campo(f, 3) + "|" + Campo(f, 5) + ", " + Campo(f, 4) + "||" + Campo(f, 0) + "|" +
                    Campo(f, 1).substr(0, 8) + "||||" + Campo(f, 6) + "|" + Campo(f, 7) + "|" + Campo(f, 8));
   }
+  return error;
 }

@@ -1,0 +1,145 @@
+// The session file: what a session writes is read back from the address that
+// wrote it within the session time; the request fields that the file sets
+// come back to the caller; closing the session takes its file away.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "foundation/Fechas.h"
+#include "platform/base/SysUtils.h"
+#include "platform/text/Cp1252.h"
+#include "web/EstadoAcceso.h"
+#include "web/SesionId.h"
+#include "web/session/Fichero.h"
+
+namespace {
+
+class SesionFichero : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "sesion_fichero.XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    ajustes.DirSesiones = tmpl + "/";
+    ajustes.TiempoSesion = 15;
+  }
+  void TearDown() override { std::filesystem::remove_all(ajustes.DirSesiones); }
+
+  // A web user's session with a profile, written from 10.0.0.1.
+  TSesionWeb Escrita(const sesion::TPeticionSesion& peticion) {
+    TSesionWeb s;
+    s.Usuario.SesionID = NuevaSesionID("JUAN");
+    s.Usuario.Codigo = "JUAN";
+    s.Usuario.Descripcion = "Juan";
+    s.Usuario.Tipo = 0;
+    s.Usuario.Condicion = "PID='1'";
+    s.Usuario.Grupo = "G1";
+    s.Usuario.ConLogo = true;
+    s.AccionGrabada = "17";
+    s.Cita = 42;
+    EXPECT_TRUE(sesion::GrabaSesion(ajustes, s, peticion, "10.0.0.1"));
+    return s;
+  }
+  // The check of the session `id` by a request from `ip` into a session user of its own.
+  sesion::TAcceso Comprueba(const std::string& id, const sesion::TPeticionSesion& peticion, TSesionWeb& s,
+                            const std::string& ip = "10.0.0.1") {
+    s.Usuario.SesionID = id;
+    return sesion::CaminoSesion(ajustes, peticion, s, ip);
+  }
+  std::string Fichero(const TSesionWeb& s) const { return ajustes.DirSesiones + s.Usuario.SesionID + ".AUTH"; }
+
+  TAjustes ajustes;
+};
+
+TEST_F(SesionFichero, ReadsBackItsUserFromTheAddressThatWroteIt) {
+  const TSesionWeb escrita = Escrita({"LISTA", "", "1"});
+  TSesionWeb leida;
+  const sesion::TAcceso r = Comprueba(escrita.Usuario.SesionID, {"LISTA", "", ""}, leida);
+  EXPECT_EQ(r.estado, Aceptada);
+  EXPECT_EQ(r.motivo, "");
+  EXPECT_EQ(leida.Usuario.Codigo, "JUAN");
+  EXPECT_EQ(leida.Usuario.Descripcion, "Juan");
+  EXPECT_EQ(leida.Usuario.Tipo, 0);
+  EXPECT_EQ(leida.Usuario.Condicion, "PID='1'");
+  EXPECT_EQ(leida.Usuario.Grupo, "G1");
+  EXPECT_TRUE(leida.Usuario.ConLogo);
+  EXPECT_EQ(leida.AccionGrabada, "17");  // LISTA writes nothing: the saved token stays
+  EXPECT_EQ(leida.Cita, 42);
+  EXPECT_FALSE(r.accionId);
+  ASSERT_TRUE(r.intranet);  // the request has none: the file's
+  EXPECT_EQ(*r.intranet, "1");
+
+  // Another address is refused, and so is a file past the session time.
+  TSesionWeb otra;
+  const sesion::TAcceso ip = Comprueba(escrita.Usuario.SesionID, {"LISTA", "", ""}, otra, "10.0.0.2");
+  EXPECT_EQ(ip.estado, OtraIP);
+  EXPECT_EQ(ip.motivo, "IP (10.0.0.2) no coincide con la esperada (10.0.0.1)");
+  EXPECT_EQ(otra.Usuario.Codigo, "");
+  ajustes.TiempoSesion = 0;
+  const sesion::TAcceso caducada = Comprueba(escrita.Usuario.SesionID, {"LISTA", "", ""}, otra);
+  EXPECT_EQ(caducada.estado, Caducada);
+  EXPECT_EQ(caducada.motivo, "Tiempo de conexión excedido (0 min)"_w);
+}
+
+TEST_F(SesionFichero, RequestFieldsThatTheFileSets) {
+  const TSesionWeb escrita = Escrita({"PETICIONV", "17", "0"});
+  struct Caso {
+    sesion::TPeticionSesion peticion;
+    std::optional<std::string> accionId, intranet;
+    bool repetida;
+    std::string usada;  // the token the next page's must differ from
+  } casos[] = {
+      {{"LISTA", "-1", ""}, "17", "0", true, "17"},    // a negative token is the file's
+      {{"LISTA", "17", "1"}, {}, {}, true, "17"},      // the request's own fields stay
+      {{"PETICIONV", "5", "1"}, {}, {}, false, "5"},   // a new token is no repeat
+      {{"LISTA", "abc", ""}, {}, "0", false, "17"},
+  };
+  for (const Caso& c : casos) {
+    TSesionWeb s;
+    const sesion::TAcceso r = Comprueba(escrita.Usuario.SesionID, c.peticion, s);
+    EXPECT_EQ(r.estado, Aceptada) << c.peticion.accionId;
+    EXPECT_EQ(r.accionId, c.accionId) << c.peticion.accionId;
+    EXPECT_EQ(r.intranet, c.intranet) << c.peticion.accionId;
+    EXPECT_EQ(s.Usuario.Repetida, c.repetida) << c.peticion.accionId;
+    EXPECT_NE(s.Usuario.AccionID, c.usada) << c.peticion.accionId;
+    EXPECT_EQ(s.AccionGrabada, "17") << c.peticion.accionId;
+  }
+}
+
+TEST_F(SesionFichero, WithoutAFileOnlyThePublicCatalogueIsOpen) {
+  const std::string id = NuevaSesionID("JUAN");
+  TSesionWeb s;
+  EXPECT_EQ(Comprueba(id, {"LISTA", "", ""}, s).estado, NoRegistrada);
+  EXPECT_EQ(s.Usuario.Codigo, "");
+  EXPECT_EQ(Comprueba(id, {"CATALOGO", "", ""}, s).estado, Automatico);
+  EXPECT_EQ(s.Usuario.Codigo, "AUTO");
+  EXPECT_EQ(s.Usuario.Tipo, 4);
+  ajustes.CatalogoPublico = false;
+  TSesionWeb t;
+  EXPECT_EQ(Comprueba(id, {"CATALOGO", "", ""}, t).estado, NoRegistrada);
+  // An id of another form names no file, even one that is there.
+  std::ofstream(ajustes.DirSesiones + "X.AUTH") << "USR=JUAN\r\nIP=10.0.0.1\r\n";
+  EXPECT_EQ(Comprueba("X", {"LISTA", "", ""}, t).estado, NoRegistrada);
+}
+
+TEST_F(SesionFichero, ClosingTakesTheFileAndTheSessionAway) {
+  TSesionWeb s = Escrita({"LISTA", "", ""});
+  const std::string fichero = Fichero(s);
+  ASSERT_TRUE(std::filesystem::exists(fichero));
+  s.SesionAceptada = true;
+  EXPECT_EQ(sesion::CierraSesion(ajustes, s), "Ha salido: su sesión está cerrada."_w);
+  EXPECT_FALSE(std::filesystem::exists(fichero));
+  EXPECT_EQ(s.Usuario.SesionID, "");
+  EXPECT_FALSE(s.SesionAceptada);
+  // Its id opens nothing any more.
+  const std::string id = fichero.substr(ajustes.DirSesiones.size(), fichero.size() - ajustes.DirSesiones.size() - 5);
+  ASSERT_TRUE(EsSesionValida(id));
+  TSesionWeb vuelta;
+  EXPECT_EQ(Comprueba(id, {"LISTA", "", ""}, vuelta).estado, NoRegistrada);
+}
+
+}  // namespace
