@@ -190,15 +190,6 @@ class TDMVEREDADU final : public TModuloPagina {
   void PeticionGuardada();
   // The portal, report-link and patient-login actions; false for any other action.
   bool CaminoDirecto(const std::string& accion, std::string& plantilla);
-  std::string InformeKepla();
-  std::string InformeWeb1();
-  std::string InformeWeb();
-  std::string LoginPaciente();
-  std::string LoginPorCodigo(const std::string& password, const std::string& clave);
-  std::string InformeUno(bool ingles);
-  bool AbreEnlace(std::string& motivo);
-  std::string RechazoEnlace(const std::string& motivo);
-  bool DecodificaKode(std::string& sid, std::string& fecha) const;
   // One attempt of a patient-facing login (web/portal/IntentosPaciente.h),
   // counted on the client address IPCliente and kept in IntentoPaciente_ for
   // the AciertoPaciente of a right credential.

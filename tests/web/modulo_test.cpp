@@ -6,6 +6,8 @@
 #include "platform/net/Ldap.h"
 #include "tests/web/AccesoModulo.h"
 #include "web/admin/Administracion.h"
+#include "web/direct/Pacientes.h"
+#include "web/direct/Verificacion.h"
 
 TEST(Modulo, EsCodigoLargo) {
   EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25
@@ -76,28 +78,52 @@ TEST(Directorio, BindAgainstARealServer) {
 }
 
 TEST(Modulo, PatientSessionsReachOnlyTheirPatient) {
-  TDMVEREDADU dm;
-  TAccesoModulo::Sesion(dm).Usuario.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
-  TAccesoModulo::Sesion(dm).Usuario.Codigo = "100001";
-  TAccesoModulo::Sesion(dm).Usuario.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
-  EXPECT_TRUE(dm.SesionDePaciente());
-  EXPECT_NO_THROW(dm.CompruebaPaciente("100001"));
-  EXPECT_THROW(dm.CompruebaPaciente("100002"), Exception);
-  EXPECT_THROW(dm.CompruebaPaciente(""), Exception);
-  EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='100001'");
-  TAccesoModulo::Sesion(dm).Usuario.Codigo = "O'NEILL";
-  EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='O''NEILL'");
+  TUSRWEB u;
+  u.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
+  u.Codigo = "100001";
+  u.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
+  u.Tipo = -1;
+  EXPECT_TRUE(directas::SesionDePaciente(u));
+  EXPECT_NO_THROW(directas::CompruebaPaciente(u, "100001"));
+  EXPECT_THROW(directas::CompruebaPaciente(u, "100002"), EMensajeWeb);
+  EXPECT_THROW(directas::CompruebaPaciente(u, ""), EMensajeWeb);
+  EXPECT_EQ(directas::CondicionAcceso(u), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='100001'");
+  u.Codigo = "O'NEILL";
+  EXPECT_EQ(directas::CondicionAcceso(u), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='O''NEILL'");
+  u.Condicion = "  ";
+  EXPECT_EQ(directas::CondicionAcceso(u), "PID='O''NEILL'");
+  u.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
   // Staff sessions and the anonymous profile keep their own condition.
   for (int tipo : {0, 1, 2, 3, 4}) {
-    TAccesoModulo::Sesion(dm).Usuario.Tipo = tipo;
-    EXPECT_FALSE(dm.SesionDePaciente()) << tipo;
-    EXPECT_NO_THROW(dm.CompruebaPaciente("100002")) << tipo;
-    EXPECT_EQ(dm.CondicionAcceso(), TAccesoModulo::Sesion(dm).Usuario.Condicion) << tipo;
+    u.Tipo = tipo;
+    EXPECT_FALSE(directas::SesionDePaciente(u)) << tipo;
+    EXPECT_NO_THROW(directas::CompruebaPaciente(u, "100002")) << tipo;
+    EXPECT_EQ(directas::CondicionAcceso(u), u.Condicion) << tipo;
   }
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
-  TAccesoModulo::Sesion(dm).Usuario.SesionID = "XSID";
-  EXPECT_FALSE(dm.SesionDePaciente());
+  u.Tipo = -1;
+  u.SesionID = "XSID";
+  EXPECT_FALSE(directas::SesionDePaciente(u));
+  // The module answers for its session user the same way.
+  TDMVEREDADU dm;
+  TAccesoModulo::Sesion(dm).Usuario = u;
+  TAccesoModulo::Sesion(dm).Usuario.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
+  EXPECT_TRUE(dm.SesionDePaciente());
+  EXPECT_THROW(dm.CompruebaPaciente("100002"), EMensajeWeb);
+  EXPECT_EQ(dm.CondicionAcceso(), "( ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))) AND PID='O''NEILL'");
+}
+
+TEST(Modulo, FechaDeUnaPeticionGuardada) {
+  // C1 is the hexadecimal of the digits DDMMYYYYhhnnss.
+  const std::pair<std::string, std::string> casos[] = {
+      {"F928848F0C0", "17/12/2026 12:34:56"},
+      {"f0496de78b", "01/03/2024 09:05:07"},   // leading zeros are not written, either case
+      {"a", "00/00/0000 00:00:10"},
+      {"", ""},
+      {"12G4", ""},
+      {"1234567890123456", ""},   // more than 15 digits
+      {"B36E3E9F1A5A", ""},       // more than 14 decimal digits
+  };
+  for (const auto& [c1, fecha] : casos) EXPECT_EQ(directas::FechaDeC1(c1), fecha) << c1;
 }
 
 TEST(Modulo, TrataDemos) {

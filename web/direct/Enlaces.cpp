@@ -1,0 +1,135 @@
+#include "web/direct/Enlaces.h"
+
+#include <random>
+
+#include "foundation/Base64.h"
+#include "foundation/Claves.h"
+#include "foundation/DocumentoGuardado.h"
+#include "foundation/Log.h"
+#include "foundation/Tokens.h"
+#include "platform/base/Files.h"
+#include "platform/base/SysUtils.h"
+#include "platform/text/Format.h"
+#include "web/Fila.h"
+#include "web/direct/Pacientes.h"
+
+namespace directas {
+
+namespace {
+
+long long NumeroAlAzar() {
+  std::random_device rd;
+  return std::uniform_int_distribution<long long>(0, 999999999)(rd);
+}
+
+// A file name for a token in Base64: its "/" and "+" would name folders or
+// read oddly in a link.
+std::string NombreDeBase64(std::string s) {
+  for (char& c : s) {
+    if (c == '/') c = '_';
+    else if (c == '+') c = '-';
+  }
+  return s;
+}
+
+// The link opens under the portal session it carries (SESSION): false, with
+// the reason, when that session is not accepted.
+bool AbreEnlace(const TStringList& campos, TSesionWeb& sesion, const TPasosEnlace& pasos, std::string& motivo) {
+  sesion.Usuario.VerInformes = true;
+  sesion.Usuario.Valida = true;
+  sesion.Usuario.SesionID = campos.Values("SESSION");
+  if (!pasos.compruebaSesion(motivo)) return false;
+  sesion.SesionAceptada = true;
+  sesion.Usuario.ConLogo = true;
+  return true;
+}
+
+TEnlace Rechazo(const TUSRWEB& usuario, const std::string& motivo) {
+  TEnlace e;
+  e.plantilla = "index.htm";
+  e.error = AccesoNoValido(usuario, motivo);
+  return e;
+}
+
+TEnlace ConFichero(std::string fichero) {
+  TEnlace e;
+  e.plantilla = "*";
+  e.conFichero = true;
+  e.fichero = std::move(fichero);
+  return e;
+}
+
+}  // namespace
+
+TKode DecodificaKode(const std::string& kode) {
+  const std::string digitos = esconde::DesCifra(Claves().kode, kode);
+  if (digitos.size() <= 8) return {};
+  return {digitos.substr(0, digitos.size() - 8), digitos.substr(digitos.size() - 8)};
+}
+
+TEnlace InformeKepla(const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
+                     const TPasosEnlace& pasos) {
+  std::string motivo;
+  if (!AbreEnlace(campos, sesion, pasos, motivo)) return Rechazo(sesion.Usuario, motivo);
+  RegLOG().Registra("Centro: " + campos.Values("CENTRO"));
+  const TKode k = DecodificaKode(campos.Values("KODE"));
+  std::string html;
+  const std::string pdf = pasos.remoto(campos.Values("CENTRO"), k.sid, k.fecha, html);
+  if (pdf.empty()) {
+    // No report went out: nothing is recorded as seen.
+    TEnlace e = ConFichero("");
+    if (!html.empty()) {
+      e.htmlPropio = html;
+      e.plantilla = "-";
+    }
+    return e;
+  }
+  const std::string fichero = ajustes.DirPDF + sesion.Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
+  files::WriteAtomic(fichero, pdf, files::kPrivado);
+  pasos.visto(k.sid, k.fecha);
+  return ConFichero(fichero);
+}
+
+TEnlace InformeWeb1(TNucleus& n, const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
+                    const TPasosEnlace& pasos) {
+  std::string motivo;
+  if (!AbreEnlace(campos, sesion, pasos, motivo)) return Rechazo(sesion.Usuario, motivo);
+  const std::string kode = campos.Values("KODE");
+  std::string dni, pdf;
+  try {
+    TFila fila(n, "SELECT dni, pdf FROM pdfcinsert WHERE id=:ID", {Param("ID", kode)});
+    dni = fila.Texto("dni");
+    pdf = fila.Texto("pdf");
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+    dni.clear();
+  }
+  if (dni.empty() || dni != sesion.Usuario.Codigo) return Rechazo(sesion.Usuario, motivo);
+  const std::string fichero = ajustes.DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
+  files::WriteAtomic(fichero, PasaPDF64(pdf), files::kPrivado);
+  pasos.visto("", "");
+  return ConFichero(fichero);
+}
+
+TEnlace InformeWeb(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, const TPasosEnlace& pasos) {
+  std::string motivo;
+  if (!AbreEnlace(campos, sesion, pasos, motivo)) return Rechazo(sesion.Usuario, motivo);
+  RegLOG().Registra("es con logo");
+  const TKode k = DecodificaKode(campos.Values("KODE"));
+  std::string pid;
+  try {
+    pid = n.LeeDato("SELECT PID FROM ADATOS WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + n.T3000,
+                    {Param("SID", StrToInt64Def(k.sid, -1)), Param("FECHA", StrToInt64Def(k.fecha, -1))});
+  } catch (const std::exception& e) {
+    RegLOG().Registra(e.what());
+    pid.clear();
+  }
+  if (pid.empty() || pid != sesion.Usuario.Codigo) return Rechazo(sesion.Usuario, motivo);
+  const bool propia = pasos.informe(StrToInt64Def(k.sid, 0), StrToIntDef(k.fecha, 0));
+  pasos.visto(k.sid, k.fecha);
+  TEnlace e;
+  e.plantilla = propia ? "-" : "*";
+  return e;
+}
+
+}  // namespace directas
