@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/text/StringList.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 // The day of a batch: FECHA as an integer date, or when it is empty or 0
 // AUXFECHA as day/month/year; neither given is 0, every day of the dispatch

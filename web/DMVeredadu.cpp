@@ -5,7 +5,7 @@
 #include "platform/crypto/Digest.h"
 #include "platform/base/SysUtils.h"
 #include "platform/cgi/PageProducer.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 #include "web/admin/Administracion.h"
 #include "web/admin/Derechos.h"
 #include "web/batches/Lotes.h"

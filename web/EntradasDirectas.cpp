@@ -85,14 +85,7 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
   };
   // The patient logins: the module's attempt counter, session file, list and report.
   const directas::TPasosPaciente paciente{
-      [this](const std::string& clave) {
-        switch (CuentaIntentoPaciente(clave)) {
-          case Intento::Contado: return directas::Intento::Contado;
-          case Intento::Bloqueado: return directas::Intento::Bloqueado;
-          case Intento::SinContar: break;
-        }
-        return directas::Intento::SinContar;
-      },
+      [this](const std::string& clave) { return CuentaIntentoPaciente(clave); },
       [this](const std::string& clave) { AciertoPaciente(clave); },
       [this] { return GrabaUso(); },
       [this] {

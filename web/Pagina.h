@@ -11,7 +11,7 @@
 #include "web/Ajustes.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
-#include "web/SesionWeb.h"
+#include "web/session/SesionWeb.h"
 #include "web/lists/Listado.h"
 
 class TNucleus;

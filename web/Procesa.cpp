@@ -7,7 +7,7 @@
 #include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
 #include "web/DMVeredadu.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 #include "web/Mantenimiento.h"
 
 void TDMVEREDADU::Preparacion() {

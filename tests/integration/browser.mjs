@@ -101,6 +101,15 @@ function watch(p) {
 }
 watch(page);
 
+// "Añadir a la solicitud" closes its own window, which can end the click
+// before the browser reports it done: a closed window is the click's success.
+async function anadeYCierra(ventana) {
+  await ventana.click('button:has-text("Añadir a la solicitud")').catch((e) => {
+    if (!ventana.isClosed()) throw e;
+  });
+  if (!ventana.isClosed()) await ventana.close();
+}
+
 async function shot(name, p = page) {
   step += 1;
   const file = `${String(step).padStart(2, '0')}-${name.replace(/[^A-Za-z0-9_-]+/g, '_')}.png`;
@@ -473,8 +482,7 @@ async function solicitud(who) {
   must(await popup.locator('input[name="PRU-COL"]').count() === 1, `${who}: the catalogue window offers COL`);
   await popup.check('input[name="PRU-COL"]');
   await shot(`${who} catalogue window`, popup);
-  await popup.click('button:has-text("Añadir a la solicitud")');
-  if (!popup.isClosed()) await popup.close();
+  await anadeYCierra(popup);
   await page.waitForSelector('form#principal input[name="PRU-COL"]', { state: 'attached' });
   must(await page.locator('form#principal input[name="PRU-COL"]').count() === 1,
        `${who}: the test chosen in the catalogue window is on the sheet`);
@@ -872,8 +880,7 @@ async function hojaYVentana(who) {
         `${who}: the section Bioquímica in the window keeps its check boxes and "Añadir a la solicitud"`);
   await ventana.check('input[name="PRU-ALB"]');
   await shot(`${who} ventana seccion bioquimica`, ventana);
-  await ventana.click('button:has-text("Añadir a la solicitud")');
-  if (!ventana.isClosed()) await ventana.close();
+  await anadeYCierra(ventana);
   const anadida = page.locator('.hoja table#ADICIONAL2 input[type="checkbox"][name="PRU-ALB"]');
   await anadida.waitFor({ state: 'visible' });
   check(await anadida.isChecked() && (await page.locator('.hoja table#ADICIONAL2').innerText()).includes('Albúmina'),

@@ -7,7 +7,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 #include "tests/web/AccesoModulo.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 
 namespace {
 

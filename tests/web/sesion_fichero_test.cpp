@@ -13,8 +13,8 @@
 #include "foundation/Fechas.h"
 #include "platform/base/SysUtils.h"
 #include "platform/text/Cp1252.h"
-#include "web/EstadoAcceso.h"
-#include "web/SesionId.h"
+#include "web/session/EstadoAcceso.h"
+#include "web/session/SesionId.h"
 #include "web/session/Fichero.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/text/StringList.h"
-#include "web/SesionPerfil.h"
-#include "web/UsrWeb.h"
+#include "web/session/SesionPerfil.h"
+#include "web/session/UsrWeb.h"
 
 namespace {
 

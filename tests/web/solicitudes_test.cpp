@@ -7,7 +7,7 @@
 
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 #include "web/requests/Solicitudes.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
 bool EsCodigoLargo(const std::string& text);

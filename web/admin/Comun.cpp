@@ -3,7 +3,7 @@
 #include "foundation/Log.h"
 #include "platform/base/SysUtils.h"
 #include "web/Fila.h"
-#include "web/SesionId.h"
+#include "web/session/SesionId.h"
 
 namespace administracion {
 

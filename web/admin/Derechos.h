@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace administracion {
 

@@ -12,7 +12,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
-#include "web/SesionWeb.h"
+#include "web/session/SesionWeb.h"
 
 namespace directas {
 

@@ -12,9 +12,10 @@
 
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
-#include "web/SesionWeb.h"
-#include "web/UsrWeb.h"
+#include "web/session/SesionWeb.h"
+#include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
+#include "web/portal/IntentosPaciente.h"
 
 namespace directas {
 
@@ -28,9 +29,8 @@ void CompruebaPaciente(const TUSRWEB& usuario, const std::string& pid);
 // The user's access condition, confined to the patient for a patient session.
 std::string CondicionAcceso(const TUSRWEB& usuario);
 
-// One counted attempt of a patient-facing login. SinContar: the attempt
-// could not be recorded and is refused like a wrong credential.
-enum class Intento { Contado, Bloqueado, SinContar };
+// One counted attempt of a patient-facing login (the portal's counter).
+using Intento = TIntentosPaciente::Intento;
 
 struct TPasosPaciente {
   // Counts an attempt on the patient key (and the client address).

@@ -8,7 +8,7 @@
 
 #include "labcore/Nucleus.h"
 #include "web/Ajustes.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace documentos {
 

@@ -9,7 +9,7 @@
 
 #include "labcore/Nucleus.h"
 #include "web/ErroresWeb.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace documentos {
 

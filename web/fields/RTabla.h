@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/text/StringList.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 class TNucleus;
 

@@ -8,7 +8,7 @@
 #include "platform/base/Files.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace listas {
 

@@ -4,7 +4,7 @@
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "web/DMVeredadu.h"
-#include "web/SesionPerfil.h"
+#include "web/session/SesionPerfil.h"
 #include "web/portal/Accesos.h"
 #include "web/portal/Entrada.h"
 #include "web/portal/Registro.h"

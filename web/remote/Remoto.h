@@ -6,7 +6,7 @@
 #include <string>
 
 #include "web/Ajustes.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
 
 class TNucleus;

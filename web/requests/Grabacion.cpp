@@ -13,7 +13,7 @@
 #include "platform/text/Format.h"
 #include "labcore/Nucleus.h"
 #include "web/Fila.h"
-#include "web/SesionId.h"
+#include "web/session/SesionId.h"
 
 namespace {
 

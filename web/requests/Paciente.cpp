@@ -11,7 +11,7 @@
 #include "platform/net/Tcp.h"
 #include "web/Fila.h"
 #include "web/Peticion.h"
-#include "web/SesionId.h"
+#include "web/session/SesionId.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
 
 class TNucleus;

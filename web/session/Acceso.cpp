@@ -5,8 +5,8 @@
 #include "platform/base/SysUtils.h"
 #include "platform/text/Cp1252.h"
 #include "web/ErroresWeb.h"
-#include "web/EstadoAcceso.h"
-#include "web/SesionId.h"
+#include "web/session/EstadoAcceso.h"
+#include "web/session/SesionId.h"
 #include "web/session/Login.h"
 #include "web/session/Perfil.h"
 

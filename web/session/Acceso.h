@@ -6,7 +6,7 @@
 #include "labcore/Nucleus.h"
 #include "web/Ajustes.h"
 #include "web/Peticion.h"
-#include "web/SesionWeb.h"
+#include "web/session/SesionWeb.h"
 #include "web/session/Fichero.h"
 
 namespace sesion {

@@ -14,9 +14,9 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/ErroresWeb.h"
-#include "web/EstadoAcceso.h"
-#include "web/SesionId.h"
-#include "web/SesionPerfil.h"
+#include "web/session/EstadoAcceso.h"
+#include "web/session/SesionId.h"
+#include "web/session/SesionPerfil.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
 #include "web/Peticion.h"
-#include "web/SesionWeb.h"
+#include "web/session/SesionWeb.h"
 
 namespace sesion {
 

@@ -11,7 +11,7 @@
 #include "platform/text/Format.h"
 #include "platform/net/Ldap.h"
 #include "platform/base/SysUtils.h"
-#include "web/EstadoAcceso.h"
+#include "web/session/EstadoAcceso.h"
 #include "web/Fila.h"
 #include "web/admin/Administracion.h"
 #include "web/portal/Portal.h"

@@ -6,7 +6,7 @@
 
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace sesion {
 

@@ -8,8 +8,8 @@
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
-#include "web/SesionId.h"
+#include "web/tags/Etiquetas.h"
+#include "web/session/SesionId.h"
 
 namespace {
 

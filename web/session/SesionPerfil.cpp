@@ -1,4 +1,4 @@
-#include "web/SesionPerfil.h"
+#include "web/session/SesionPerfil.h"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 
 namespace etiquetas {
 

@@ -1,4 +1,4 @@
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 void TUSRWEB::Limpia() {
   SesionID.clear();

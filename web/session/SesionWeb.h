@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/text/StringList.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 struct TSesionWeb {
   TUSRWEB Usuario;

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/text/StringList.h"
-#include "web/UsrWeb.h"
+#include "web/session/UsrWeb.h"
 
 namespace sesion_perfil {
 

@@ -8,7 +8,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 #include "web/Fila.h"
 
 

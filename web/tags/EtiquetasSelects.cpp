@@ -11,7 +11,7 @@
 #include "platform/db/Odbc.h"
 #include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
-#include "web/Etiquetas.h"
+#include "web/tags/Etiquetas.h"
 
 namespace etiquetas {
 

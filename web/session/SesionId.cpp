@@ -1,4 +1,4 @@
-#include "web/SesionId.h"
+#include "web/session/SesionId.h"
 
 #include <algorithm>
 
