@@ -113,12 +113,6 @@ std::string TDMVEREDADU::PlantillaDe(const std::string& accion) {
   return fila->plantilla;
 }
 
-namespace {
-
-int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
-
-}  // namespace
-
 std::string TDMVEREDADU::CaminoOrdinario() {
   // Leaving without a session is no login attempt: the start page.
   if (SameText(Peticion_.Accion, "SALIR") && Sesion_.Usuario.SesionID.empty()) return "index.htm";
@@ -174,7 +168,7 @@ std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
   std::string plantilla = plantillaFila;
   FiltrosDeLista();
   if (Listado_.SID == 0 && (!Listado_.ListaNombre.empty() || !Listado_.ListaExtra4.empty())) plantilla = PlantillaDe("LISTANOMBRE");
-  Listado_.Hasta = Numero(Peticion_.Campos.Values("HASTA"));
+  Listado_.Hasta = NumeroDeCampo(Peticion_.Campos.Values("HASTA"));
   if (Listado_.Hasta == 0 && !Peticion_.Campos.Values("FECHA2").empty()) Listado_.Hasta = StrToFecha(Peticion_.Campos.Values("FECHA2"));
   if (Listado_.Fecha == 0 && !Peticion_.Campos.Values("AUXFECHA").empty()) Listado_.Fecha = StrToFecha(Peticion_.Campos.Values("AUXFECHA"));
   // A date that does not read lists nothing and says why, rather than
@@ -184,7 +178,7 @@ std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
     Respuesta_.TextoError = AvisoFechaIlegible(Peticion_.Campos.Values(campo));
     return plantilla;
   }
-  Listado_.Desde = Numero(Peticion_.Campos.Values("DESDE"));
+  Listado_.Desde = NumeroDeCampo(Peticion_.Campos.Values("DESDE"));
   Listado_.CondicionDemos = TrataDemos(Peticion_.Campos.Values("DEMOS"));
   Listado_.ListaDemos = Peticion_.Campos.Values("DEMOS");
   const TOcupado ocupado(*this);
@@ -204,7 +198,7 @@ std::string TDMVEREDADU::FilaLista(const std::string& plantillaFila) {
 // demographic values.
 std::string TDMVEREDADU::FilaInforme(const std::string& plantilla) {
   Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("XSID")), 0);
-  Listado_.Fecha = Numero(Peticion_.Campos.Values("XFECHA"));
+  Listado_.Fecha = NumeroDeCampo(Peticion_.Campos.Values("XFECHA"));
   const std::string tipo = Trim(Peticion_.Campos.Values("TIPO"));
   const char modo = tipo.empty() ? ' ' : tipo[0];
   if (Listado_.SID == 0 || Listado_.Fecha == 0)
@@ -240,15 +234,14 @@ std::string TDMVEREDADU::FilaFiltrosBuzon(const std::string& plantilla) {
   Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
   Listado_.ListaNombre = Trim(Peticion_.Campos.Values("NOMBRE"));
   Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("SID")), 0);
-  Listado_.Fecha = Numero(Peticion_.Campos.Values("FECHA"));
-  Listado_.Hasta = Numero(Peticion_.Campos.Values("HASTA"));
+  Listado_.Fecha = NumeroDeCampo(Peticion_.Campos.Values("FECHA"));
+  Listado_.Hasta = NumeroDeCampo(Peticion_.Campos.Values("HASTA"));
   return plantilla;
 }
 
 // CATALOGO and AYUDAPRUEBAS: the catalogue entry into the fields.
 std::string TDMVEREDADU::FilaCatalogo(const std::string& plantilla) {
-  for (const auto& [nombre, valor] : CamposDeCatalogo(*Nucleus, Peticion_.Campos.Values("CODIGO")))
-    Peticion_.Campos.SetValue(nombre, valor);
+  AplicaCampos(Peticion_.Campos, CamposDeCatalogo(*Nucleus, Peticion_.Campos.Values("CODIGO")));
   return plantilla;
 }
 
@@ -280,7 +273,7 @@ std::string TDMVEREDADU::FilaEnvios(const std::string& plantilla) {
 // PDF: a stored document of an analysis.
 std::string TDMVEREDADU::FilaPDF(const std::string& plantilla) {
   Listado_.SID = StrToInt64Def(Trim(Peticion_.Campos.Values("XSID")), 0);
-  Listado_.Fecha = Numero(Peticion_.Campos.Values("XFECHA"));
+  Listado_.Fecha = NumeroDeCampo(Peticion_.Campos.Values("XFECHA"));
   HazPDF(Listado_.SID, Listado_.Fecha, Peticion_.Campos.Values("PRUEBA"));
   return plantilla;
 }
@@ -289,7 +282,7 @@ std::string TDMVEREDADU::FilaPDF(const std::string& plantilla) {
 std::string TDMVEREDADU::FilaEvolucion(const std::string& plantilla) {
   Listado_.ListaPID = Trim(Peticion_.Campos.Values("PID"));
   CompruebaPaciente(Listado_.ListaPID);
-  Respuesta_.HTMLRespuesta = Evoluciona(Listado_.ListaPID, Numero(Peticion_.Campos.Values("POS")));
+  Respuesta_.HTMLRespuesta = Evoluciona(Listado_.ListaPID, NumeroDeCampo(Peticion_.Campos.Values("POS")));
   return plantilla;
 }
 

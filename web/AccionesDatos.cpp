@@ -16,11 +16,6 @@ int FechaDe(const std::string& s) {
   return n != 0 ? n : StrToFecha(Trim(s));
 }
 
-// The columns of a web user's or group's row into the request fields.
-void ACampos(TStringList& campos, const administracion::TColumnas& columnas) {
-  for (const auto& [nombre, valor] : columnas) campos.SetValue(nombre, valor);
-}
-
 // A form's save into the answer: its error text and its notice. Returns the
 // action whose template follows, nullptr for the row's own.
 const char* Anota(TRespuesta& respuesta, const administracion::TGuardado& guardado) {
@@ -83,7 +78,7 @@ std::string TDMVEREDADU::PintaHoja(int desplaza) {
 // The patient's fields into the request fields.
 bool TDMVEREDADU::CargaPaciente(int) {
   const solicitudes::TPaciente paciente = solicitudes::BuscaPaciente(*Nucleus, Peticion_.Campos);
-  solicitudes::Aplica(Peticion_.Campos, paciente.campos);
+  AplicaCampos(Peticion_.Campos, paciente.campos);
   return paciente.hay;
 }
 
@@ -95,7 +90,7 @@ void TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
     const TOcupado ocupado(*this);
     cita = solicitudes::LeeCita(*Nucleus, Sesion_.Usuario, Peticion_.Campos, id, fecha);
   }
-  solicitudes::Aplica(Peticion_.Campos, cita.paciente);
+  AplicaCampos(Peticion_.Campos, cita.paciente);
   AnotaTexto(Respuesta_.TextoAviso, cita.aviso);
   Respuesta_.HTMLPropio = solicitudes::FormularioCita(*Nucleus, Ajustes_, cita, [this](const std::string& plantilla) {
     return ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
@@ -144,7 +139,7 @@ std::string TDMVEREDADU::FilaHistoria(const std::string& plantilla) {
     hay = CargaPaciente(fecha);
   }
   if (hay) return plantilla;
-  solicitudes::Aplica(Peticion_.Campos, solicitudes::DemosPorDefecto(Sesion_.Usuario, Peticion_.Campos));
+  AplicaCampos(Peticion_.Campos, solicitudes::DemosPorDefecto(Sesion_.Usuario, Peticion_.Campos));
   return PlantillaDe(Peticion_.Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION");
 }
 
@@ -173,13 +168,13 @@ std::string TDMVEREDADU::FilaBorraBuzon(const std::string&) {
 
 // USR: a web user's row into the fields.
 std::string TDMVEREDADU::FilaUsuario(const std::string& plantilla) {
-  ACampos(Peticion_.Campos, administracion::FilaUsuario(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
+  AplicaCampos(Peticion_.Campos, administracion::FilaUsuario(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
   return plantilla;
 }
 
 // GRUPO: a web group's row into the fields.
 std::string TDMVEREDADU::FilaGrupo(const std::string& plantilla) {
-  ACampos(Peticion_.Campos, administracion::FilaGrupo(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
+  AplicaCampos(Peticion_.Campos, administracion::FilaGrupo(*Nucleus, Sesion_.Usuario, Peticion_.Campos.Values("CODIGO")));
   return plantilla;
 }
 

@@ -29,8 +29,8 @@ std::optional<TAnalisis> AnalisisPorDemograficos(TNucleus& n, const TStringList&
   return TAnalisis{fila.Numero("SID"), static_cast<int>(fila.Numero("FECHA"))};
 }
 
-TCamposCatalogo CamposDeCatalogo(TNucleus& n, const std::string& codigo) {
-  TCamposCatalogo campos;
+TCamposNuevos CamposDeCatalogo(TNucleus& n, const std::string& codigo) {
+  TCamposNuevos campos;
   {
     TFila fila(n, "SELECT * FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA=" + n.T3000, {Param("CODIGO", codigo)});
     if (fila.Existe())

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/StringList.h"
+#include "web/Peticion.h"
 
 class TNucleus;
 
@@ -25,5 +26,4 @@ std::optional<TAnalisis> AnalisisPorDemograficos(TNucleus& n, const TStringList&
 
 // The fields of a test's catalogue page, in order: the columns of its live
 // PRUEBAS row, then the name=value lines of its published CATALOGO entry.
-using TCamposCatalogo = std::vector<std::pair<std::string, std::string>>;
-TCamposCatalogo CamposDeCatalogo(TNucleus& n, const std::string& codigo);
+TCamposNuevos CamposDeCatalogo(TNucleus& n, const std::string& codigo);

@@ -7,9 +7,9 @@ namespace {
 
 bool EsLetra(char c) { return c >= 'A' && c <= 'Z'; }
 bool EsDigito(char c) { return c >= '0' && c <= '9'; }
-int Numero(const std::string& s) { return StrToIntDef(Trim(s), 0); }
-
 }  // namespace
+
+int NumeroDeCampo(const std::string& campo) { return StrToIntDef(Trim(campo), 0); }
 
 std::optional<int> FechaDeLote(const std::string& campoFecha, const std::string& campoAux) {
   TDateTime dia = 0;
@@ -60,6 +60,6 @@ TFiltrosLista FiltrosDeLista(const TStringList& campos, const TUSRWEB& usuario, 
   f.extra4 = Trim(campos.Values("EXTRA4"));
   f.nombre = Trim(campos.Values("NOMBRE"));
   f.sid = StrToInt64Def(Trim(campos.Values("SID")), 0);
-  f.fecha = Numero(campos.Values("FECHA"));
+  f.fecha = NumeroDeCampo(campos.Values("FECHA"));
   return f;
 }

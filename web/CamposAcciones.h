@@ -10,6 +10,9 @@
 #include "platform/text/StringList.h"
 #include "web/session/UsrWeb.h"
 
+// A field's integer: its trimmed text read as one, 0 when it is none.
+int NumeroDeCampo(const std::string& campo);
+
 // The day of a batch: FECHA as an integer date, or when it is empty or 0
 // AUXFECHA as day/month/year; neither given is 0, every day of the dispatch
 // rows. None when a date is given that does not read as a day of the

@@ -39,3 +39,7 @@ std::string CamposParaLog(const TStringList& campos) {
   }
   return r;
 }
+
+void AplicaCampos(TStringList& campos, const TCamposNuevos& nuevos) {
+  for (const auto& [nombre, valor] : nuevos) campos.SetValue(nombre, valor);
+}

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/text/StringList.h"
 
@@ -24,3 +26,8 @@ bool EsCampoSecreto(const std::string& name);
 // each value cut to a bounded length with its full length noted, and the
 // whole list bounded, so that a huge request cannot fill the log folder.
 std::string CamposParaLog(const TStringList& campos);
+
+// Request fields to set, in order (name, value), as a lookup or a handler
+// finds them; AplicaCampos sets them into the request's fields in that order.
+using TCamposNuevos = std::vector<std::pair<std::string, std::string>>;
+void AplicaCampos(TStringList& campos, const TCamposNuevos& nuevos);

@@ -71,7 +71,7 @@ TEST(Solicitudes, DemographicDefaultsOnlyForTheEmptyFields) {
   campos.SetValue("DEMO4", "otro");
   const solicitudes::TCampos puestos = solicitudes::DemosPorDefecto(usuario, campos);
   ASSERT_EQ(puestos.size(), 8u);
-  solicitudes::Aplica(campos, puestos);
+  AplicaCampos(campos, puestos);
   for (int i = 0; i < 10; ++i) {
     const std::string esperado = i == 1 ? "propio" : i == 4 ? "otro" : "d" + std::to_string(i);
     EXPECT_EQ(campos.Values("DEMO" + std::to_string(i)), esperado) << i;

@@ -12,6 +12,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
+#include "web/Peticion.h"
 #include "web/session/UsrWeb.h"
 
 // Codes of web users and groups: 1 to 25 of # % + - . 0-9 A-Z _ Ç Ñ.
@@ -40,7 +41,7 @@ std::string ClaveParaGuardar(const TAjustes& ajustes, const std::string& codigo,
 
 // The columns (name, value) but the password of a web user's or group's row
 // for its form; none when the row is not there or not the session user's to read.
-using TColumnas = std::vector<std::pair<std::string, std::string>>;
+using TColumnas = TCamposNuevos;
 // USR: the administrator and a group name the user, any other kind reads its own.
 TColumnas FilaUsuario(TNucleus& n, const TUSRWEB& usuario, const std::string& codigo);
 // GRUPO.

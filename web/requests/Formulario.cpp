@@ -102,7 +102,7 @@ TCita LeeCita(TNucleus& n, const TUSRWEB& usuario, const TStringList& campos, co
       TPaciente paciente = BuscaPaciente(n, campos);
       if (paciente.hay) {
         TStringList conPaciente = campos;
-        Aplica(conPaciente, paciente.campos);
+        AplicaCampos(conPaciente, paciente.campos);
         for (const char* campo : {"PID", "APE1", "APE2", "NOMBRE", "SEXO", "FNAC"}) {
           const std::string v = conPaciente.Values(campo);
           if (!v.empty()) valores.SetValue(campo, v);

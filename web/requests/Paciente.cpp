@@ -41,10 +41,6 @@ bool EsNombreCampo(const std::string& s) {
 
 namespace solicitudes {
 
-void Aplica(TStringList& campos, const TCampos& nuevos) {
-  for (const auto& [nombre, valor] : nuevos) campos.SetValue(nombre, valor);
-}
-
 TPaciente BuscaPaciente(TNucleus& n, const TStringList& campos) {
   TPaciente paciente;
   const TStringList ajustes(

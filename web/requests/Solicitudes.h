@@ -15,6 +15,7 @@
 
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
+#include "web/Peticion.h"
 #include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
 
@@ -29,9 +30,7 @@ using TTexto = std::function<std::string(const std::string&)>;
 // The icon of an analysis's state.
 using TIconoEstado = std::function<std::string(std::int64_t sid, int fecha)>;
 // Request fields to set, in order (name, value).
-using TCampos = std::vector<std::pair<std::string, std::string>>;
-// The fields into the request fields, in their order.
-void Aplica(TStringList& campos, const TCampos& nuevos);
+using TCampos = TCamposNuevos;
 
 // The mailbox lists. A patient's requests (tag CITAS) of the user's group
 // (every group's for the administrator), within the access condition
