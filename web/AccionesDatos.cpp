@@ -5,6 +5,7 @@
 #include "platform/cgi/PageProducer.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"
+#include "web/CamposAcciones.h"
 #include "web/DMVeredadu.h"
 #include "web/admin/Administracion.h"
 #include "web/fields/RTabla.h"
@@ -12,7 +13,7 @@
 
 namespace {
 int FechaDe(const std::string& s) {
-  const int n = StrToIntDef(Trim(s), 0);
+  const int n = NumeroDeCampo(s);
   return n != 0 ? n : StrToFecha(Trim(s));
 }
 

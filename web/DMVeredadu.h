@@ -10,7 +10,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +29,6 @@
 #include "web/session/SesionWeb.h"
 #include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
-#include "web/portal/IntentosPaciente.h"
 
 class TDMVEREDADU final : public TModuloPagina {
  public:
@@ -190,15 +188,6 @@ class TDMVEREDADU final : public TModuloPagina {
   void PeticionGuardada();
   // The portal, report-link and patient-login actions; false for any other action.
   bool CaminoDirecto(const std::string& accion, std::string& plantilla);
-  // One attempt of a patient-facing login (web/portal/IntentosPaciente.h),
-  // counted on the client address IPCliente and kept in IntentoPaciente_ for
-  // the AciertoPaciente of a right credential.
-  using Intento = TIntentosPaciente::Intento;
-  Intento CuentaIntentoPaciente(const std::string& clave);
-  // The attempt was right: the key's failures and this attempt's mark on the
-  // address are taken back.
-  void AciertoPaciente(const std::string& clave);
-  std::optional<TIntentosPaciente> IntentoPaciente_;
 
  public:
   // Handlers of the report, list, portal, lookup and remote report actions.
@@ -219,7 +208,6 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string TrataRTabla();
   void PreparaListado2();
   void HazLote(int fecha, char estado);
-  std::string VueltaEnvios(const std::string& grupo) const;
   void IniEnvios();
   void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
   std::string Evoluciona(const std::string& pid, int pos);

@@ -83,10 +83,8 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
     if (!e.htmlPropio.empty()) Respuesta_.HTMLPropio = e.htmlPropio;
     return e.plantilla;
   };
-  // The patient logins: the module's attempt counter, session file, list and report.
+  // The patient logins: the module's session file, list and report.
   const directas::TPasosPaciente paciente{
-      [this](const std::string& clave) { return CuentaIntentoPaciente(clave); },
-      [this](const std::string& clave) { AciertoPaciente(clave); },
       [this] { return GrabaUso(); },
       [this] {
         const TOcupado ocupado(*this);
@@ -120,10 +118,13 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
     // The login answers with the patient's analysis list.
     Peticion_.Accion = "LISTA";
     Peticion_.IPCliente = campos.Values("IP");
-    plantilla = directas::LoginPaciente(*Nucleus, campos, Sesion_, Listado_, PlantillaDe("LISTA"), paciente);
+    TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+    plantilla =
+        directas::LoginPaciente(*Nucleus, campos, Sesion_, Listado_, PlantillaDe("LISTA"), intentos, paciente);
   } else if (accion == "UNO" || accion == "INGLES") {
     Peticion_.IPCliente = campos.Values("IP");
-    plantilla = directas::InformeUno(*Nucleus, campos, Sesion_.Usuario, accion == "INGLES", paciente);
+    TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+    plantilla = directas::InformeUno(*Nucleus, campos, Sesion_.Usuario, accion == "INGLES", intentos, paciente);
   } else {
     return false;
   }

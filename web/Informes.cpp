@@ -80,10 +80,6 @@ std::string TDMVEREDADU::HazCatalogo(bool publicado) {
 
 std::string TDMVEREDADU::HazCatalogoM() { return catalogo::HazCatalogoM(*Nucleus, Ajustes_); }
 
-std::string TDMVEREDADU::VueltaEnvios(const std::string& grupo) const {
-  return lotes::VueltaEnvios(Sesion_.Usuario, Peticion_.Campos, grupo);
-}
-
 void TDMVEREDADU::IniEnvios() {
   Respuesta_.HTMLRespuesta = lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
 }

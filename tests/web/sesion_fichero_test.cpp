@@ -142,4 +142,42 @@ TEST_F(SesionFichero, ClosingTakesTheFileAndTheSessionAway) {
   EXPECT_EQ(Comprueba(id, {"LISTA", "", ""}, vuelta).estado, NoRegistrada);
 }
 
+// A portal login opens a patient's session: read back from its address it is
+// that patient's, with the report rights of a patient and no wider access
+// condition than the one the request's user had before; a folder that cannot
+// take the file leaves no session id behind.
+TEST_F(SesionFichero, APortalLoginOpensAPatientsSessionOrNone) {
+  TPeticion peticion;
+  peticion.Accion = "ACCESOWEB";
+  peticion.IPCliente = "10.0.0.7";
+  TSesionWeb s;
+  s.Usuario.Condicion = "PID<>''";  // whatever the request's user held before
+  ASSERT_TRUE(sesion::AbrePortal(ajustes, peticion, s, "12345678Z", "Ana Ruiz"));
+  EXPECT_TRUE(s.SesionAceptada);
+  EXPECT_EQ(s.Usuario.Tipo, -1);
+  EXPECT_EQ(s.Usuario.Codigo, "12345678Z");
+  ASSERT_TRUE(EsSesionValida(s.Usuario.SesionID)) << s.Usuario.SesionID;
+  ASSERT_TRUE(std::filesystem::exists(Fichero(s)));
+
+  TSesionWeb leida;
+  const sesion::TAcceso r = Comprueba(s.Usuario.SesionID, {"LISTA", "", ""}, leida, "10.0.0.7");
+  EXPECT_EQ(r.estado, Aceptada);
+  EXPECT_EQ(leida.Usuario.Tipo, -1);
+  EXPECT_EQ(leida.Usuario.Codigo, "12345678Z");
+  EXPECT_EQ(leida.Usuario.Descripcion, "Ana Ruiz");
+  EXPECT_EQ(leida.Usuario.Condicion, "");
+  EXPECT_TRUE(leida.Usuario.ImprimePDF);
+  EXPECT_TRUE(leida.Usuario.VerInformes);
+  EXPECT_TRUE(leida.Usuario.Valida);
+  EXPECT_TRUE(leida.Usuario.ConLogo);
+  TSesionWeb otra;
+  EXPECT_EQ(Comprueba(s.Usuario.SesionID, {"LISTA", "", ""}, otra, "10.0.0.8").estado, OtraIP);
+
+  ajustes.DirSesiones += "no-existe/";
+  TSesionWeb fallida;
+  EXPECT_FALSE(sesion::AbrePortal(ajustes, peticion, fallida, "12345678Z", "Ana Ruiz"));
+  EXPECT_EQ(fallida.Usuario.SesionID, "");
+  EXPECT_FALSE(fallida.SesionAceptada);
+}
+
 }  // namespace

@@ -45,7 +45,7 @@ void AbreInformes(TUSRWEB& usuario) {
 // PWDHASH: the password is the access code printed on one of the patient's
 // analyses; the newest analysis whose code matches is reported.
 std::string LoginPorCodigo(TNucleus& n, const std::string& password, const std::string& clave, TUSRWEB& usuario,
-                           TListado& listado, const TPasosPaciente& pasos) {
+                           TListado& listado, TIntentosPaciente& intentos, const TPasosPaciente& pasos) {
   const std::string codigo = UpperCase(password);
   bool encontrado = false;
   {
@@ -64,7 +64,7 @@ std::string LoginPorCodigo(TNucleus& n, const std::string& password, const std::
     RegLOG().Registra("Procesa Acceso no válido"_w);
     return "errorno.htm";
   }
-  pasos.acierto(clave);
+  intentos.Acierto(clave);
   AbreInformes(usuario);
   if (n.DIAS > 0 && n.CargaAnalisis(IntToStr(listado.SID), IntToStr(listado.Fecha))) {
     const TDateTime informe = n.FechaInforme();
@@ -100,7 +100,8 @@ std::string CondicionAcceso(const TUSRWEB& usuario) {
 }
 
 std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
-                          const std::string& plantillaLista, const TPasosPaciente& pasos) {
+                          const std::string& plantillaLista, TIntentosPaciente& intentos,
+                          const TPasosPaciente& pasos) {
   std::string plantilla = plantillaLista;
   listado.ListaPID = Trim(campos.Values("PID"));
   if (listado.ListaPID.empty()) listado.ListaPID = campos.Values("USR");
@@ -113,7 +114,7 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
   const std::string clave = "PACIENTE:" + listado.ListaPID;
   const std::string password = sesion.Usuario.Clave;
   try {
-    switch (pasos.cuenta(clave)) {
+    switch (intentos.Cuenta(clave)) {
       case Intento::Bloqueado: return "error15.htm";
       case Intento::SinContar:
         RegLOG().Registra("Procesa Acceso no válido"_w);
@@ -121,7 +122,7 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
       case Intento::Contado: break;
     }
     if (n.PWDHASH) {
-      plantilla = LoginPorCodigo(n, password, clave, sesion.Usuario, listado, pasos);
+      plantilla = LoginPorCodigo(n, password, clave, sesion.Usuario, listado, intentos, pasos);
     } else {
       const std::string guardada = n.LeeDato("SELECT pwd FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000,
                                              {Param("PID", listado.ListaPID)});
@@ -136,7 +137,7 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
         RegLOG().Registra("No se ha podido abrir la sesión"_w);
         return "errorno.htm";
       }
-      pasos.acierto(clave);
+      intentos.Acierto(clave);
       sesion.Usuario.Codigo = listado.ListaPID;  // the session's patient, as the session file names it
       sesion.SesionAceptada = true;
       pasos.preparaListado();
@@ -153,14 +154,14 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
 }
 
 std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
-                       const TPasosPaciente& pasos) {
+                       TIntentosPaciente& intentos, const TPasosPaciente& pasos) {
   const std::string clave = UpperCase(campos.Values("USR"));
   const std::string sidTexto = campos.Values("PWD");
   // The lookup below also tries the key without its leading zeros: failures
   // count on that form, so that padding the key gives no further attempts.
   const std::string fallos = "UNO:" + SinCerosIniciales(Trim(clave));
   try {
-    switch (pasos.cuenta(fallos)) {
+    switch (intentos.Cuenta(fallos)) {
       case Intento::Bloqueado: return "error15.htm";
       case Intento::SinContar: throw Exception("Intento sin contar");
       case Intento::Contado: break;
@@ -224,7 +225,7 @@ std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario,
       RegLOG().Registra("Error Procesa Acceso no válido"_w);
       return "error.htm";
     }
-    pasos.acierto(fallos);
+    intentos.Acierto(fallos);
     AbreInformes(usuario);
     usuario.Completos = n.TIPOINFORME;
     RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +

@@ -1,8 +1,8 @@
 // Patients: the confinement of a patient session to that patient's own
 // analyses, and the logins by patient id and password or access code and by
-// analysis number. The logins take the request's fields and change the
-// session user and the list they open; what only the data module can do
-// (counting an attempt, writing the session file, preparing the list, laying
+// analysis number. The logins take the request's fields and the attempt
+// counter, and change the session user and the list they open; what only the
+// data module can do (writing the session file, preparing the list, laying
 // out the report) they ask of it through TPasosPaciente.
 #pragma once
 
@@ -33,10 +33,6 @@ std::string CondicionAcceso(const TUSRWEB& usuario);
 using Intento = TIntentosPaciente::Intento;
 
 struct TPasosPaciente {
-  // Counts an attempt on the patient key (and the client address).
-  std::function<Intento(const std::string& clave)> cuenta;
-  // The attempt on that key was right: its failures are taken back.
-  std::function<void(const std::string& clave)> acierto;
   // Writes the session file of the patient login; false when it could not.
   std::function<bool()> grabaUso;
   // Prepares the analysis list of the session's patient.
@@ -49,16 +45,19 @@ struct TPasosPaciente {
 
 // PACIENTE: the login by patient id (PID, else USR) and the session user's
 // password, or with PWDHASH the access code of one of the patient's
-// analyses. `plantillaLista` is the template of the list it opens. Returns
-// the template of the page.
+// analyses. `plantillaLista` is the template of the list it opens. The
+// attempt is counted on the key "PACIENTE:" and the patient id, before the
+// password is compared. Returns the template of the page.
 std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
-                          const std::string& plantillaLista, const TPasosPaciente& pasos);
+                          const std::string& plantillaLista, TIntentosPaciente& intentos,
+                          const TPasosPaciente& pasos);
 
 // UNO and INGLES: the report of the analysis number PWD of the patient key
 // USR (the column USAUNO, by default the patient id, or the patient's
-// column USADOS), in the English layout when `ingles`. Returns the template
-// of the page.
+// column USADOS), in the English layout when `ingles`. The attempt is
+// counted on the key "UNO:" and USR without its leading zeros. Returns the
+// template of the page.
 std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
-                       const TPasosPaciente& pasos);
+                       TIntentosPaciente& intentos, const TPasosPaciente& pasos);
 
 }  // namespace directas

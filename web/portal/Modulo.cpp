@@ -4,20 +4,11 @@
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "web/DMVeredadu.h"
-#include "web/session/SesionPerfil.h"
+#include "web/session/Fichero.h"
 #include "web/portal/Accesos.h"
+#include "web/portal/IntentosPaciente.h"
 #include "web/portal/Entrada.h"
 #include "web/portal/Registro.h"
-
-TDMVEREDADU::Intento TDMVEREDADU::CuentaIntentoPaciente(const std::string& clave) {
-  // Each attempt starts its own marks on the request's client address.
-  IntentoPaciente_.emplace(Ajustes_, Peticion_.IPCliente);
-  return IntentoPaciente_->Cuenta(clave);
-}
-
-void TDMVEREDADU::AciertoPaciente(const std::string& clave) {
-  if (IntentoPaciente_) IntentoPaciente_->Acierto(clave);
-}
 
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
@@ -38,23 +29,10 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
   portal::TEntradaWEB entrada = portal::HazEntradaWEB(*Nucleus, Ajustes_, intentos, dni, clave);
   if (!entrada.cuenta) return std::move(entrada.pagina);
-  // The session: a patient's, confined to this DNI, with an unguessable id.
-  Sesion_.Usuario.Tipo = -1;
-  Sesion_.Usuario.Codigo = dni;
-  Sesion_.Usuario.SesionID = NuevaSesionID(dni);
-  TStringList s = ClavesDeSesion(dni, entrada.cuenta->nombre, Peticion_.IPCliente);
-  TUSRWEB paciente;  // prints, sees and validates its reports, with the letterhead
-  paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
-  sesion_perfil::Escribe(paciente, s,
-                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | sesion_perfil::kValida |
-                             sesion_perfil::kConLogo);
-  if (!EsSesionValida(Sesion_.Usuario.SesionID) || !EscribeSesion(s)) {
-    // The attempt stays counted and the page is that of a wrong password.
-    Sesion_.Usuario.SesionID.clear();
-    RegLOG().Registra("No se ha podido abrir la sesión"_w);
+  // The attempt stays counted when the session cannot be opened, and the
+  // page is that of a wrong password.
+  if (!sesion::AbrePortal(Ajustes_, Peticion_, Sesion_, dni, entrada.cuenta->nombre))
     return portal::PaginaClaveIncorrecta(Ajustes_, dni);
-  }
-  Sesion_.SesionAceptada = true;
   return portal::PaginaLista(*Nucleus, Ajustes_, intentos, *entrada.cuenta, Sesion_.Usuario.SesionID);
 }
 

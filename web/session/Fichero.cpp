@@ -218,6 +218,27 @@ bool GrabaUso(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& se
   return EscribeSesion(ajustes, u.SesionID, s);
 }
 
+bool AbrePortal(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& dni,
+                const std::string& nombre) {
+  TUSRWEB& u = sesionWeb.Usuario;
+  u.Tipo = -1;  // a patient's session
+  u.Codigo = dni;
+  u.SesionID = NuevaSesionID(dni);
+  TStringList s = ClavesDeSesion(sesionWeb, DePeticion(peticion), dni, nombre, peticion.IPCliente);
+  TUSRWEB paciente;
+  paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
+  sesion_perfil::Escribe(paciente, s,
+                         sesion_perfil::kImpreso | sesion_perfil::kVerInformes | sesion_perfil::kValida |
+                             sesion_perfil::kConLogo);
+  if (FicheroSesion(ajustes.DirSesiones, u.SesionID).empty() || !EscribeSesion(ajustes, u.SesionID, s)) {
+    u.SesionID.clear();  // never saved: no page may offer it
+    RegLOG().Registra("No se ha podido abrir la sesión"_w);
+    return false;
+  }
+  sesionWeb.SesionAceptada = true;
+  return true;
+}
+
 std::string CierraSesion(const TAjustes& ajustes, TSesionWeb& sesionWeb) {
   // The session check has just accepted (and rewritten) the file: it goes,
   // and the page that follows carries no session.

@@ -53,6 +53,13 @@ bool GrabaSesion(const TAjustes& ajustes, const TSesionWeb& sesionWeb, const TPe
 // the address the file is bound to; an intranet login keeps the profile's
 // access too. False when the file could not be written.
 bool GrabaUso(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& pid);
+// The session of a portal login: the patient of identity number `dni`
+// (named `nombre`), confined to that patient's analyses, under a new session
+// id bound to the request's client address (IPCliente); it prints, sees and
+// validates its reports, with the letterhead. False, with no session id
+// left, when the file could not be written.
+bool AbrePortal(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& dni,
+                const std::string& nombre);
 // SALIR: the file of the session just checked goes, and the session with it.
 // Answers the page's notice; raises EMensajeWeb when the file stays.
 std::string CierraSesion(const TAjustes& ajustes, TSesionWeb& sesionWeb);
