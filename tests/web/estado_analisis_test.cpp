@@ -27,6 +27,14 @@ TEST(EstadoAnalisis, EveryStatusLetter) {
   }
 }
 
+// The SQL lists of the queries that count pending and reported results hold
+// the same letters as the byte-wise checks above.
+TEST(EstadoAnalisis, TheSqlListsOfTheLetters) {
+  EXPECT_EQ(estado_analisis::ListaSQL(estado_analisis::kPendientes), "('D','F','P','R','d','r')");
+  EXPECT_EQ(estado_analisis::ListaSQL(estado_analisis::kInformados), "('H','I','Y','i','y')");
+  EXPECT_EQ(estado_analisis::ListaSQL(""), "()");
+}
+
 TEST(EstadoAnalisis, LettersOfSeveralResults) {
   struct Caso { std::vector<std::string> status; char letra; } casos[] = {
       {{}, 'N'},          {{"P", "D"}, 'N'},  {{"P", "I"}, 'P'}, {{"I", "Y"}, 'I'},

@@ -14,6 +14,8 @@
 #include "web/Fila.h"
 #include "web/admin/Transaccion.h"
 #include "web/batches/Lotes.h"
+#include "web/lists/Estado.h"
+#include "web/lists/EstadoAnalisis.h"
 
 namespace {
 
@@ -120,8 +122,11 @@ std::string lotes::IniEnvios(TNucleus& n, const TUSRWEB& usuario, const TAjustes
       }
       for (std::int64_t sid : sids) {
         r += Format("%d - %s<br>", static_cast<long long>(sid), FechaToStr(d));
-        const bool completo = Cuenta(n, "STATUS IN ('P','d','D','F','R','r')", sid, d) == 0;
-        const bool enviado = completo && Cuenta(n, "(STATUS IS NULL OR STATUS NOT IN ('I','i','H','y','Y'))", sid, d) == 0;
+        const bool completo = !listas::EsPendiente(n, sid, d);
+        const bool enviado =
+            completo &&
+            Cuenta(n, "(STATUS IS NULL OR STATUS NOT IN " + estado_analisis::ListaSQL(estado_analisis::kInformados) + ")",
+                   sid, d) == 0;
         n.EjecutaQuery("INSERT INTO ENVIOSWEB (CENTRO, FECHA, SID, COMPLETO, ENVIADO, QUIEN, CUANDO) VALUES "
                        "(:CENTRO, :FECHA, :SID, :COMPLETO, :ENVIADO, '', " + n.T3000 + ")",
                        true,

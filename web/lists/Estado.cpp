@@ -62,7 +62,7 @@ listas::EstadoDeAnalisis listas::CalculaEstado(TNucleus& n, const TListado& list
 
 bool listas::EsPendiente(TNucleus& n, std::int64_t sid, int fecha) {
   return !n.LeeDato("SELECT SID,FECHA FROM AVALOR WHERE SID=:SID  AND FECHA=:FECHA AND BAJA=" + n.T3000 +
-                        "\r\nAND STATUS IN ('P','d','D','F','R','r')",
+                        "\r\nAND STATUS IN " + estado_analisis::ListaSQL(estado_analisis::kPendientes),
                     {Param("SID", sid), Param("FECHA", fecha)})
               .empty();
 }

@@ -2,9 +2,20 @@
 
 namespace estado_analisis {
 
-bool EsPendiente(char c) { return c == 'D' || c == 'F' || c == 'P' || c == 'R' || c == 'd' || c == 'r'; }
+bool EsPendiente(char c) { return c != '\0' && kPendientes.find(c) != std::string_view::npos; }
 
-bool EsInformado(char c) { return c == 'H' || c == 'I' || c == 'Y' || c == 'i' || c == 'y'; }
+bool EsInformado(char c) { return c != '\0' && kInformados.find(c) != std::string_view::npos; }
+
+std::string ListaSQL(std::string_view letras) {
+  std::string r = "(";
+  for (char c : letras) {
+    if (r.size() > 1) r += ',';
+    r += '\'';
+    r += c;
+    r += '\'';
+  }
+  return r + ")";
+}
 
 void Recuento::Cuenta(std::string_view status, long veces) {
   total += veces;

@@ -3,15 +3,24 @@
 // number the remote report service sends.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace estado_analisis {
 
-// A result status (its first letter) that counts as pending: D F P R d r.
+// The result status letters that count as pending, and those that count as
+// reported. Every other letter (the validated ones, and "h") counts only
+// towards the total.
+inline constexpr std::string_view kPendientes = "DFPRdr";
+inline constexpr std::string_view kInformados = "HIYiy";
+
+// A result status (its first letter) that counts as pending.
 bool EsPendiente(char status);
-// A result status that counts as reported: H I Y i y. Every other letter
-// (the validated ones, and "h") counts only towards the total.
+// A result status (its first letter) that counts as reported.
 bool EsInformado(char status);
+// The letters as the list of an SQL "STATUS IN" condition, for whole status
+// values: "('D','F','P','R','d','r')" for kPendientes.
+std::string ListaSQL(std::string_view letras);
 
 // The results of one analysis counted by the first letter of their status.
 struct Recuento {
