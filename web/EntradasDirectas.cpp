@@ -61,19 +61,14 @@ std::string TDMVEREDADU::HazConfirmaDNI(const std::string& dni, const std::strin
 bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantilla) {
   plantilla = "*";
   const TStringList& campos = Peticion_.Campos;
-  // The report links: the module's steps, and what the link made into the answer.
+  // The report links: the module's session check and report, and what the
+  // link made into the answer.
   const directas::TPasosEnlace enlace{
       [this, &campos](std::string& motivo) { return CompruebaUSR("", campos.Values("IP"), motivo); },
-      [this](const std::string& centro, const std::string& sid, const std::string& fecha, std::string& html) {
-        return InformeRemoto(centro, sid, fecha, html);
-      },
       [this](std::int64_t sid, int fecha) {
         const TOcupado ocupado(*this);
         HazInforme(sid, fecha, "", 'x');
         return !Respuesta_.HTMLPropio.empty();
-      },
-      [this](const std::string& sid, const std::string& fecha) {
-        registraintento(Sesion_.Usuario.Codigo, "Visualiza informe", sid, fecha);
       }};
   auto abre = [this](const std::function<directas::TEnlace()>& informe) {
     Respuesta_.HTMLRespuesta.clear();
@@ -104,7 +99,7 @@ bool TDMVEREDADU::CaminoDirecto(const std::string& accion, std::string& plantill
     Peticion_.IPCliente = campos.Values("IP");
     Respuesta_.HTMLRespuesta = HazNuevaClave(Sesion_.Usuario.Codigo, Sesion_.Usuario.Clave, campos.Values("EMAIL"));
   } else if (accion == "INFORMEKEPLA") {
-    plantilla = abre([&] { return directas::InformeKepla(Ajustes_, campos, Sesion_, enlace); });
+    plantilla = abre([&] { return directas::InformeKepla(*Nucleus, Ajustes_, campos, Sesion_, enlace); });
   } else if (accion == "INFORMEWEB1") {
     plantilla = abre([&] { return directas::InformeWeb1(*Nucleus, Ajustes_, campos, Sesion_, enlace); });
   } else if (accion == "INFORMEWEB") {

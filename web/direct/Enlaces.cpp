@@ -12,6 +12,8 @@
 #include "platform/text/Format.h"
 #include "web/Fila.h"
 #include "web/direct/Pacientes.h"
+#include "web/portal/Accesos.h"
+#include "web/remote/Remoto.h"
 
 namespace directas {
 
@@ -44,6 +46,11 @@ bool AbreEnlace(const TStringList& campos, TSesionWeb& sesion, const TPasosEnlac
   return true;
 }
 
+// The portal log's row of a report seen by the session's user.
+void Visto(TNucleus& n, const TUSRWEB& usuario, const std::string& sid, const std::string& fecha) {
+  portal::registraintento(n, usuario.Codigo, "Visualiza informe", sid, fecha);
+}
+
 TEnlace Rechazo(const TUSRWEB& usuario, const std::string& motivo) {
   TEnlace e;
   e.plantilla = "index.htm";
@@ -67,14 +74,16 @@ TKode DecodificaKode(const std::string& kode) {
   return {digitos.substr(0, digitos.size() - 8), digitos.substr(digitos.size() - 8)};
 }
 
-TEnlace InformeKepla(const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
+TEnlace InformeKepla(TNucleus& n, const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
                      const TPasosEnlace& pasos) {
   std::string motivo;
   if (!AbreEnlace(campos, sesion, pasos, motivo)) return Rechazo(sesion.Usuario, motivo);
   RegLOG().Registra("Centro: " + campos.Values("CENTRO"));
   const TKode k = DecodificaKode(campos.Values("KODE"));
-  std::string html;
-  const std::string pdf = pasos.remoto(campos.Values("CENTRO"), k.sid, k.fecha, html);
+  const remoto::Informe remota = remoto::InformeRemoto(n, ajustes, sesion.Usuario, SesionDePaciente(sesion.Usuario),
+                                                       campos.Values("CENTRO"), k.sid, k.fecha);
+  const std::string& pdf = remota.pdf;
+  const std::string& html = remota.html;
   if (pdf.empty()) {
     // No report went out: nothing is recorded as seen.
     TEnlace e = ConFichero("");
@@ -86,7 +95,7 @@ TEnlace InformeKepla(const TAjustes& ajustes, const TStringList& campos, TSesion
   }
   const std::string fichero = ajustes.DirPDF + sesion.Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
   files::WriteAtomic(fichero, pdf, files::kPrivado);
-  pasos.visto(k.sid, k.fecha);
+  Visto(n, sesion.Usuario, k.sid, k.fecha);
   return ConFichero(fichero);
 }
 
@@ -107,7 +116,7 @@ TEnlace InformeWeb1(TNucleus& n, const TAjustes& ajustes, const TStringList& cam
   if (dni.empty() || dni != sesion.Usuario.Codigo) return Rechazo(sesion.Usuario, motivo);
   const std::string fichero = ajustes.DirPDF + NombreDeBase64(Base64(kode)) + ".pdf";
   files::WriteAtomic(fichero, PasaPDF64(pdf), files::kPrivado);
-  pasos.visto("", "");
+  Visto(n, sesion.Usuario, "", "");
   return ConFichero(fichero);
 }
 
@@ -126,7 +135,7 @@ TEnlace InformeWeb(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, c
   }
   if (pid.empty() || pid != sesion.Usuario.Codigo) return Rechazo(sesion.Usuario, motivo);
   const bool propia = pasos.informe(StrToInt64Def(k.sid, 0), StrToIntDef(k.fecha, 0));
-  pasos.visto(k.sid, k.fecha);
+  Visto(n, sesion.Usuario, k.sid, k.fecha);
   TEnlace e;
   e.plantilla = propia ? "-" : "*";
   return e;

@@ -1,8 +1,8 @@
 // The report links of the portal lists (INFORMEKEPLA, INFORMEWEB1,
 // INFORMEWEB): each opens under the portal session it carries and gives the
-// report of that session's own patient. What only the data module can do
-// (the session check, the remote service, the report, the portal log) they
-// ask of it through TPasosEnlace.
+// report of that session's own patient, with its row in the portal log.
+// What only the data module can do (the session check, laying out the
+// report) they ask of it through TPasosEnlace.
 #pragma once
 
 #include <cstdint>
@@ -19,16 +19,9 @@ namespace directas {
 struct TPasosEnlace {
   // The check of the session the link carries; `motivo` gets the refusal reason.
   std::function<bool(std::string& motivo)> compruebaSesion;
-  // The remote report service: the PDF of (centre, SID, date), or "" with
-  // its HTML answer in html.
-  std::function<std::string(const std::string& centro, const std::string& sid, const std::string& fecha,
-                            std::string& html)>
-      remoto;
   // Lays out the local report of (sid, fecha); true when it answered with a
   // page of its own (template "-").
   std::function<bool(std::int64_t sid, int fecha)> informe;
-  // The portal log's row of a report seen by the session's user.
-  std::function<void(const std::string& sid, const std::string& fecha)> visto;
 };
 
 // What a report link makes for the answer.
@@ -52,8 +45,9 @@ struct TKode {
 };
 TKode DecodificaKode(const std::string& kode);
 
-// INFORMEKEPLA: the remote report of (CENTRO, KODE).
-TEnlace InformeKepla(const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
+// INFORMEKEPLA: the remote report of (CENTRO, KODE), asked of the remote
+// report service.
+TEnlace InformeKepla(TNucleus& n, const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
                      const TPasosEnlace& pasos);
 // INFORMEWEB1: the stored PDF (pdfcinsert) of KODE when it is the session patient's.
 TEnlace InformeWeb1(TNucleus& n, const TAjustes& ajustes, const TStringList& campos, TSesionWeb& sesion,
