@@ -1,27 +1,12 @@
 // The SOAP answer reader: an element with more attributes than the service
 // ever sends is refused before libxml2 sees it, and the worst answer within
-// the bounds (9 MB of elements at the attribute bound) reads within a second.
+// the bounds (9 MB of elements at the attribute bound) is read whole. How fast
+// it reads is measured by bench/xml_bench.cpp.
 #include <gtest/gtest.h>
-
-#include <ctime>
 
 #include "platform/net/Xml.h"
 
 namespace {
-
-// The sanitizers slow the parser down several times over: their builds get
-// bounds as many times wider (the quadratic case took minutes, not seconds).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kLento = 8;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr double kLento = 8;
-#else
-constexpr double kLento = 1;
-#endif
-#else
-constexpr double kLento = 1;
-#endif
 
 std::string Atributos(int n) {
   std::string r;
@@ -29,15 +14,7 @@ std::string Atributos(int n) {
   return r;
 }
 
-// The processor time of one reading (the machine's other work left out).
-double Segundos(const std::string& doc, bool& leido, std::string& texto) {
-  const std::clock_t t0 = std::clock();
-  leido = xml::TextoDe(doc, "resultado", false, texto);
-  return static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC;
-}
-
-TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
-  bool leido = false;
+TEST(Xml, AttributesPastTheBoundAreRefused) {
   std::string texto;
   struct Caso {
     std::string doc;
@@ -50,8 +27,7 @@ TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
       {"<r><x b\"='1' <y" + Atributos(50000) + "/><resultado>dato</resultado></x></r>", false},
   };
   for (const Caso& c : casos) {
-    EXPECT_LT(Segundos(c.doc, leido, texto), 0.1 * kLento);
-    EXPECT_EQ(leido, c.leido) << c.doc.substr(0, 80);
+    EXPECT_EQ(xml::TextoDe(c.doc, "resultado", false, texto), c.leido) << c.doc.substr(0, 80);
     EXPECT_EQ(texto, c.leido ? "dato" : "") << c.doc.substr(0, 80);
   }
   // 9 MB of elements with 64 attributes each (the parser itself takes no
@@ -60,8 +36,7 @@ TEST(Xml, AttributesPastTheBoundAreRefusedFast) {
   const std::string e = "<e" + Atributos(64) + "/>";
   while (doc.size() < 9000000) doc += e;
   doc += "<resultado>fin</resultado></r>";
-  EXPECT_LT(Segundos(doc, leido, texto), 1.0 * kLento);
-  EXPECT_TRUE(leido);
+  EXPECT_TRUE(xml::TextoDe(doc, "resultado", false, texto));
   EXPECT_EQ(texto, "fin");
 }
 
