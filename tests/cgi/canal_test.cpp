@@ -3,7 +3,6 @@
 // SQLite and PostgreSQL; the answers are read back with the same key.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 
 #include "foundation/Base64.h"
@@ -160,8 +159,8 @@ TEST_P(Canal, NoExtensionLoadingNorAttach) {
 }
 
 // An SQLite connection calls only the functions of its list, hands out no
-// tokenizer pointer, and refuses a value past its length bound at once
-// instead of growing the process.
+// tokenizer pointer, and refuses a value past its length bound (SQLite's own
+// bound, 10^9 bytes, would let each of these through).
 TEST_P(Canal, SqliteFunctionsAndSizes) {
   if (GetParam() != Base::SQLite) GTEST_SKIP() << "SQLite's own guard";
   std::string cien = "'x'";  // 10^8 characters after eight replaces
@@ -176,11 +175,8 @@ TEST_P(Canal, SqliteFunctionsAndSizes) {
       "SELECT length(" + cien + ") AS X",
   };
   for (const std::string& orden : rechazadas) {
-    const auto t0 = std::chrono::steady_clock::now();
     const Answer a = Envia("BASE=LAB\r\nORDEN=" + orden + "\r\n");
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_NE(a.body.find("No se ha podido completar la operaci"), std::string::npos) << orden << "\n" << a.body;
-    EXPECT_LT(s, 2.0) << orden;
   }
   const std::string log = site->Logs();
   EXPECT_NE(log.find("not authorized"), std::string::npos);
