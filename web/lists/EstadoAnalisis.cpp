@@ -2,9 +2,9 @@
 
 namespace estado_analisis {
 
-bool EsPendiente(char c) { return c != '\0' && kPendientes.find(c) != std::string_view::npos; }
+bool EsPendiente(char c) { return kPendientes.find(c) != std::string_view::npos; }
 
-bool EsInformado(char c) { return c != '\0' && kInformados.find(c) != std::string_view::npos; }
+bool EsInformado(char c) { return kInformados.find(c) != std::string_view::npos; }
 
 std::string ListaSQL(std::string_view letras) {
   std::string r = "(";
