@@ -1,7 +1,6 @@
 // yrweb: the laboratory's web front end as a CGI program. The web server
 // starts it once per request; it reads the request from the environment and
 // standard input and writes the answer to standard output.
-#include <fcntl.h>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,8 +9,12 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
+#include "foundation/Log.h"
 #include "platform/cgi/Cgi.h"
+#include "platform/cgi/TrasLaRespuesta.h"
 #include "web/WMVeredAdu.h"
 
 namespace {
@@ -51,17 +54,28 @@ int main() {
   const TWebRequest request = TWebRequest::FromEnvironment(STDIN_FILENO);
   TWebResponse response;
   module.WebModule1WebActionItem1Action(request, response);
+  if (!module.HayTrabajoAplazado()) {
+    response.Send(STDOUT_FILENO);
+    return 0;
+  }
+  // What is left (a new password stored, its mail) runs once the answer is
+  // out, where the web server's ending of the program cannot cut it short.
+  TTrasLaRespuesta tras;
   response.Send(STDOUT_FILENO);
-  if (module.HayTrabajoAplazado()) {
-    // The web server ends the answer when the program's output closes: what
-    // is left (a mail) runs after that, and writes nothing to the client.
-    const int nulo = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nulo >= 0) {
-      dup2(nulo, STDOUT_FILENO);
-      dup2(nulo, STDERR_FILENO);
-      close(nulo);
+  tras.CierraSalida();
+  module.TrabajoAplazado();
+  if (module.HayTrabajoDesprendido()) {
+    int error = 0;
+    switch (tras.Desprende(error)) {
+      case TTrasLaRespuesta::Proceso::Copia:
+        module.TrabajoDesprendido();
+        _exit(0);
+      case TTrasLaRespuesta::Proceso::SinCopia:
+        RegLOG().Registra(std::string("Correo en el mismo proceso: ") + std::strerror(error));
+        module.TrabajoDesprendido();
+        break;
+      case TTrasLaRespuesta::Proceso::Original: break;
     }
-    module.TrabajoAplazado();
   }
   return 0;
 }

@@ -75,6 +75,8 @@ class TDMVEREDADU final : public TModuloPagina {
 
   // Work left for after the answer (TRespuesta::TrasLaRespuesta), run once.
   void EjecutaTrasLaRespuesta();
+  // What it left to a detached copy of the process (TRespuesta::Desprendido), run once.
+  void EjecutaDesprendido();
   // What the request made, once Procesa or PaginaDeError has run.
   const TRespuesta& Respuesta() const { return Respuesta_; }
   // The settings read at set-up.

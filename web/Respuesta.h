@@ -24,7 +24,14 @@ struct TRespuesta {
   // Cleared when the error page must give no details (a report refused).
   bool Detalle = true;
   // Work that must not delay the answer, nor tell by its time what the
-  // request found (the mail of a new password): run once the answer has
-  // been written and the web server's pipe closed.
+  // request found (the new password stored): run once the answer has been
+  // written and the web server's pipe closed, in the process that answered,
+  // shielded from the web server's signals; it may use the database.
   std::vector<std::function<void()>> TrasLaRespuesta;
+  // What that work leaves to a copy of the process in a session of its own
+  // (the mail, whose server may keep it waiting for long), which the web
+  // server's ending of the program cannot reach. It uses memory and the
+  // network only: the copy shares the database connection of the process
+  // that answered and must not touch it.
+  std::vector<std::function<void()>> Desprendido;
 };

@@ -103,9 +103,13 @@ TWMVeredAdu::TWMVeredAdu() = default;
 TWMVeredAdu::~TWMVeredAdu() = default;
 
 void TWMVeredAdu::TrabajoAplazado() {
-  if (!Aplazado) return;
-  Aplazado->EjecutaTrasLaRespuesta();
-  Aplazado.reset();
+  if (Aplazado) Aplazado->EjecutaTrasLaRespuesta();
+}
+
+bool TWMVeredAdu::HayTrabajoDesprendido() const { return Aplazado && !Aplazado->Respuesta().Desprendido.empty(); }
+
+void TWMVeredAdu::TrabajoDesprendido() {
+  if (Aplazado) Aplazado->EjecutaDesprendido();
 }
 
 void TWMVeredAdu::WebModuleCreate() {

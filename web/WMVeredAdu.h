@@ -19,9 +19,14 @@ class TWMVeredAdu {
   void WebModule1WebActionItem1Action(const TWebRequest& request, TWebResponse& response);
   // Whether the request left work for after its answer (TrasLaRespuesta).
   bool HayTrabajoAplazado() const { return Aplazado != nullptr; }
-  // That work, once the answer has been written; the request's data module
-  // is freed afterwards.
+  // That work, once the answer has been written, in the process that
+  // answered (TRespuesta::TrasLaRespuesta).
   void TrabajoAplazado();
+  // Whether that work left something for a detached copy of the process
+  // (TRespuesta::Desprendido), and that, run once in the copy or, when no
+  // copy could be made, here.
+  bool HayTrabajoDesprendido() const;
+  void TrabajoDesprendido();
 
  private:
   // The data module of a request whose work goes on after its answer.

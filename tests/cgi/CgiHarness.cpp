@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -375,12 +376,15 @@ Answer Site::Run(const Request& r) const {
   if (pipe(inPipe) != 0 || pipe(outPipe) != 0) throw std::runtime_error("pipe");
   const pid_t pid = fork();
   if (pid == 0) {
+    if (r.terminaAlResponder) setpgid(0, 0);
     dup2(inPipe[0], 0);
     dup2(outPipe[1], 1);
     const int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, 2);
-    close(inPipe[1]);
-    close(outPipe[0]);
+    // The program holds its answer's pipe as standard output only, as under
+    // a web server: the answer ends when that closes.
+    for (const int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1], devnull})
+      if (fd > 2) close(fd);
     const std::string wd = r.workingDir.empty() ? dir_ : r.workingDir;
     if (chdir(wd.c_str()) != 0) _exit(126);
     if (r.cpuSegundos > 0) {
@@ -439,7 +443,13 @@ Answer Site::Run(const Request& r) const {
     if (fds[0].revents & (POLLIN | POLLHUP)) {
       char buf[65536];
       const ssize_t got = read(outPipe[0], buf, sizeof buf);
-      if (got <= 0) break;
+      if (got <= 0) {
+        if (r.terminaAlResponder) {
+          kill(pid, SIGTERM);
+          kill(-pid, SIGTERM);
+        }
+        break;
+      }
       a.raw.append(buf, static_cast<std::size_t>(got));
     }
   }

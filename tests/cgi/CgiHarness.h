@@ -34,6 +34,9 @@ struct Request {
   // A bound on the process's processor time (seconds; 0: none): a request
   // that loops is killed instead of hanging the test.
   int cpuSegundos = 0;
+  // As a web server may: the moment the answer closes, SIGTERM to the
+  // program and to its whole process group (it runs as a group of its own).
+  bool terminaAlResponder = false;
 };
 
 enum class Base { SQLite, PostgreSQL };

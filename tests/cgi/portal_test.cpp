@@ -460,6 +460,42 @@ TEST_P(Portal, NewPasswordAnswersEveryCaseAlikeAndOnlyTheRightOneIsMailed) {
   EXPECT_TRUE(Tiene(ConfirmaDNI("R1000002Y", Confirma(Cuerpo(registro)), "2024-03-08 09:10:00"), "Cuenta activada"));
 }
 
+// A web server may end the program as soon as its answer closes (lighttpd
+// sends it SIGTERM at once; other servers end its process group): the work
+// that the new password leaves for after the answer is done whole all the
+// same, the mail sent or its failure logged.
+TEST_P(Portal, NewPasswordIsDoneWholeWhenTheServerEndsTheProgramAtItsAnswer) {
+  Servidor smtp(kScripts + "smtp_sink.py", {"127.0.0.1", "0"});
+  ASSERT_GT(smtp.Puerto(), 0);
+  auto pide = [&](const std::string& email, const std::string& ahora) {
+    cgi::Request r;
+    r.method = "POST";
+    r.body = "ACCION=WEBNUEVACLAVE&USR=" + std::string(kLocal) + "&PWD=Nueva55&EMAIL=" + cgi::Encode(email);
+    r.env = {{"YRWEB_NOW", ahora}};
+    r.terminaAlResponder = true;
+    return site->Run(r);
+  };
+  site->Write("WEBMAIL.txt", WebMail(smtp.Puerto()));
+  const Answer a = pide("angeles@example.org", "2024-03-08 09:00:00");
+  EXPECT_EQ(a.status, 200);
+  EXPECT_TRUE(Tiene(a, "Nueva contrase&ntilde;a</h1>")) << a.body;
+  const std::string correo = smtp.Fichero("mail1.eml");
+  ASSERT_FALSE(correo.empty()) << site->Logs();
+  const std::string conf = Confirma(Cuerpo(correo));
+  ASSERT_FALSE(conf.empty()) << correo;
+  EXPECT_TRUE(Tiene(ConfirmaDNI(kLocal, conf, "2024-03-08 09:10:00"), "Nueva contrase&ntilde;a activada"));
+  EXPECT_TRUE(Tiene(Entra(kLocal, "nueva55", "2024-03-08 09:11:00"), "Sus an&aacute;lisis"));
+  // A mail server that is not there: the failure reaches the log.
+  site->Write("WEBMAIL.txt", WebMail(1));
+  pide("angeles@example.org", "2024-03-08 10:00:00");
+  std::string logs;
+  for (int i = 0; i < 100 && logs.find("Error enviando correo") == std::string::npos; ++i) {
+    usleep(100000);
+    logs = site->Logs();
+  }
+  EXPECT_NE(logs.find("Error enviando correo"), std::string::npos) << logs;
+}
+
 // A new password waits for its mail: the old one keeps working until the
 // link comes back, the link works once, a wrong e-mail gets the page of a
 // right one, and requests are counted as logins are.

@@ -121,8 +121,8 @@ std::string DescripcionCorreo(const TAjustes& ajustes, TNucleus& nucleus, const 
   return descripcion;
 }
 
-bool CorreoPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni, const std::string& email,
-                  const std::string& confirma, bool nuevaClave) {
+std::string CorreoDelPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni,
+                            const std::string& email, const std::string& confirma, bool nuevaClave) {
   Descripcion d = Parte(DescripcionCorreo(ajustes, nucleus, "WEBMAIL.txt", "WEBMAIL"));
   if (nuevaClave) {
     // The new password's own words: its lines (asunto) replace those of
@@ -153,9 +153,15 @@ bool CorreoPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string&
   // A description that names no recipient sends nothing: no mail went.
   if (Trim(TStringList(cabeza).Values("a")).empty()) {
     RegLOG().Registra("Correo del portal sin destinatario: no se envía"_w);
-    return false;
+    return {};
   }
-  return EnvioEmail(ajustes, cabeza + cuerpo);
+  return cabeza + cuerpo;
+}
+
+bool CorreoPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni, const std::string& email,
+                  const std::string& confirma, bool nuevaClave) {
+  const std::string correo = CorreoDelPortal(ajustes, nucleus, dni, email, confirma, nuevaClave);
+  return !correo.empty() && EnvioEmail(ajustes, correo);
 }
 
 }  // namespace portal

@@ -18,7 +18,11 @@ std::string DescripcionCorreo(const TAjustes& ajustes, TNucleus& nucleus, const 
                               const std::string& items);
 // The portal's mail after a registration or, with `nuevaClave`, a request
 // for a new password (WEBMAILCLAVE.txt's subject and body in place of those
-// of WEBMAIL.txt); true only when the mail server accepted a mail to a
+// of WEBMAIL.txt), filled with the request's values: the description that
+// EnvioEmail sends, empty when it names no recipient.
+std::string CorreoDelPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni,
+                            const std::string& email, const std::string& confirma, bool nuevaClave = false);
+// That mail sent: true only when the mail server accepted a mail to a
 // recipient.
 bool CorreoPortal(const TAjustes& ajustes, TNucleus& nucleus, const std::string& dni, const std::string& email,
                   const std::string& confirma, bool nuevaClave = false);

@@ -6,6 +6,7 @@
 #include "web/DMVeredadu.h"
 #include "web/session/Fichero.h"
 #include "web/portal/Accesos.h"
+#include "web/portal/Correo.h"
 #include "web/portal/IntentosPaciente.h"
 #include "web/portal/Entrada.h"
 #include "web/portal/Registro.h"
@@ -20,8 +21,11 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
   TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
   portal::TNuevaClave r = portal::HazNuevaClave(*Nucleus, Ajustes_, intentos, dni, clave, email);
   if (r.pendiente)
-    Respuesta_.TrasLaRespuesta.push_back(
-        [this, pendiente = std::move(*r.pendiente)] { portal::GuardaNuevaClave(*Nucleus, Ajustes_, pendiente); });
+    Respuesta_.TrasLaRespuesta.push_back([this, pendiente = std::move(*r.pendiente)] {
+      std::string correo = portal::GuardaNuevaClave(*Nucleus, Ajustes_, pendiente);
+      if (!correo.empty())
+        Respuesta_.Desprendido.push_back([this, correo = std::move(correo)] { portal::EnvioEmail(Ajustes_, correo); });
+    });
   return std::move(r.pagina);
 }
 
@@ -36,9 +40,11 @@ std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string
   return portal::PaginaLista(*Nucleus, Ajustes_, intentos, *entrada.cuenta, Sesion_.Usuario.SesionID);
 }
 
-void TDMVEREDADU::EjecutaTrasLaRespuesta() {
+namespace {
+
+void Ejecuta(std::vector<std::function<void()>>& lista) {
   std::vector<std::function<void()>> tareas;
-  tareas.swap(Respuesta_.TrasLaRespuesta);
+  tareas.swap(lista);
   for (const auto& t : tareas) {
     try {
       t();
@@ -47,6 +53,12 @@ void TDMVEREDADU::EjecutaTrasLaRespuesta() {
     }
   }
 }
+
+}  // namespace
+
+void TDMVEREDADU::EjecutaTrasLaRespuesta() { Ejecuta(Respuesta_.TrasLaRespuesta); }
+
+void TDMVEREDADU::EjecutaDesprendido() { Ejecuta(Respuesta_.Desprendido); }
 
 void TDMVEREDADU::registraintentoerrorneo(const std::string& dni, const std::string& evento) {
   portal::registraintentoerrorneo(*Nucleus, dni, evento);

@@ -139,7 +139,7 @@ TNuevaClave HazNuevaClave(TNucleus& n, const TAjustes& ajustes, TIntentosPacient
   return r;
 }
 
-void GuardaNuevaClave(TNucleus& n, const TAjustes& ajustes, const TClavePendiente& pendiente) {
+std::string GuardaNuevaClave(TNucleus& n, const TAjustes& ajustes, const TClavePendiente& pendiente) {
   TStringList contenido;
   contenido.SetValue("CONFIRMA", pendiente.confirma);
   contenido.SetValue("PWD", pendiente.derivada);
@@ -147,12 +147,12 @@ void GuardaNuevaClave(TNucleus& n, const TAjustes& ajustes, const TClavePendient
     files::WriteAtomic(FicheroNuevaClave(ajustes, pendiente.dni), contenido.Text(), files::kPrivado);
   } catch (const std::exception& e) {
     RegLOG().Registra(std::string("Nueva clave sin guardar, sin correo: ") + e.what());
-    return;
+    return {};
   }
   n.EjecutaQuery(std::string("UPDATE ") + (pendiente.remoto ? "WEBDniAccesoB" : "WEBDniAcceso") +
                      " SET confirmante=:CONF WHERE dni=:DNI",
                  true, {Param("CONF", pendiente.confirma), Param("DNI", pendiente.dni)});
-  CorreoPortal(ajustes, n, pendiente.dni, Trim(pendiente.email), pendiente.confirma, true);
+  return CorreoDelPortal(ajustes, n, pendiente.dni, Trim(pendiente.email), pendiente.confirma, true);
 }
 
 }  // namespace portal

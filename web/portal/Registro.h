@@ -43,8 +43,10 @@ TNuevaClave HazNuevaClave(TNucleus& n, const TAjustes& ajustes, TIntentosPacient
                           const std::string& clave, const std::string& email);
 // The work of a right request for a new password, done after the answer so
 // that its time tells nothing: the new password waits in the sessions
-// folder beside the confirmation text, which goes to the account and by mail.
-// The old password stays in force until the link comes back.
-void GuardaNuevaClave(TNucleus& n, const TAjustes& ajustes, const TClavePendiente& pendiente);
+// folder beside the confirmation text, which goes to the account; the mail
+// that carries it is returned (its description, for EnvioEmail; empty when
+// nothing is to be sent). The old password stays in force until the link
+// comes back.
+std::string GuardaNuevaClave(TNucleus& n, const TAjustes& ajustes, const TClavePendiente& pendiente);
 
 }  // namespace portal
