@@ -30,7 +30,9 @@ the login log LOPD1 has one accepted row per login and one refused row per
 failed login; each ENF user's failed-attempt count grew by the failures sent
 to it, and the MED users' counts are 0; the print records LOPD2 grew by the
 reports sent; the portal log has one "Entrada" row per portal login and the
-accounts' counts are 0; no report file is left in pdf/ and nothing in tmp/.
+accounts' counts are 0; each list left its one CSV file in pdf/ (kept for the
+session to download), no report file is left there and nothing in tmp/; the
+program's logs hold every request sent.
 
 Figures per page kind: requests per second (answers within the run over its
 length) and the median and 95th percentile of the answer times, with the load
@@ -39,7 +41,10 @@ average: the machine may be loaded by other work.
 The PostgreSQL server is YR_PG_CONN's (see scripts/pg-cluster), or one the
 bench starts for itself in its work folder.
     bench/load_bench.py BUILD [--segundos S (20)] [--clientes 1,8,32] [--servidores 1,2]
-                              [--una-direccion]
+                              [--una-direccion] [--rafaga K]
+--rafaga K then sends K right logins of MED1 at once, five times: each login
+counts its attempt before it compares the password, so parallel right logins
+must neither refuse one another nor leave a count behind.
 """
 import argparse
 import datetime
@@ -215,6 +220,12 @@ class Sitio:
         """The files of the servers' pdf/ and tmp/ folders."""
         return {str(f.relative_to(self.work)) for s in (self.a, self.b) for d in ("pdf", "tmp")
                 for f in (s / d).iterdir()}
+
+    def registradas(self):
+        """The requests in the program's logs of both servers (each process
+        writes the day file, or another when that one is busy)."""
+        return sum(f.read_bytes().count(b"-> Antes Procesar") for s in (self.a, self.b)
+                   for f in (s / "log").glob("*"))
 
     def cuenta(self, sql):
         return int(pg(self.conn, sql)[0][0])
@@ -407,7 +418,7 @@ def carga():
 
 
 def una_carga(sitio, ref, n, segundos, servidores):
-    antes_s, antes, antes_f = sitio.sesiones(), sitio.estado(), sitio.ficheros()
+    antes_s, antes, antes_f, antes_r = sitio.sesiones(), sitio.estado(), sitio.ficheros(), sitio.registradas()
     reg = Registro()
     t0 = time.perf_counter()
     fin = t0 + segundos
@@ -465,6 +476,9 @@ def una_carga(sitio, ref, n, segundos, servidores):
     csv = [f for f in nuevos if re.fullmatch(r"sitio-[ab]/pdf/L[0-9a-f]{32}-[0-9a-f]{16}\.csv", f)]
     if len(csv) != len(reg.tiempos["lista"]) - len(reg.malas["lista"]):
         problemas.append("%d list CSV files for %d lists" % (len(csv), len(reg.tiempos["lista"])))
+    enviadas = sum(len(ts) for ts in reg.tiempos.values())
+    if sitio.registradas() - antes_r != enviadas:
+        problemas.append("the program's logs hold %d requests of %d sent" % (sitio.registradas() - antes_r, enviadas))
     restos = sorted(nuevos - set(csv))
     if restos:
         problemas.append("%d files left: %s" % (len(restos), ", ".join(restos[:5])))
@@ -483,9 +497,40 @@ def una_carga(sitio, ref, n, segundos, servidores):
     for p in problemas:
         print("  PROBLEM: " + p)
     if not problemas:
-        print("  nothing lost: sessions, LOPD1, failed-attempt counts, LOPD2, portal log and counts as sent")
+        print("  nothing lost: sessions, LOPD1, failed-attempt counts, LOPD2, portal log and counts, list files "
+              "and the program's logs as sent")
     sys.stdout.flush()
     return not problemas
+
+
+def rafaga(sitio, k, rondas, u="MED1"):
+    """k right logins of one web user sent at once, `rondas` times: how many
+    were refused, and the user's failed-attempt count after each round."""
+    refusadas, cuentas = [], []
+    for _ in range(rondas):
+        barrera = threading.Barrier(k)
+        malas = []
+
+        def una(i):
+            cli = Cliente(sitio.ports, "127.0.9.%d" % (i + 1))
+            barrera.wait()
+            ok, _, _, page = login(cli, u, sitio.claves[u])
+            if not ok:
+                m = re.search(rb"Acceso no v.lido: \([^)]*\)\s*([^<]*)", page)
+                malas.append(m.group(1).decode("cp1252").strip() if m else repr(page[:100]))
+            cli.close()
+        hilos = [threading.Thread(target=una, args=(i,)) for i in range(k)]
+        for h in hilos:
+            h.start()
+        for h in hilos:
+            h.join()
+        refusadas.append(malas)
+        cuentas.append(sitio.estado()["intentos"].get(u, 0))
+    print("%d right logins of %s at once, %d rounds: refused %s; its failed-attempt count after each round %s"
+          % (k, u, rondas, [len(m) for m in refusadas], cuentas))
+    for m in sorted({x for r in refusadas for x in r}):
+        print("  refused with: " + m)
+    return not any(refusadas) and not any(cuentas)
 
 
 def main():
@@ -495,6 +540,8 @@ def main():
     ap.add_argument("--clientes", default="1,8,32")
     ap.add_argument("--servidores", default="1,2")
     ap.add_argument("--una-direccion", action="store_true")
+    ap.add_argument("--rafaga", type=int, default=0, metavar="K",
+                    help="then K right logins of MED1 at once, 5 times")
     a = ap.parse_args()
     build = pathlib.Path(a.build).resolve()
     work = pathlib.Path(tempfile.mkdtemp(prefix="yrloadbench."))
@@ -527,6 +574,8 @@ def main():
             sitio.sirve(servidores)
             for n in (int(x) for x in a.clientes.split(",")):
                 bien = una_carga(sitio, ref, n, a.segundos, servidores) and bien
+        if a.rafaga:
+            bien = rafaga(sitio, a.rafaga, 5) and bien
     finally:
         if sitio is not None:
             sitio.para()
