@@ -37,11 +37,13 @@ demo: build-site
 
 # Per-request cost against a minimal C CGI program under the same lighttpd;
 # login and menu pages in requests per second; report PDFs per second against
-# WeasyPrint and wkhtmltopdf.
+# WeasyPrint and wkhtmltopdf; the load a site holds over PostgreSQL (1, 8 and
+# 32 clients of each kind, one and two web servers), every answer checked.
 bench: build
 	@python3 bench/cgi_request_bench.py $(BUILD)
 	@python3 bench/page_bench.py $(BUILD)
 	@python3 bench/report_pdf_bench.py $(BUILD)
+	@python3 bench/load_bench.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(CLANG_BUILD)
