@@ -93,6 +93,7 @@ Funciones Carga() {
       .FcPatternAddString = DIFERIDA_FUNCION(fontconfig, FcPatternAddString),
       .FcPatternCreate = DIFERIDA_FUNCION(fontconfig, FcPatternCreate),
       .FcPatternDestroy = DIFERIDA_FUNCION(fontconfig, FcPatternDestroy),
+      .FcPatternGetInteger = DIFERIDA_FUNCION(fontconfig, FcPatternGetInteger),
       .FcPatternGetString = DIFERIDA_FUNCION(fontconfig, FcPatternGetString),
       .jpeg_CreateCompress = DIFERIDA_FUNCION(jpeg, jpeg_CreateCompress),
       .jpeg_CreateDecompress = DIFERIDA_FUNCION(jpeg, jpeg_CreateDecompress),

@@ -103,6 +103,7 @@ struct Funciones {
   decltype(&::FcPatternAddString) FcPatternAddString;
   decltype(&::FcPatternCreate) FcPatternCreate;
   decltype(&::FcPatternDestroy) FcPatternDestroy;
+  decltype(&::FcPatternGetInteger) FcPatternGetInteger;
   decltype(&::FcPatternGetString) FcPatternGetString;
   // libjpeg
   decltype(&::jpeg_CreateCompress) jpeg_CreateCompress;

@@ -75,7 +75,42 @@ void Configura() {
   (void)hecho;
 }
 
+// fontconfig's best face for the family and style (never none while any
+// font is installed).
+Pattern Busca(const std::string& family, bool bold, bool italic) {
+  Configura();
+  Pattern pat(dibujoapi::Dibujo().FcPatternCreate());
+  dibujoapi::Dibujo().FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  dibujoapi::Dibujo().FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
+  dibujoapi::Dibujo().FcDefaultSubstitute(pat.get());
+  FcResult result = FcResultNoMatch;
+  Pattern match(dibujoapi::Dibujo().FcFontMatch(nullptr, pat.get(), &result));
+  if (!match) throw Exception("Lienzo: no hay ninguna fuente instalada");
+  return match;
+}
+
 }  // namespace
+
+std::string FicheroFuente(const std::string& family, bool bold, bool italic) {
+  Pattern match = Busca(family, bold, italic);
+  FcChar8* fam = nullptr;
+  FcChar8* file = nullptr;
+  int weight = -1, slant = -1;
+  const auto& fc = dibujoapi::Dibujo();
+  const bool found = fc.FcPatternGetString(match.get(), FC_FAMILY, 0, &fam) == FcResultMatch &&
+                     SameText(reinterpret_cast<const char*>(fam), family) &&
+                     fc.FcPatternGetInteger(match.get(), FC_WEIGHT, 0, &weight) == FcResultMatch &&
+                     weight == (bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR) &&
+                     fc.FcPatternGetInteger(match.get(), FC_SLANT, 0, &slant) == FcResultMatch &&
+                     slant == (italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN) &&
+                     fc.FcPatternGetString(match.get(), FC_FILE, 0, &file) == FcResultMatch;
+  if (!found)
+    throw Exception("No est\341 instalada la fuente " + family + (bold ? " negrita" : "") +
+                    (italic ? " cursiva" : ""));
+  return reinterpret_cast<const char*>(file);
+}
 
 const char* FuenteReserva() { return "Liberation Sans"; }
 
@@ -118,15 +153,7 @@ cairo_font_face_t* TCacheFuentes::Face(const std::string& name, bool bold, bool 
   std::string family = FamiliaInstalada(name);
   missing = family.empty();
   if (missing) family = FuenteReserva();
-  Pattern pat(dibujoapi::Dibujo().FcPatternCreate());
-  dibujoapi::Dibujo().FcPatternAddString(pat.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  dibujoapi::Dibujo().FcPatternAddInteger(pat.get(), FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  dibujoapi::Dibujo().FcConfigSubstitute(nullptr, pat.get(), FcMatchPattern);
-  dibujoapi::Dibujo().FcDefaultSubstitute(pat.get());
-  FcResult result = FcResultNoMatch;
-  Pattern match(dibujoapi::Dibujo().FcFontMatch(nullptr, pat.get(), &result));
-  if (!match) throw Exception("Lienzo: no hay ninguna fuente instalada");
+  Pattern match = Busca(family, bold, italic);
   cairo_font_face_t* face = dibujoapi::Dibujo().cairo_ft_font_face_create_for_pattern(match.get());
   if (dibujoapi::Dibujo().cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
     dibujoapi::Dibujo().cairo_font_face_destroy(face);

@@ -23,6 +23,11 @@ std::string FamiliaInstalada(const std::string& name);
 // name); a name with an installed metric twin counts as installed.
 int NumFuentes(const std::string& name);
 
+// The file of an installed face of the family with that style, for
+// embedding; raises when that very family and style are not installed
+// (fontconfig would answer another face).
+std::string FicheroFuente(const std::string& family, bool bold, bool italic);
+
 // cairo faces by family and style, kept for the life of the cache.
 class TCacheFuentes {
  public:

@@ -1,5 +1,9 @@
 // Stamps on the pages of an existing PDF file: a QR code and short texts in
-// one of the standard PDF fonts, drawn over every page's old content.
+// the metrics of one of the standard PDF fonts, drawn over every page's old
+// content. The texts' fonts are embedded, so that every reader shows them
+// alike: the Liberation face of the same metrics (Sans for Helvetica, Mono
+// for Courier, Serif for Times), found through fontconfig, as a subset of the
+// glyphs the file's stamps use, once per face in the file.
 //
 // Positions are PDF points with the origin at the bottom left of the page as
 // it is seen: the page's crop box, turned by its (possibly inherited)
@@ -48,7 +52,8 @@ class TPdfSellos {
   // 3 Courier-Oblique, 4 Helvetica, 5 Helvetica-Bold, 6 Helvetica-BoldOblique,
   // 7 Helvetica-Oblique, 9 Times-Bold, 10 Times-BoldItalic, 11 Times-Italic,
   // 12 Times-Roman); 8 (Symbol), 13 (ZapfDingbats), which hold no letters,
-  // and any other number give Helvetica. Texts use WinAnsiEncoding.
+  // and any other number give Helvetica. Texts use WinAnsiEncoding. A face
+  // that is not installed raises at SaveToFile.
   void SelectFont(int number);
   void SetTextSize(double size);
   // A Windows-1252 text with its baseline starting at (left, baseline).

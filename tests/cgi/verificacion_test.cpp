@@ -231,6 +231,8 @@ TEST_P(VerificacionWeb, ReportsOfSeveralPartsAndTheDayBatchAreSignedOnceOverTheW
     EXPECT_EQ(muSig.find("Verification error"), std::string::npos) << c.nombre << "\n" << muSig;
     EXPECT_EQ(muSig.find("Verifying signature"), muSig.rfind("Verifying signature")) << c.nombre << "\n" << muSig;
     EXPECT_EQ(Numeros(file), c.paginas) << c.nombre;
+    for (const fixtures::FuenteListada& fuente : fixtures::Fuentes(file))
+      EXPECT_EQ(fuente.incrustada, "yes") << c.nombre << " " << fuente.nombre;
   }
   // Each report of the batch carries its own QR code on its own pages (read
   // in the page's top right quarter, where the demo puts it).

@@ -5,6 +5,9 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
+#include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -120,6 +123,36 @@ inline std::vector<Palabra> Palabras(const std::string& pdf, const std::string& 
     }
   }
   return out;
+}
+
+// The fonts that pdffonts lists in a file: name, type, encoding, embedded,
+// subset (read by the columns of its dashed header line).
+struct FuenteListada {
+  std::string nombre, tipo, codificacion, incrustada, subconjunto;
+};
+inline std::vector<FuenteListada> Fuentes(const std::string& file, const std::string& extra = "") {
+  std::istringstream out(Run("pdffonts " + extra + " '" + file + "' 2>&1"));
+  std::vector<FuenteListada> fuentes;
+  std::vector<std::pair<size_t, size_t>> columnas;
+  const auto columna = [&](const std::string& linea, size_t i) {
+    std::string c = linea.size() > columnas[i].first ? linea.substr(columnas[i].first, columnas[i].second) : "";
+    while (!c.empty() && c.back() == ' ') c.pop_back();
+    return c;
+  };
+  for (std::string linea; std::getline(out, linea);) {
+    if (columnas.empty()) {
+      if (linea.rfind("---", 0) != 0) continue;
+      for (size_t b = 0; b < linea.size();) {
+        const size_t e = std::min(linea.find(' ', b), linea.size());
+        columnas.emplace_back(b, e - b);
+        b = e + 1;
+      }
+      if (columnas.size() < 5) return fuentes;
+      continue;
+    }
+    fuentes.push_back({columna(linea, 0), columna(linea, 1), columna(linea, 2), columna(linea, 3), columna(linea, 4)});
+  }
+  return fuentes;
 }
 
 // The QR codes that zbarimg reads on page n rendered at 300 dpi.

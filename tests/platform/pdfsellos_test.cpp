@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <set>
+#include <sstream>
+
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
@@ -136,8 +139,11 @@ TEST(PdfSellos, TextsThatCannotBeDrawnAsTheyStandKeepTheFileSound) {
   const std::string text = fixtures::Run("pdftotext -layout -f 1 -l 1 '" + file + "' -");
   EXPECT_NE(text.find(cp1252::ToUtf8("a(b)c\\d) ) (???€ñ fin"_w)), std::string::npos) << text;
   EXPECT_NE(text.find(std::string(80, 'x')), std::string::npos);  // the rest runs off the page
-  const std::string fonts = fixtures::Run("pdffonts '" + file + "'");
-  EXPECT_NE(fonts.find("Times-Roman"), std::string::npos) << fonts;
+  std::set<std::string> fonts;
+  // The old content's Helvetica, and the stamps' subsets (a tag and "+").
+  for (const fixtures::FuenteListada& f : fixtures::Fuentes(file))
+    fonts.insert(f.nombre.find('+') == 6 ? f.nombre.substr(6) : f.nombre);
+  EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "+LiberationSans", "+LiberationSerif"}));
 }
 
 TEST(PdfSellos, DamagedOrMissingFilesRaiseAndStayAsTheyWere) {
@@ -245,4 +251,123 @@ TEST(PdfSellos, OwnPagesAreNotReadAndEveryPageShowsTheOneQrImage) {
   int placed = 0;
   for (size_t at = bytes.find(" Do Q"); at != std::string::npos; at = bytes.find(" Do Q", at + 1)) ++placed;
   EXPECT_EQ(placed, 3);
+}
+
+
+// Every font number's text is drawn in an embedded subset of the Liberation
+// face of the same metrics, and stands exactly where the standard font that
+// the number names puts it: pdftotext finds each word at the same left and
+// right edges in the stamped file as in a file that names the standard font
+// (whose widths poppler takes from its built-in metrics).
+TEST(PdfSellos, StampFontsAreEmbeddedSubsetsOfTheFacesOfTheStandardFontsMetrics) {
+  struct Caso {
+    int numero;
+    const char* estandar;  // the standard font the number names
+    const char* cara;      // the face's PostScript name
+  };
+  const Caso casos[] = {
+      {0, "Courier", "LiberationMono"},
+      {1, "Courier-Bold", "LiberationMono-Bold"},
+      {2, "Courier-BoldOblique", "LiberationMono-BoldItalic"},
+      {3, "Courier-Oblique", "LiberationMono-Italic"},
+      {4, "Helvetica", "LiberationSans"},
+      {5, "Helvetica-Bold", "LiberationSans-Bold"},
+      {6, "Helvetica-BoldOblique", "LiberationSans-BoldItalic"},
+      {7, "Helvetica-Oblique", "LiberationSans-Italic"},
+      {8, "Helvetica", "LiberationSans"},
+      {9, "Times-Bold", "LiberationSerif-Bold"},
+      {10, "Times-BoldItalic", "LiberationSerif-BoldItalic"},
+      {11, "Times-Italic", "LiberationSerif-Italic"},
+      {12, "Times-Roman", "LiberationSerif"},
+      {13, "Helvetica", "LiberationSans"},
+      {77, "Helvetica", "LiberationSans"},
+  };
+  const std::string texto = "Pág. 12 de 34: «Wíj» ÑŒ€‰ (%)"_w;
+  // The reference: the same texts in the standard fonts, not embedded.
+  std::string recursos, contenido, literal;
+  for (char c : texto) literal += (c == '(' || c == ')' ? "\\" : "") + std::string(1, c);
+  int n = 0;
+  for (const Caso& c : casos) {
+    recursos += " /F" + std::to_string(n) + " << /Type /Font /Subtype /Type1 /BaseFont /" + c.estandar +
+                " /Encoding /WinAnsiEncoding >>";
+    contenido += "BT /F" + std::to_string(n) + " 11 Tf 40 " + std::to_string(800 - 45 * n) + " Td (" + literal + ") Tj ET\n";
+    ++n;
+  }
+  fixtures::TempDir dir;
+  const std::string antes = dir.path + "estandar.pdf", file = dir.path + "sellado.pdf";
+  files::WriteWhole(antes, fixtures::PdfDeObjetos({
+                               "<< /Type /Catalog /Pages 2 0 R >>",
+                               "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                               "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font <<" +
+                                   recursos + " >> >> /Contents 4 0 R >>",
+                               fixtures::Stream(contenido),
+                           }));
+  files::WriteWhole(file, fixtures::PdfDeObjetos({
+                              "<< /Type /Catalog /Pages 2 0 R >>",
+                              "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R >>",
+                              fixtures::Stream("0 g"),
+                          }));
+  {
+    TPdfSellos s;
+    s.LoadFromFile(file, "");
+    s.SelectPage(1);
+    s.SetTextSize(11);
+    n = 0;
+    for (const Caso& c : casos) {
+      s.SelectFont(c.numero);
+      s.DrawText(40, 800 - 45 * n++, texto);
+    }
+    s.SaveToFile(file);
+  }
+  const std::string check = Check(file);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  int status = -1;
+  const std::string mu = fixtures::Run("mutool draw -o /dev/null '" + file + "' 2>&1", &status);
+  EXPECT_EQ(status, 0) << mu;
+  // MuPDF draws it without a warning or an error (its build's note on ICC aside).
+  std::istringstream lineas(mu);
+  for (std::string linea; std::getline(lineas, linea);) {
+    if (linea.rfind("page ", 0) != 0) {
+      EXPECT_EQ(linea, "warning: ICC support is not available");
+    }
+  }
+
+  // One embedded subset per face, named after it; the numbers that share a
+  // face share its font.
+  std::set<std::string> caras, listadas;
+  for (const Caso& c : casos) caras.insert(c.cara);
+  for (const fixtures::FuenteListada& f : fixtures::Fuentes(file)) {
+    EXPECT_EQ(f.tipo, "TrueType") << f.nombre;
+    EXPECT_EQ(f.incrustada, "yes") << f.nombre;
+    EXPECT_EQ(f.subconjunto, "yes") << f.nombre;
+    ASSERT_GT(f.nombre.size(), 7u);
+    EXPECT_EQ(f.nombre[6], '+') << f.nombre;
+    EXPECT_TRUE(listadas.insert(f.nombre.substr(7)).second) << f.nombre;
+  }
+  EXPECT_EQ(listadas, caras);
+  // Subsets: a whole Liberation face is more than 100 KB.
+  const std::string json = fixtures::Run("qpdf --json --json-key=qpdf '" + file + "'");
+  int programas = 0;
+  for (std::size_t at = json.find("\"/Length1\": "); at != std::string::npos;
+       at = json.find("\"/Length1\": ", at + 1)) {
+    ++programas;
+    EXPECT_LT(std::stoi(json.substr(at + 12)), 20000);
+  }
+  EXPECT_EQ(programas, 12);
+
+  // The same words at the same left and right edges, each on its baseline.
+  const std::vector<Palabra> estandar = fixtures::Palabras(antes), sellado = fixtures::Palabras(file);
+  ASSERT_EQ(sellado.size(), estandar.size());
+  ASSERT_EQ(sellado.size(), 7 * std::size(casos));
+  for (std::size_t i = 0; i < sellado.size(); ++i) {
+    EXPECT_EQ(sellado[i].texto, estandar[i].texto) << i;
+    EXPECT_NEAR(sellado[i].xMin, estandar[i].xMin, 0.01) << i << " " << sellado[i].texto;
+    EXPECT_NEAR(sellado[i].xMax, estandar[i].xMax, 0.01) << i << " " << sellado[i].texto;
+    // Its box (the face's own ascent and descent) spans its baseline.
+    const double base = 842 - (800 - 45 * static_cast<int>(i / 7));
+    EXPECT_LT(sellado[i].yMin, base - 7) << i;
+    EXPECT_GT(sellado[i].yMax, base + 1) << i;
+    EXPECT_LT(sellado[i].yMax - sellado[i].yMin, 15) << i;
+  }
 }

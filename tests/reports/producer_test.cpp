@@ -78,6 +78,14 @@ TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
   EXPECT_EQ(sig.find("Signature #2:"), std::string::npos) << sig;
   EXPECT_NE(sig.find("Signature is Valid."), std::string::npos) << sig;
   EXPECT_NE(sig.find("Total document signed"), std::string::npos) << sig;
+  EXPECT_EQ(std::system(("qpdf --password=s3creta --check '" + f + "' >/dev/null 2>&1").c_str()), 0);
+  // Every font is an embedded subset, the stamps' own too.
+  const std::vector<fixtures::FuenteListada> fuentes = fixtures::Fuentes(f, "-upw s3creta");
+  EXPECT_FALSE(fuentes.empty());
+  for (const fixtures::FuenteListada& fuente : fuentes) {
+    EXPECT_EQ(fuente.incrustada, "yes") << fuente.nombre;
+    EXPECT_EQ(fuente.subconjunto, "yes") << fuente.nombre;
+  }
   const std::string t = fixtures::Run("pdftotext -upw s3creta '" + f + "' - 2>&1");
   for (int p = 1; p <= 3; ++p)
     EXPECT_NE(t.find(cp1252::ToUtf8("Pág. "_w) + std::to_string(p) + " de 3"), std::string::npos) << p << "\n" << t;

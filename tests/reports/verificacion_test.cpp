@@ -201,7 +201,11 @@ TEST_P(Verificacion, PositionsSizesAndStampFields) {
   EXPECT_GT(w["Hoja"].yMax - w["Hoja"].yMin, 17);  // 20 points
   EXPECT_NEAR(w["Fuente"].xMin, 300, 1);
   EXPECT_LT(w["Fuente"].yMax - w["Fuente"].yMin, 12);
-  EXPECT_NE(fixtures::Run("pdffonts '" + d_->FicheroPDF + "'").find("Times-Roman"), std::string::npos);
+  // Font 12 (Times-Roman): its metric twin, embedded.
+  bool serif = false;
+  for (const fixtures::FuenteListada& f : fixtures::Fuentes(d_->FicheroPDF))
+    serif |= f.nombre.find("+LiberationSerif") == 6 && f.nombre.size() == 22 && f.incrustada == "yes";
+  EXPECT_TRUE(serif) << fixtures::Run("pdffonts '" + d_->FicheroPDF + "'");
   EXPECT_EQ(w.count(cp1252::ToUtf8("Pág."_w)), 0u);  // the script's stamps replace the default
 }
 

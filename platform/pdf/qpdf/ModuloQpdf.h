@@ -17,12 +17,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace modqpdf {
 
 // Raised by the loader when the module on disk was built from another
 // version of this table; bump it on every change below.
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 // The documents of one merge job (TPdfToolkit): each one stays readable for
 // the object's life, so that pages copied between them can be written.
@@ -44,6 +45,19 @@ class Documentos {
                       std::string& fallo) noexcept = 0;
 };
 
+// A TrueType face of the stamps, embedded as a simple font with
+// WinAnsiEncoding. Measures are in thousandths of the text size.
+struct FuenteIncrustada {
+  std::string nombre;        // BaseFont: the subset tag, "+" and the PostScript name
+  std::string programa;      // the TrueType font program (FontFile2)
+  int primero = 0;           // FirstChar; LastChar follows from the widths
+  std::vector<int> anchos;   // Widths of the codes from FirstChar
+  int flags = 0;             // the font descriptor's
+  int caja[4] = {};          // FontBBox
+  double anguloItalica = 0;
+  int ascendente = 0, descendente = 0, alturaMayusculas = 0, trazoVertical = 0;
+};
+
 // The stamps on an existing PDF file (TPdfSellos, which documents them).
 class Sellos {
  public:
@@ -59,10 +73,15 @@ class Sellos {
   virtual double Alto(std::string& fallo) const noexcept = 0;
   virtual bool CodigoQR(double left, double top, double size, const std::string& texto,
                         std::string& fallo) noexcept = 0;
-  virtual void EligeFuente(int numero) noexcept = 0;
+  // The face (a key >= 0 that the caller chooses) of the texts that follow.
+  virtual void EligeFuente(int cara) noexcept = 0;
   virtual void Tamano(double size) noexcept = 0;
+  // A text of WinAnsiEncoding codes (the caller keeps to the codes that have
+  // a glyph there).
   virtual void Texto(double left, double baseline, const std::string& texto, std::string& fallo) noexcept = 0;
-  // The stamped document's bytes.
+  // The font of a face the texts used, given before Escribe.
+  virtual void Fuente(int cara, const FuenteIncrustada& fuente, std::string& fallo) noexcept = 0;
+  // The stamped document's bytes; every face used must have its font.
   virtual std::string Escribe(std::string& fallo) noexcept = 0;
 };
 

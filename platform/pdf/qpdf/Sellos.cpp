@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -22,13 +23,6 @@
 namespace modqpdf {
 
 namespace {
-
-const char* const kFuentes[] = {"Courier",       "Courier-Bold",     "Courier-BoldOblique",
-                                "Courier-Oblique", "Helvetica",      "Helvetica-Bold",
-                                "Helvetica-BoldOblique", "Helvetica-Oblique", "Helvetica",
-                                "Times-Bold",    "Times-BoldItalic", "Times-Italic",
-                                "Times-Roman",   "Helvetica"};
-constexpr int kFuentesN = sizeof(kFuentes) / sizeof(kFuentes[0]);
 
 // A number for a content stream: fixed point, three decimals, no locale.
 std::string Num(double v) {
@@ -47,19 +41,16 @@ std::string Num(double v) {
   return out;
 }
 
-// A PDF literal string of Windows-1252 bytes for WinAnsiEncoding: bytes with
-// no glyph there (controls and the five undefined codes) become "?";
-// parentheses, the backslash and every byte above 126 are escaped, so no text
-// can end the string early.
+// A PDF literal string of the bytes: parentheses, the backslash and every
+// byte outside 32..126 are escaped, so no text can end the string early.
 std::string Literal(const std::string& text) {
   std::string out = "(";
   for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 32 || c == 127 || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) c = '?';
+    const unsigned char c = static_cast<unsigned char>(ch);
     if (c == '(' || c == ')' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
-    } else if (c > 126) {
+    } else if (c < 32 || c > 126) {
       out += '\\';
       out += static_cast<char>('0' + (c >> 6));
       out += static_cast<char>('0' + ((c >> 3) & 7));
@@ -132,10 +123,13 @@ class SellosQpdf : public Sellos {
   bool CodigoQR(double left, double top, double size, const std::string& text, std::string& fallo) noexcept override {
     return Protegido(fallo, [&] { return DibujaQR(left, top, size, text); });
   }
-  void EligeFuente(int number) noexcept override { fuente = number >= 0 && number < kFuentesN ? number : 4; }
+  void EligeFuente(int cara) noexcept override { fuente = cara >= 0 ? cara : 0; }
   void Tamano(double size) noexcept override { tamano = size; }
   void Texto(double left, double baseline, const std::string& text, std::string& fallo) noexcept override {
     Protegido(fallo, [&] { DibujaTexto(left, baseline, text); });
+  }
+  void Fuente(int cara, const FuenteIncrustada& f, std::string& fallo) noexcept override {
+    Protegido(fallo, [&] { Incrusta(cara, f); });
   }
   std::string Escribe(std::string& fallo) noexcept override {
     return Protegido(fallo, [&] { return Sella(); });
@@ -197,6 +191,8 @@ class SellosQpdf : public Sellos {
   }
 
   std::string Sella() {
+    for (const auto& [cara, f] : fuentes)
+      if (!incrustadas.count(cara)) throw Exception("PDF: falta la fuente de un sello en " + fichero);
     try {
       QPDFObjectHandle abre;
       for (std::size_t n = 0; n < paginas.size(); ++n) {
@@ -243,11 +239,12 @@ class SellosQpdf : public Sellos {
   QPDF pdf;
   std::string fichero;
   std::vector<Pagina> paginas;
-  std::map<int, QPDFObjectHandle> fuentes;
+  std::map<int, QPDFObjectHandle> fuentes;  // face -> its font, filled in by Incrusta
+  std::set<int> incrustadas;
   std::map<std::string, Qr> qrs;  // text -> its symbol; empty form: no symbol holds it
   int propias_ = 0;
   int actual = -1;
-  int fuente = 4;
+  int fuente = 0;
   double tamano = 12;
 
   void Avisos(const char* paso) {
@@ -259,15 +256,45 @@ class SellosQpdf : public Sellos {
     if (actual < 0) throw Exception("PDF: no hay p\341gina seleccionada");
     return paginas[static_cast<size_t>(actual)];
   }
+  // The font of face n: a dictionary that Incrusta fills in.
   QPDFObjectHandle Fuente(int n) {
     auto it = fuentes.find(n);
     if (it != fuentes.end()) return it->second;
-    QPDFObjectHandle f = QPDFObjectHandle::newDictionary();
-    f.replaceKey("/Type", QPDFObjectHandle::newName("/Font"));
-    f.replaceKey("/Subtype", QPDFObjectHandle::newName("/Type1"));
-    f.replaceKey("/BaseFont", QPDFObjectHandle::newName(std::string("/") + kFuentes[n]));
-    f.replaceKey("/Encoding", QPDFObjectHandle::newName("/WinAnsiEncoding"));
-    return fuentes[n] = pdf.makeIndirectObject(f);
+    return fuentes[n] = pdf.makeIndirectObject(QPDFObjectHandle::newDictionary());
+  }
+  static QPDFObjectHandle NombrePdf(const std::string& n) { return QPDFObjectHandle::newName("/" + n); }
+  static QPDFObjectHandle Entero(long long v) { return QPDFObjectHandle::newInteger(v); }
+  void Incrusta(int cara, const FuenteIncrustada& f) {
+    auto it = fuentes.find(cara);
+    if (it == fuentes.end()) return;  // no text used it
+    if (f.anchos.empty() || f.primero < 0 || static_cast<std::size_t>(f.primero) + f.anchos.size() > 256 || f.programa.empty())
+      throw Exception("PDF: fuente no v\341lida para un sello en " + fichero);
+    QPDFObjectHandle programa = QPDFObjectHandle::newStream(&pdf, f.programa);
+    programa.getDict().replaceKey("/Length1", Entero(static_cast<long long>(f.programa.size())));
+    QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
+    d.replaceKey("/Type", NombrePdf("FontDescriptor"));
+    d.replaceKey("/FontName", NombrePdf(f.nombre));
+    d.replaceKey("/Flags", Entero(f.flags));
+    d.replaceKey("/FontBBox", QPDFObjectHandle::newFromRectangle(
+                                  QPDFObjectHandle::Rectangle(f.caja[0], f.caja[1], f.caja[2], f.caja[3])));
+    d.replaceKey("/ItalicAngle", QPDFObjectHandle::newReal(f.anguloItalica, 2));
+    d.replaceKey("/Ascent", Entero(f.ascendente));
+    d.replaceKey("/Descent", Entero(f.descendente));
+    d.replaceKey("/CapHeight", Entero(f.alturaMayusculas));
+    d.replaceKey("/StemV", Entero(f.trazoVertical));
+    d.replaceKey("/FontFile2", programa);
+    QPDFObjectHandle anchos = QPDFObjectHandle::newArray();
+    for (int w : f.anchos) anchos.appendItem(Entero(w));
+    QPDFObjectHandle font = it->second;
+    font.replaceKey("/Type", NombrePdf("Font"));
+    font.replaceKey("/Subtype", NombrePdf("TrueType"));
+    font.replaceKey("/BaseFont", NombrePdf(f.nombre));
+    font.replaceKey("/FirstChar", Entero(f.primero));
+    font.replaceKey("/LastChar", Entero(f.primero + static_cast<long long>(f.anchos.size()) - 1));
+    font.replaceKey("/Widths", pdf.makeIndirectObject(anchos));
+    font.replaceKey("/Encoding", NombrePdf("WinAnsiEncoding"));
+    font.replaceKey("/FontDescriptor", pdf.makeIndirectObject(d));
+    incrustadas.insert(cara);
   }
   // The symbol of `text`, encoded at its first use; null when no QR symbol holds it.
   const Qr* CodigoDe(const std::string& text) {
