@@ -92,7 +92,7 @@ void TDMVEREDADU::ProducePlantilla(const std::string& plantilla) {
 }
 
 void TDMVEREDADU::PaginaDeError(const std::exception& e) {
-  RegLOG().Registra(SesionParaLog(Sesion_.Usuario.SesionID) + " - " + e.what());
+  RegLOG().Registra(SesionParaLog(Sesion_.Usuario.SesionID, Sesion_.Usuario.Codigo) + " - " + e.what());
   Respuesta_.TextoError = TextoParaPagina(e);
   Respuesta_.FicheroEnvio.clear();
   // The page leads back to the menu only inside an accepted session.

@@ -97,6 +97,28 @@ std::string RespuestaDeError(TDMVEREDADU& dm, const std::exception& e) {
   return PaginaSencilla("Error", Tipos::TrataHTML(TextoParaPagina(e)));
 }
 
+// The black-box tests run the program at a fixed time: YRWEB_NOW
+// ("yyyy-mm-dd hh:nn:ss") holds it, and it is honoured only when the process
+// was started with the tests' own switch YRWEB_RELOJ_DE_PRUEBAS=1 as well. A
+// site runs on the system clock: a YRWEB_NOW left in its environment alone
+// changes nothing, and Env.txt, read after this, gives neither. Where the
+// fixed clock is in force every start says so in the log.
+void RelojDePruebas() {
+  const char* fijo = std::getenv("YRWEB_NOW");
+  if (!fijo || !*fijo) return;
+  const char* interruptor = std::getenv("YRWEB_RELOJ_DE_PRUEBAS");
+  TDateTime t;
+  if (!interruptor || std::string(interruptor) != "1") {
+    RegLOG().Registra("YRWEB_NOW sin YRWEB_RELOJ_DE_PRUEBAS: se usa el reloj del sistema");
+  } else if (!TryIsoToDateTime(fijo, t)) {
+    RegLOG().Registra("YRWEB_NOW no es una fecha y hora: se usa el reloj del sistema");
+  } else {
+    SetClock([t] { return t; });
+    RegLOG().Registra("Reloj fijo de pruebas (YRWEB_NOW): " + FormatDateTime("yyyy-mm-dd hh:nn:ss", t) +
+                      ", no el del sistema");
+  }
+}
+
 }  // namespace
 
 TWMVeredAdu::TWMVeredAdu() = default;
@@ -113,6 +135,7 @@ void TWMVeredAdu::TrabajoDesprendido() {
 }
 
 void TWMVeredAdu::WebModuleCreate() {
+  RelojDePruebas();
   TFormatSettings& fs = FormatSettings();
   fs.DateSeparator = '/';
   fs.ShortDateFormat = "dd/mm/yyyy";

@@ -136,11 +136,6 @@ void ResetClock() { ClockFn() = nullptr; }
 
 TDateTime Now() {
   if (ClockFn()) return ClockFn()();
-  const char* fixed = std::getenv("YRWEB_NOW");
-  if (fixed && *fixed) {
-    TDateTime t;
-    if (TryIsoToDateTime(fixed, t)) return t;
-  }
   timeval tv{};
   gettimeofday(&tv, nullptr);
   const std::time_t secs = tv.tv_sec;

@@ -34,8 +34,8 @@ TDateTime DateOf(TDateTime dt);  // time part dropped
 // Current local date-time through the process clock (see SetClock).
 TDateTime Now();
 TDateTime Date();
-// The clock: tests set a function; the environment variable YRWEB_NOW
-// ("yyyy-mm-dd hh:nn:ss") fixes the time of a whole process (black-box tests).
+// The clock: the system's, unless a test sets a function (the program's
+// start-up sets a fixed one for the black-box tests only).
 void SetClock(std::function<TDateTime()> clock);
 void ResetClock();
 

@@ -107,9 +107,16 @@ bool FileMTime(const std::string& path, std::time_t& out) {
   return true;
 }
 
+namespace {
+// The error of a whole-file function: the file and the system's reason.
+EInOutError Falla(const char* que, const std::string& path, int e) {
+  return EInOutError(std::string("Cannot ") + que + " file \"" + path + "\". " + std::strerror(e), e);
+}
+}  // namespace
+
 std::string ReadWhole(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw EInOutError("Cannot open file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw Falla("open", path, errno);
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
@@ -123,7 +130,7 @@ std::string ReadWhole(const std::string& path) {
       if (errno == EINTR) continue;
       const int e = errno;
       close(fd);
-      throw EInOutError("Cannot read file \"" + path + "\". " + std::strerror(e));
+      throw Falla("read", path, e);
     }
     if (n == 0) break;
     data.append(buf, static_cast<std::size_t>(n));
@@ -141,7 +148,7 @@ void WriteFd(int fd, std::string_view data, const std::string& path) {
       if (errno == EINTR) continue;
       const int e = errno;
       close(fd);
-      throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(e));
+      throw Falla("write", path, e);
     }
     off += static_cast<std::size_t>(n);
   }
@@ -150,9 +157,9 @@ void WriteFd(int fd, std::string_view data, const std::string& path) {
 
 void WriteWhole(const std::string& path, std::string_view data) {
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw Falla("create", path, errno);
   WriteFd(fd, data, path);
-  if (close(fd) != 0) throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(errno));
+  if (close(fd) != 0) throw Falla("write", path, errno);
 }
 
 void WriteAtomic(const std::string& path, std::string_view data, mode_t mode) {
@@ -161,7 +168,7 @@ void WriteAtomic(const std::string& path, std::string_view data, mode_t mode) {
   const std::string tmp = path + ".~" + std::to_string(getpid()) + "_" + std::to_string(rd()) +
                           "_" + std::to_string(seq++);
   const int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) throw EInOutError("Cannot create file \"" + path + "\". " + std::strerror(errno));
+  if (fd < 0) throw Falla("create", path, errno);
   try {
     WriteFd(fd, data, path);  // closes the descriptor when it fails
   } catch (...) {
@@ -171,7 +178,7 @@ void WriteAtomic(const std::string& path, std::string_view data, mode_t mode) {
   if (close(fd) != 0 || rename(tmp.c_str(), path.c_str()) != 0) {
     const int e = errno;
     unlink(tmp.c_str());
-    throw EInOutError("Cannot write file \"" + path + "\". " + std::strerror(e));
+    throw Falla("write", path, e);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "platform/text/Cp1252.h"
@@ -11,6 +12,8 @@
 namespace {
 bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 }  // namespace
+
+std::string EInOutError::Motivo() const { return codigo_ ? std::strerror(codigo_) : std::string(); }
 
 std::string Trim(std::string_view s) {
   std::size_t b = 0, e = s.size();

@@ -22,10 +22,17 @@ class EConvertError : public Exception {
   using Exception::Exception;
 };
 
-// A file that cannot be opened, read or written.
+// A file that cannot be opened, read or written. The message names the file;
+// Motivo() is the system's reason alone, for a log that must not show the
+// file's name (a session file is named by its secret id).
 class EInOutError : public Exception {
  public:
-  using Exception::Exception;
+  explicit EInOutError(const std::string& message, int codigo = 0) : Exception(message), codigo_(codigo) {}
+  // The system's text for the error number; "" when none was given.
+  std::string Motivo() const;
+
+ private:
+  int codigo_;
 };
 
 // Trim drops leading and trailing characters up to and including the blank

@@ -406,6 +406,7 @@ Answer Site::Run(const Request& r) const {
       env.push_back("CONTENT_LENGTH=" +
                     (r.contentLength.empty() ? std::to_string(r.body.size()) : r.contentLength));
     }
+    if (r.relojDePruebas) env.push_back("YRWEB_RELOJ_DE_PRUEBAS=1");
     for (const auto& [k, v] : r.env) env.push_back(k + "=" + v);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());

@@ -26,8 +26,12 @@ struct Request {
   std::string body;
   std::string contentType = "application/x-www-form-urlencoded";
   std::string remoteAddr = "127.0.0.1";
-  // Extra environment variables (YRWEB_NOW fixes the clock of the process).
+  // Extra environment variables (YRWEB_NOW fixes the clock of the process,
+  // with the switch below).
   std::map<std::string, std::string> env;
+  // Starts the program with the tests' switch YRWEB_RELOJ_DE_PRUEBAS=1, without
+  // which it runs on the system clock whatever YRWEB_NOW says.
+  bool relojDePruebas = true;
   // CONTENT_LENGTH as sent; by default the body's length.
   std::string contentLength;
   std::string workingDir;  // default: the site folder

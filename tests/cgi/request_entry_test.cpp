@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <tuple>
 
 #include "platform/text/Cp1252.h"
@@ -231,15 +232,15 @@ TEST(EntradaCGI, LogLinesAndDayFileWithoutSecrets) {
 
 TEST(EntradaCGI, EnvTxtSetsTheEnvironmentAndLogsNamesOnly) {
   Site site;
-  // The clock variable is a real effect that the log shows (a day in the past,
-  // so that the real ages of the site's files stay consistent with it).
-  site.Write("Env.txt",
-             "YRWEB_NOW=2024-01-02 03:04:05\r\nVACIA=\r\nDOBLE=primero\r\nDOBLE=segundo\r\n");
+  // A key is a real effect that the log shows: the one given is not named
+  // as built in, the others are.
+  site.Write("Env.txt", "YRWEB_CLAVE_KODE=QWER\r\nVACIA=\r\nDOBLE=primero\r\nDOBLE=segundo\r\n");
   site.Get("");
-  const std::string log = site.Read("log/YRWEB_2.LOG");
-  EXPECT_NE(log.find("03:04:05.000 -> Entramos en YR-WEB env"), std::string::npos) << site.Logs();
   const std::string all = site.Logs();
-  EXPECT_NE(all.find(" -> YRWEB_NOW\r\n"), std::string::npos);
+  EXPECT_EQ(all.find("Clave YRWEB_CLAVE_KODE no dada"), std::string::npos) << all;
+  EXPECT_NE(all.find("Clave YRWEB_CLAVE_CFT no dada"), std::string::npos) << all;
+  EXPECT_NE(all.find(" -> YRWEB_CLAVE_KODE\r\n"), std::string::npos);
+  EXPECT_EQ(all.find("QWER"), std::string::npos);
   EXPECT_EQ(all.find(" -> VACIA\r\n"), std::string::npos);
   std::size_t n = 0;
   for (std::size_t p = all.find(" -> DOBLE\r\n"); p != std::string::npos; p = all.find(" -> DOBLE\r\n", p + 1)) ++n;
@@ -248,6 +249,61 @@ TEST(EntradaCGI, EnvTxtSetsTheEnvironmentAndLogsNamesOnly) {
   // Without Env.txt start-up goes on.
   site.Remove("Env.txt");
   EXPECT_EQ(site.Get("").status, 200);
+}
+
+// The fixed clock of the tests (YRWEB_NOW) holds only where the program is
+// started with the tests' switch too, and then every start logs it; a
+// YRWEB_NOW alone, or one that Env.txt gives (with the switch or without),
+// leaves the site on the system clock: a login's session is dated today.
+TEST(EntradaCGI, TheFixedClockNeedsTheTestSwitchAndEveryStartLogsIt) {
+  Site site;
+  const std::string env = site.Read("Env.txt");
+  auto cuenta = [&site](const std::string& que) {
+    const std::string log = site.Logs();
+    std::size_t n = 0;
+    for (std::size_t p = log.find(que); p != std::string::npos; p = log.find(que, p + 1)) ++n;
+    return n;
+  };
+  auto hoy = [] {
+    const std::time_t t = std::time(nullptr);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
+    return std::string(buf);
+  };
+  const std::string fijo = "Reloj fijo de pruebas (YRWEB_NOW): 2024-01-02 03:04:05, no el del sistema";
+  struct Caso {
+    const char* nombre;
+    bool ahora, interruptor;
+    const char* envTxt;
+    bool fijado;
+  } casos[] = {
+      {"YRWEB_NOW alone", true, false, "", false},
+      {"YRWEB_NOW and the switch", true, true, "", true},
+      {"both in Env.txt", false, false, "YRWEB_NOW=2024-01-02 03:04:05\r\nYRWEB_RELOJ_DE_PRUEBAS=1\r\n", false},
+      {"YRWEB_NOW in Env.txt, the switch", false, true, "YRWEB_NOW=2024-01-02 03:04:05\r\n", false},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    site.Write("Env.txt", env + c.envTxt);
+    cgi::Request r;
+    r.method = "POST";
+    r.body = "ACCION=ACCESO&USR=MED1&PWD=" + cgi::Encode(site.Password("MED1"));
+    if (c.ahora) r.env = {{"YRWEB_NOW", "2024-01-02 03:04:05"}};
+    r.relojDePruebas = c.interruptor;
+    const std::size_t antes = cuenta(fijo), sinInterruptor = cuenta("YRWEB_NOW sin YRWEB_RELOJ_DE_PRUEBAS");
+    for (int vez = 0; vez < 2; ++vez) {
+      const std::string dia = hoy();
+      const std::string id = cgi::SesionDe(site.Run(r));
+      ASSERT_FALSE(id.empty());
+      if (c.fijado) EXPECT_EQ(id.substr(0, 15), "20240102030405_");
+      else EXPECT_TRUE(id.substr(0, 8) == dia || id.substr(0, 8) == hoy()) << id;
+      EXPECT_NE(site.Read("sesion/" + id + ".AUTH").find("FECHA=" + (c.fijado ? std::string("20240102") : id.substr(0, 8))),
+                std::string::npos);
+    }
+    EXPECT_EQ(cuenta(fijo) - antes, c.fijado ? 2u : 0u);
+    // A YRWEB_NOW that the program was started with and does not honour is named.
+    EXPECT_EQ(cuenta("YRWEB_NOW sin YRWEB_RELOJ_DE_PRUEBAS") - sinInterruptor, c.ahora && !c.interruptor ? 2u : 0u);
+  }
 }
 
 // A key that no setting gives runs on its built-in value, which anyone can

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <latch>
 #include <regex>
 #include <set>
@@ -63,9 +66,18 @@ class Montaje {
       return nullptr;
     return m;
   }
-  static std::unique_ptr<Montaje> Lleno(const std::string& dir) {
+  // With `conSusFicheros` the tmpfs starts with the folder's files, as a
+  // disk that filled up keeps what it held.
+  static std::unique_ptr<Montaje> Lleno(const std::string& dir, bool conSusFicheros = false) {
+    std::vector<std::pair<std::string, std::string>> ficheros;
+    if (conSusFicheros)
+      for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        std::ifstream f(e.path(), std::ios::binary);
+        ficheros.emplace_back(e.path().filename().string(), std::string(std::istreambuf_iterator<char>(f), {}));
+      }
     if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=16k") != 0) return nullptr;
     auto m = std::unique_ptr<Montaje>(new Montaje(dir));
+    for (const auto& [nombre, texto] : ficheros) std::ofstream(dir + "/" + nombre, std::ios::binary) << texto;
     // Fill every block of the folder.
     if (FILE* f = fopen((dir + "/relleno").c_str(), "w")) {
       std::string block(4096, 'x');
@@ -97,8 +109,9 @@ class Seguridad : public testing::TestWithParam<Base> {
   }
   std::string Sesion(const std::string& id) const { return site->Read("sesion/" + id + ".AUTH"); }
   // The sessions folder made read-only ("solo lectura") or full ("lleno").
-  std::unique_ptr<Montaje> MontaSesiones(const std::string& modo) const {
-    return modo == "lleno" ? Montaje::Lleno(site->Path("sesion")) : Montaje::SoloLectura(site->Path("sesion"));
+  std::unique_ptr<Montaje> MontaSesiones(const std::string& modo, bool conSusFicheros = false) const {
+    return modo == "lleno" ? Montaje::Lleno(site->Path("sesion"), conSusFicheros)
+                           : Montaje::SoloLectura(site->Path("sesion"));
   }
   // The files of the sessions folder whose names start with `prefix`.
   std::vector<std::string> Ficheros(const std::string& prefix) const {
@@ -189,6 +202,61 @@ TEST_P(Seguridad, LoginsThatCannotWriteTheSessionsFolderAreRefused) {
   }
   // Writable again, the folder takes the session.
   EXPECT_FALSE(cgi::SesionDe(Login("MED1")).empty());
+}
+
+// The lines of a log that carry a session id (the time, "_", a code, "." and
+// 32 hexadecimal digits) or the random part of one of `ids`.
+std::size_t LineasConSesion(const std::string& log, const std::vector<std::string>& ids) {
+  static const std::regex forma("[0-9]{14}_[^\\s]*\\.[0-9a-f]{32}");
+  std::size_t n = 0;
+  for (std::size_t b = 0, e; b < log.size(); b = e + 1) {
+    e = log.find('\n', b);
+    if (e == std::string::npos) e = log.size();
+    const std::string linea = log.substr(b, e - b);
+    bool con = std::regex_search(linea, forma);
+    for (const std::string& id : ids) con = con || linea.find(id.substr(id.size() - 32)) != std::string::npos;
+    if (con) ++n;
+  }
+  return n;
+}
+
+// While the sessions folder cannot be written (read-only, or full) every
+// road that writes or ends a session fails, and says so in the log without
+// the session's id or any part of its random component: an earlier session
+// that goes on working, new logins of a web user, a patient and the portal,
+// an id pasted twice, and leaving.
+TEST_P(Seguridad, SessionIdsNeverReachTheLogWhenTheSessionsFolderCannotBeWritten) {
+  const std::string row = SinSalto(site->Sql("SELECT PID, pwd FROM PACIENTE ORDER BY PID LIMIT 1"));
+  const std::string paciente = "ACCION=PACIENTE&PID=" + Campo(row, 0) + "&PWD=" + Campo(row, 1);
+  for (const char* modo : {"solo lectura", "lleno"}) {
+    SCOPED_TRACE(modo);
+    const std::string id = cgi::SesionDe(Login("MED1"));
+    ASSERT_TRUE(std::regex_match(id, std::regex("[0-9]{14}_MED1\\.[0-9a-f]{32}"))) << id;
+    for (const std::string& f : Ficheros("20240307101502_" + Campo(row, 0) + ".")) site->Remove("sesion/" + f);
+    site->Get(paciente, kAhora);
+    const std::vector<std::string> pacientes = Ficheros("20240307101502_" + Campo(row, 0) + ".");
+    ASSERT_EQ(pacientes.size(), 1u);
+    const std::string pid = pacientes[0].substr(0, pacientes[0].size() - 5);
+    site->Remove("log/YRWEB_7.LOG");
+    {
+      auto m = MontaSesiones(modo, true);
+      if (!m) GTEST_SKIP() << "cannot mount over the sessions folder here (needs root)";
+      // The earlier session goes on; its file keeps the last write.
+      const Answer menu = site->Post("ACCION=MENU&SESIONID=" + id, kAhora);
+      EXPECT_EQ(cgi::SesionDe(menu), id) << menu.body;
+      site->Post("ACCION=LISTA&SESIONID=" + pid, kAhora);
+      Login("MED1");
+      site->Get(paciente, kAhora);
+      site->Post("ACCION=ACCESOWEB&USR=00000077&PWD=PORTAL77", kAhora);
+      site->Post("ACCION=MENU&SESIONID=" + id + id, kAhora);
+      site->Post("ACCION=SALIR&SESIONID=" + id, kAhora);
+    }
+    const std::string log = site->Logs();
+    // The failed writes are logged, by user and reason.
+    EXPECT_NE(log.find("No se pudo grabar la sesión (sesión)_MED1: "_w), std::string::npos) << log;
+    EXPECT_EQ(LineasConSesion(log, {id, pid}), 0u) << log;
+    site->Remove("log/YRWEB_7.LOG");
+  }
 }
 
 // While the sessions folder cannot be written (read-only, or a full file

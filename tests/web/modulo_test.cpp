@@ -38,8 +38,14 @@ TEST(Modulo, SessionIds) {
   EXPECT_TRUE(EsSesionValida(a)) << a;
   EXPECT_NE(a, b);
   EXPECT_EQ(a.substr(14, 6), "_MED1.");
-  EXPECT_EQ(SesionParaLog(a), "(sesión)_MED1"_w);
-  EXPECT_EQ(SesionParaLog("20240302090507_JUAN"), "(sesión)"_w);
+  // The log shows the user that the server knows, and nothing of the id:
+  // not the text an id pasted twice holds between its time and random part.
+  EXPECT_EQ(SesionParaLog(a, "MED1"), "(sesión)_MED1"_w);
+  EXPECT_EQ(SesionParaLog("20240302090507_JUAN", "JUAN"), "(sesión)"_w);
+  ASSERT_TRUE(EsSesionValida(a + a));
+  for (const auto& [id, codigo] : std::initializer_list<std::pair<std::string, std::string>>{
+           {a + a, "MED1"}, {a + a, ""}, {a, ""}, {a, "MED2"}, {"XSID", "MED1"}})
+    EXPECT_EQ(SesionParaLog(id, codigo), "(sesión)"_w) << id << " " << codigo;
 }
 
 TEST(Modulo, KibReplacements) {

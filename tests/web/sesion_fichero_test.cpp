@@ -126,6 +126,41 @@ TEST_F(SesionFichero, WithoutAFileOnlyThePublicCatalogueIsOpen) {
   EXPECT_EQ(Comprueba("X", {"LISTA", "", ""}, t).estado, NoRegistrada);
 }
 
+// A trusted client address opens one thing without a session: the report
+// (INFORME, in any case), as the automatic user. Every other action from it
+// is refused like any request without a session, and a request with a
+// session of its own stays that session's user.
+TEST_F(SesionFichero, ATrustedAddressGetsOnlyTheReportAsTheAutomaticUser) {
+  ajustes.IPsConfianza.Add("10.0.0.9");
+  ajustes.CatalogoPublico = false;
+  const std::string sinFichero = NuevaSesionID("JUAN");
+  struct Caso {
+    const char* accion;
+    const char* ip;
+    EstadoAcceso estado;
+  } casos[] = {
+      {"INFORME", "10.0.0.9", Automatico}, {"informe", "10.0.0.9", Automatico}, {"INFORME", "10.0.0.1", NoRegistrada},
+      {"INFORMEC", "10.0.0.9", NoRegistrada}, {"PDF", "10.0.0.9", NoRegistrada}, {"LISTA", "10.0.0.9", NoRegistrada},
+      {"EVOLUCION", "10.0.0.9", NoRegistrada}, {"USRLIS", "10.0.0.9", NoRegistrada}, {"MENU", "10.0.0.9", NoRegistrada},
+      {"CATALOGO", "10.0.0.9", NoRegistrada}, {"NOEXISTE", "10.0.0.9", NoRegistrada},
+  };
+  for (const Caso& c : casos) {
+    TSesionWeb s;
+    EXPECT_EQ(Comprueba(sinFichero, {c.accion, "", ""}, s, c.ip).estado, c.estado) << c.accion << " " << c.ip;
+    EXPECT_EQ(s.Usuario.Codigo, c.estado == Automatico ? "AUTO" : "") << c.accion << " " << c.ip;
+    EXPECT_EQ(s.Usuario.Tipo, c.estado == Automatico ? 4 : -1) << c.accion << " " << c.ip;
+  }
+  TSesionWeb escrita;
+  escrita.Usuario.SesionID = NuevaSesionID("JUAN");
+  escrita.Usuario.Codigo = "JUAN";
+  escrita.Usuario.Tipo = 0;
+  ASSERT_TRUE(sesion::GrabaSesion(ajustes, escrita, {"MENU", "", ""}, "10.0.0.9"));
+  TSesionWeb propia;
+  EXPECT_EQ(Comprueba(escrita.Usuario.SesionID, {"INFORME", "", ""}, propia, "10.0.0.9").estado, Aceptada);
+  EXPECT_EQ(propia.Usuario.Codigo, "JUAN");
+  EXPECT_EQ(propia.Usuario.Tipo, 0);
+}
+
 TEST_F(SesionFichero, ClosingTakesTheFileAndTheSessionAway) {
   TSesionWeb s = Escrita({"LISTA", "", ""});
   const std::string fichero = Fichero(s);

@@ -78,8 +78,8 @@ TAcceso CaminoSesion(const TAjustes& ajustes, const TPeticionSesion& peticion, T
   bool anonimo = false;
   std::string id = u.SesionID;
   const std::string fichero = FicheroSesion(ajustes.DirSesiones, id);
-  RegLOG().Registra(ajustes.DirSesiones + SesionParaLog(id) + ".AUTH");
   bool cargado = !fichero.empty() && Carga(fichero, datos);
+  RegLOG().Registra(ajustes.DirSesiones + SesionParaLog(id, datos.Values("USR")) + ".AUTH");
   if (cargado) {
     u.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
     RegLOG().Registra("leido " + IntToStr(u.Tipo));
@@ -166,7 +166,10 @@ bool EscribeSesion(const TAjustes& ajustes, const std::string& sesionId, const T
     files::WriteAtomic(fichero, texto, files::kPrivado);
     return true;
   } catch (const std::exception& e) {
-    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(sesionId) + ": " + e.what());
+    // The routine's message names the file, and so the id: the reason alone.
+    const auto* es = dynamic_cast<const EInOutError*>(&e);
+    const std::string motivo = es && !es->Motivo().empty() ? es->Motivo() : std::string("error de escritura");
+    RegLOG().Registra("No se pudo grabar la sesión "_w + SesionParaLog(sesionId, claves.Values("USR")) + ": " + motivo);
     return false;
   }
 }
@@ -245,10 +248,10 @@ std::string CierraSesion(const TAjustes& ajustes, TSesionWeb& sesionWeb) {
   const std::string id = sesionWeb.Usuario.SesionID;
   if (const std::string fichero = FicheroSesion(ajustes.DirSesiones, id); !fichero.empty()) {
     if (files::FileExists(fichero) && !files::DeleteFile(fichero)) {
-      RegLOG().Registra("No se pudo cerrar la sesión "_w + SesionParaLog(id));
+      RegLOG().Registra("No se pudo cerrar la sesión "_w + SesionParaLog(id, sesionWeb.Usuario.Codigo));
       throw EMensajeWeb("No se ha podido cerrar la sesión"_w);
     }
-    RegLOG().Registra("Sesión cerrada "_w + SesionParaLog(id));
+    RegLOG().Registra("Sesión cerrada "_w + SesionParaLog(id, sesionWeb.Usuario.Codigo));
   }
   sesionWeb.Usuario.SesionID.clear();
   sesionWeb.SesionAceptada = false;

@@ -20,9 +20,14 @@ std::string NuevaSesionID(const std::string& codigo) {
   return FormatDateTime("yyyymmddhhnnss", Now()) + "_" + codigo + "." + RandomHex(16);
 }
 
-std::string SesionParaLog(const std::string& id) {
-  if (!EsSesionValida(id) || SameText(id, "XSID")) return "(sesión)"_w;
-  return "(sesión)_"_w + id.substr(15, id.size() - 15 - kAzar);
+std::string SesionParaLog(const std::string& id, const std::string& codigo) {
+  // The id's own text between the time and the random part is whatever the
+  // request sent: a well-formed id may hold another id (one pasted twice
+  // holds the whole first one). Only the user that the server knows is
+  // shown, and only when the id names him.
+  const bool suya = EsSesionValida(id) && !SameText(id, "XSID") && !codigo.empty() &&
+                    id.compare(15, id.size() - 15 - kAzar, codigo) == 0;
+  return suya ? "(sesión)_"_w + codigo : "(sesión)"_w;
 }
 
 namespace {

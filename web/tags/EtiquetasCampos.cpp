@@ -22,7 +22,7 @@ std::string Debug(const TPagina& pg) {
   std::string r = "<table class=\"debug\" border=\"1\" cellspacing=\"0\" cellpadding=\"4\">\r\n";
   r += FilaDebug("VERSION", "VeredADU " + Tipos::CalculaVersion());
   r += FilaDebug("ALIAS", files::ParamStr(1));
-  r += FilaDebug("SESION", pg.sesion.Usuario.SesionID.empty() ? std::string() : SesionParaLog(pg.sesion.Usuario.SesionID));
+  r += FilaDebug("SESION", pg.sesion.Usuario.SesionID.empty() ? std::string() : SesionParaLog(pg.sesion.Usuario.SesionID, pg.sesion.Usuario.Codigo));
   r += FilaDebug("USR", pg.sesion.Usuario.Codigo);
   r += FilaDebug("ACCION", pg.peticion.Accion);
   r += FilaDebug("Plantilla", pg.ajustes.DirPlantillas);
