@@ -38,6 +38,18 @@ class EDatabaseError : public Exception {
   std::string sqlState_;
 };
 
+// A statement that the connection's time bound stopped (LimitaTiempo).
+class ETiempoAgotado : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
+// A row whose values pass the query's size bound (LimitaFila).
+class EFilaExcedida : public EDatabaseError {
+ public:
+  using EDatabaseError::EDatabaseError;
+};
+
 // Points ODBCSYSINI at `folder` (the one holding the site's odbcinst.ini)
 // unless the environment already names one; without an argument the program's
 // folder is used when it holds an odbcinst.ini. Runs before the first ODBC
@@ -61,6 +73,8 @@ struct Dialecto {
 // "SQLITE" or "POSTGRESQL" (any case; also the driver's DBMS names).
 Dialecto DialectoDe(std::string_view kind);
 
+class RelojSqlite;
+
 class TConnection {
  public:
   TConnection();
@@ -83,6 +97,16 @@ class TConnection {
   std::string Dbms() const { return dbms_; }
   bool Utf8() const { return utf8_; }
 
+  // From now on (and after a reconnection), the database stops every
+  // statement of the connection once it has run `segundos` seconds, and the
+  // statement raises ETiempoAgotado: PostgreSQL's statement_timeout, SQLite's
+  // progress handler. Another database raises EDatabaseError.
+  void LimitaTiempo(int segundos);
+  // For the statements of this layer: one starts now; one failed with `e`
+  // (raised as ETiempoAgotado when the time bound stopped it).
+  void EmpiezaSentencia();
+  [[noreturn]] void Falla(const EDatabaseError& e) const;
+
   // Native handles for the statement classes of this layer.
   void* Env() const { return env_; }
   void* Dbc() const { return dbc_; }
@@ -98,6 +122,9 @@ class TConnection {
   void* env_ = nullptr;
   void* dbc_ = nullptr;
   std::uint64_t generation_ = 0;
+  int limiteSegundos_ = 0;
+  std::unique_ptr<RelojSqlite> reloj_;
+  void AplicaLimite();
 };
 
 enum class FieldType { Text, Integer, Float, DateTime, Memo, Blob };
@@ -169,6 +196,12 @@ class TQuery {
   bool Eof() const { return eof_; }
   void Next();
 
+  // The most bytes that the text and binary values of one row may hold
+  // together (0: no bound). A row past it raises EFilaExcedida as soon as the
+  // driver tells its length or the bytes read pass it, without reading the
+  // rest of the value.
+  void LimitaFila(std::size_t bytes) { limiteFila_ = bytes; }
+
   std::size_t FieldCount() const { return fields_.size(); }
   const TField& Field(std::size_t i) const { return fields_.at(i); }
   const TField* FindField(std::string_view name) const;
@@ -191,6 +224,7 @@ class TQuery {
   bool active_ = false;
   bool eof_ = true;
   bool noData_ = false;
+  std::size_t limiteFila_ = 0;
   std::string chunk_;  // the read buffer of SQLGetData, kept between rows
   // A text run twice in a row on the statement is prepared and kept for the
   // runs after it (a detail row read once for every line of a report), and

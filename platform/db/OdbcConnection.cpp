@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "platform/db/Odbc.h"
 #include "platform/db/OdbcDiag.h"
 #include "platform/db/OdbcSqlite.h"
+#include "platform/text/Cp1252.h"
 
 namespace odbc {
 
@@ -144,7 +146,7 @@ Dialecto DialectoDe(std::string_view kind) {
   return Dialecto{"yyyy-mm-dd hh:nn:ss", "'3000-01-01 00:00:00'", "LIMIT %d"};
 }
 
-TConnection::TConnection() = default;
+TConnection::TConnection() : reloj_(std::make_unique<RelojSqlite>()) {}
 
 TConnection::~TConnection() { Close(); }
 
@@ -203,6 +205,8 @@ void TConnection::Open(const std::string& user, const std::string& password) {
   SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(15), 0);
   SQLCHAR out[1024];
   SQLSMALLINT outLen = 0;
+  // An SQLite connection is timed by this connection's clock.
+  const VinculaSqlite vinculo(*reloj_);
   const SQLRETURN rc =
       SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())),
                        SQL_NTS, out, sizeof out, &outLen, SQL_DRIVER_NOPROMPT);
@@ -217,6 +221,35 @@ void TConnection::Open(const std::string& user, const std::string& password) {
   SQLSMALLINT nameLen = 0;
   if (SQL_SUCCEEDED(SQLGetInfo(dbc, SQL_DBMS_NAME, name, sizeof name, &nameLen)))
     dbms_ = UpperCase(reinterpret_cast<const char*>(name));
+  if (limiteSegundos_ > 0) AplicaLimite();
+}
+
+void TConnection::LimitaTiempo(int segundos) {
+  if (segundos <= 0) throw EDatabaseError("Límite de tiempo no válido"_w, "HY024");
+  limiteSegundos_ = segundos;
+  AplicaLimite();
+}
+
+void TConnection::AplicaLimite() {
+  const std::chrono::milliseconds limite(1000LL * limiteSegundos_);
+  if (dbms_ == "POSTGRESQL") {
+    TQuery ajuste(*this);
+    ajuste.SetSQL("SET statement_timeout = " + std::to_string(limite.count()));
+    ajuste.ExecSQL();
+  } else if (dbms_ == "SQLITE") {
+    reloj_->Limita(limite);
+  } else {
+    throw EDatabaseError("Base de datos sin límite de tiempo: "_w + dbms_, "HYC00");
+  }
+}
+
+void TConnection::EmpiezaSentencia() { reloj_->Empieza(); }
+
+void TConnection::Falla(const EDatabaseError& e) const {
+  // PostgreSQL's query_canceled: its statement_timeout, or a cancel request.
+  const bool agotado = limiteSegundos_ > 0 && (dbms_ == "POSTGRESQL" ? e.SqlState() == "57014" : reloj_->Agotado());
+  if (agotado) throw ETiempoAgotado(e.Message(), e.SqlState());
+  throw e;
 }
 
 void TConnection::Close() {

@@ -3,6 +3,7 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -291,6 +292,7 @@ void TQuery::Execute() {
                                           stype, size, digits, data, bufLen, &lens[i]);
     if (!SQL_SUCCEEDED(rc)) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLBindParameter", utf8);
   }
+  conn_.EmpiezaSentencia();
   SQLRETURN rc =
       !preparado_.empty() ? SQLExecute(h)
                           : SQLExecDirect(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
@@ -301,7 +303,7 @@ void TQuery::Execute() {
     if (!YaNoEncaja(e)) {
       ultimo_.clear();
       preparado_.clear();
-      throw e;
+      conn_.Falla(e);
     }
     SQLFreeStmt(h, SQL_CLOSE);
     rc = SQLPrepare(h, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text.c_str())), SQL_NTS);
@@ -311,7 +313,7 @@ void TQuery::Execute() {
     const char* llamada = preparado_.empty() ? "SQLExecDirect" : "SQLExecute";
     ultimo_.clear();
     preparado_.clear();
-    throw Diagnostico(SQL_HANDLE_STMT, h, llamada, utf8);
+    conn_.Falla(Diagnostico(SQL_HANDLE_STMT, h, llamada, utf8));
   }
   // A searched UPDATE or DELETE that touched no row answers SQL_NO_DATA and
   // opens no cursor, even with RETURNING.
@@ -360,14 +362,18 @@ void TQuery::Fetch() {
   }
   if (!SQL_SUCCEEDED(rc)) {
     eof_ = true;
-    throw Diagnostico(SQL_HANDLE_STMT, h, "SQLFetch", conn_.Utf8());
+    conn_.Falla(Diagnostico(SQL_HANDLE_STMT, h, "SQLFetch", conn_.Utf8()));
   }
+  // The bytes of the row's text and binary values read so far.
+  std::size_t fila = 0;
+  const auto pasa = [&](std::size_t mas) { return limiteFila_ > 0 && mas > limiteFila_ - std::min(fila, limiteFila_); };
   std::string& chunk = chunk_;
   if (chunk.size() < static_cast<std::size_t>(kFirstPiece) + 1) chunk.resize(static_cast<std::size_t>(kFirstPiece) + 1);
   for (std::size_t c = 0; c < fields_.size(); ++c) {
     TField& f = fields_[c];
     const bool binary = f.type_ == FieldType::Blob;
     const SQLSMALLINT ctype = binary ? SQL_C_BINARY : SQL_C_CHAR;
+    const bool acotado = binary || f.type_ == FieldType::Text || f.type_ == FieldType::Memo;
     SQLLEN piece = kFirstPiece;
     f.value_.clear();
     f.null_ = false;
@@ -376,13 +382,23 @@ void TQuery::Fetch() {
       SQLLEN ind = 0;
       const SQLRETURN g = SQLGetData(h, static_cast<SQLUSMALLINT>(c + 1), ctype, chunk.data(), room, &ind);
       if (g == SQL_NO_DATA) break;
-      if (!SQL_SUCCEEDED(g)) throw Diagnostico(SQL_HANDLE_STMT, h, "SQLGetData", conn_.Utf8());
+      if (!SQL_SUCCEEDED(g)) conn_.Falla(Diagnostico(SQL_HANDLE_STMT, h, "SQLGetData", conn_.Utf8()));
       if (ind == SQL_NULL_DATA) {
         f.null_ = true;
         break;
       }
       const SQLLEN cap = binary ? room : room - 1;
       const SQLLEN got = (ind == SQL_NO_TOTAL || ind > cap) ? cap : ind;
+      // Numbers and date-times are short; texts and blobs count, by the
+      // length the driver tells when it does.
+      if (acotado) {
+        const std::size_t visto = static_cast<std::size_t>(ind == SQL_NO_TOTAL ? got : ind);
+        if (pasa(visto)) {
+          eof_ = true;
+          throw EFilaExcedida("La fila pasa de " + std::to_string(limiteFila_) + " bytes", "HY000");
+        }
+        fila += static_cast<std::size_t>(got);
+      }
       f.value_.append(chunk.data(), static_cast<std::size_t>(got));
       if (g == SQL_SUCCESS) break;  // with info: more to come
       if (piece < kChunk) {

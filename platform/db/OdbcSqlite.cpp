@@ -39,8 +39,18 @@ constexpr int kLongitudMaxima = 64 * 1024 * 1024;
 // connection): a statement that asks for more fails with "out of memory".
 constexpr sqlite3_int64 kMemoriaMaxima = 256LL * 1024 * 1024;
 
+// How many virtual machine steps SQLite runs between two questions to a
+// connection's clock: well under a millisecond.
+constexpr int kPasosEntrePreguntas = 10000;
+
+// The clock of the connections that the thread opens now (VinculaSqlite).
+thread_local RelojSqlite* relojAlAbrir = nullptr;
+
+int Progreso(void* reloj) { return static_cast<RelojSqlite*>(reloj)->Detiene() ? 1 : 0; }
+
 struct Api {
   decltype(&sqlite3_set_authorizer) autorizador = nullptr;
+  decltype(&sqlite3_progress_handler) progreso = nullptr;
   decltype(&sqlite3_limit) limite = nullptr;
   decltype(&sqlite3_db_config) ajuste = nullptr;
 };
@@ -51,6 +61,7 @@ int AlAbrir(sqlite3* db, const char**, const void*) {
   api.autorizador(db, Autoriza, nullptr);
   api.limite(db, SQLITE_LIMIT_LENGTH, kLongitudMaxima);
   api.ajuste(db, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+  if (relojAlAbrir != nullptr) api.progreso(db, kPasosEntrePreguntas, Progreso, relojAlAbrir);
   return SQLITE_OK;
 }
 
@@ -59,6 +70,7 @@ bool Registra() {
   try {
     api.autorizador = DIFERIDA_FUNCION(sqlite, sqlite3_set_authorizer);
     api.limite = DIFERIDA_FUNCION(sqlite, sqlite3_limit);
+    api.progreso = DIFERIDA_FUNCION(sqlite, sqlite3_progress_handler);
     api.ajuste = DIFERIDA_FUNCION(sqlite, sqlite3_db_config);
     DIFERIDA_FUNCION(sqlite, sqlite3_hard_heap_limit64)(kMemoriaMaxima);
     auto* autoExtension = DIFERIDA_FUNCION(sqlite, sqlite3_auto_extension);
@@ -71,6 +83,20 @@ bool Registra() {
 }
 
 }  // namespace
+
+void RelojSqlite::Empieza() {
+  inicio_ = std::chrono::steady_clock::now();
+  agotado_ = false;
+}
+
+bool RelojSqlite::Detiene() {
+  if (!Limitado() || agotado_) return agotado_;
+  agotado_ = std::chrono::steady_clock::now() - inicio_ > limite_;
+  return agotado_;
+}
+
+VinculaSqlite::VinculaSqlite(RelojSqlite& reloj) : anterior_(relojAlAbrir) { relojAlAbrir = &reloj; }
+VinculaSqlite::~VinculaSqlite() { relojAlAbrir = anterior_; }
 
 void ProtegeSqlite() { static const bool hecho = Registra(); (void)hecho; }
 

@@ -8,6 +8,7 @@
 #include "foundation/Base64.h"
 #include "foundation/Cft.h"
 #include "labcore/Nucleus.h"
+#include "platform/text/Cp1252.h"
 #include "platform/text/StringList.h"
 #include "tests/cgi/CgiHarness.h"
 #include "web/channel/Canal.h"
@@ -250,6 +251,78 @@ TEST_P(Canal, ChangesNothingWhateverTheText) {
   // A query answers as before, in its read-only transaction.
   const Answer b = Envia("BASE=LAB\r\nORDEN=SELECT CODIGO, INTENTOS + 0 AS N FROM WEBUSR WHERE CODIGO='ENF2'\r\n");
   EXPECT_EQ(RecuperaBD(b.body, kClave).rfind("CODIGO=ENF2\r\n", 0), 0u) << b.body;
+}
+
+// A text of 10^n "x" made by SQL functions that both databases have.
+std::string Equis(int n) {
+  std::string t = "'x'";
+  for (int i = 0; i < n; ++i) t = "replace(" + t + ", 'x', 'xxxxxxxxxx')";
+  return t;
+}
+
+// The channel's bounds, set small for the test: an answer past its size is
+// refused as soon as the reading passes it, a statement past its time is
+// stopped by the database; each refusal says why, and the log says it too.
+// Answers inside the bounds are those of a channel without them.
+TEST_P(Canal, BoundsOfSizeAndTime) {
+  const bool pg = GetParam() == Base::PostgreSQL;
+  const std::string ordinaria =
+      "BASE=LAB\r\nORDEN=list2 codigo, seccion1 from pruebas where codigo in ('HB','GLU') and "
+      "baja='3000-01-01 00:00:00' order by codigo\r\n";
+  const std::string sinLimites = Envia(ordinaria).body;
+  ASSERT_EQ(sinLimites, "GLU|BIO\r\nHB|HEM\r\n");
+  env["YRWEB_CANAL_MAX_BYTES"] = "1000";
+  env["YRWEB_CANAL_MAX_SEGUNDOS"] = "1";
+  const std::string tamano = "La respuesta pasa del tamaño máximo del canal (1000 bytes)"_w;
+  const std::string tiempo = "La consulta pasa del tiempo máximo del canal (1 s)"_w;
+  // Rows of 1, 2, ... up to n, counted by a recursive query.
+  const auto serie = [](const std::string& n) {
+    return "(with recursive c(x) as (select 1 union all select x+1 from c where x<" + n + ") select x from c) t";
+  };
+  struct Caso {
+    std::string orden;
+    std::string rechazo;  // the refusal's text; empty: an answer
+  } casos[] = {
+      // A plain answer of 998 characters and its CR LF is at the bound; one
+      // more is past it.
+      {"LIST2 substr(" + Equis(4) + ", 1, 998)", ""},
+      {"LIST2 substr(" + Equis(4) + ", 1, 999)", tamano},
+      // An enciphered answer is the Base64 of its text: 750 bytes of text
+      // send 1000.
+      {"LIST substr(" + Equis(4) + ", 1, 748)", ""},
+      {"LIST substr(" + Equis(4) + ", 1, 749)", tamano},
+      {"SELECT " + Equis(6) + " AS X", tamano},
+      {"LIST2 " + Equis(7), tamano},
+      {"LIST2 x from " + serie("100000"), tamano},
+      {"LIST x from " + serie("100000"), tamano},
+      {pg ? "LIST2 pg_sleep(60)" : "SELECT count(*) AS N FROM " + serie("1000000000"), tiempo},
+  };
+  for (const auto& c : casos) {
+    cgi::Request r;
+    r.method = "POST";
+    r.body = "XORDER=" + cgi::Encode(COnvierteBD("BASE=LAB\r\nORDEN=" + c.orden + "\r\n", kClave));
+    r.env = env;
+    r.cpuSegundos = 20;  // a statement the bound missed is ended, not waited for
+    const Answer a = site->Run(r);
+    const std::string corto = c.orden.substr(0, 60);
+    EXPECT_EQ(a.status, 200) << corto;
+    if (c.rechazo.empty()) {
+      const std::string texto = c.orden.rfind("LIST2", 0) == 0 ? a.body : RecuperaBD(a.body, kClave);
+      EXPECT_EQ(a.body.size(), 1000u) << corto;
+      EXPECT_EQ(texto, std::string(texto.size() - 2, 'x') + "\r\n") << corto;
+    } else {
+      EXPECT_NE(a.body.find(c.rechazo), std::string::npos) << corto << "\n" << a.body.substr(0, 2000);
+    }
+  }
+  const std::string log = site->Logs();
+  EXPECT_NE(log.find("XORDER rechazada: la respuesta pasa de 1000 bytes"), std::string::npos);
+  EXPECT_NE(log.find("XORDER rechazada: la sentencia pasa de 1 s"), std::string::npos);
+  // An ordinary answer is the same inside the bounds.
+  EXPECT_EQ(Envia(ordinaria).body, sinLimites);
+  // A bound that is no positive number is noted, and its default holds.
+  env["YRWEB_CANAL_MAX_BYTES"] = "-5";
+  EXPECT_EQ(Envia(ordinaria).body, sinLimites);
+  EXPECT_NE(site->Logs().find("XORDER: valor no válido en YRWEB_CANAL_MAX_BYTES"_w), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Canal, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -4,10 +4,12 @@
 
 #include "foundation/Base64.h"
 #include "foundation/Cifra.h"
+#include "foundation/Enteros.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"
+#include "web/ErroresWeb.h"
 #include "web/WMVeredAdu.h"
 #include "web/channel/SimpleBase.h"
 
@@ -18,11 +20,28 @@ std::string Entorno(const char* name, const char* def) {
   const char* v = std::getenv(name);
   return v != nullptr && *v != '\0' ? std::string(v) : std::string(def);
 }
+
+// A bound of the environment: a positive whole number (held to `tope`), or
+// `def` when unset or not one; the name of a setting that is not one is noted.
+long long Limite(const char* name, long long def, long long tope, std::string& noValidos) {
+  const char* v = std::getenv(name);
+  if (v == nullptr || *v == '\0') return def;
+  bool valido = false;
+  const long long n = enteros::LeeAcotado(v, tope, &valido);
+  if (valido && n > 0) return n;
+  noValidos += noValidos.empty() ? name : std::string(" ") + name;
+  return def;
+}
 }  // namespace
 
 Ajustes LeeAjustes() {
-  return {Entorno("YRWEB_CANAL_CLAVE", ""), Entorno("YRWEB_CANAL_USR", "AUTO"),
-          Entorno("YRWEB_CANAL_CLAVE_BASE", "")};
+  Ajustes a;
+  a.clave = Entorno("YRWEB_CANAL_CLAVE", "");
+  a.usuario = Entorno("YRWEB_CANAL_USR", "AUTO");
+  a.password = Entorno("YRWEB_CANAL_CLAVE_BASE", "");
+  a.maxBytes = static_cast<std::size_t>(Limite("YRWEB_CANAL_MAX_BYTES", 16LL * 1024 * 1024, 1LL << 30, a.noValidos));
+  a.maxSegundos = static_cast<int>(Limite("YRWEB_CANAL_MAX_SEGUNDOS", 30, 24 * 3600, a.noValidos));
+  return a;
 }
 
 bool EsOrigenValido(const std::string& base) {
@@ -100,20 +119,35 @@ std::string TrataXCode(const std::string& xorder) {
   if (!conocido) return {};
   if (!canal::EsOrigenValido(base)) throw Exception("XORDER: origen de datos no válido"_w);
   if (!canal::EsSentenciaUnica(orden)) throw Exception("XORDER: solo se admite una sentencia");
+  if (!ajustes.noValidos.empty())
+    RegLOG().Registra("XORDER: valor no válido en "_w + ajustes.noValidos + "; se usa el de omisión"_w);
 
   TSimple simple(ajustes.usuario + "|" + ajustes.password + "|" +
                  "Provider=MSDASQL.1;Persist Security Info=False;User ID=" + ajustes.usuario +
                  ";Data Source=" + base);
+  // The answer sent holds at most maxBytes: an enciphered one is the Base64
+  // (four bytes for three) of its text.
+  simple.Limita(tipo == "LIST2" ? ajustes.maxBytes : ajustes.maxBytes / 4 * 3, ajustes.maxSegundos);
   simple.SoloLectura();
   std::string respuesta;
-  if (tipo == "SELECT") {
-    respuesta = COnvierteBD(simple.LeeRegistro(orden, true, true).Text(), ajustes.clave);
-  } else if (tipo == "LIST") {
-    orden = ComoSelect(orden, "LIST ");
-    respuesta = COnvierteBD(simple.LeeTabla(orden, '|').Text(), ajustes.clave);
-  } else {
-    orden = ComoSelect(orden, "LIST2 ");
-    respuesta = simple.LeeTabla(orden, '|').Text();
+  try {
+    if (tipo == "SELECT") {
+      respuesta = COnvierteBD(simple.LeeRegistro(orden, true, true).Text(), ajustes.clave);
+    } else if (tipo == "LIST") {
+      orden = ComoSelect(orden, "LIST ");
+      respuesta = COnvierteBD(simple.LeeTabla(orden, '|').Text(), ajustes.clave);
+    } else {
+      orden = ComoSelect(orden, "LIST2 ");
+      respuesta = simple.LeeTabla(orden, '|').Text();
+    }
+  } catch (const ERespuestaExcedida& e) {
+    const std::string limite = std::to_string(ajustes.maxBytes) + " bytes";
+    RegLOG().Registra("XORDER rechazada: la respuesta pasa de " + limite + " (" + e.what() + ")");
+    throw EMensajeWeb("La respuesta pasa del tamaño máximo del canal ("_w + limite + ")");
+  } catch (const ESentenciaAgotada& e) {
+    const std::string limite = std::to_string(ajustes.maxSegundos) + " s";
+    RegLOG().Registra("XORDER rechazada: la sentencia pasa de " + limite + " (" + e.what() + ")");
+    throw EMensajeWeb("La consulta pasa del tiempo máximo del canal ("_w + limite + ")");
   }
   simple.SoloLecturaFin();
   RegLOG().Registra("XORDER respuesta de " + IntToStr(static_cast<std::int64_t>(respuesta.size())) + " bytes");

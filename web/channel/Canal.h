@@ -8,14 +8,25 @@
 //                           unset or empty: the channel answers nothing
 //   YRWEB_CANAL_USR         database user of the statements (default AUTO)
 //   YRWEB_CANAL_CLAVE_BASE  its password (default empty)
+//   YRWEB_CANAL_MAX_BYTES   the largest answer the channel sends, in bytes
+//                           (default 16777216): the reading stops as soon as
+//                           the answer would pass it, and the request is refused
+//   YRWEB_CANAL_MAX_SEGUNDOS  the longest the database runs the statement, in
+//                           seconds (default 30); past it the request is refused
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace canal {
 
 struct Ajustes {
   std::string clave, usuario, password;
+  std::size_t maxBytes = 0;
+  int maxSegundos = 0;
+  // The bounds' settings whose value is no positive whole number (their
+  // default is used instead), for the log.
+  std::string noValidos;
 };
 Ajustes LeeAjustes();
 

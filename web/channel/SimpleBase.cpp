@@ -9,6 +9,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 
+#include <algorithm>
 #include <vector>
 
 TSimple::TSimple(const std::string& ajustes) {
@@ -100,22 +101,45 @@ void TSimple::SoloLecturaFin() {
   inicio_->Close();
 }
 
+void TSimple::Limita(std::size_t bytes, int segundos) {
+  maxBytes_ = bytes;
+  maxSegundos_ = segundos;
+  try {
+    conexion_->LimitaTiempo(segundos);
+  } catch (const std::exception& e) {
+    throw Exception(e.what());
+  }
+}
+
+void TSimple::Excedida() {
+  lectura_->Close();
+  throw ERespuestaExcedida("texto de más de "_w + std::to_string(maxBytes_) + " bytes");
+}
+
 // The database's message only: the statement may carry patient data and the
 // message reaches the log.
+void TSimple::FallaLectura(const std::exception& e) {
+  lectura_->Close();
+  if (dynamic_cast<const odbc::EFilaExcedida*>(&e) != nullptr) Excedida();
+  if (dynamic_cast<const odbc::ETiempoAgotado*>(&e) != nullptr) throw ESentenciaAgotada(e.what());
+  throw Exception(e.what());
+}
+
 void TSimple::Abre(odbc::TQuery& q, const std::string& sql) {
   try {
     q.Close();
     q.SetSQL(sql);
+    q.LimitaFila(maxBytes_);
     q.Open();
   } catch (const std::exception& e) {
-    q.Close();
-    throw Exception(e.what());
+    FallaLectura(e);
   }
 }
 
 TStringList TSimple::LeeTabla(const std::string& sql, char sep) {
   Abre(*lectura_, sql);
   TStringList r;
+  std::size_t total = 0;  // the answer's text so far, CR LF included
   try {
     for (; !lectura_->Eof(); lectura_->Next()) {
       std::string linea;
@@ -123,11 +147,17 @@ TStringList TSimple::LeeTabla(const std::string& sql, char sep) {
         if (i) linea += sep;
         linea += lectura_->Field(i).AsString();
       }
-      if (!linea.empty()) r.Add(linea);
+      if (linea.empty()) continue;
+      total += linea.size() + 2;
+      if (maxBytes_ > 0 && total > maxBytes_) Excedida();
+      r.Add(linea);
+      // The next row may hold no more than what is left (0 would be no bound).
+      if (maxBytes_ > 0) lectura_->LimitaFila(std::max<std::size_t>(maxBytes_ - total, 1));
     }
+  } catch (const ERespuestaExcedida&) {
+    throw;
   } catch (const std::exception& e) {
-    lectura_->Close();
-    throw Exception(e.what());
+    FallaLectura(e);
   }
   lectura_->Close();
   return r;
@@ -152,9 +182,9 @@ TStringList TSimple::LeeRegistro(const std::string& sql, bool binarios, bool alt
       }
     }
   } catch (const std::exception& e) {
-    lectura_->Close();
-    throw Exception(e.what());
+    FallaLectura(e);
   }
   lectura_->Close();
+  if (maxBytes_ > 0 && r.Text().size() > maxBytes_) Excedida();
   return r;
 }

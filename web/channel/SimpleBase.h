@@ -9,6 +9,20 @@
 #include "platform/db/Odbc.h"
 #include "platform/text/StringList.h"
 
+// A read whose text passed the size bound of TSimple::Limita; the message
+// says by how much it was bounded.
+class ERespuestaExcedida : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A statement that the database stopped at the time bound of TSimple::Limita;
+// the message is the database's.
+class ESentenciaAgotada : public Exception {
+ public:
+  using Exception::Exception;
+};
+
 class TSimple {
  public:
   // `ajustes`: "user|password|connection string|database kind", or (without
@@ -34,10 +48,19 @@ class TSimple {
   void SoloLectura();
   void SoloLecturaFin();
 
+  // Bounds the reads that follow: the text a read answers (its lines, each
+  // with its CR LF) holds at most `bytes`, and the database stops its
+  // statement after `segundos` seconds. A read past a bound stops at once and
+  // raises ERespuestaExcedida or ESentenciaAgotada.
+  void Limita(std::size_t bytes, int segundos);
+
   const TStringList& Ajustes() const { return ajustes_; }
 
  private:
   void Abre(odbc::TQuery& q, const std::string& sql);
+  // A failure of a read as the reads raise it: the bounds' own refusals.
+  [[noreturn]] void FallaLectura(const std::exception& e);
+  [[noreturn]] void Excedida();
 
   std::string dir_;
   TStringList ajustes_;
@@ -45,4 +68,6 @@ class TSimple {
   std::unique_ptr<odbc::TConnection> conexion_;
   std::unique_ptr<odbc::TQuery> inicio_, lectura_;
   bool soloLectura_ = false;
+  std::size_t maxBytes_ = 0;  // 0: no bound
+  int maxSegundos_ = 0;
 };
