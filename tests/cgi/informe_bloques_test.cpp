@@ -186,7 +186,7 @@ TEST_P(InformeBloques, AnalysisWithOnlyAMolecularResultDownloadsWithIt) {
   // own first page holds next to nothing, the molecular pages follow.
   Sql("UPDATE AVALOR SET BAJA=ALTA WHERE SID=99301 AND PRUEBA='MOLCB'");
   Sql("UPDATE PRUEBAS SET IMPRESO='0' WHERE CODIGO='COV2PCR'");
-  Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+  Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'");
   Sql("UPDATE CABECERAS SET CABECERA='', PIE=''");
   const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
   const std::string pdf = Informe("99301", alta.substr(0, 10) + " 18:00:00", "solomol.pdf");

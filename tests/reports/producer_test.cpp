@@ -22,7 +22,7 @@ class Productor : public informe::DemoInforme {
     DemoInforme::SetUp();
     if (IsSkipped()) return;
     Abre("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\n");
-    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='' AND "
                      "SECCION2='-' AND SECCION3='-'",
                      false);
     files::ForceDirectories(s_->folder + "pdf");
@@ -62,7 +62,7 @@ TEST_P(Productor, EveryWrittenFileCarriesTheUserPassword) {
 TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
   const std::string clave = "clave-pfx";
   const std::string pfx = fixtures::Certificado(s_->folder, "lab", "", clave);
-  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') || :P WHERE SECCION1='-' AND "
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') || :P WHERE SECCION1='' AND "
                    "SECCION2='-' AND SECCION3='-'",
                    false, {Param("P", "\r\nPFX=" + pfx + "\r\nPFXPassword=" + clave)});
   // The signature opens the encrypted file with the installation's password
@@ -86,21 +86,46 @@ TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
   EXPECT_EQ(fixtures::Run("ls -A '" + s_->folder + "pdf'"), "");
 }
 
+// The root section is the row whose first key is the database's empty key
+// (the empty text, "-" on ORACLE), whatever its other keys hold: its
+// parameters block Biochemistry when the analysis holds the document HCM.
 TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
-  // The root section blocks Biochemistry when the analysis holds the document HCM.
   n_->EjecutaQuery("INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT 99203, FECHA, 'HCM', "
                    "DATOS, ALTA, BAJA FROM DOCUMENTOS WHERE SID=99201 AND PRUEBA='GOT'",
                    false);
-  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=PARAMS || :P WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'", false,
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=PARAMS || :P WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'", false,
                    {Param("P", "\r\nBloqueoDocumento=HCM\r\nBloqueoSeccion=S1=BIO")});
-  ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
-  const std::string f = s_->folder + "pdf/bloqueo.pdf";
-  const std::string t = fixtures::Run("pdftotext '" + f + "' -");
-  EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
-  EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
-  EXPECT_EQ(Estado(99203, "PROT"), "V");
-  EXPECT_EQ(Estado(99203, "HCM"), "I");
-  files::DeleteFile(f);
+  struct Caso {
+    const char *tipo, *s1, *s2;  // the database kind, the root row's keys (S3 as S2)
+  } casos[] = {{"", "", "-"}, {"", "", ""}, {"ORACLE", "-", "-"}};
+  std::string s1 = "", s2 = "-";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " ('" + c.s1 + "', '" + c.s2 + "', '" + c.s2 + "')");
+    n_->EjecutaQuery("UPDATE SECCION SET SECCION1=:A1, SECCION2=:A2, SECCION3=:A2 WHERE SECCION1=:D1 AND "
+                     "SECCION2=:D2 AND SECCION3=:D2 AND DESCRIPCION=:D",
+                     false,
+                     {Param("A1", c.s1), Param("A2", c.s2), Param("D1", s1), Param("D2", s2),
+                      Param("D", "Laboratorio de Análisis Clínicos"_w)});
+    s1 = c.s1;
+    s2 = c.s2;
+    Abre(std::string("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\nTipo=") + c.tipo + "\r\n");
+    ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
+    const std::string f = s_->folder + "pdf/bloqueo.pdf";
+    const std::string t = fixtures::Run("pdftotext '" + f + "' -");
+    EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
+    EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
+    // The root's header and footer are on the page.
+    EXPECT_NE(t.find("Historia: 900020"), std::string::npos) << t;
+    EXPECT_NE(t.find("Fin del informe 99203"), std::string::npos) << t;
+    EXPECT_EQ(Estado(99203, "PROT"), "V");
+    EXPECT_EQ(Estado(99203, "HCM"), "I");
+    files::DeleteFile(f);
+  }
+  n_->EjecutaQuery("UPDATE SECCION SET SECCION1='', SECCION2='-', SECCION3='-' WHERE SECCION1=:D1 AND SECCION2=:D2 "
+                   "AND SECCION3=:D2 AND DESCRIPCION=:D",
+                   false, {Param("D1", s1), Param("D2", s2), Param("D", "Laboratorio de Análisis Clínicos"_w)});
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS, :P, '') WHERE SECCION1='' AND SECCION2='-'", false,
+                   {Param("P", "\r\nBloqueoDocumento=HCM\r\nBloqueoSeccion=S1=BIO")});
 }
 
 TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
