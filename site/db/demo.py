@@ -938,6 +938,10 @@ MODO_O_PROVISIONAL = "[MODO_INFORME][PROVISIONAL]"
 # thinner on those pages than on the first.
 REGLA_CABECERA = "<TR><TD COLSPAN=2><HR></TD></TR></TABLE>"
 
+# The default columns with fixed widths in percent of the table.
+COLUMNAS_FIJAS = ["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\-\\0\\D\\15", "U\\P\\Unidades\\-\\0\\I\\15",
+                  "P\\P\\\\N\\0\\C\\5", "V\\P\\Valores de referencia\\-\\-1\\C\\25"]
+
 REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
     # tokens, the signature comment, and report parameters.
@@ -965,15 +969,16 @@ REPORT_SECTIONS = {
                         "covered by the laboratory's accreditation.</i></font></td></tr></table><br>"]),
     },
     ("HEM", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Haematology"])},
-    # Coagulation: a table without its header row.
-    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N", "TITULO.INGLES=Coagulation"])},
+    # Coagulation: its header row, and columns of fixed widths (those of
+    # biochemistry), so that its long test names do not push the values,
+    # units and ranges to the right of the other tables'.
+    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Coagulation"]),
+                          "IMPRESION": crlf(COLUMNAS_FIJAS)},
     # Biochemistry: its own columns, PCR hidden. Sections follow one another on
     # the page, as a laboratory's report runs; none asks for a page of its own.
     ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
                                         "HDRTR=<TR BGCOLOR=\"#CCE0FF\">"]),
-                        "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\-\\0\\D\\15",
-                                           "U\\P\\Unidades\\-\\0\\I\\15", "P\\P\\\\N\\0\\C\\5",
-                                           "V\\P\\Valores de referencia\\-\\-1\\C\\25"])},
+                        "IMPRESION": crlf(COLUMNAS_FIJAS)},
     # Lipids: a heading of its own, LDL moved to the end of the section.
     ("BIO", "LIP", "-"): {"PARAMS": crlf(["PAGINA=0", "FMTSEC2=<H4><I>%s</I></H4>", "ADICIONALES=HDL:*",
                                         "TITULO.INGLES=Lipid profile"])},

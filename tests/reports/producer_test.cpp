@@ -11,6 +11,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "reports/producer/PdfInforme.h"
+#include "tests/render/PdfProbe.h"
 #include "tests/reports/DemoInforme.h"
 
 namespace {
@@ -227,6 +228,51 @@ TEST_P(Productor, AccreditationFooterOnTheFirstPageOfEachAnalysis) {
   EXPECT_GT(paginas, segunda);  // the stored documents follow
   EXPECT_EQ(conPie, std::vector<int>({1, segunda}));
   files::DeleteFile(f);
+}
+
+// The check-up 99005, in Spanish and in English: its coagulation table has
+// its header row, and its values end where biochemistry's do, not to the
+// right of the tables above and below it.
+TEST_P(Productor, CoagulationTableOfTheCheckUpHasItsHeaderAndTheColumnsOfTheOthers) {
+  const int fecha = StrToIntDef(n_->LeeDato("SELECT FECHA FROM ADATOS WHERE SID=99005 AND BAJA=" + n_->T3000), 0);
+  ASSERT_GT(fecha, 0);
+  struct Caso {
+    std::string idioma, coagulacion, bioquimica, resultado;  // the words in UTF-8
+  } casos[] = {{"", cp1252::ToUtf8("Coagulación"_w), cp1252::ToUtf8("Bioquímica"_w), "Resultado"},
+               {"INGLES", "Coagulation", "Biochemistry", "Result"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.coagulacion);
+    const std::string f = s_->folder + "pdf/chequeo.pdf";
+    std::string r;
+    PdfInformeGlobal(*n_, 99005, fecha, ' ', false, c.idioma, f, "N", "PRUEBA", false, "", "", "", r);
+    ASSERT_EQ(r, "*");
+    std::vector<probe::Palabra> ps;
+    for (const probe::Palabra& p : probe::Palabras(f))
+      if (p.pagina == 1) ps.push_back(p);
+    files::DeleteFile(f);
+    auto fila = [&](const std::string& texto) {  // the first word with this text
+      for (const probe::Palabra& p : ps)
+        if (p.texto == texto) return &p;
+      return static_cast<const probe::Palabra*>(nullptr);
+    };
+    const probe::Palabra *coa = fila(c.coagulacion), *bio = fila(c.bioquimica), *hem = fila("4.24"),
+                         *glu = fila("98");
+    ASSERT_TRUE(coa && bio && hem && glu);
+    // Between the two headings: the header row and the three values.
+    std::vector<const probe::Palabra*> cabecera, valores;
+    for (const probe::Palabra& p : ps) {
+      if (p.y0 <= coa->y0 || p.y0 >= bio->y0) continue;
+      if (p.texto == c.resultado) cabecera.push_back(&p);
+      if (p.texto == "88" || p.texto == "1.25" || p.texto == "30.0") valores.push_back(&p);
+    }
+    ASSERT_EQ(cabecera.size(), 1u);
+    ASSERT_EQ(valores.size(), 3u);
+    for (const probe::Palabra* v : valores) {
+      EXPECT_NEAR(v->x1, glu->x1, 1.0) << v->texto;
+      EXPECT_LE(v->x1, hem->x1 + 1.0) << v->texto;
+    }
+    EXPECT_NEAR(cabecera[0]->x1, glu->x1, 1.0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Productor, YR_BACKENDS);
