@@ -23,7 +23,7 @@ class SitioDemo:
             return
         db = sqlite3.connect(self.dir + "db/lab.db")
         db.execute("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') "
-                   "WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'")
+                   "WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'")
         db.commit()
         db.close()
 

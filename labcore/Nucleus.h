@@ -100,12 +100,12 @@ class TNucleus {
   bool LimiteAlFinal() const;
   // The statement with the live-row condition added as LeeBase adds it.
   std::string ConFilasVivas(const std::string& sql) const;
-  // The key the root section's row is written with in SECCION1..3: "" when a
-  // live row has three empty keys, else "-" (databases that store no empty
-  // text, and sites moved from them, write the empty key so); always "-" for
-  // Tipo ORACLE. Independent of SQLNULO, the stand-in of an empty sample.
-  // Read once per data core.
-  const std::string& ClaveSeccionRaiz();
+  // The database's empty key: "-" for Tipo ORACLE (which stores no empty
+  // text), the empty text on every other database. The root section is the
+  // live SECCION row whose SECCION1 is this key; the evolution page counts a
+  // code equal to it as absent. Independent of SQLNULO, the stand-in of an
+  // empty sample.
+  std::string ClaveSeccionRaiz() const;
 
   // ---- loading the analysis model (a new load replaces the previous one)
   // True when the analysis and its live patient were found and its results
@@ -183,8 +183,6 @@ class TNucleus {
   std::string DesglosaPerfil(const std::string& code, std::vector<std::string>& path);
   // Depth of names resolved inside names (DATE., LONGITUD., LINEA.).
   int profundidadDatos_ = 0;
-  std::string claveRaiz_;
-  bool claveRaizLeida_ = false;
 };
 
 // The bytes of the trimmed text as upper-case hexadecimal pairs, in lines of

@@ -301,22 +301,4 @@ std::string TNucleus::LimitaFilas(const std::string& sql, int rows) const {
   return sql.substr(0, after) + " " + limit + sql.substr(after);
 }
 
-const std::string& TNucleus::ClaveSeccionRaiz() {
-  if (!claveRaizLeida_) {
-    claveRaiz_ = "-";
-    if (Tipo != "ORACLE") {
-      const std::string vivas = " AND BAJA=" + T3000;
-      if (StrToIntDef(Trim(LeeDato("SELECT COUNT(*) FROM SECCION WHERE SECCION1='' AND SECCION2='' AND SECCION3=''" +
-                                   vivas)),
-                      0) > 0)
-        claveRaiz_.clear();
-      else if (StrToIntDef(Trim(LeeDato("SELECT COUNT(*) FROM SECCION WHERE SECCION1=''" + vivas)), 0) > 0)
-        // The report looks its root section up by the one key in all three
-        // columns: a row with an empty first key and other keys is not it.
-        RegLOG().Registra("SECCION: una fila con SECCION1 vacia y SECCION2 o SECCION3 no vacias no es la "
-                          "seccion raiz; la raiz es la de clave '-'");
-    }
-    claveRaizLeida_ = true;
-  }
-  return claveRaiz_;
-}
+std::string TNucleus::ClaveSeccionRaiz() const { return Tipo == "ORACLE" ? "-" : ""; }

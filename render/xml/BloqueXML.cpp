@@ -1,6 +1,7 @@
 #include "render/xml/BloqueXML.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "foundation/Enteros.h"
@@ -136,24 +137,32 @@ struct Destino {
   int Y(int v) const { return pdf ? EscalaPDF(v) : EscalaXY(arriba + v); }
 };
 
-TPicture LeeImagen(const TVelorHTML& html, const std::string& fuente) {
-  const std::string& dir = html.DirImagenes;
-  if (!fuente.empty() && fuente[0] == '#') {
-    if (!html.OnLeeGrafico) throw Exception("sin lector de imágenes"_w);
-    std::string bytes;
-    html.OnLeeGrafico(fuente, bytes);
-    if (bytes.empty()) throw Exception("la consulta no da imagen");
-    return TPicture::LoadJPEG(bytes);
+// The picture of a "G" item; none when its query has no reader or gives no
+// bytes. A picture named that cannot be loaded raises EImagenXML.
+std::optional<TPicture> LeeImagen(const TVelorHTML& html, const std::string& fuente) {
+  // The component's picture folder; without one, the program's folder, where
+  // the report markup's pictures are found too.
+  const std::string dir = html.DirImagenes.empty() ? files::ProgramFolder() : html.DirImagenes;
+  try {
+    if (!fuente.empty() && fuente[0] == '#') {
+      if (!html.OnLeeGrafico) return std::nullopt;
+      std::string bytes;
+      html.OnLeeGrafico(fuente, bytes);
+      if (bytes.empty()) return std::nullopt;
+      return TPicture::LoadJPEG(bytes);
+    }
+    // Picture names come from stored texts: a bare name in that folder,
+    // never a path.
+    const std::string n = Trim(fuente);
+    if (dir.empty() || n.empty() || n[0] == '.' || n.find_first_of("/\\:") != std::string::npos)
+      throw Exception("nombre de imagen no admitido: " + n);
+    const std::string ruta = files::FindIgnoreCase(dir, n);
+    if (ruta.empty()) throw Exception("no existe la imagen " + n);
+    return LowerCase(n).find(".jpg") != std::string::npos ? TPicture::LoadFromFile(ruta, TPictureKind::JPEG)
+                                                           : TPicture::LoadFromFile(ruta, TPictureKind::BMP);
+  } catch (const std::exception& e) {
+    throw EImagenXML(e.what());
   }
-  // Picture names come from stored texts: a bare name in the site's
-  // picture folder, never a path.
-  const std::string n = Trim(fuente);
-  if (dir.empty() || n.empty() || n[0] == '.' || n.find_first_of("/\\:") != std::string::npos)
-    throw Exception("nombre de imagen no admitido: " + n);
-  const std::string ruta = files::FindIgnoreCase(dir, n);
-  if (ruta.empty()) throw Exception("no existe la imagen " + n);
-  return LowerCase(n).find(".jpg") != std::string::npos ? TPicture::LoadFromFile(ruta, TPictureKind::JPEG)
-                                                         : TPicture::LoadFromFile(ruta, TPictureKind::BMP);
 }
 
 void DibujaItem(const Destino& d, const std::string& item) {
@@ -164,11 +173,12 @@ void DibujaItem(const Destino& d, const std::string& item) {
   const Posicion p = LeePosicion(item);
   TCanvas& c = d.canvas;
   if (tipo == 'G') {
-    const TPicture pic = LeeImagen(d.html, Rutinas::Extrae(item, 3, '|'));
+    const std::optional<TPicture> pic = LeeImagen(d.html, Rutinas::Extrae(item, 3, '|'));
+    if (!pic) return;
     if (d.pdf)
-      c.StretchDraw({EscalaPDF(p.X), EscalaPDF(p.Y), EscalaPDF(p.X + p.W), EscalaPDF(p.Y + p.H)}, pic);
+      c.StretchDraw({EscalaPDF(p.X), EscalaPDF(p.Y), EscalaPDF(p.X + p.W), EscalaPDF(p.Y + p.H)}, *pic);
     else
-      c.StretchDraw({d.X(p.X), d.Y(p.Y), d.X(p.X + p.W), EscalaXY(p.Y + p.H + d.arriba)}, pic);
+      c.StretchDraw({d.X(p.X), d.Y(p.Y), d.X(p.X + p.W), EscalaXY(p.Y + p.H + d.arriba)}, *pic);
   } else if (tipo == 'r') {
     c.Brush().Color = clBlack;
     c.Brush().Style = bsSolid;
@@ -198,8 +208,8 @@ void DibujaItem(const Destino& d, const std::string& item) {
   }
 }
 
-// One group: a picture that cannot be loaded is logged and left out and the
-// rest of the page draws; a rich text that does not read ends the drawing.
+// One group: a picture that cannot be loaded or a rich text that does not
+// read is logged and ends the drawing; the page would go out without it.
 void DibujaGrupo(const Destino& d, const std::string& texto) {
   for (const std::string& item : Items(texto)) {
     try {
@@ -207,8 +217,9 @@ void DibujaGrupo(const Destino& d, const std::string& texto) {
     } catch (const ETextoXML& e) {
       RegLOG().Registra(std::string("XML: texto que no se lee (") + e.what() + "): " + item.substr(0, 80));
       throw;
-    } catch (const std::exception& e) {
-      RegLOG().Registra(std::string("XML: elemento no dibujado (") + e.what() + "): " + item.substr(0, 80));
+    } catch (const EImagenXML& e) {
+      RegLOG().Registra(std::string("XML: imagen que no se carga (") + e.what() + "): " + item.substr(0, 80));
+      throw;
     }
   }
 }

@@ -20,9 +20,17 @@ class ETextoXML : public Exception {
   using Exception::Exception;
 };
 
-// Draws the block of a TextoXML line; a picture that cannot be loaded is
-// logged and left out, a rich text that does not read raises ETextoXML; `arriba` is the header height plus
-// the top margin in canvas units. The layout component's drawer.
+// A picture item whose picture is named but cannot be loaded (a missing or
+// damaged file, a name that is not a bare file name): likewise.
+class EImagenXML : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// Draws the block of a TextoXML line; a picture that cannot be loaded raises
+// EImagenXML, a rich text that does not read ETextoXML (both logged); `arriba`
+// is the header height plus the top margin in canvas units. The layout
+// component's drawer.
 void DibujaBloqueXML(TVelorHTML& html, TCanvas& canvas, const tHTMLParrafo& bloque, int arriba);
 
 // The largest y + h over the CR LF-separated items (0 without items).

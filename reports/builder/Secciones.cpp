@@ -24,16 +24,20 @@ bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const
   Sector.Impresion.clear();
   Parametros.Clear();
   // Empty keys are looked up as SQLNULO; the root section (three empty keys)
-  // by the key its own row is written with.
-  const std::string& nulo =
-      s1.empty() && s2.empty() && s3.empty() ? Nucleo.ClaveSeccionRaiz() : Nucleo.SQLNULO;
-  const ::Parametros claves = {Param("S1", s1.empty() ? nulo : s1), Param("S2", s2.empty() ? nulo : s2),
-                             Param("S3", s3.empty() ? nulo : s3)};
+  // is the row whose SECCION1 is the database's empty key, whatever its other
+  // keys hold, as the report producer reads it.
+  const bool raiz = s1.empty() && s2.empty() && s3.empty();
+  const std::string& nulo = Nucleo.SQLNULO;
+  const std::string donde =
+      raiz ? "SECCION1=:S1" : "SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3";
+  const ::Parametros claves =
+      raiz ? ::Parametros{Param("S1", Nucleo.ClaveSeccionRaiz())}
+           : ::Parametros{Param("S1", s1.empty() ? nulo : s1), Param("S2", s2.empty() ? nulo : s2),
+                          Param("S3", s3.empty() ? nulo : s3)};
   {
     consulta::Prepara(*AQry,
-                      "SELECT DESCRIPCION, CABECERA, PIE, IMPRESION, PARAMS FROM SECCION WHERE SECCION1=:S1 AND "
-                      "SECCION2=:S2 AND SECCION3=:S3 AND BAJA=" +
-                          Nucleo.T3000,
+                      "SELECT DESCRIPCION, CABECERA, PIE, IMPRESION, PARAMS FROM SECCION WHERE " + donde +
+                          " AND BAJA=" + Nucleo.T3000,
                       claves);
     consulta::Cierra c{*AQry};
     AQry->Open();
@@ -53,8 +57,7 @@ bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const
     ::Parametros conIdioma = claves;
     conIdioma.push_back(Param("IDIOMA", Idioma));
     consulta::Prepara(*AQry,
-                      "SELECT CABECERA, PIE FROM ISECCION WHERE SECCION1=:S1 AND SECCION2=:S2 AND SECCION3=:S3 AND "
-                      "IDIOMA=:IDIOMA AND BAJA=" +
+                      "SELECT CABECERA, PIE FROM ISECCION WHERE " + donde + " AND IDIOMA=:IDIOMA AND BAJA=" +
                           Nucleo.T3000,
                       conIdioma);
     consulta::Cierra c{*AQry};

@@ -185,6 +185,10 @@ void CreaPDF(DatosInforme& d) {
         // A text of a result that cannot be read: no report goes out without it.
         RegLOG().Registra("Texto de la hoja " + IntToStr(p) + " del análisis "_w + IntToStr(d.SID) + ": " + e.what());
         throw EAvisoInforme("El informe tiene un texto que no se puede leer: avise al laboratorio."_w);
+      } catch (const EImagenXML& e) {
+        // Nor without a picture of its page.
+        RegLOG().Registra("Imagen de la hoja " + IntToStr(p) + " del análisis "_w + IntToStr(d.SID) + ": " + e.what());
+        throw EAvisoInforme("El informe tiene una imagen que no se puede cargar: avise al laboratorio."_w);
       }
       if (p < h.Paginas && !d.NadaQueInformar) box.NewPage();
     }

@@ -123,8 +123,10 @@ def write_claves(path, claves):
 # ----------------------------------------------------------------- catalogue
 
 SECTIONS = [
-    # (S1, S2, S3, description, order)
-    ("-", "-", "-", "Laboratorio de Análisis Clínicos", 0),
+    # (S1, S2, S3, description, order); the root section's first key is the
+    # database's empty key (the empty text: only ORACLE writes it "-"), the
+    # other empty keys are SQLNULO, as everywhere in this data.
+    ("", "-", "-", "Laboratorio de Análisis Clínicos", 0),
     ("HEM", "-", "-", "Hematología", 10),
     ("HEM", "COA", "-", "Coagulación", 20),
     ("BIO", "-", "-", "Bioquímica", 30),
@@ -308,6 +310,7 @@ def print_order(codes):
     sections = {(s[0], s[1]): s[-1] for s in SECTIONS}
     sections.update({(s[0], s[1]): s[-1] for s in MODEL_SECTIONS})
     sections.update({(s[0], s[1]): s[3] for s in BLOCKS_SECTIONS})
+    sections[("-", "-")] = 0  # tests without a section print in the root's place
     catalogue = {t[0]: (t[2], t[3], i + 1) for i, t in enumerate(TESTS)}
     catalogue.update({t[0]: (t[2], t[3], 100 + i) for i, t in enumerate(MODEL_TESTS)})
     catalogue.update({t[0]: ("BLQ", t[2], 300 + i) for i, t in enumerate(BLOCKS_TESTS)})
@@ -473,7 +476,7 @@ class Demo:
         for s1, s2, s3, desc, order in SECTIONS:
             row = {"SECCION1": s1, "SECCION2": s2, "SECCION3": s3, "DESCRIPCION": desc, "GRUPO": order,
                    "PARAMS": "", "ALTA": "2020-01-01 00:00:00", "BAJA": LIVE}
-            if s1 == "-":
+            if s1 == "":
                 row["CABECERA"] = "<h2>Informe de laboratorio</h2>"
                 row["PIE"] = "<small>Fin del informe</small>"
             row.update(REPORT_SECTIONS.get((s1, s2, s3), {}))
@@ -935,10 +938,14 @@ MODO_O_PROVISIONAL = "[MODO_INFORME][PROVISIONAL]"
 # thinner on those pages than on the first.
 REGLA_CABECERA = "<TR><TD COLSPAN=2><HR></TD></TR></TABLE>"
 
+# The default columns with fixed widths in percent of the table.
+COLUMNAS_FIJAS = ["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\-\\0\\D\\15", "U\\P\\Unidades\\-\\0\\I\\15",
+                  "P\\P\\\\N\\0\\C\\5", "V\\P\\Valores de referencia\\-\\-1\\C\\25"]
+
 REPORT_SECTIONS = {
     # Root section: document header and footer with analysis and patient
     # tokens, the signature comment, and report parameters.
-    ("-", "-", "-"): {
+    ("", "-", "-"): {
         # The page header: the patient and the analysis on every page.
         "CABECERA": crlf(["<!--ZENTA CAB-->",
                           "<CENTER><H2>[LABORATORIO]</H2></CENTER>",
@@ -962,15 +969,16 @@ REPORT_SECTIONS = {
                         "covered by the laboratory's accreditation.</i></font></td></tr></table><br>"]),
     },
     ("HEM", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Haematology"])},
-    # Coagulation: a table without its header row.
-    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "HDR=N", "TITULO.INGLES=Coagulation"])},
+    # Coagulation: its header row, and columns of fixed widths (those of
+    # biochemistry), so that its long test names do not push the values,
+    # units and ranges to the right of the other tables'.
+    ("HEM", "COA", "-"): {"PARAMS": crlf(["PAGINA=0", "TITULO.INGLES=Coagulation"]),
+                          "IMPRESION": crlf(COLUMNAS_FIJAS)},
     # Biochemistry: its own columns, PCR hidden. Sections follow one another on
     # the page, as a laboratory's report runs; none asks for a page of its own.
     ("BIO", "-", "-"): {"PARAMS": crlf(["PAGINA=0", "ADICIONALES=-PCR", "TITULO.INGLES=Biochemistry",
                                         "HDRTR=<TR BGCOLOR=\"#CCE0FF\">"]),
-                        "IMPRESION": crlf(["D\\P\\Prueba\\-\\0\\I\\40", "R\\P\\Resultado\\-\\0\\D\\15",
-                                           "U\\P\\Unidades\\-\\0\\I\\15", "P\\P\\\\N\\0\\C\\5",
-                                           "V\\P\\Valores de referencia\\-\\-1\\C\\25"])},
+                        "IMPRESION": crlf(COLUMNAS_FIJAS)},
     # Lipids: a heading of its own, LDL moved to the end of the section.
     ("BIO", "LIP", "-"): {"PARAMS": crlf(["PAGINA=0", "FMTSEC2=<H4><I>%s</I></H4>", "ADICIONALES=HDL:*",
                                         "TITULO.INGLES=Lipid profile"])},
@@ -998,7 +1006,7 @@ REPORT_DICTIONARY = ["Negativo=Negative", "Positivo=Positive", "Prueba=Test", "U
 REPORT_ISECCION = [
     # The page header of the Spanish report, in English: the patient and the
     # analysis on every page.
-    ("-", "-", "-", crlf(["<!--ZENTA CAB-->",
+    ("", "-", "-", crlf(["<!--ZENTA CAB-->",
                           "<CENTER><H2>Clinical Laboratory</H2></CENTER>",
                           "<TABLE WIDTH=\"100%\"><TR><TD>Patient: [APELLIDOS], [NOMBRE]</TD>"
                           "<TD>History: [HISTORIA]</TD></TR>",

@@ -325,7 +325,7 @@ std::string Site::Sesion(const std::string& usr, int tusr, const std::string& ex
 }
 
 void Site::SinVerificacion() const {
-  Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND SECCION2='-' AND "
+  Sql("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='' AND SECCION2='-' AND "
       "SECCION3='-'");
 }
 

@@ -243,9 +243,10 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   EXPECT_EQ(b.body.find("aright.png"), std::string::npos);
   EXPECT_NE(b.body.find("<tr><td colspan=6>"), std::string::npos);
 
-  // POS 0: the pending creatinine shows "Pendiente", though its value is high.
+  // POS 0: the pending creatinine (of the demo's sample "-") shows
+  // "Pendiente", though its value is high.
   const Answer c = Pide("MED1", "EVOLUCION", "PID=" + kPaciente);
-  EXPECT_NE(c.body.find("<th align=left class=cabeza>Creatinina</th><td align=right>Pendiente&nbsp;</td>"),
+  EXPECT_NE(c.body.find("<th align=left class=cabeza>Creatinina<br>-</th><td align=right>Pendiente&nbsp;</td>"),
             std::string::npos)
       << c.body;
   EXPECT_EQ(c.body.find("2.50"), std::string::npos);
@@ -261,24 +262,49 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   EXPECT_FALSE(site->Exists("evoluciona.txt"));
 }
 
-// The empty code of sections and samples is the one the database's root
-// section is written with: "-" in the demo's data (a site moved from a
-// database that stores no empty text), the empty text once the data has it.
-TEST_P(DocumentosWeb, EvolutionEmptyCodeIsTheDatabasesRootKey) {
-  for (const bool vacias : {false, true}) {
-    if (vacias) {
-      for (const char* c : {"SECCION1", "SECCION2", "SECCION3"}) {
-        Sql(std::string("UPDATE SECCION SET ") + c + "='' WHERE " + c + "='-'");
-        Sql(std::string("UPDATE PRUEBAS SET ") + c + "='' WHERE " + c + "='-'");
+// The database's empty code is the empty text, "-" only on ORACLE: a sample
+// "-" is shown as a sample but on ORACLE. A section level is unused when it
+// is empty or SQLNULO (the demo writes "-"), whether the database has a root
+// section row or not.
+TEST_P(DocumentosWeb, EvolutionEmptyCodeIsTheEmptyTextButOnOracle) {
+  const std::string ini = site->Read("nucleus.ini");
+  const std::size_t tipo = ini.find("\r\nTipo=\r\n");
+  ASSERT_NE(tipo, std::string::npos);
+  const std::string oracle = std::string(ini).insert(tipo + 7, "ORACLE");
+  struct Caso {
+    const char* paso;  // what changes before the page is asked for
+    bool oracle;
+    bool marcas;  // "-" shown as the sample of the rows
+  } casos[] = {
+      {"the demo's data", false, true},
+      {"Tipo ORACLE", true, false},
+      {"no root row, empty levels written as the empty text", false, true},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.paso);
+    site->Write("nucleus.ini", c.oracle ? oracle : ini);
+    if (std::string(c.paso).rfind("no root", 0) == 0) {
+      Sql("DELETE FROM SECCION WHERE SECCION1=''");
+      for (const char* k : {"SECCION2", "SECCION3"}) {
+        Sql(std::string("UPDATE SECCION SET ") + k + "='' WHERE " + k + "='-'");
+        Sql(std::string("UPDATE PRUEBAS SET ") + k + "='' WHERE " + k + "='-'");
       }
-      Sql("UPDATE AVALOR SET MUESTRA='' WHERE MUESTRA='-'");
+      ASSERT_EQ(Sql("SELECT COUNT(*) FROM SECCION WHERE SECCION1='' OR SECCION1='-'"), "0");
     }
     const Answer a = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=10");
-    // First-level heads with their names, no empty head, no "-" as a sample.
-    EXPECT_NE(a.body.find("<b class=\"grande\">Hematología</b>"_w), std::string::npos) << vacias << a.body;
-    EXPECT_EQ(a.body.find("<b class=\"grande\"></b>"), std::string::npos) << vacias;
-    EXPECT_EQ(a.body.find("<br>-</th>"), std::string::npos) << vacias;
+    // First-level heads with their names, the second level under its own, no empty head.
+    const std::size_t hem = a.body.find("<b class=\"grande\">Hematología</b>"_w);
+    const std::size_t coa = a.body.find("<tr><td colspan=11><b>Coagulación</b></td></tr>"_w);
+    const std::size_t bio = a.body.find("<b class=\"grande\">Bioquímica</b>"_w);
+    EXPECT_TRUE(hem != std::string::npos && coa > hem && bio > coa && bio != std::string::npos) << a.body;
+    EXPECT_EQ(a.body.find("<b class=\"grande\"></b>"), std::string::npos);
+    EXPECT_EQ(a.body.find("<b></b>"), std::string::npos);
+    EXPECT_EQ(a.body.find("<b>-</b>"), std::string::npos);
+    // Every row's sample "-", or none.
+    EXPECT_EQ(Cuenta(a.body, "<br>-</th>"), c.marcas ? Cuenta(a.body, "<th align=left class=cabeza>") : 0u);
+    EXPECT_NE(a.body.find("<th align=left class=cabeza>Hemoglobina"), std::string::npos);
   }
+  site->Write("nucleus.ini", ini);
 }
 
 TEST_P(DocumentosWeb, EvolutionWithoutTemplateAndWhoMaySeeIt) {

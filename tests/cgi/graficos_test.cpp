@@ -89,7 +89,7 @@ TEST_P(Graficos, ChartTokensBecomeJpegPicturesOfTheirSize) {
 TEST_P(Graficos, HistoryGraphPagesOfModeG) {
   // The root header as a page header block: the graph pages keep it as their head.
   site->Sql("UPDATE SECCION SET CABECERA='<!--ZENTA CAB-->'||CABECERA||'<!--ZENTA /CAB--><P>Cuerpo</P>' WHERE "
-            "SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+            "SECCION1='' AND SECCION2='-' AND SECCION3='-'");
   const std::string pdf = Informe("99610", "G");
   ASSERT_FALSE(pdf.empty());
   EXPECT_TRUE(Limpio(pdf));

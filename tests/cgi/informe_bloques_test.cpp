@@ -186,7 +186,7 @@ TEST_P(InformeBloques, AnalysisWithOnlyAMolecularResultDownloadsWithIt) {
   // own first page holds next to nothing, the molecular pages follow.
   Sql("UPDATE AVALOR SET BAJA=ALTA WHERE SID=99301 AND PRUEBA='MOLCB'");
   Sql("UPDATE PRUEBAS SET IMPRESO='0' WHERE CODIGO='COV2PCR'");
-  Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+  Sql("UPDATE SECCION SET CABECERA='', PIE='' WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'");
   Sql("UPDATE CABECERAS SET CABECERA='', PIE=''");
   const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
   const std::string pdf = Informe("99301", alta.substr(0, 10) + " 18:00:00", "solomol.pdf");
@@ -197,23 +197,56 @@ TEST_P(InformeBloques, AnalysisWithOnlyAMolecularResultDownloadsWithIt) {
   EXPECT_TRUE(Tiene(t, "NEGATIVO")) << t;
 }
 
-TEST_P(InformeBloques, MolecularTextThatDoesNotReadEndsTheReportUnrecorded) {
-  // A rich text of the result page with a closing tag never opened: the
-  // user is told, and nothing is marked as reported or logged as printed.
-  Sql("UPDATE GENVALOR SET valor='res=*|60,10,700,60||0|#<doc><p>Resultado <b>NEGATIVO</p></b></doc>' "
-      "WHERE sid=99301");
-  const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
-  const std::string reloj = alta.substr(0, 10) + " 18:00:00";
-  const std::string id = site->Sesion("MED1", 0, "", reloj.substr(0, 4) + reloj.substr(5, 2) + reloj.substr(8, 2),
-                                      "180000");
-  const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=99301");
-  const Answer a =
-      site->Get("ACCION=INFORME&XSID=99301&XFECHA=" + fecha + "&SESIONID=" + id, {{"YRWEB_NOW", reloj}});
-  EXPECT_NE(a.Header("content-type"), "application/pdf");
-  EXPECT_TRUE(Tiene(a.body, "El informe tiene un texto que no se puede leer: avise al laboratorio."))
-      << a.body.substr(0, 2000);
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=99301 AND STATUS<>'V' AND BAJA='3000-01-01 00:00:00'"), "0");
-  EXPECT_EQ(Sql("SELECT COUNT(*) FROM LOPD2 WHERE SID=99301"), "0");
+// A rich text of the result page that does not read, or a picture of the
+// page header that cannot be loaded (a file that is not there, a damaged
+// file, damaged bytes of its query): the user is told, and nothing is marked
+// as reported or logged as printed.
+TEST_P(InformeBloques, MolecularPageThatCannotBeDrawnEndsTheReportUnrecorded) {
+  const std::string logo = "'#SELECT ANAGRAMA FROM ANAGRAMAS WHERE CODIGO=''MOLLOGO'' AND TIPO=''JPG'''";
+  const std::string texto = "El informe tiene un texto que no se puede leer: avise al laboratorio.";
+  const std::string imagen = "El informe tiene una imagen que no se puede cargar: avise al laboratorio.";
+  struct Caso {
+    const char* que;
+    std::string sql;  // what breaks the molecular page ("" for nothing)
+    std::string aviso;
+  } casos[] = {
+      {"nothing", "", ""},
+      {"text", "UPDATE GENVALOR SET valor='res=*|60,10,700,60||0|#<doc><p>Resultado <b>NEGATIVO</p></b></doc>' "
+               "WHERE sid=99301", texto},
+      {"missing picture", "UPDATE GENVALOR SET cabeza=REPLACE(cabeza, " + logo + ", 'no-hay.jpg') WHERE sid=99301",
+       imagen},
+      {"damaged picture file", "UPDATE GENVALOR SET cabeza=REPLACE(cabeza, " + logo + ", 'rota.jpg') WHERE sid=99301",
+       imagen},
+      {"damaged picture bytes", "UPDATE ANAGRAMAS SET ANAGRAMA=SUBSTR(ANAGRAMA, 1, 24) WHERE CODIGO='MOLLOGO'",
+       imagen},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.que);
+    site = std::make_unique<Site>(GetParam());
+    site->SinVerificacion();
+    site->Write("rota.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF no es un JPEG", 26));
+    if (!c.sql.empty()) Sql(c.sql);
+    const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
+    const std::string reloj = alta.substr(0, 10) + " 18:00:00";
+    if (c.aviso.empty()) {
+      // The page as it stands draws, its picture with it.
+      const std::string pdf = Informe("99301", reloj, "sano.pdf");
+      ASSERT_FALSE(pdf.empty());
+      EXPECT_EQ(Imagenes(pdf).count("32x16"), 1u);
+      EXPECT_NE(Sql("SELECT COUNT(*) FROM LOPD2 WHERE SID=99301"), "0");
+      continue;
+    }
+    const std::string id = site->Sesion("MED1", 0, "", reloj.substr(0, 4) + reloj.substr(5, 2) + reloj.substr(8, 2),
+                                        "180000");
+    const std::string fecha = Sql("SELECT FECHA FROM ADATOS WHERE SID=99301");
+    const Answer a =
+        site->Get("ACCION=INFORME&XSID=99301&XFECHA=" + fecha + "&SESIONID=" + id, {{"YRWEB_NOW", reloj}});
+    EXPECT_NE(a.Header("content-type"), "application/pdf");
+    EXPECT_TRUE(Tiene(a.body, c.aviso)) << a.body.substr(0, 2000);
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM AVALOR WHERE SID=99301 AND STATUS<>'V' AND BAJA='3000-01-01 00:00:00'"),
+              "0");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM LOPD2 WHERE SID=99301"), "0");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, InformeBloques, testing::Values(Base::SQLite, Base::PostgreSQL),

@@ -180,7 +180,7 @@ def rango(items, sexo=None):
 
 
 def marcas_del_sitio(db):
-    params = db.execute("SELECT PARAMS FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-' "
+    params = db.execute("SELECT PARAMS FROM SECCION WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-' "
                         "AND BAJA>='3000-01-01'").fetchone()[0]
     m = re.search(r"^MARCAS=(.*)$", params, re.M)
     return {x.strip() for x in m.group(1).split("|") if x.strip()} if m else {"*"}
@@ -234,7 +234,7 @@ def todos_los_informes(sitio, db, work, artefactos):
     coma = re.compile(r"[a-záéíóúñ],[A-ZÁÉÍÓÚa-záéíóúñ]")
     # The demo's section headings in Spanish, and every heading a page may print.
     secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
-                                           "AND SECCION1<>'-'") if d}
+                                           "AND SECCION1<>''") if d}
     titulos = secciones | {m.group(1).strip() for (p,) in db.execute("SELECT PARAMS FROM SECCION WHERE "
                                                                       "BAJA>='3000-01-01'") if p
                            for m in re.finditer(r"^TITULO\.INGLES=(.*)$", p, re.M)}
@@ -437,7 +437,7 @@ def main():
         check(not juntos, "the catalogue pages print the normal texts of a test word by word %s" % juntos)
         # The section headings (the root section's name heads every page).
         secciones = {d for (d,) in db.execute("SELECT DESCRIPCION FROM SECCION WHERE BAJA>='3000-01-01' "
-                                               "AND SECCION1<>'-'") if d}
+                                               "AND SECCION1<>''") if d}
         for sid, tipo in INFORMES:
             pdf = os.path.join(work, "informe_%s%s.pdf" % (sid, tipo))
             sitio.informe_pdf(sid, tipo, pdf)

@@ -281,24 +281,25 @@ TEST(NucleusDialecto, PasaFechaAndRowLimits) {
 
 // ------------------------------------------------------------ root section key
 
-TEST(NucleusRaiz, RootSectionKeyIsTheKeyOfItsRowAndAnUnevenRowIsLogged) {
+// The empty text on every database but ORACLE, whatever the rows hold: a
+// root row written with an empty first key and "-" further on is the root.
+TEST(NucleusRaiz, RootSectionKeyIsTheEmptyTextButOnOracle) {
   struct Caso {
-    const char* fila;  // the live SECCION row's three keys
+    const char* tipo;
+    const char* fila;  // a live SECCION row's three keys, or none
     const char* clave;
-    bool registrada;  // a log line says the row was passed over
   } casos[] = {
-      {"'', '', ''", "", false},
-      {"'-', '-', '-'", "-", false},
-      {"'', '-', '-'", "-", true},
+      {"", "'', '', ''", ""},       {"", "'', '-', '-'", ""}, {"", "'-', '-', '-'", ""}, {"", nullptr, ""},
+      {"oracle", "'-', '-', '-'", "-"}, {"ORACLE", nullptr, "-"},
   };
   for (const Caso& c : casos) {
-    SCOPED_TRACE(c.fila);
+    SCOPED_TRACE(std::string(c.tipo) + " " + (c.fila ? c.fila : "no row"));
     Sitio s(Kind::SQLite, Sitio::Esquema);
-    s.db.Run(std::string("INSERT INTO SECCION (SECCION1, SECCION2, SECCION3, DESCRIPCION, BAJA) VALUES (") + c.fila +
-             ", 'Laboratorio', '3000-01-01 00:00:00');\n");
-    s.Ini();
+    if (c.fila)
+      s.db.Run(std::string("INSERT INTO SECCION (SECCION1, SECCION2, SECCION3, DESCRIPCION, BAJA) VALUES (") +
+               c.fila + ", 'Laboratorio', '3000-01-01 00:00:00');\n");
+    s.Ini(std::string("Tipo=") + c.tipo + "\r\n");
     TNucleus n("nucleus.ini");
     EXPECT_EQ(n.ClaveSeccionRaiz(), c.clave);
-    EXPECT_EQ(s.Log().find("no es la seccion raiz") != std::string::npos, c.registrada);
   }
 }

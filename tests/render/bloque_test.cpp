@@ -178,7 +178,7 @@ TEST_F(BloquePdf, RasterBottomItemsEndAtTheComponentsPageLength) {
   EXPECT_EQ(lienzo.Pixel(x, px(100 + 850 * 21 / 8 + 20)), clWhite);  // not against the usable height
 }
 
-TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
+TEST_F(BloquePdf, PicturesFromFilesAndQueries) {
   files::WriteWhole(dir_.path + "foto.jpg", MakeJpeg(40, 30));
   files::WriteWhole(dir_.path + "logo.bmp", MakeBmp8(20, 20, 0x000000, 0xFFFFFF));
   // No hook: the query picture draws nothing.
@@ -187,8 +187,7 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
 
   const std::string b =
       "resulta=a=G|100,100,100,100|foto.jpg\xFE" "b=G|300,100,100,100|LOGO.BMP\xFE"
-      "c=G|500,100,100,100|../etc/foto.jpg\xFE" "d=G|700,100,100,100|no-hay.bmp\xFE"
-      "f=G|100,600,100,100|#SELECT FOTO FROM X\xFE"
+      "f=G|100,600,100,100|#SELECT FOTO FROM X\xFE" "v=G|300,600,100,100|#SELECT NADA FROM X\xFE"
       "g=*|100,800,500,40||0|#<doc><p>Sigue</p></doc>\r\n";
   std::vector<std::string> fuentes;
   std::string jpeg = MakeJpeg(16, 16);
@@ -202,7 +201,7 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
   harness::Configura(h, o, doc);
   h.OnLeeGrafico = [&](const std::string& f, std::string& bytes) {
     fuentes.push_back(f);
-    bytes = jpeg;
+    bytes = f.find("NADA") == std::string::npos ? jpeg : "";
   };
   // A component made afterwards (as a page background is) has no reader of
   // its own and leaves this one's alone.
@@ -212,13 +211,37 @@ TEST_F(BloquePdf, PicturesFromFilesAndQueriesAndBadPicturesLeaveTheRestDrawn) {
   box.BeginDoc();
   h.Visualiza(1, 0);
   box.EndDoc();
-  EXPECT_EQ(fuentes, std::vector<std::string>{"#SELECT FOTO FROM X"});
-  // The JPEG file, the bitmap found ignoring case and the query's picture;
-  // no path outside the folder, no missing file, and the text after the
-  // pictures that could not be loaded is still there.
+  EXPECT_EQ(fuentes, (std::vector<std::string>{"#SELECT FOTO FROM X", "#SELECT NADA FROM X"}));
+  // The JPEG file, the bitmap found ignoring case and the query's picture; a
+  // query without bytes draws nothing.
   EXPECT_EQ(Imagenes(), 3);
   const auto ps = probe::Palabras(Pdf());
   EXPECT_TRUE(Busca(ps, "Sigue"));
+}
+
+// A picture of the page must not vanish from it: one named that cannot be
+// loaded stops the page, and the caller hears of it.
+TEST_F(BloquePdf, PictureThatCannotBeLoadedStopsThePage) {
+  files::WriteWhole(dir_.path + "rota.jpg", MakeJpeg(40, 30).substr(0, 40));
+  files::WriteWhole(dir_.path + "rota.bmp", "BM no es un mapa de bits");
+  files::WriteWhole(dir_.path + "foto.jpg", MakeJpeg(40, 30));
+  std::string jpeg = MakeJpeg(16, 16);
+  for (const char* fuente : {"no-hay.bmp", "rota.jpg", "rota.bmp", "../etc/foto.jpg", "#SELECT ROTA FROM X"}) {
+    SCOPED_TRACE(fuente);
+    TPdfBox box;
+    box.FileName = Pdf();
+    TVelorHTML h;
+    h.LienzoPDF = &box.Canvas();
+    harness::TOpciones o;
+    o.dirImagenes = dir_.path;
+    const std::string doc = std::string("<xml>resulta=g=*|100,100,500,40||0|#<doc><p>Bien</p></doc>\xFE"
+                                        "i=G|100,400,100,100|") + fuente + "\r\n</xml>";
+    harness::Configura(h, o, doc);
+    h.OnLeeGrafico = [&](const std::string&, std::string& bytes) { bytes = jpeg.substr(0, 30); };
+    h.Procesa();
+    box.BeginDoc();
+    EXPECT_THROW(h.Visualiza(1, 0), EImagenXML);
+  }
 }
 
 TEST_F(BloquePdf, RichTextThatDoesNotReadStopsThePage) {

@@ -95,6 +95,27 @@ class PaginasDeSeccion {
   const std::unique_ptr<TNucleus>& n_;
 };
 
+// A parameter line added to a demo section's PARAMS for as long as it lives.
+class ParametroDeSeccion {
+ public:
+  ParametroDeSeccion(const std::unique_ptr<TNucleus>& n, const std::string& s1, const std::string& s2,
+                     const std::string& linea)
+      : n_(n), s1_(s1), s2_(s2), linea_("\r\n" + linea) {
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=PARAMS || :P WHERE SECCION1=:S1 AND SECCION2=:S2", false,
+                     {Param("P", linea_), Param("S1", s1_), Param("S2", s2_)});
+  }
+  ~ParametroDeSeccion() {
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,:P,'') WHERE SECCION1=:S1 AND SECCION2=:S2", false,
+                     {Param("P", linea_), Param("S1", s1_), Param("S2", s2_)});
+  }
+  ParametroDeSeccion(const ParametroDeSeccion&) = delete;
+  ParametroDeSeccion& operator=(const ParametroDeSeccion&) = delete;
+
+ private:
+  const std::unique_ptr<TNucleus>& n_;
+  std::string s1_, s2_, linea_;
+};
+
 // Expands one template line with the builder's expander and handler.
 inline std::string Linea(TDMImprime& b, const std::string& plantilla) {
   b.PARSER.Inicializa();

@@ -72,6 +72,7 @@ TEST_P(DemoInforme, CallerHeaderAndSignatureComment) {
 }
 
 TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
+  const informe::ParametroDeSeccion coagulacion(n_, "HEM", "COA", "HDR=N");
   const std::string doc = Informe("99101");
   // Built-in headings by level, the lipids' own heading, a footer of level 2.
   EXPECT_TRUE(Contiene(doc, std::string("<X2>\r\n<H4>Coagulación</H4><BR>\r\n</X2>\r\n"_w)));
@@ -97,9 +98,11 @@ TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
   EXPECT_TRUE(Contiene(doc, "<XR LEU=20240612123000><B>11.80</B></XR>"));
   EXPECT_TRUE(Contiene(doc, "<XF LEU>(+)</XF>"));
   EXPECT_TRUE(Contiene(doc, std::string("<XU LEU>x10<sup>3</sup>/µL</XU>"_w)));
-  // HDR "N": no header row, the table between the two CABECERA directives.
+  // HDR "N": no header row, the table (coagulation's fixed columns) between
+  // the two CABECERA directives.
   EXPECT_TRUE(Contiene(doc, std::string("</X2>\r\n<!--ZENTA TABLA CABECERA=\"0\"-->\r\n") + kTabla +
-                                "<TR VALIGN=\"TOP\"><TD ALIGN=\"LEFT\">&nbsp;<XT TP>"));
+                                "<TR VALIGN=\"TOP\"><TD ALIGN=\"LEFT\" WIDTH=40%>&nbsp;<XT TP>"))
+      << doc.substr(doc.find("<XT TP>") > 300 ? doc.find("<XT TP>") - 300 : 0, 400);
   EXPECT_TRUE(Contiene(doc, "</TR>\r\n</TABLE>\r\n<!--ZENTA TABLA CABECERA=\"1\"-->\r\n"));
   // The section's own columns and header start.
   EXPECT_TRUE(Contiene(doc, std::string(kTabla) + "<TR BGCOLOR=\"#CCE0FF\"><TH ALIGN=\"LEFT\" WIDTH=40%>&nbsp;"
@@ -133,6 +136,7 @@ TEST_P(DemoInforme, SectionHeadersFootersAndTables) {
 
 TEST_P(DemoInforme, ParagraphAndPageDirectivesBySectionPage) {
   const informe::PaginasDeSeccion paginas(n_);
+  const informe::ParametroDeSeccion coagulacion(n_, "HEM", "COA", "HDR=N");
   const std::string doc = Informe("99101");
   const std::string P = "<!--ZENTA PARRAFO-->", FP = "<!--ZENTA /PARRAFO-->", PAG = "<!--ZENTA PAG-->",
                     T0 = "<!--ZENTA TABLA CABECERA=\"0\"-->", T1 = "<!--ZENTA TABLA CABECERA=\"1\"-->";
@@ -290,7 +294,7 @@ TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
 
 TEST_P(DemoInforme, MissingRootSectionKeepsTheDefaults) {
   // No live root section row (for this test only).
-  const std::string raiz = " WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'";
+  const std::string raiz = " WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'";
   n_->EjecutaQuery("UPDATE SECCION SET BAJA=ALTA" + raiz + " AND BAJA=" + n_->T3000, false);
   struct Restaura {
     TNucleus& n;

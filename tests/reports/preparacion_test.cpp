@@ -37,10 +37,10 @@ class Preparacion : public informe::DemoInforme {
     return r;
   }
   std::string Raiz(const std::string& asignacion) {
-    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=" + asignacion + " WHERE SECCION1='-' AND SECCION2='-' AND "
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=" + asignacion + " WHERE SECCION1='' AND SECCION2='-' AND "
                      "SECCION3='-'",
                      false);
-    return n_->LeeDato("SELECT PARAMS FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'");
+    return n_->LeeDato("SELECT PARAMS FROM SECCION WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'");
   }
   std::string Pdf(const std::string& nombre) const { return s_->folder + "pdf/" + nombre; }
 };
@@ -83,8 +83,9 @@ TEST_P(Preparacion, MarkupEditsForLanguageAndEmptyReport) {
 }
 
 TEST_P(Preparacion, RootSectionIsFoundWhateverTheSampleStandInIs) {
-  // The demo writes the root section's keys as "-"; sites whose SQLNULO is
-  // something else keep its certificate, verification code, header and footer.
+  // The demo's root section row has the empty first key and SQLNULO further
+  // on; whatever SQLNULO is, the report keeps its certificate, verification
+  // code, header and footer.
   Raiz("PARAMS || '\r\nPFX=raiz.pfx\r\nPFXPassword=clave'");
   for (const char* nulo : {"-", "", "NULO"}) {
     SCOPED_TRACE(std::string("SQLNULO=") + nulo);
@@ -104,7 +105,7 @@ TEST_P(Preparacion, RootSectionIsFoundWhateverTheSampleStandInIs) {
     d.Fecha = 20240612;
     ASSERT_TRUE(n_->CargaAnalisis("99101", informe::kFecha));
     IniciaDatos(d);
-    EXPECT_EQ(d.ClaveRaiz, "'-'");
+    EXPECT_EQ(d.ClaveRaiz, "''");
     producer::MiraPFX(d);
     EXPECT_EQ(d.PFX, "raiz.pfx");
     EXPECT_EQ(d.PFXPassword, "clave");
@@ -124,7 +125,7 @@ TEST_P(Preparacion, QuestionMarkOfTheFileNameTellsResultsWithoutMark) {
   EXPECT_TRUE(files::FileExists(Pdf("sin.pdf")));
   EXPECT_FALSE(files::FileExists(Pdf("sinr.pdf")));
   files::DeleteFile(Pdf("sin.pdf"));
-  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=:P WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'", false,
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=:P WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'", false,
                    {Param("P", antes)});
 }
 
@@ -194,11 +195,11 @@ TEST_P(Preparacion, DestinationModelHeaderFooterAndParameters) {
           "'OTRO=2')",
           {});
   ejecuta("INSERT INTO ISECCION (SECCION1,SECCION2,SECCION3,IDIOMA,CABECERA,PIE,ALTA,BAJA) VALUES "
-          "('-','-','-','','cabI','','2020-01-01 00:00:00'," + n_->T3000 + ")",
+          "('','-','-','','cabI','','2020-01-01 00:00:00'," + n_->T3000 + ")",
           {});
-  const std::string raiz = "FROM SECCION WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-' AND BAJA=" + n_->T3000;
+  const std::string raiz = "FROM SECCION WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-' AND BAJA=" + n_->T3000;
   const std::string raizPie = n_->LeeDato("SELECT PIE " + raiz);
-  const std::string ingles = " FROM ISECCION WHERE SECCION1='-' AND IDIOMA='INGLES' AND BAJA=" + n_->T3000;
+  const std::string ingles = " FROM ISECCION WHERE SECCION1='' AND IDIOMA='INGLES' AND BAJA=" + n_->T3000;
   const std::string inglesCab = n_->LeeDato("SELECT CABECERA" + ingles), inglesPie = n_->LeeDato("SELECT PIE" + ingles);
   ASSERT_FALSE(raizPie.empty());
   ASSERT_FALSE(inglesCab.empty());

@@ -11,6 +11,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "reports/producer/PdfInforme.h"
+#include "tests/render/PdfProbe.h"
 #include "tests/reports/DemoInforme.h"
 
 namespace {
@@ -22,7 +23,7 @@ class Productor : public informe::DemoInforme {
     DemoInforme::SetUp();
     if (IsSkipped()) return;
     Abre("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\n");
-    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='-' AND "
+    n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=S','CHECK=N') WHERE SECCION1='' AND "
                      "SECCION2='-' AND SECCION3='-'",
                      false);
     files::ForceDirectories(s_->folder + "pdf");
@@ -62,7 +63,7 @@ TEST_P(Productor, EveryWrittenFileCarriesTheUserPassword) {
 TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
   const std::string clave = "clave-pfx";
   const std::string pfx = fixtures::Certificado(s_->folder, "lab", "", clave);
-  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') || :P WHERE SECCION1='-' AND "
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS,'CHECK=N','CHECK=S') || :P WHERE SECCION1='' AND "
                    "SECCION2='-' AND SECCION3='-'",
                    false, {Param("P", "\r\nPFX=" + pfx + "\r\nPFXPassword=" + clave)});
   // The signature opens the encrypted file with the installation's password
@@ -94,21 +95,46 @@ TEST_P(Productor, SequencesWithAPasswordAreEncryptedThenStampedAndSignedOnce) {
   EXPECT_EQ(fixtures::Run("ls -A '" + s_->folder + "pdf'"), "");
 }
 
+// The root section is the row whose first key is the database's empty key
+// (the empty text, "-" on ORACLE), whatever its other keys hold: its
+// parameters block Biochemistry when the analysis holds the document HCM.
 TEST_P(Productor, ResultsOfABlockedSectionAreNotMarkedAsReported) {
-  // The root section blocks Biochemistry when the analysis holds the document HCM.
   n_->EjecutaQuery("INSERT INTO DOCUMENTOS (SID, FECHA, PRUEBA, DATOS, ALTA, BAJA) SELECT 99203, FECHA, 'HCM', "
                    "DATOS, ALTA, BAJA FROM DOCUMENTOS WHERE SID=99201 AND PRUEBA='GOT'",
                    false);
-  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=PARAMS || :P WHERE SECCION1='-' AND SECCION2='-' AND SECCION3='-'", false,
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=PARAMS || :P WHERE SECCION1='' AND SECCION2='-' AND SECCION3='-'", false,
                    {Param("P", "\r\nBloqueoDocumento=HCM\r\nBloqueoSeccion=S1=BIO")});
-  ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
-  const std::string f = s_->folder + "pdf/bloqueo.pdf";
-  const std::string t = fixtures::Run("pdftotext '" + f + "' -");
-  EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
-  EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
-  EXPECT_EQ(Estado(99203, "PROT"), "V");
-  EXPECT_EQ(Estado(99203, "HCM"), "I");
-  files::DeleteFile(f);
+  struct Caso {
+    const char *tipo, *s1, *s2;  // the database kind, the root row's keys (S3 as S2)
+  } casos[] = {{"", "", "-"}, {"", "", ""}, {"ORACLE", "-", "-"}};
+  std::string s1 = "", s2 = "-";
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(std::string(c.tipo) + " ('" + c.s1 + "', '" + c.s2 + "', '" + c.s2 + "')");
+    n_->EjecutaQuery("UPDATE SECCION SET SECCION1=:A1, SECCION2=:A2, SECCION3=:A2 WHERE SECCION1=:D1 AND "
+                     "SECCION2=:D2 AND SECCION3=:D2 AND DESCRIPCION=:D",
+                     false,
+                     {Param("A1", c.s1), Param("A2", c.s2), Param("D1", s1), Param("D2", s2),
+                      Param("D", "Laboratorio de Análisis Clínicos"_w)});
+    s1 = c.s1;
+    s2 = c.s2;
+    Abre(std::string("SQLNULO=-\r\nHayXdatos=S\r\nENACcentro=LABDEMO\r\nTipo=") + c.tipo + "\r\n");
+    ASSERT_EQ(Informe(99203, "bloqueo.pdf", ""), "*");
+    const std::string f = s_->folder + "pdf/bloqueo.pdf";
+    const std::string t = fixtures::Run("pdftotext '" + f + "' -");
+    EXPECT_EQ(t.find(cp1252::ToUtf8("Proteínas totales"_w)), std::string::npos) << t;
+    EXPECT_NE(t.find("Hemoglobina corpuscular media"), std::string::npos) << t;
+    // The root's header and footer are on the page.
+    EXPECT_NE(t.find("Historia: 900020"), std::string::npos) << t;
+    EXPECT_NE(t.find("Fin del informe 99203"), std::string::npos) << t;
+    EXPECT_EQ(Estado(99203, "PROT"), "V");
+    EXPECT_EQ(Estado(99203, "HCM"), "I");
+    files::DeleteFile(f);
+  }
+  n_->EjecutaQuery("UPDATE SECCION SET SECCION1='', SECCION2='-', SECCION3='-' WHERE SECCION1=:D1 AND SECCION2=:D2 "
+                   "AND SECCION3=:D2 AND DESCRIPCION=:D",
+                   false, {Param("D1", s1), Param("D2", s2), Param("D", "Laboratorio de Análisis Clínicos"_w)});
+  n_->EjecutaQuery("UPDATE SECCION SET PARAMS=REPLACE(PARAMS, :P, '') WHERE SECCION1='' AND SECCION2='-'", false,
+                   {Param("P", "\r\nBloqueoDocumento=HCM\r\nBloqueoSeccion=S1=BIO")});
 }
 
 TEST_P(Productor, AccreditedReportTakesItsBackgroundAndTheCentralDestination) {
@@ -210,6 +236,51 @@ TEST_P(Productor, AccreditationFooterOnTheFirstPageOfEachAnalysis) {
   EXPECT_GT(paginas, segunda);  // the stored documents follow
   EXPECT_EQ(conPie, std::vector<int>({1, segunda}));
   files::DeleteFile(f);
+}
+
+// The check-up 99005, in Spanish and in English: its coagulation table has
+// its header row, and its values end where biochemistry's do, not to the
+// right of the tables above and below it.
+TEST_P(Productor, CoagulationTableOfTheCheckUpHasItsHeaderAndTheColumnsOfTheOthers) {
+  const int fecha = StrToIntDef(n_->LeeDato("SELECT FECHA FROM ADATOS WHERE SID=99005 AND BAJA=" + n_->T3000), 0);
+  ASSERT_GT(fecha, 0);
+  struct Caso {
+    std::string idioma, coagulacion, bioquimica, resultado;  // the words in UTF-8
+  } casos[] = {{"", cp1252::ToUtf8("Coagulación"_w), cp1252::ToUtf8("Bioquímica"_w), "Resultado"},
+               {"INGLES", "Coagulation", "Biochemistry", "Result"}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.coagulacion);
+    const std::string f = s_->folder + "pdf/chequeo.pdf";
+    std::string r;
+    PdfInformeGlobal(*n_, 99005, fecha, ' ', false, c.idioma, f, "N", "PRUEBA", false, "", "", "", r);
+    ASSERT_EQ(r, "*");
+    std::vector<probe::Palabra> ps;
+    for (const probe::Palabra& p : probe::Palabras(f))
+      if (p.pagina == 1) ps.push_back(p);
+    files::DeleteFile(f);
+    auto fila = [&](const std::string& texto) {  // the first word with this text
+      for (const probe::Palabra& p : ps)
+        if (p.texto == texto) return &p;
+      return static_cast<const probe::Palabra*>(nullptr);
+    };
+    const probe::Palabra *coa = fila(c.coagulacion), *bio = fila(c.bioquimica), *hem = fila("4.24"),
+                         *glu = fila("98");
+    ASSERT_TRUE(coa && bio && hem && glu);
+    // Between the two headings: the header row and the three values.
+    std::vector<const probe::Palabra*> cabecera, valores;
+    for (const probe::Palabra& p : ps) {
+      if (p.y0 <= coa->y0 || p.y0 >= bio->y0) continue;
+      if (p.texto == c.resultado) cabecera.push_back(&p);
+      if (p.texto == "88" || p.texto == "1.25" || p.texto == "30.0") valores.push_back(&p);
+    }
+    ASSERT_EQ(cabecera.size(), 1u);
+    ASSERT_EQ(valores.size(), 3u);
+    for (const probe::Palabra* v : valores) {
+      EXPECT_NEAR(v->x1, glu->x1, 1.0) << v->texto;
+      EXPECT_LE(v->x1, hem->x1 + 1.0) << v->texto;
+    }
+    EXPECT_NEAR(cabecera[0]->x1, glu->x1, 1.0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, Productor, YR_BACKENDS);

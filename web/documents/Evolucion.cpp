@@ -83,9 +83,9 @@ std::string Reemplaza(const std::string& texto, const std::string& que, const st
 std::string documentos::Evoluciona(TNucleus& n, const std::string& cabecera, const std::string& sesionId,
                                    const std::string& condicion, const std::string& pid, int pos) {
   if (pos < 0) pos = 0;
-  // The database's empty code: "-" on ORACLE; elsewhere the key that the
-  // database's root section is written with, "" or "-" (databases moved from
-  // one that stores no empty text keep "-"), not the sample stand-in SQLNULO.
+  // The database's empty code: "-" on ORACLE, the empty text elsewhere; a
+  // sample equal to it is no sample. A section level is also unused when it
+  // holds SQLNULO, the key the reports look an empty level up by.
   const std::string vacio = n.ClaveSeccionRaiz();
   // A page of the site: its doctype, language, title, style sheet and
   // header; the table goes in the page's main part.
@@ -274,10 +274,13 @@ std::string documentos::Evoluciona(TNucleus& n, const std::string& cabecera, con
     if (it != secciones.end()) return it->second;
     std::string sqlS = "SELECT DESCRIPCION FROM SECCION WHERE BAJA=" + n.T3000;
     Parametros p{Param("C", codigo)};
-    if (nivel == 1) sqlS += " AND SECCION1=:C AND SECCION2=:V";
-    else if (nivel == 2) sqlS += " AND SECCION2=:C AND SECCION3=:V";
+    if (nivel == 1) sqlS += " AND SECCION1=:C AND SECCION2 IN (:V, :N)";
+    else if (nivel == 2) sqlS += " AND SECCION2=:C AND SECCION3 IN (:V, :N)";
     else sqlS += " AND SECCION3=:C";
-    if (nivel < 3) p.push_back(Param("V", vacio));
+    if (nivel < 3) {
+      p.push_back(Param("V", vacio));
+      p.push_back(Param("N", n.SQLNULO));
+    }
     std::string desc;
     {
       TFila fila(n, sqlS, p);
@@ -285,7 +288,7 @@ std::string documentos::Evoluciona(TNucleus& n, const std::string& cabecera, con
     }
     return secciones.emplace(clave, escapa::HTML(desc)).first->second;
   };
-  auto Codigo = [&](const std::string& c) { return c == vacio ? std::string() : c; };
+  auto Codigo = [&](const std::string& c) { return c == vacio || c == n.SQLNULO ? std::string() : c; };
 
   std::string a1, a2, a3;
   bool primera = true;
@@ -295,7 +298,8 @@ std::string documentos::Evoluciona(TNucleus& n, const std::string& cabecera, con
     const std::string s1 = Codigo(d.s1), s2 = Codigo(d.s2), s3 = Codigo(d.s3);
     std::string cabeza;
     if (primera || s1 != a1) {
-      cabeza = "<b class=\"grande\">" + Seccion(1, d.s1) + "</b>";
+      // A test without a section heads its rows with the root section's name.
+      cabeza = "<b class=\"grande\">" + Seccion(1, s1.empty() ? vacio : s1) + "</b>";
       if (!s2.empty() && !s3.empty()) cabeza += "<br><b>" + Seccion(2, d.s2) + " " + Seccion(3, d.s3) + "</b>";
     } else if (s2 != a2) {
       if (!s2.empty()) cabeza = "<b>" + Seccion(2, d.s2) + (s3.empty() ? "" : " " + Seccion(3, d.s3)) + "</b>";
