@@ -27,9 +27,15 @@ BibliotecaDiferida::~BibliotecaDiferida() {
 
 void* BibliotecaDiferida::Abierta() {
   if (!handle_) {
-    // Every symbol is bound now, so that a library that does not fit fails
-    // here with a message instead of at a later call.
-    handle_ = dlopen(soname_.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Bound lazily: the loader resolves each of the library's own calls into
+    // its dependencies when it is first made, not all of them now. Binding
+    // everything at once cost the qpdf module (with libstdc++ and the
+    // gnutls chain) and cairo (with the X libraries) more than any request
+    // calls of them. What the program calls is still looked up here, by
+    // name, and a function or variable that is missing raises its name (see
+    // Simbolo); libraries that Debian builds with BIND_NOW are bound whole
+    // all the same.
+    handle_ = dlopen(soname_.c_str(), RTLD_LAZY | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle_) throw Exception("No se pudo cargar la biblioteca " + soname_ + Detalle());
   }
   return handle_;

@@ -74,6 +74,7 @@ struct TCanvas::Medidas {
 };
 
 void TCanvas::DibujaTextos() const {
+  relleno_ = false;  // whatever the caller draws next follows the fill
   if (textos_.empty() || !cr_) {
     textos_.clear();
     return;
@@ -221,11 +222,21 @@ void TCanvas::TextOut(int x, int y, std::string_view text) {
     advance += m.advance[b];
   }
   if (sola) return;
-  // The text's cell under it and its lines over it, in that order, now.
+  // The text's cell under it and its lines over it, in that order, now. A
+  // cell that the fill just made covers, a point clear of its edges, is
+  // left as it is: every pixel it touches at 72 dots to the inch or more is
+  // of that colour already.
   if (brush_.Style == bsSolid) {
-    SetColour(brush_.Color);
-    dibujoapi::Dibujo().cairo_rectangle(cr_, x, y, advance, m.ascent + m.descent);
-    dibujoapi::Dibujo().cairo_fill(cr_);
+    const double punto = unitsPerInch_ / 72.0;
+    const double alto = m.ascent + m.descent;
+    const bool cubierta = relleno_ && rellenoColor_ == brush_.Color && x - punto >= rellenoX1_ &&
+                          y - punto >= rellenoY1_ && x + advance + punto <= rellenoX2_ &&
+                          y + alto + punto <= rellenoY2_;
+    if (!cubierta) {
+      SetColour(brush_.Color);
+      dibujoapi::Dibujo().cairo_rectangle(cr_, x, y, advance, alto);
+      dibujoapi::Dibujo().cairo_fill(cr_);
+    }
   }
   DibujaTextos();
   SetColour(font_.Color);  // the lines' colour, with or without glyphs
@@ -273,6 +284,12 @@ void TCanvas::FillRect(const TRect& r) {
   dibujoapi::Dibujo().cairo_rectangle(cr_, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
   dibujoapi::Dibujo().cairo_fill(cr_);
   Check("rellenar");
+  relleno_ = true;
+  rellenoColor_ = brush_.Color;
+  rellenoX1_ = std::min(r.Left, r.Right);
+  rellenoY1_ = std::min(r.Top, r.Bottom);
+  rellenoX2_ = std::max(r.Left, r.Right);
+  rellenoY2_ = std::max(r.Top, r.Bottom);
 }
 
 void TCanvas::StretchDraw(const TRect& r, const TPicture& picture) {

@@ -174,6 +174,12 @@ class TCanvas {
     double x, y;
   };
   mutable std::vector<Glifo> textos_;
+  // The last thing drawn, when it was a plain fill: its colour and box. A
+  // text's cell of that colour well inside it is painted already (a table
+  // cell's background under its text's), and is not painted again.
+  mutable bool relleno_ = false;
+  mutable TColor rellenoColor_ = clWhite;
+  mutable double rellenoX1_ = 0, rellenoY1_ = 0, rellenoX2_ = 0, rellenoY2_ = 0;
   mutable const Medidas* textosFuente_ = nullptr;
   mutable TColor textosColor_ = clBlack;
   TFont font_;

@@ -240,3 +240,67 @@ TEST(PdfBox, FailuresRaiseAndLeaveNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The rectangles the page's content paints ("re" operators), the document's
+// white corner point included.
+int Rectangulos(const std::string& file) {
+  const std::string qdf = RunCommand("qpdf --qdf --object-streams=disable '" + file + "' - 2>/dev/null");
+  int n = 0;
+  for (std::size_t at = qdf.find(" re\n"); at != std::string::npos; at = qdf.find(" re\n", at + 1)) ++n;
+  for (std::size_t at = qdf.find(" re f\n"); at != std::string::npos; at = qdf.find(" re f\n", at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+// A text's cell that the fill just made covers, a point clear of its edges,
+// is not painted again; any other cell is, and on a raster canvas both leave
+// the pixels they would.
+TEST(PdfBox, ATextCellInsideTheFillJustMadeIsNotPaintedAgain) {
+  constexpr TColor gris = 0xDDDDDD;
+  const struct {
+    const char* caso;
+    TColor celda;
+    int x, y;       // the text's top left corner; the fill is 100..900 by 100..300
+    bool entre;     // a line drawn between the fill and the text
+    int pintadas;   // rectangles the page paints besides the white point
+  } casos[] = {
+      {"inside", gris, 200, 150, false, 1},
+      {"another colour", 0xCCCCCC, 200, 150, false, 2},
+      {"on the left edge", gris, 100, 150, false, 2},
+      {"past the bottom", gris, 200, 280, false, 2},
+      {"a line between", gris, 200, 150, true, 2},
+  };
+  fixtures::TempDir dir;
+  for (const auto& c : casos) {
+    auto dibuja = [&](TCanvas& k, bool celda) {
+      k.Brush().Style = bsSolid;
+      k.Brush().Color = gris;
+      k.FillRect({100, 100, 900, 300});
+      if (c.entre) {
+        k.Pen().Color = gris;
+        k.MoveTo(950, 10);
+        k.LineTo(990, 10);
+      }
+      k.Brush().Color = c.celda;
+      k.Brush().Style = celda ? bsSolid : bsClear;
+      k.Font().Size = 10;
+      k.TextOut(c.x, c.y, "Resultado");
+    };
+    TPdfBox box;
+    box.FileName = dir.path + "celda.pdf";
+    box.BeginDoc();
+    dibuja(box.Canvas(), true);
+    box.EndDoc();
+    EXPECT_EQ(Rectangulos(box.FileName), 1 + c.pintadas) << c.caso;
+    // The raster canvas in PDF units: the cell shows only where the fill
+    // does not paint it already.
+    TRasterCanvas con(400, 150, 254), sin(400, 150, 254);
+    dibuja(con, true);
+    dibuja(sin, false);
+    const bool igual = con.BMPBytes() == sin.BMPBytes();
+    EXPECT_EQ(igual, c.pintadas == 1 || c.entre) << c.caso;
+  }
+}
