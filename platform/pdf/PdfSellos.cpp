@@ -153,8 +153,9 @@ void TPdfSellos::DrawText(double left, double baseline, const std::string& text)
 }
 
 void TPdfSellos::SaveToFile(const std::string& file) {
-  for (const auto& [cara, usados] : impl_->usados) {
-    const modqpdf::FuenteIncrustada fuente = Incrustada(kCaras[cara], usados);
+  for (const auto& usada : impl_->usados) {
+    const auto cara = usada.first;
+    const modqpdf::FuenteIncrustada fuente = Incrustada(kCaras[cara], usada.second);
     modqpdf::Llama([&](std::string& f) { impl_->sellos->Fuente(cara, fuente, f); });
   }
   const std::string out = modqpdf::Llama([&](std::string& f) { return impl_->sellos->Escribe(f); });
