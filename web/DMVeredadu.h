@@ -60,9 +60,6 @@ class TDMVEREDADU final : public TModuloPagina {
   bool SesionDePaciente() const override;
   // Whether the session user may run the action of that name (the rights of its row).
   bool PuedeAccion(const std::string& accion) const;
-  // The name of a code of the demographic column DEMOn in CODIGOS (empty when
-  // it has none), read once per request.
-  std::string NombreDemo(int columna, const std::string& codigo) override;
   // Raises the refusal when a patient session asks for another patient's data.
   void CompruebaPaciente(const std::string& pid) const;
   // The session user's access condition, confined to the patient for a patient session.
@@ -138,8 +135,6 @@ class TDMVEREDADU final : public TModuloPagina {
   std::string CSVNombre_;
   // Descriptions of requested tests already read in this request.
   std::map<std::string, std::string> DescPRU_;
-  // Names of demographic codes (CODIGOS) already read in this request.
-  std::map<std::string, std::string> DescDemo_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
   void Preparacion();

@@ -35,7 +35,6 @@ class TModuloPagina {
   virtual bool SesionDePaciente() const = 0;
   virtual const std::string& FicheroCSV() = 0;
   virtual std::string ProduceAnidada(const std::function<std::string()>& documento) = 0;
-  virtual std::string NombreDemo(int columna, const std::string& codigo) = 0;
   virtual std::string HazPruebas(const std::string& pruebas) = 0;
 
  protected:

@@ -76,7 +76,8 @@ struct Stored {
 // Conversions at the edges. Utf8To1252 replaces what it cannot map by '?'.
 std::string Utf8To1252(std::string_view utf8);
 std::string ToUtf8(std::string_view text1252);
-// Appends one character of the Basic Multilingual Plane as UTF-8.
+// Appends one code point as UTF-8 (one to four bytes); a surrogate or a
+// number past U+10FFFF is written as U+FFFD.
 void AppendUtf8(std::string& out, unsigned codePoint);
 
 // Case of Windows-1252 letters (ASCII, the accented Latin-1 letters, Š Œ Ž Ÿ).

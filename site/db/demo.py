@@ -541,6 +541,7 @@ class Demo:
         rnd = self.rnd
         npat = max(40, self.n // 4)
         patients = []
+        names = {}  # pid: (APE1, APE2, NOMBRE)
         for i in range(npat):
             sex = "H" if rnd.random() < 0.48 else "M"
             r = rnd.random()
@@ -568,6 +569,7 @@ class Demo:
                 yield "PACIENTE", dict(row, EXTRA1="9%08d" % rnd.randint(0, 99999999), BAJA=ts(changed, 9, 30))
             yield "PACIENTE", row
             patients.append((pid, sex, birth))
+            names[pid] = (row["APE1"], row["APE2"], row["NOMBRE"])
 
         weights = [w for w, _ in REQUESTS]
         days = 180
@@ -655,14 +657,17 @@ class Demo:
                     yield "DOCUMENTOS", {"SID": sid, "FECHA": fecha, "PRUEBA": results[0][1],
                                          "DATOS": minimal_pdf("Documento anexo del análisis %d" % sid),
                                          "ALTA": reported, "BAJA": LIVE}
-        # A few pending web requests per centre.
+        # A few pending web requests per centre, for patients of the laboratory
+        # (their names as the patient table has them).
         for i, (code, _) in enumerate(CENTRES):
             for j in range(3):
                 pid, sex, birth = patients[(i * 7 + j) % len(patients)]
+                ape1, ape2, nombre = names[pid]
                 loc = "%s-%04d" % (code, j + 1)
                 yield "BUZON", {"LOCALIZADOR": loc, "ESTADO": 1, "TIPO": 1, "FECHA": idate(self.today),
                                 "SID": 0, "ALTA": ts(self.today, 8, j), "QUIEN": code, "DEMO0": code,
-                                "DEMOS": "0=" + CENTRES[i][1], "PID": pid, "SEXO": sex, "FNAC": idate(birth),
+                                "DEMOS": "0=" + CENTRES[i][1], "PID": pid, "APE1": ape1, "APE2": ape2,
+                                "NOMBRE": nombre, "SEXO": sex, "FNAC": idate(birth),
                                 "XPID": "", "PRUEBAS": "+HEMOGRAMA\\+GLU\\", "LOC": loc}
 
     def value(self, t, sex, age_days):

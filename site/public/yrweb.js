@@ -44,6 +44,15 @@ function salir() {
 function consulta() { return envia('CONSULTA'); }
 function eliminar() { return window.confirm('\u00bfEliminar?'); }
 
+/* The buttons of the pages are image inputs whose handler posts the action;
+   some handlers (a patient's button, a day's requests, a section of the
+   catalogue) return nothing. An image input inside a form would then submit
+   that form as well: a button with a handler never does. */
+document.addEventListener('click', function (ev) {
+  var t = ev.target;
+  if (t && t.tagName === 'INPUT' && t.type === 'image' && t.hasAttribute('onclick')) ev.preventDefault();
+});
+
 /* Reports and lists: HazParametros(patient id), (SID, date, kind) or (day, 'L' | 'C', state). */
 function HazParametros(a, b, c) {
   if (arguments.length === 1) return envia('LISTA', {PID: a, CONSULTA: 'S'});

@@ -147,6 +147,10 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
     EXPECT_NE(a.body.find(icono, leyenda), std::string::npos) << icono;
   EXPECT_NE(a.body.find("O'DONNELL PEÑA,ÁNGELES"_w), std::string::npos);
   EXPECT_NE(a.body.find("title=\"Glucosa\">GLU</span>"), std::string::npos);
+  // A demographic cell shows the code, its description from the analysis as hint.
+  EXPECT_NE(a.body.find("<TD><span title=\"Dra. Núñez Ortega\">M001</span></TD><TD><span title=\"Medicina Interna\">MI</span></TD>"_w),
+            std::string::npos) << a.body;
+  EXPECT_EQ(a.body.find(">Dra. Núñez Ortega</span>"_w), std::string::npos);
   // The CSV: a random name (not the session id), fetched through the program.
   const std::vector<std::string> nombres = Todos(a.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)");
   ASSERT_EQ(nombres.size(), 1u) << a.body;
@@ -182,20 +186,18 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   const Answer b = Lista("MED1", "PID=00000077");
   const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
-  // Fields without a description in the analysis take the name of their
-  // code in the code table, on the page and in the CSV; a code the table
-  // does not have stays as it is.
-  Sql("UPDATE ADATOS SET DEMOS='', DEMO2='ZZQ' WHERE SID=95003");
-  // psql answers in UTF-8, the CSV is Windows-1252.
-  std::string nombres1 = Sql("SELECT C.DESCRIPCION || '\",\"ZZQ' FROM ADATOS A, CODIGOS C WHERE A.SID=95003 AND "
-                             "C.BLOQUE='DEMO1' AND C.CODIGO=A.DEMO1");
-  if (site->base() == Base::PostgreSQL) nombres1 = cp1252::Utf8To1252(nombres1);
-  ASSERT_GT(nombres1.size(), 6u);
+  // A field without a description in the analysis shows its code with an
+  // empty hint, and the CSV gets its (empty) description, whatever the code
+  // table holds; a code "*" shows the description in its place.
+  Sql("UPDATE ADATOS SET DEMOS='2=Urgencias', DEMO1='M001', DEMO2='*' WHERE SID=95003");
   const Answer c = Lista("MED1", "PID=00000077");
   const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
-  EXPECT_NE(sinDescripcion.find("\"95003\",\"" ), std::string::npos);
-  EXPECT_NE(sinDescripcion.find(",\"" + nombres1 + "\","), std::string::npos) << nombres1 << "\n" << sinDescripcion;
-  EXPECT_NE(c.body.find("<span title=\"\">ZZQ</span>"), std::string::npos);
+  const std::size_t linea = sinDescripcion.find(",\"95003\",");
+  ASSERT_NE(linea, std::string::npos) << sinDescripcion;
+  const std::string fila = sinDescripcion.substr(linea, sinDescripcion.find("\r\n", linea) - linea);
+  EXPECT_NE(fila.find(",\"\",\"Urgencias\",\"GLU,CREA\""), std::string::npos) << fila;
+  EXPECT_NE(c.body.find("<TD><span title=\"\">M001</span></TD><TD><span title=\"Urgencias\">Urgencias</span></TD>"),
+            std::string::npos) << c.body;
 }
 
 TEST_P(Listas, AnalysisModesAndTheMonitor) {
@@ -229,7 +231,9 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
     const Answer a = Lista("ADMIN", campos);
     EXPECT_EQ(Plantilla(), "LISTA2.HTM") << campos;
     EXPECT_EQ(Pids(a), std::set<std::string>{kPaciente}) << campos << a.body;
-    EXPECT_NE(a.body.find("HazParametros('00000077')"), std::string::npos);
+    EXPECT_NE(a.body.find("<input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Análisis de O'DONNELL PEÑA,ÁNGELES\" "
+                          "onclick=\"HazParametros('00000077')\">"_w),
+              std::string::npos) << a.body;
     EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
   }
 }
@@ -547,8 +551,8 @@ TEST_P(Listas, WebMarkSettingShiftsTheFieldsAndShowsItsIcon) {
   const Answer d = Lista("MED1", "SID=95004");
   EXPECT_EQ(Sids(d), std::vector<std::string>{"95004"}) << d.body;
   EXPECT_NE(d.body.find("<TD align=center><img src=\"../public/images/verde.gif\""), std::string::npos);
-  // The service by its name, its code as hint.
-  EXPECT_NE(d.body.find("<span title=\"MI\">Medicina Interna</span>"), std::string::npos) << d.body;
+  // The service by its code, its name as hint.
+  EXPECT_NE(d.body.find("<span title=\"Medicina Interna\">MI</span>"), std::string::npos) << d.body;
   const Answer a = Lista("MED1", "NOMBRE=O%20DONNELL");
   EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
   // A setting that is not a column list is refused rather than put into the statement.

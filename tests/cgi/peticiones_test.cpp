@@ -369,6 +369,51 @@ TEST_P(Peticiones, SaveWritesBuzonOnlyWhenItMay) {
   EXPECT_TRUE(Tiene(d, "no es de su centro")) << d.body;
 }
 
+// A sheet that names a patient of the laboratory by his id alone is saved
+// with his names and sex and with the group's centre, which the sheet has no
+// field for: the request search lists him and the form reopens with him and
+// the centre. A request without a name lists none, never a bare ",".
+TEST_P(Peticiones, RequestForAPatientByHisIdShowsHimListedAndReopened) {
+  const Answer a = Pide("PETICIONV", "AUXFECHA=05/03/2014&SID=321&PID=ZP1&L1=ZQA&ACCIONID=5");
+  EXPECT_FALSE(Tiene(a, "no se ha grabado")) << a.body;
+  EXPECT_EQ(Sql("SELECT PID,APE1,APE2,NOMBRE,SEXO,DEMO0 FROM BUZON WHERE LOCALIZADOR='20140305_321'"),
+            "ZP1|ZETA||ANA|M|C01");
+  EXPECT_NE(Sql("SELECT DEMOS FROM BUZON WHERE LOCALIZADOR='20140305_321'").find("0=Centro de Salud Norte"),
+            std::string::npos);
+  site->Write("PETICIONLT.HTM", "<#LISTAPETLT>");
+  const Answer l = Pide("PETICIONLT", "PID=ZP1");
+  EXPECT_TRUE(Tiene(l, "<td>ZP1</td><td>ZETA, ANA</td><td align=\"right\">20140305_321</td>")) << l.body;
+  const Answer r = Pide("PETICION", "XCITA=20140305_321");
+  EXPECT_TRUE(Tiene(r, "name=\"APE1\" maxlength=\"40\" value=\"ZETA\"")) << r.body;
+  EXPECT_TRUE(Tiene(r, "name=\"NOMBRE\" maxlength=\"40\" value=\"ANA\""));
+  EXPECT_TRUE(Tiene(r, "name=\"DEMO0\" readonly value=\"Centro de Salud Norte\""));
+  EXPECT_TRUE(Tiene(r, "<option selected>Mujer</option>"));
+  // Names the sheet gives are kept as given.
+  Pide("PETICIONV", "AUXFECHA=05/03/2014&SID=322&PID=ZP1&APE1=OTRO&L1=ZQA&ACCIONID=6");
+  EXPECT_EQ(Sql("SELECT APE1,NOMBRE FROM BUZON WHERE LOCALIZADOR='20140305_322'"), "OTRO|");
+  // The name cell of the parts a request has: no bare separator.
+  const std::string buzon = "INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID,APE1,APE2,NOMBRE) VALUES ";
+  Sql(buzon + "('ZS1',1,20240107,'C01','ZP7','','','')");
+  Sql(buzon + "('ZS2',1,20240107,'C01','ZP7','SOLO','','')");
+  Sql(buzon + "('ZS3',1,20240107,'C01','ZP7','','','EVA')");
+  Sql(buzon + "('ZS4',1,20240107,'C01','ZP7','UNO','DOS','EVA')");
+  Sql("INSERT INTO BUZON (LOCALIZADOR,ESTADO,FECHA,QUIEN,PID) VALUES ('ZS5',1,20240107,'C01','ZP7')");
+  const Answer s = Pide("PETICIONLT", "PID=ZP7");
+  for (const auto& [loc, nombre] : std::vector<std::pair<std::string, std::string>>{
+           {"ZS1", ""}, {"ZS2", "SOLO"}, {"ZS3", "EVA"}, {"ZS4", "UNO DOS, EVA"}, {"ZS5", ""}})
+    EXPECT_TRUE(Tiene(s, "<td>ZP7</td><td>" + nombre + "</td><td align=\"right\">" + loc + "</td>")) << loc << s.body;
+  // The demo's own open requests name their patients as the patient table does.
+  const Answer o = Pide("PETICIONLT", "");
+  for (const char* loc : {"C01-0001", "C01-0002", "C01-0003"}) {
+    std::string nombre = Sql("SELECT P.APE1 || ' ' || P.APE2 || ', ' || P.NOMBRE FROM BUZON B, PACIENTE P WHERE "
+                             "B.LOCALIZADOR='" + std::string(loc) + "' AND P.PID=B.PID AND P.BAJA=" + kLive);
+    if (site->base() == Base::PostgreSQL) nombre = cp1252::Utf8To1252(nombre);
+    ASSERT_GT(nombre.size(), 4u) << loc;
+    EXPECT_TRUE(Tiene(o, "</td><td>" + nombre + "</td><td align=\"right\">" + loc + "</td>")) << loc << o.body;
+  }
+  EXPECT_FALSE(Tiene(o, "<td> , </td>"));
+}
+
 TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   const std::string campos = "AUXFECHA=05/03/2014&SID=123&PID=ZP2&APE1=NUEVO&NOMBRE=EVA&L1=ZQA&PRU-ZQB=ZQB";
   const std::string buzon = "SELECT COUNT(*) FROM BUZON WHERE LOCALIZADOR='20140305_123'";

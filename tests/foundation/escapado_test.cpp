@@ -77,6 +77,35 @@ TEST(Escapado, TrataHtmlKeepsOnlyBareTagsAndDropsLeadingControls) {
   }
 }
 
+// Only B, U, I, BR, SUB and SUP pass, bare: any other tag, in any letter
+// case, closing or not, with or without attributes, is text. Tags that start
+// like an allowed one (BR2, BUTTON, SUBMIT, IMG, S) are others.
+TEST(Escapado, TrataHtmlWritesEveryOtherTagAsText) {
+  const char* tags[] = {
+      "<A>", "<a>", "</A>", "</a>", "<A HREF=\"x\">", "<a href=javascript:x>", "<IMG SRC=x>", "<img src=x onerror=y>",
+      "<Svg/onload=x>", "<SCRIPT>", "<ScRiPt>", "</script>", "<iframe>", "<STYLE>", "<body onload=x>", "<S>", "<s>",
+      "<BR2>", "<br/>", "<BUTTON>", "<BB>", "<SUBMIT>", "<supx>", "<Iframe src=x>", "<P>", "<DIV>", "<!-- x -->",
+      "<!DOCTYPE html>", "<?xml?>", "< b>", "<>", "<B\tonclick=x>", "<form action=x>", "<input>", "<meta>", "<link>",
+      "<object>", "<embed>", "<base href=x>", "<TD>", "<TABLE>", "<FONT COLOR=red>", "<A", "<img",
+  };
+  for (const char* tag : tags) {
+    SCOPED_TRACE(tag);
+    const std::string r = Tipos::TrataHTML(std::string("x") + tag + "y");
+    EXPECT_EQ(r.substr(0, 5), "x&lt;");
+    EXPECT_EQ(r.find('<'), std::string::npos) << r;
+  }
+  // The allowed ones, in every case and form, come out bare and upper-cased.
+  const struct {
+    const char* texto;
+    const char* esperado;
+  } permitidas[] = {
+      {"<b>", "<B>"},     {"</B>", "</B>"},   {"<u>", "<U>"}, {"</u>", "</U>"},     {"<i>", "<I>"},
+      {"</I>", "</I>"},   {"<Br>", "<BR>"},   {"<sub>", "<SUB>"}, {"</Sub>", "</SUB>"}, {"<SUP>", "<SUP>"},
+      {"</sup>", "</SUP>"}, {"<i style=x>", "<I>"}, {"<u class=\"x\">", "<U>"},
+  };
+  for (const auto& c : permitidas) EXPECT_EQ(Tipos::TrataHTML(c.texto), c.esperado) << c.texto;
+}
+
 TEST(Escapado, TrataHtmlLeavesTheApostropheAndHtmlEscapesIt) {
   // The two page rules differ exactly there: a value of a single-quoted
   // attribute or script string takes escapa::HTML.

@@ -168,6 +168,8 @@ TEST(Fechas, StrToFechaReadsTypedDates) {
       {"5/0/2024", 20240000},   {"5/3/0", 0},             {"5/3/x", 0},
       {"1/2/3/2024", 0},        {"", 0},                  {"abc", 0},
       {"5/Marzo/2024", 20240000},
+      // The leap day of the century years: only every fourth century has it.
+      {"29/02/2000", 20000229}, {"29/02/1900", 0},  {"29/02/2100", 0},  {"28/02/2100", 21000228},
       {"5/3/67560", 20240305},  // the year wraps at 16 bits on the way
   };
   for (const auto& c : casos) {

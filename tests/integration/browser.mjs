@@ -367,6 +367,42 @@ async function rechazo(what, click, sid, texto) {
   await ventana.close();
 }
 
+// The name search lists patients: a patient's button leads to his analyses,
+// and does so from inside a form too (its handler returns nothing: the page's
+// script keeps the form from being sent instead).
+async function botonPaciente(who) {
+  const pid = '900020';
+  const ape1 = sql(`SELECT APE1 FROM PACIENTE WHERE PID='${pid}' AND BAJA='3000-01-01 00:00:00'`);
+  must(ape1 !== '', `patient ${pid} is in the demo`);
+  const boton = `table.listado input[src$="/consulta.gif"][onclick="HazParametros('${pid}')"]`;
+  const suAnalisis = async () => await pagina() === 'lista' &&
+    (await page.locator('table.listado tr.impar td:first-child').allInnerTexts()).includes(pid);
+  for (const enFormulario of [false, true]) {
+    await pulsa('input[onclick="return check(1)"]');
+    await page.fill('input[name="NOMBRE"]', ape1);
+    await page.fill('input[name="AUXFECHA"]', '');
+    await page.fill('input[name="FECHA2"]', '');
+    await pulsa('#buscar');
+    must(await page.locator(boton).count() === 1, `${who}: the name search lists ${pid} with his button`);
+    if (enFormulario) {
+      await page.evaluate(() => {
+        const f = document.createElement('form');
+        f.method = 'post';
+        f.action = 'yrweb';
+        f.innerHTML = '<input type="hidden" name="ACCION" value="MENU">';
+        const t = document.querySelector('table.listado');
+        t.parentNode.insertBefore(f, t);
+        f.appendChild(t);
+      });
+    } else {
+      await shot(`${who} lista de pacientes`);
+    }
+    await pulsa(boton);
+    check(await suAnalisis(), `${who}: the patient's button${enFormulario ? ' inside a form' : ''} leads to his analyses`);
+    await backToMenu('patient list');
+  }
+}
+
 // A web user finds a patient's analyses in the consultation form and asks for
 // the report of one from the list: the PDF holds its results and its two
 // stored documents, the printed results are marked (G to H, V to I), the print
@@ -968,8 +1004,8 @@ async function paginasDeEnvios() {
 
 // A list offers only what the session may open: a patient's test codes are
 // no links (a web user's open the catalogue entry); the lists head their
-// icon columns, show names for codes and end with the legend; a date that
-// does not read says so.
+// icon columns, show codes with their names as hints and end with the
+// legend; a date that does not read says so.
 async function listasYLeyenda(who) {
   await pulsa('input[onclick="return check(1)"]');
   await page.fill('input[name="PID"]', '900003');
@@ -982,8 +1018,11 @@ async function listasYLeyenda(who) {
   check(await leyenda.count() === 1 && await leyenda.locator('img[src$="/rojo.gif"]').count() === 1 &&
         (await leyenda.innerText()).includes('Todos los resultados informados') && (await leyenda.innerText()).includes('Informe en PDF'),
         `${who}: a legend under the list says what each icon means`);
-  const medicos = await page.locator('table.listado tr.impar td:nth-child(6), table.listado tr.par td:nth-child(6)').allInnerTexts();
-  check(medicos.length > 0 && medicos.every((m) => m.trim() && !/^M\d{3}$/.test(m.trim())), `${who}: the doctor by name (${medicos[0]})`);
+  const medicos = await page.locator('table.listado tr.impar td:nth-child(6) span, table.listado tr.par td:nth-child(6) span')
+    .evaluateAll((s) => s.map((e) => [e.textContent.trim(), (e.getAttribute('title') || '').trim()]));
+  // The hint is the analysis's own name for the code, empty where it has none.
+  check(medicos.length > 0 && medicos.every(([codigo, nombre]) => /^M\d{3}$/.test(codigo) && nombre !== codigo),
+        `${who}: the doctor by his code, the analysis's name for it as hint (${medicos[0]})`);
   const codigo = page.locator('span.pruebas[onclick]').first();
   must(await codigo.count() === 1, `${who}: a web user's test codes open the catalogue entry`);
   const [ayuda] = await Promise.all([page.waitForEvent('popup'), codigo.click()]);
@@ -1124,6 +1163,7 @@ try {
     if (code === 'MED1') {
       await listWalk();
       await backToMenu('list walk');
+      await botonPaciente(code);
     }
     if (code === 'MED1') {
       await solicitud(code);

@@ -23,3 +23,35 @@ TEST(Cp1252, Utf8RoundTripAndCase) {
   EXPECT_EQ(UpperCase("ñandú"_w), "ñANDú"_w);  // ASCII folding only
   EXPECT_TRUE(AnsiSameText("ÉPSILON"_w, "épsilon"_w));
 }
+
+// Each UTF-8 length on both sides of its boundary.
+TEST(Cp1252, AppendUtf8WritesEachLengthUpToItsBoundary) {
+  const struct {
+    unsigned cp;
+    const char* utf8;
+  } casos[] = {
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, "\xEF\xBF\xBD"},    // a lone surrogate
+      {0x110000, "\xEF\xBF\xBD"},  // past the last code point
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.cp);
+    std::string out = "a";
+    cp1252::AppendUtf8(out, c.cp);
+    EXPECT_EQ(out, std::string("a") + c.utf8);
+  }
+  // What the conversion back reads of them: the euro sign, and '?' for a
+  // character Windows-1252 has not.
+  std::string euro;
+  cp1252::AppendUtf8(euro, 0x20AC);
+  EXPECT_EQ(cp1252::Utf8To1252(euro), "\x80");
+  std::string fuera;
+  cp1252::AppendUtf8(fuera, 0x1F600);
+  EXPECT_EQ(cp1252::Utf8To1252(fuera), "?");
+}

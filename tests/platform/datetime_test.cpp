@@ -17,6 +17,31 @@ TEST(DateTime, DayCounts) {
   EXPECT_EQ(DayOfWeek(EncodeDate(2024, 3, 4)), 2);  // a Monday; 1 is Sunday
 }
 
+// The century years: 1900 and 2100 are not leap years, 2000 is (every fourth
+// century is).
+TEST(DateTime, CenturyLeapYears) {
+  const struct {
+    int y;
+    bool bisiesto;
+    double finFebrero, marzo;  // day counts of the last day of February and of 1 March
+  } casos[] = {
+      {1900, false, 60, 61}, {2000, true, 36585, 36586}, {2100, false, 73109, 73110},
+      {2023, false, 44985, 44986}, {2024, true, 45351, 45352},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.y);
+    TDateTime t;
+    EXPECT_EQ(IsLeapYear(c.y), c.bisiesto);
+    EXPECT_EQ(DaysInMonth(c.y, 2), c.bisiesto ? 29 : 28);
+    EXPECT_EQ(TryEncodeDate(c.y, 2, 29, t), c.bisiesto);
+    EXPECT_DOUBLE_EQ(EncodeDate(c.y, 2, c.bisiesto ? 29 : 28), c.finFebrero);
+    EXPECT_DOUBLE_EQ(EncodeDate(c.y, 3, 1), c.marzo);
+    int y, m, d;
+    DecodeDate(c.marzo - 1, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, c.y * 10000 + 200 + (c.bisiesto ? 29 : 28));
+  }
+}
+
 TEST(DateTime, Formatting) {
   const TDateTime t = EncodeDate(2024, 3, 5) + EncodeTime(9, 5, 7, 42);
   EXPECT_EQ(FormatDateTime("hh:nn:ss.zzz", t), "09:05:07.042");

@@ -138,6 +138,47 @@ TEST(Paginacion, SplitTableRepeatsItsHeaderRow) {
   EXPECT_EQ(fila->FilaY, cab->FilaY + cab->FilaAlto + 6);
 }
 
+// The bottom of each row of a laid-out table, from the table's top.
+std::vector<int> FondosDeFilas(const tHTMLParrafo* t) {
+  std::vector<const tHTMLParrafo*> filas;
+  for (const tHTMLParrafo* q = t->Hijos.get(); q; q = q->Siguiente.get())
+    if (q->Marcas & kMarcaFila) filas.push_back(q);
+  const int inset = t->Alto - filas.back()->FilaY - filas.back()->FilaAlto;
+  std::vector<int> fondos;
+  for (const tHTMLParrafo* f : filas) fondos.push_back(f->FilaY + f->FilaAlto + inset);
+  return fondos;
+}
+
+TEST(Paginacion, ATableThatFitsExactlyStaysWhole) {
+  const std::string tabla = TablaLarga("");
+  const Maquetado medida(tabla, 1000, 100000);
+  ASSERT_FALSE(medida.html.Parrafos->Siguiente);
+  const int alto = medida.html.Parrafos->Alto;
+  const std::vector<int> fondos = FondosDeFilas(medida.html.Parrafos.get());
+  ASSERT_EQ(fondos.size(), 11u);
+  ASSERT_EQ(fondos.back(), alto);
+  // Alone, and below a line: the table ends on the page body's last unit.
+  const Maquetado sola(tabla, 1000, alto);
+  EXPECT_EQ(PaginaY(sola), (PY{{1, 0}}));
+  EXPECT_EQ(sola.html.Paginas, 1);
+  const Maquetado debajo(Linea(100) + tabla, 1000, 100 + alto);
+  EXPECT_EQ(PaginaY(debajo), (PY{{1, 0}, {1, 100}}));
+  EXPECT_EQ(debajo.html.Parrafos->Siguiente->Alto, alto);
+  // A page body that ends exactly at a row's bottom keeps that row: the header
+  // and fila0 to fila4 on page 1, the header and fila5 to fila9, as tall, on page 2.
+  const Maquetado corte(tabla, 1000, fondos[5]);
+  EXPECT_EQ(PaginaY(corte), (PY{{1, 0}, {2, 0}}));
+  const tHTMLParrafo* primera = corte.html.Parrafos.get();
+  EXPECT_EQ(primera->Alto, fondos[5]);
+  EXPECT_EQ(Primeros(primera).back(), " fila4<2>");
+  EXPECT_EQ(Primeros(primera->Siguiente.get())[1], " fila5<2>");
+  EXPECT_EQ(primera->Siguiente->Alto, fondos[5]);
+  // One unit less and fila4 goes to the next page.
+  const Maquetado menos(tabla, 1000, fondos[5] - 1);
+  EXPECT_EQ(Primeros(menos.html.Parrafos.get()).back(), " fila3<2>");
+  EXPECT_EQ(Primeros(menos.html.Parrafos->Siguiente.get())[1], " fila4<2>");
+}
+
 TEST(Paginacion, TablesWithoutRepeatedHeaderOrNeverSplit) {
   Maquetado sin("<!--ZENTA TABLA CABECERA=\"0\"-->" + TablaLarga(""), 1000, 500);
   const tHTMLParrafo* segunda = sin.html.Parrafos->Siguiente.get();
@@ -187,6 +228,24 @@ TEST(Paginacion, HeadersAndFooters) {
   // Not on the last page: the lines of the last page move up by the header.
   Maquetado dos(cab + Linea(200) + Linea(200), 1000, 400);
   EXPECT_EQ(PaginaY(dos), (PY{{-1, 0}, {1, 40}, {2, 0}}));
+}
+
+TEST(Paginacion, AFirstPageWithoutTheHeaderStartsAtTheTop) {
+  const std::string cab = "<!--ZENTA CAB PRIMERO=\"NO\"-->" + Linea(40) + "<!--ZENTA /CAB-->";
+  // Page 1 holds 200 + 200 + 100 (4 units to spare); page 2 starts below the header.
+  Maquetado m(cab + Linea(200) + Linea(200) + Linea(100) + Linea(200), 1000, 496);
+  EXPECT_FALSE(m.html.CabeceraPrimera);
+  EXPECT_EQ(m.html.AltoCabecera, 40);
+  EXPECT_EQ(PaginaY(m), (PY{{-1, 0}, {1, 0}, {1, 200}, {1, 400}, {2, 40}}));
+  // A break and a group on that page's top: no empty page before them.
+  Maquetado salto(cab + "<!--ZENTA PAG-->" + Linea(100), 1000, 496);
+  EXPECT_EQ(salto.html.Paginas, 1);
+  EXPECT_EQ(PaginaY(salto), (PY{{-1, 0}, {1, 0}, {1, 0}}));
+  // A table that fits exactly from the top of that page stays whole there.
+  const Maquetado medida(TablaLarga(""), 1000, 100000);
+  const int alto = medida.html.Parrafos->Alto;
+  Maquetado tabla(cab + TablaLarga(""), 1000, alto);
+  EXPECT_EQ(PaginaY(tabla), (PY{{-1, 0}, {1, 0}}));
 }
 
 TEST(Paginacion, BadInputStaysBounded) {

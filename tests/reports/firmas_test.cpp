@@ -293,4 +293,14 @@ TEST_P(DemoInforme, ConclusionsOfTheDemoAnalysis) {
       r.STATUS = 'P';
     }
   EXPECT_EQ(ConclusionToken(*n_), lipidos);
+  // Each status letter: the validated and reported ones, provisional
+  // included, make the group apply; the pending ones and any other do not.
+  const std::string glucemia = "<br><b>Metabolismo:</b> glucemia de 200 mg/dL, compatible con diabetes. "_w + lipidos;
+  const std::string cuentan = "GHIJVWYhivwy";
+  for (const char letra : cuentan + "PDFRdrgjANXZ ") {
+    SCOPED_TRACE(std::string(1, letra));
+    for (tResultado& r : n_->Resultados)
+      if (r.PRUEBA == "GLU") r.STATUS = letra;
+    EXPECT_EQ(ConclusionToken(*n_), cuentan.find(letra) != std::string::npos ? glucemia : lipidos);
+  }
 }

@@ -1,7 +1,8 @@
 // The site's page templates: inside a tag, every placeholder that yields a
 // value stands inside a double-quoted attribute value, so that no value can
 // add attributes to the tag. Outside quotes only the tags that yield a fixed
-// word are allowed.
+// word are allowed. Every page holds its content in one main landmark and no
+// header cell without text.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -67,8 +68,9 @@ TEST(Plantillas, ScannerFindsEveryUnquotedPlaceholder) {
   for (const auto& c : casos) EXPECT_EQ(FueraDeComillas(c.texto).size(), c.malos) << c.texto;
 }
 
-TEST(Plantillas, EveryPlaceholderInsideATagIsQuoted) {
-  std::size_t vistas = 0;
+// Every page template of the site (.htm and .html, any letter case) and its text.
+std::vector<std::pair<std::filesystem::path, std::string>> PaginasDelSitio() {
+  std::vector<std::pair<std::filesystem::path, std::string>> paginas;
   for (const auto& e : std::filesystem::recursive_directory_iterator(std::string(YR_SOURCE_DIR) + "/site")) {
     std::string ext = e.path().extension().string();
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -76,10 +78,67 @@ TEST(Plantillas, EveryPlaceholderInsideATagIsQuoted) {
     std::ifstream f(e.path(), std::ios::binary);
     std::stringstream s;
     s << f.rdbuf();
-    ++vistas;
-    for (const std::string& m : FueraDeComillas(s.str())) ADD_FAILURE() << e.path() << ": " << m;
+    paginas.emplace_back(e.path(), s.str());
   }
-  EXPECT_GT(vistas, 40u);
+  return paginas;
+}
+
+TEST(Plantillas, EveryPlaceholderInsideATagIsQuoted) {
+  const auto paginas = PaginasDelSitio();
+  for (const auto& [ruta, texto] : paginas)
+    for (const std::string& m : FueraDeComillas(texto)) ADD_FAILURE() << ruta << ": " << m;
+  EXPECT_GT(paginas.size(), 40u);
+}
+
+// What the accessibility checkers ask of every page of the site: its content
+// in one main landmark, and no header cell without text (a column without a
+// head has a plain cell in the header row).
+std::vector<std::string> FaltasDePagina(const std::string& html) {
+  std::vector<std::string> faltas;
+  std::string minusculas = html;
+  for (char& c : minusculas) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (minusculas.find("<body") == std::string::npos) return faltas;  // a piece of a page
+  const std::regex main("<main[\\s>]");
+  const auto mains = std::distance(std::sregex_iterator(minusculas.begin(), minusculas.end(), main), std::sregex_iterator());
+  if (mains != 1) faltas.push_back(std::to_string(mains) + " main elements");
+  const std::size_t abre = minusculas.find("<main"), cierra = minusculas.find("</main>"),
+                    cuerpo = minusculas.find("</body>");
+  if (mains == 1 && (cierra == std::string::npos || cierra < abre)) faltas.push_back("main not closed");
+  // Nothing but the page header outside main.
+  if (mains == 1 && cierra != std::string::npos && cuerpo != std::string::npos) {
+    const std::size_t dentro = minusculas.find('>', minusculas.find("<body")) + 1;
+    const std::string fuera = minusculas.substr(dentro, abre - dentro) + minusculas.substr(cierra + 7, cuerpo - cierra - 7);
+    const std::regex resto(R"(<#cabecera>|<script[\s\S]*?</script>|\s)");
+    if (!std::regex_replace(fuera, resto, "").empty()) faltas.push_back("content outside main: " + fuera.substr(0, 60));
+  }
+  const std::regex vacia(R"(<th(\s[^>]*)?>(\s|&nbsp;|<br>)*</th>)");
+  for (auto i = std::sregex_iterator(minusculas.begin(), minusculas.end(), vacia); i != std::sregex_iterator(); ++i)
+    faltas.push_back("empty header cell " + i->str());
+  return faltas;
+}
+
+TEST(Plantillas, PageCheckFindsWhatTheCheckersFlag) {
+  const struct {
+    std::string html;
+    std::size_t faltas;
+  } casos[] = {
+      {"<body><main><p>x</p></main></body>", 0},
+      {"<body>\n<#CABECERA>\n<main>x</main>\n<script>y</script>\n</body>", 0},
+      {"<body><div class=\"caja\">x</div></body>", 1},
+      {"<body><p>x</p><main>y</main></body>", 1},
+      {"<body><main>x</main><main>y</main></body>", 1},
+      {"<body><main><table><tr><th></th><th>A</th></tr></table></main></body>", 1},
+      {"<body><main><table><tr><TH class=\"x\"> &nbsp; </TH><td></td></tr></table></main></body>", 1},
+      {"<tr><td>a piece of a page</td></tr>", 0},
+  };
+  for (const auto& c : casos) EXPECT_EQ(FaltasDePagina(c.html).size(), c.faltas) << c.html;
+}
+
+TEST(Plantillas, EveryPageHasOneMainAndNoEmptyHeaderCell) {
+  const auto paginas = PaginasDelSitio();
+  for (const auto& [ruta, texto] : paginas)
+    for (const std::string& f : FaltasDePagina(texto)) ADD_FAILURE() << ruta << ": " << f;
+  EXPECT_GT(paginas.size(), 40u);
 }
 
 }  // namespace

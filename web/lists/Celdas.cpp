@@ -75,20 +75,15 @@ std::string Cabecera(const TPagina& pg, const std::vector<int>& demos, bool prue
   return r + "</TR>\r\n";
 }
 
-std::string CeldaDemo(const TPagina& pg, int columna, const std::string& campo, std::string& descripcion) {
+std::string CeldaDemo(const std::string& campo, std::string& descripcion) {
+  // "code^description": the code is the text, the description (the
+  // analysis's own, from its memo) its hint and the CSV's value; a code "*"
+  // stands for a description without code, shown in its place.
   const std::size_t p = campo.find('^');
   std::string valor = campo.substr(0, p);
   descripcion = p == std::string::npos ? std::string() : campo.substr(p + 1);
   if (valor == "*") valor = descripcion;
-  // An analysis whose memo has no name for its code: the code table's.
-  if (descripcion.empty() && !Trim(valor).empty()) descripcion = pg.dm.NombreDemo(columna, valor);
-  // The name where the analysis has one (the doctor, the service), its code as hint.
-  const std::string celda = descripcion.empty() ? "<TD><span title=\"\">" + Html(valor) + "</span></TD>"
-                                                : "<TD><span title=\"" + Html(valor) + "\">" + Html(descripcion) +
-                                                      "</span></TD>";
-  // The CSV holds what the page shows when the field has no description.
-  if (descripcion.empty()) descripcion = valor;
-  return celda;
+  return "<TD><span title=\"" + Html(descripcion) + "\">" + Html(valor) + "</span></TD>";
 }
 
 std::string CeldaPruebas(const TPagina& pg, const std::string& pruebas) {

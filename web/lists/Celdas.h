@@ -16,7 +16,7 @@ std::string Html(const std::string& text);
 // The header row; `csv` gets the same labels as the CSV header line.
 std::string Cabecera(const TPagina& pg, const std::vector<int>& demos, bool pruebas, std::string* csv);
 // A demographic cell from "value^description"; `descripcion` gets the description.
-std::string CeldaDemo(const TPagina& pg, int columna, const std::string& campo, std::string& descripcion);
+std::string CeldaDemo(const std::string& campo, std::string& descripcion);
 // The requested tests' cell.
 std::string CeldaPruebas(const TPagina& pg, const std::string& pruebas);
 // The report and evolution buttons and the links to the analysis's stored

@@ -152,9 +152,9 @@ listas::TablaListado listas::HazListado(const TPagina& pg, TListado& listado, co
       for (std::size_t d = 0; d < demos.size(); ++d) {
         std::string descripcion;
         // The remote service sends no demographics.
-        r += listas::CeldaDemo(pg, demos[d],
-                               listado.ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
-                               descripcion);
+        r += listas::CeldaDemo(
+            listado.ListaRemota ? std::string() : listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)),
+            descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";
@@ -190,7 +190,7 @@ listas::TablaListado listas::HazListado(const TPagina& pg, TListado& listado, co
              listas::ValorCSV(FechaToStr(fecha));
       for (std::size_t d = 0; d < a.demos.size() && d < demos.size(); ++d) {
         std::string descripcion;
-        r += listas::CeldaDemo(pg, demos[d], a.demos[d], descripcion);
+        r += listas::CeldaDemo(a.demos[d], descripcion);
         csv += "," + listas::ValorCSV(descripcion);
       }
       csv += "," + listas::ValorCSV(QuitaHtml(pruebas)) + "\r\n";

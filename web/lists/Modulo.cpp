@@ -82,10 +82,6 @@ std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
 
 std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) { return listas::LeeDescPRU(*Nucleus, DescPRU_, clave); }
 
-std::string TDMVEREDADU::NombreDemo(int columna, const std::string& codigo) {
-  return listas::NombreDemo(*Nucleus, DescDemo_, columna, codigo);
-}
-
 bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
                                   bool& sinServicio) {
   remoto::Permiso p =

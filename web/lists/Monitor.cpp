@@ -34,7 +34,7 @@ std::string listas::HazMonitor(const TPagina& pg, TListado& listado) {
          IntToStr(sid) + "</TD><TD align=\"right\">" + FechaToStr(fecha) + "</TD>";
     for (std::size_t d = 0; d < demos.size(); ++d) {
       std::string descripcion;
-      r += listas::CeldaDemo(pg, demos[d], listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
+      r += listas::CeldaDemo(listas::Campo(fila, pos.PrimerDemo() + static_cast<int>(d)), descripcion);
     }
     r += listas::CeldaPruebas(pg, listas::Campo(fila, pos.Pruebas())) +
          listas::CeldasInforme(pg, sid, fecha, nombre) + "\r\n";
@@ -59,17 +59,15 @@ std::string listas::HazListado2(const TPagina& pg) {
     std::string web;
     if (pos.k > 0) web = CalculaWeb(n, listas::Campo(fila, 3));
     // The patient id goes into a script string: only ids of letters, digits
-    // and a few marks get the button. The handler is written
-    // "return HazParametros(...)", as every other button of the lists: an
-    // image input submits the form it stands in unless its handler returns
-    // false, and a site's template may put the table inside a form; the
-    // call alone would then send two requests.
+    // and a few marks get the button. Its handler returns nothing: the page
+    // script keeps an image input with a handler from also submitting a form
+    // that a site's template may put around the table.
     bool simple = !pid.empty();
     for (char c : pid)
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.') simple = false;
     const std::string boton =
         simple ? "<input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"" + listas::Html(alt + nombre) +
-                     "\" onclick=\"return HazParametros('" + pid + "')\">"
+                     "\" onclick=\"HazParametros('" + pid + "')\">"
                : std::string();
     r += std::string("<TR class=") + listas::Clase(i++) + " valign=\"top\"><TD>" + boton + web + "</TD><TD>" +
          listas::Html(pid) + "</TD><TD>" + listas::Html(nombre) + "</TD><TD>" +

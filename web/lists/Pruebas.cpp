@@ -39,15 +39,6 @@ std::string listas::LeeDescPRU(TNucleus& n, Descripciones& leidas, const std::st
   return r;
 }
 
-std::string listas::NombreDemo(TNucleus& n, Descripciones& leidos, int columna, const std::string& codigo) {
-  const std::string clave = IntToStr(columna) + "|" + codigo;
-  const auto hay = leidos.find(clave);
-  if (hay != leidos.end()) return hay->second;
-  const TStringList fila = n.LeeRegistro("SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
-                                         false, {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
-  return leidos[clave] = fila.Values("DESCRIPCION");
-}
-
 // The codes open the catalogue entry only for sessions that may open it
 // (`ayuda`).
 std::string listas::HazPruebas(TNucleus& n, Descripciones& leidas, bool ayuda, const std::string& pruebas) {

@@ -15,9 +15,6 @@ using Descripciones = std::map<std::string, std::string>;
 
 // The description of a requested test ("CODE" or "CODE@SAMPLE").
 std::string LeeDescPRU(TNucleus& n, Descripciones& leidas, const std::string& clave);
-// The name of a code of the demographic column DEMOn in CODIGOS (empty when
-// it has none).
-std::string NombreDemo(TNucleus& n, Descripciones& leidos, int columna, const std::string& codigo);
 // The "\\"-separated requested tests as labels with their descriptions as
 // hint; with `ayuda`, each code opens its catalogue entry.
 std::string HazPruebas(TNucleus& n, Descripciones& leidas, bool ayuda, const std::string& pruebas);

@@ -35,6 +35,15 @@ std::vector<TSolicitudBuzon> LeePeticiones(TNucleus& n, const std::string& sql, 
   return r;
 }
 
+// The patient of a request as "APE1 APE2, NOMBRE", of the parts it has: a
+// request without a name shows none, never a bare separator.
+std::string NombrePaciente(const TSolicitudBuzon& s) {
+  const std::string apellidos = Trim(Trim(s.ape1) + " " + Trim(s.ape2));
+  const std::string nombre = Trim(s.nombre);
+  if (apellidos.empty() || nombre.empty()) return apellidos + nombre;
+  return apellidos + ", " + nombre;
+}
+
 // The request number shown for a locator: what follows its first character,
 // when that is a number.
 std::int64_t NumeroSolicitud(const std::string& localizador) {
@@ -187,7 +196,7 @@ std::string ListaPetLT(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajus
   for (std::size_t i = 0; i < filas.size(); ++i) {
     const TSolicitudBuzon& f = filas[i];
     const std::string fecha = Html(FechaToStr(f.fecha));
-    r += Format(formato, Clase(i), Html(f.pid), Html(f.ape1 + " " + f.ape2 + ", " + f.nombre), Html(f.localizador),
+    r += Format(formato, Clase(i), Html(f.pid), Html(NombrePaciente(f)), Html(f.localizador),
                 fecha, Html(f.localizador), fecha, EnScript(f.localizador), IntToStr(f.fecha));
   }
   r += Format(CambiaIdioma(ajustes, "<tr class=\"cablistado\" align=\"right\"><td colspan=\"4\">Total Solicitudes</td><td>%d</td></tr>\r\n"),

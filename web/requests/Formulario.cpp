@@ -59,14 +59,26 @@ std::string FechaGuiones(const std::string& v) {
 
 namespace solicitudes {
 
+TStringList TextoGrupo(TNucleus& n, const std::string& grupo) {
+  std::string texto;
+  {
+    TFila g(n, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", grupo)});
+    texto = g.Texto("PARAMETROS") + "\r\n" + g.Texto("COMENTARIO");
+  }
+  TStringList r;
+  r.SetText(StringReplace(texto, "|", "\r\n", rfReplaceAll));
+  return r;
+}
+
+std::string DescripcionDemo(TNucleus& n, int columna, const std::string& codigo) {
+  TFila c(n, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
+          {Param("BLOQUE", "DEMO" + IntToStr(columna)), Param("CODIGO", codigo)});
+  return c.Texto("DESCRIPCION");
+}
+
 TCita LeeCita(TNucleus& n, const TUSRWEB& usuario, const TStringList& campos, const std::string& id, int fecha) {
   TCita cita;
-  std::string textoGrupo;
-  {
-    TFila g(n, "SELECT PARAMETROS,COMENTARIO FROM WEBGRUPOS WHERE CODIGO=:CODIGO", {Param("CODIGO", usuario.Grupo)});
-    textoGrupo = g.Texto("PARAMETROS") + "\r\n" + g.Texto("COMENTARIO");
-  }
-  cita.grupo.SetText(StringReplace(textoGrupo, "|", "\r\n", rfReplaceAll));
+  cita.grupo = TextoGrupo(n, usuario.Grupo);
   const TStringList& grupo = cita.grupo;
   TStringList& valores = cita.valores;
 
@@ -117,9 +129,7 @@ TCita LeeCita(TNucleus& n, const TUSRWEB& usuario, const TStringList& campos, co
     for (int k = 0; k < 20; ++k) {
       const std::string codigo = grupo.Values("DEMO" + IntToStr(k));
       if (codigo.empty()) continue;
-      TFila c(n, "SELECT DESCRIPCION FROM CODIGOS WHERE BLOQUE=:BLOQUE AND CODIGO=:CODIGO",
-              {Param("BLOQUE", "DEMO" + IntToStr(k)), Param("CODIGO", codigo)});
-      cita.demos.SetValue(IntToStr(k), c.Texto("DESCRIPCION"));
+      cita.demos.SetValue(IntToStr(k), DescripcionDemo(n, k, codigo));
     }
   }
 

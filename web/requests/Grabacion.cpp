@@ -123,7 +123,33 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
   }
   std::string sexo = UpperCase(Trim(campos.Values("SEXO"))).substr(0, 1);
   if (sexo != "H" && sexo != "M") sexo = "X";
-  const int fnac = FechaDeCampo(campos.Values("FNAC"));
+  int fnac = FechaDeCampo(campos.Values("FNAC"));
+  const std::string pid = UnaLinea(Trim(campos.Values("PID")));
+  std::string ape1 = UnaLinea(Trim(campos.Values("APE1"))), ape2 = UnaLinea(Trim(campos.Values("APE2"))),
+              nombre = UnaLinea(Trim(campos.Values("NOMBRE")));
+  // A sheet that names the patient by his id alone (one of the laboratory's,
+  // as checked above) is saved with his names, and with his sex and birth
+  // date where the sheet gives none: the request lists and the request form
+  // show whom it is for.
+  if (ape1.empty() && ape2.empty() && nombre.empty() && !pid.empty()) {
+    TFila f(nucleo, "SELECT APE1,APE2,NOMBRE,SEXO,FNAC FROM PACIENTE WHERE PID=:PID AND BAJA=" + nucleo.T3000,
+            {Param("PID", pid)});
+    if (f.Existe()) {
+      auto dato = [&](const char* columna) {
+        const std::string v = UnaLinea(Trim(f.Texto(columna)));
+        return v == "*" ? std::string() : v;
+      };
+      ape1 = dato("APE1");
+      ape2 = dato("APE2");
+      nombre = dato("NOMBRE");
+      const std::string suyo = UpperCase(dato("SEXO")).substr(0, 1);
+      if (sexo == "X" && (suyo == "H" || suyo == "M")) sexo = suyo;
+      if (fnac <= 0) fnac = static_cast<int>(f.Numero("FNAC"));
+    }
+  }
+  // The codes the group gives its requests (its centre, for one) where the
+  // sheet has no field for them, as the request form shows them.
+  const TStringList grupo = usuario.Grupo.empty() ? TStringList() : TextoGrupo(nucleo, usuario.Grupo);
 
   Parametros p{Param("LOC", localizador), Param("FECHA", fecha), Param("SID", sid), ParamFecha("ALTA", Now()),
                Param("QUIEN", usuario.Grupo)};
@@ -137,6 +163,10 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
               {Param("BLOQUE", "DEMO" + k), Param("DESCRIPCION", v)});
       codigo = c.Existe() ? c.Texto("CODIGO") : "*";
       demosMemo += k + "=" + v + "\r\n";
+    } else if (const std::string defecto = UnaLinea(Trim(grupo.Values("DEMO" + k))); !defecto.empty()) {
+      codigo = defecto;
+      const std::string descripcion = UnaLinea(DescripcionDemo(nucleo, n, defecto));
+      if (!descripcion.empty()) demosMemo += k + "=" + descripcion + "\r\n";
     }
     p.push_back(Param("DEMO" + k, codigo.substr(0, 20)));
   }
@@ -153,10 +183,10 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
   for (const std::string& c : pruebas) lista += "+" + c + "\\";
 
   p.push_back(Param("DEMOS", demosMemo));
-  p.push_back(Param("PID", UnaLinea(Trim(campos.Values("PID")))));
-  p.push_back(Param("APE1", UnaLinea(Trim(campos.Values("APE1")))));
-  p.push_back(Param("APE2", UnaLinea(Trim(campos.Values("APE2")))));
-  p.push_back(Param("NOMBRE", UnaLinea(Trim(campos.Values("NOMBRE")))));
+  p.push_back(Param("PID", pid));
+  p.push_back(Param("APE1", ape1));
+  p.push_back(Param("APE2", ape2));
+  p.push_back(Param("NOMBRE", nombre));
   p.push_back(Param("SEXO", sexo));
   p.push_back(Param("FNAC", fnac));
   p.push_back(Param("EXTRAS", extrasMemo));

@@ -73,6 +73,13 @@ struct TPaciente {
 };
 TPaciente BuscaPaciente(TNucleus& n, const TStringList& campos);
 
+// The group's parameters and comment as name=value lines (its "|" separators
+// as line ends): the default tests PRUEBAS and codes DEMO0 to DEMO19.
+TStringList TextoGrupo(TNucleus& n, const std::string& grupo);
+// The description of a code of the demographic column DEMOn (CODIGOS), empty
+// when the code has none.
+std::string DescripcionDemo(TNucleus& n, int columna, const std::string& codigo);
+
 // The request form, in two steps around the page's own tags. First what it
 // shows: the stored request `id` of the user's group, or a new request of
 // that date with the group's default tests and demographic codes, and for a
