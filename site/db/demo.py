@@ -1612,6 +1612,24 @@ def with_selectors(rows):
                                                                  row.get("NOMBRE") or "")))
         yield table, row
 
+def with_demographic_names(rows):
+    """An analysis names the doctor (DEMO1) and service (DEMO2) it carries
+    by their codes in its DEMOS memo, as the request form saves them: the
+    lists show each code with its analysis's own description as the hint."""
+    doctors = {"M%03d" % (i + 1): name for i, name in enumerate(DOCTOR_NAMES)}
+    services = dict(SERVICES)
+    for table, row in rows:
+        if table in ("ADATOS", "XDATOS"):
+            lines = [l for l in (row.get("DEMOS") or "").split("\r\n") if l]
+            added = []
+            for n, names in ((1, doctors), (2, services)):
+                name = names.get(row.get("DEMO%d" % n) or "")
+                if name and not any(l.startswith("%d=" % n) for l in lines):
+                    added.append("%d=%s" % (n, name))
+            if added:
+                row = dict(row, DEMOS=crlf(lines + added))
+        yield table, row
+
 # ----------------------------------------------------------------- end of analysis lists showcase
 
 # ----------------------------------------------------------------- documents and batches showcase
@@ -1945,7 +1963,7 @@ def main():
     columns = table_columns(statements)
     claves = read_claves(a.claves)
     demo = Demo(a.analyses, a.seed, datetime.date.fromisoformat(a.today), claves)
-    rows = list(with_test_keys(with_selectors(demo.rows())))
+    rows = list(with_test_keys(with_selectors(with_demographic_names(demo.rows()))))
     rows += dispatch_rows(rows, demo.today, {code for code, _ in CENTRES})
     if a.sqlite:
         load_sqlite(a.sqlite, statements, columns, rows)

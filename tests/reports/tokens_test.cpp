@@ -33,7 +33,7 @@ TEST_P(DemoInforme, TokensInOneLineTemplates) {
       {"[SEXO]", "<XP SEXO=M>Mujer</XP>"},
       {"[ANALISIS]", "<XA SID=99101>99101</XA>"},
       {"[DEMO0]", "<XA DEMO0=C01>Centro de Salud Norte</XA>"},
-      {"[DEMO1]", "&nbsp;"},
+      {"[DEMO1]", "<XA DEMO1=M002>Dr. Ibáñez Sáez</XA>"_w},
       {"[DEMO25]", "DEMO25"},
       {"[EXTRA0]|[EXTRA1]|[EXTRAX]", "DNI|&nbsp;|EXTRAX"},
       {"[Sin Token]", "[Sin Token]"},
@@ -74,6 +74,8 @@ TEST_P(DemoInforme, TokenDemographicColumnEscapedInItsMarkerTag) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
   n_->Adatos->demo[1] = "M\"><B>x";
+  // A code without its description in the analysis prints a blank.
+  n_->Adatos->demos[1] = "";
   EXPECT_EQ(Linea(b, "[DEMO1]"), "&nbsp;");
   n_->Adatos->demos[1] = "Centro";
   EXPECT_EQ(Linea(b, "[DEMO1]"), "<XA DEMO1=M&quot;&gt;&lt;B&gt;x>Centro</XA>");
