@@ -224,7 +224,7 @@ TEST_P(InformeBloques, MolecularPageThatCannotBeDrawnEndsTheReportUnrecorded) {
     SCOPED_TRACE(c.que);
     site = std::make_unique<Site>(GetParam());
     site->SinVerificacion();
-    site->Write("rota.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF no es un JPEG", 26));
+    site->Write("rota.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10", 6) + "JFIF no es un JPEG");
     if (!c.sql.empty()) Sql(c.sql);
     const std::string alta = Sql("SELECT alta FROM GENVALOR WHERE sid=99301");
     const std::string reloj = alta.substr(0, 10) + " 18:00:00";

@@ -231,8 +231,8 @@ TEST_P(Listas, AnalysisModesAndTheMonitor) {
     const Answer a = Lista("ADMIN", campos);
     EXPECT_EQ(Plantilla(), "LISTA2.HTM") << campos;
     EXPECT_EQ(Pids(a), std::set<std::string>{kPaciente}) << campos << a.body;
-    EXPECT_NE(a.body.find("<input type=\"image\" src=\"../public/images/consulta.gif\" alt=\"Análisis de O'DONNELL PEÑA,ÁNGELES\" "
-                          "onclick=\"HazParametros('00000077')\">"_w),
+    EXPECT_NE(a.body.find("<input type=\"image\" src=\"../public/images/consulta.gif\" "
+                          "alt=\"Análisis de O'DONNELL PEÑA,ÁNGELES\" onclick=\"HazParametros('00000077')\">"_w),
               std::string::npos) << a.body;
     EXPECT_NE(a.body.find("<TD>Mujer</TD>"), std::string::npos) << a.body;
   }
