@@ -26,7 +26,7 @@ build-clang: deps
 	@ninja -C $(CLANG_BUILD) -j $(JOBS)
 
 test: build build-clang
-	@JOBS=$(JOBS) scripts/run-tests $(BUILD)
+	@JOBS=$(JOBS) CLANG_BUILD=$(CLANG_BUILD) scripts/run-tests $(BUILD)
 
 # A site needs only the program, the qpdf module and the credentials writer.
 build-site: deps $(BUILD)/build.ninja

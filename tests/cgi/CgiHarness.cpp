@@ -1,5 +1,7 @@
 #include "tests/cgi/CgiHarness.h"
 
+#include "tests/cgi/Lectura.h"
+
 #include "foundation/Claves.h"
 #include "tests/db/Conexion.h"
 #include "tests/db/Huella.h"
@@ -20,7 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 
 namespace cgi {
@@ -495,9 +496,8 @@ std::string Encode(const std::string& v) {
 }
 
 std::string SesionDe(const Answer& a) {
-  std::smatch m;
-  static const std::regex re("name=\"SESIONID\" value=\"([^\"]*)\"");
-  return std::regex_search(a.body, m, re) ? m[1].str() : std::string();
+  const std::vector<std::string> ids = Entre(a.body, "name=\"SESIONID\" value=\"", NoComilla, "\"");
+  return ids.empty() ? std::string() : ids.front();
 }
 
 std::vector<std::string> Claves(const std::string& fichero) {

@@ -4,7 +4,6 @@
 // save what, forged fields and repeated action tokens.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include <memory>
 #include <set>
@@ -14,6 +13,7 @@
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -434,8 +434,8 @@ TEST_P(Administracion, EachKindListsAndSavesOnlyWhatItAdministers) {
 
 TEST_P(Administracion, SavesSaySoAndConditionErrorsSayWhereKeepingTheForm) {
   auto aviso = [](const Answer& a) {
-    std::smatch m;
-    return std::regex_search(a.body, m, std::regex("<p class=\"aviso\">([^<]*)</p>")) ? m[1].str() : "";
+    const std::vector<std::string> avisos = cgi::Entre(a.body, "<p class=\"aviso\">", cgi::NoMenor, "</p>");
+    return avisos.empty() ? std::string() : avisos.front();
   };
   const std::string grupo = Campos({{"MODO", "CREAR"}, {"CODIGO", "G7"}, {"DESCRIPCION", "Grupo siete"},
                                     {"XCLAVE1", "a"}, {"XCLAVE2", "a"}, {"DEMO0", "C07"}});

@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 
 #include "foundation/Soundex.h"
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -17,14 +17,7 @@ using cgi::Hoy;
 
 namespace {
 
-
-std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> r;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-    r.push_back((*it)[1]);
-  return r;
-}
+using cgi::Lectura;
 
 const char kLive[] = "'3000-01-01 00:00:00'";
 
@@ -69,8 +62,23 @@ class Catalogo : public testing::TestWithParam<Base> {
     return site->Get("ACCION=" + accion + "&SESIONID=" + Sesion(usr) + (campos.empty() ? "" : "&" + campos), ahora);
   }
   // The codes of a test table, in order.
+  // A row is odd or even; its first cell, on the row's line, is followed by
+  // the cell of its image button and the cell of its code.
   static std::vector<std::string> Codigos(const Answer& a) {
-    return Todos(a.body, "<TR class=\"(?:impar|par)\"><TD>[^\\n]*?</TD><TD><input type=\"image\"[^>]*></TD><TD>([^<]*)</TD>");
+    static const char boton[] = "</TD><TD><input type=\"image\"";
+    std::vector<std::string> r;
+    cgi::CadaLectura(a.body, "<TR class=\"", [&](Lectura& l) {
+      std::string codigo;
+      if (!l.Opcional("im") || !l.Texto("par\"><TD>") ||
+          !l.Luego(cgi::NoSalto, boton, [&](Lectura& b) {
+            return b.Texto(boton) && b.Serie(cgi::NoMayor, 0) && b.Texto("></TD><TD>") &&
+                   b.Serie(cgi::NoMenor, 0, &codigo) && b.Texto("</TD>");
+          }))
+        return false;
+      r.push_back(codigo);
+      return true;
+    });
+    return r;
   }
   void Publico(bool on) {
     std::string ini = site->Read("yrweb.ini");
@@ -252,7 +260,7 @@ TEST_P(Catalogo, RequestedTestLabelsInThePatientRequests) {
   site->Write("nucleus.ini", site->Read("nucleus.ini") + "\r\nTipoWeb=NoPruebas\r\n");
   const Answer b = Pide("HISTORIA", "PID=ZP1", "C01");
   EXPECT_EQ(b.body.find("class=\"pruebas\""), std::string::npos);
-  EXPECT_EQ(Todos(b.body, "<td align=\"left\">(&nbsp;)</td>").size(), 3u) << b.body;
+  EXPECT_EQ(cgi::CadaLectura(b.body, "<td align=\"left\">&nbsp;</td>", [](Lectura&) { return true; }), 3u) << b.body;
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, Catalogo, testing::Values(Base::SQLite, Base::PostgreSQL),

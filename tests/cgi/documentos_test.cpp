@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
-#include <regex>
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -25,13 +25,9 @@ std::string Hoy(const char* formato) {
   return buf;
 }
 
-std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
-  std::vector<std::string> r;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-    r.push_back((*it)[1]);
-  return r;
-}
+using cgi::Digito;
+using cgi::Entre;
+using cgi::NoComilla;
 
 std::size_t Cuenta(const std::string& text, const std::string& part) {
   std::size_t n = 0;
@@ -73,7 +69,7 @@ TEST_P(DocumentosWeb, FolderListingNewestNameFirstAndOnlyFoldersUnderThePublishe
   for (const char* f : {"b", "a", "c"}) site->Write(std::string("public/ficheros/") + f, f);
   ASSERT_EQ(std::system(("mkdir -p '" + site->Path("public/ficheros/zcarpeta") + "'").c_str()), 0);
   const Answer a = Pide("C01", "DIR", "");
-  EXPECT_EQ(Todos(a.body, "<tr><td><a href=\"\\.\\./public/ficheros/([^\"]*)\">"),
+  EXPECT_EQ(Entre(a.body, "<tr><td><a href=\"../public/ficheros/", NoComilla, "\">"),
             (std::vector<std::string>{"c", "b", "a"}))
       << a.body;
   // A name that is markup is written as text and its link encoded.
@@ -90,7 +86,7 @@ TEST_P(DocumentosWeb, FolderListingNewestNameFirstAndOnlyFoldersUnderThePublishe
     Sql(std::string("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'DIRECTO=ficheros', 'DIRECTO=") + directo +
         "') WHERE CODIGO='C01'");
     const Answer d = Pide("C01", "DIR", "");
-    EXPECT_EQ(Todos(d.body, "<tr><td><a href=\"\\.\\./public/ficheros/sub/dos/([^\"]*)\">"),
+    EXPECT_EQ(Entre(d.body, "<tr><td><a href=\"../public/ficheros/sub/dos/", NoComilla, "\">"),
               (std::vector<std::string>{"informe%201.txt", "acta.txt"}))
         << directo << d.body;
     Sql(std::string("UPDATE WEBGRUPOS SET PARAMETROS=REPLACE(PARAMETROS, 'DIRECTO=") + directo +
@@ -158,11 +154,17 @@ TEST_P(DocumentosWeb, StoredDocumentsRawAndBase64WithTheAccessCheck) {
 // link, followed as the page's script posts it, answers the document. Who may
 // not see the analysis gets no row, no link, and a refusal when asking by hand.
 TEST_P(DocumentosWeb, StoredDocumentsLinkedFromTheListRowOfTheirAnalysis) {
-  const std::regex enlace("href=\"\\?accion=PDF&amp;XSID=(\\d+)&amp;XFECHA=(\\d+)&amp;PRUEBA=([A-Z0-9]+)\"");
+  // SID&date&test of every document link.
   auto enlaces = [&](const std::string& body) {
     std::vector<std::string> r;
-    for (auto it = std::sregex_iterator(body.begin(), body.end(), enlace); it != std::sregex_iterator(); ++it)
-      r.push_back((*it)[1].str() + "&" + (*it)[2].str() + "&" + (*it)[3].str());
+    cgi::CadaLectura(body, "href=\"?accion=PDF&amp;XSID=", [&](cgi::Lectura& l) {
+      std::string sid, dia, prueba;
+      if (!l.Serie(Digito, 1, &sid) || !l.Texto("&amp;XFECHA=") || !l.Serie(Digito, 1, &dia) ||
+          !l.Texto("&amp;PRUEBA=") || !l.Serie(cgi::MayusculaODigito, 1, &prueba) || !l.Texto("\""))
+        return false;
+      r.push_back(sid + "&" + dia + "&" + prueba);
+      return true;
+    });
     return r;
   };
   const std::string otra = Sql("SELECT FECHA FROM ADATOS WHERE SID=96002");
@@ -210,8 +212,8 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   const Answer a = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=10");
   std::vector<std::string> esperadas;
   for (int s = 96011; s <= 96020; ++s) esperadas.push_back(std::to_string(s));
-  EXPECT_EQ(Todos(a.body, "<th align=center>([0-9]+)<br>"), esperadas) << a.body;
-  EXPECT_EQ(Todos(a.body, "accion=EVOLUCION&amp;pid=00000250&amp;pos=([0-9]+)\""),
+  EXPECT_EQ(Entre(a.body, "<th align=center>", Digito, "<br>", 1), esperadas) << a.body;
+  EXPECT_EQ(Entre(a.body, "accion=EVOLUCION&amp;pid=00000250&amp;pos=", Digito, "\"", 1),
             (std::vector<std::string>{"0", "20"}));
   EXPECT_NE(a.body.find("aleft.png"), std::string::npos);
   EXPECT_NE(a.body.find("aright.png"), std::string::npos);
@@ -237,9 +239,9 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
 
   // POS 20: analyses 21 to 25, a link back to 10 and none forward.
   const Answer b = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=20");
-  EXPECT_EQ(Todos(b.body, "<th align=center>([0-9]+)<br>"),
+  EXPECT_EQ(Entre(b.body, "<th align=center>", Digito, "<br>", 1),
             (std::vector<std::string>{"96021", "96022", "96023", "96024", "96025"}));
-  EXPECT_EQ(Todos(b.body, "pos=([0-9]+)\""), std::vector<std::string>{"10"});
+  EXPECT_EQ(Entre(b.body, "pos=", Digito, "\"", 1), std::vector<std::string>{"10"});
   EXPECT_EQ(b.body.find("aright.png"), std::string::npos);
   EXPECT_NE(b.body.find("<tr><td colspan=6>"), std::string::npos);
 
@@ -254,7 +256,7 @@ TEST_P(DocumentosWeb, EvolutionPagesOfTenAnalysesWithTheirLinks) {
   // Negative, huge or non-numeric positions count as the first.
   for (const char* pos : {"-5", "abc", "99999999999999"}) {
     const Answer d = Pide("MED1", "EVOLUCION", "PID=" + kPaciente + "&POS=" + pos);
-    EXPECT_EQ(Todos(d.body, "<th align=center>([0-9]+)<br>").size(), 10u) << pos;
+    EXPECT_EQ(Entre(d.body, "<th align=center>", Digito, "<br>", 1).size(), 10u) << pos;
     EXPECT_NE(d.body.find(">96001<br>"), std::string::npos) << pos;
   }
   // Nothing of the page or of the list is left in files beside the program.
@@ -315,7 +317,7 @@ TEST_P(DocumentosWeb, EvolutionWithoutTemplateAndWhoMaySeeIt) {
             std::string::npos)
       << a.body;
   EXPECT_NE(a.body.find(".cabeza{background-color:#D5D77B}.dos{background-color:#F5F79B}"), std::string::npos);
-  EXPECT_EQ(Todos(a.body, "<th align=center>([0-9]+)<br>").size(), 10u);
+  EXPECT_EQ(Entre(a.body, "<th align=center>", Digito, "<br>", 1).size(), 10u);
   EXPECT_NE(a.body.find("<tr class=tres>"), std::string::npos);
   EXPECT_NE(a.body.find("<tr class=dos>"), std::string::npos);
   // Another patient's session, another centre's user, a patient id with a

@@ -14,6 +14,7 @@
 
 #include "platform/base/SysUtils.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 #include "tests/platform/PdfFixtures.h"
 
 using cgi::Answer;
@@ -105,14 +106,17 @@ TEST_P(Graficos, HistoryGraphPagesOfModeG) {
   // The two anchors are destinations, and every link goes to one of them.
   const std::string dests = fixtures::Run("pdfinfo -dests '" + pdf + "' 2>&1");
   std::set<std::string> nombres, destinos;
-  static const std::regex dest(R"(\"(R\d+)\")");
-  for (std::sregex_iterator i(dests.begin(), dests.end(), dest), e; i != e; ++i) nombres.insert((*i)[1]);
+  for (const std::string& n : cgi::Entre(dests, "\"R", cgi::Digito, "\"", 1)) nombres.insert("R" + n);
   EXPECT_EQ(nombres.size(), 2u) << dests;
   const std::string qdf = fixtures::Run("qpdf --qdf --object-streams=disable '" + pdf + "' - 2>/dev/null");
-  static const std::regex link(R"(/Dest\s*\((R\d+)\))");
-  int enlaces = 0;
-  for (std::sregex_iterator i(qdf.begin(), qdf.end(), link), e; i != e; ++i, ++enlaces) destinos.insert((*i)[1]);
-  EXPECT_EQ(enlaces, 2);
+  // Every "/Dest (R<digits>)", blanks allowed before the parenthesis.
+  const std::size_t enlaces = cgi::CadaLectura(qdf, "/Dest", [&](cgi::Lectura& l) {
+    std::string n;
+    if (!l.Serie(cgi::Blanco, 0) || !l.Texto("(R") || !l.Serie(cgi::Digito, 1, &n) || !l.Texto(")")) return false;
+    destinos.insert("R" + n);
+    return true;
+  });
+  EXPECT_EQ(enlaces, 2u);
   EXPECT_EQ(destinos, nombres);
   // This analysis and the 30 newest of the 40 earlier ones.
   const std::string log = site->Logs();

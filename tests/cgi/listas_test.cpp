@@ -6,11 +6,11 @@
 
 #include <ctime>
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -41,26 +41,79 @@ std::string DiaAtras(int n) {
   return buf;
 }
 
-std::vector<std::string> Todos(const std::string& text, const std::string& pattern) {
+using cgi::CadaLectura;
+using cgi::Lectura;
+
+// The rest of a right-aligned cell's opening tag after "<TD align=", with or
+// without the quotes.
+bool DerechaSigue(Lectura& l) { return l.Opcional("\"") && l.Texto("right") && l.Opcional("\"") && l.Texto(">"); }
+bool Derecha(Lectura& l) { return l.Texto("<TD align=") && DerechaSigue(l); }
+
+// The SIDs and patient ids of a list page's body rows: a SID is a
+// right-aligned cell of digits followed by another right-aligned cell.
+std::vector<std::string> Sids(const Answer& a) {
   std::vector<std::string> r;
-  const std::regex re(pattern);
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator(); ++it)
-    r.push_back((*it)[1]);
+  CadaLectura(a.body, "<TD align=", [&](Lectura& l) {
+    std::string sid;
+    if (!DerechaSigue(l) || !l.Serie(cgi::Digito, 1, &sid) || !l.Texto("</TD>") || !Derecha(l)) return false;
+    r.push_back(sid);
+    return true;
+  });
   return r;
 }
-
-// The SIDs and patient ids of a list page's body rows.
-std::vector<std::string> Sids(const Answer& a) {
-  return Todos(a.body, "<TD align=\"?right\"?>([0-9]+)</TD><TD align=\"?right\"?>");
-}
+// The rest of a body row's opening tag after "<TR class=": odd or even.
+bool FilaSigue(Lectura& l) { return l.Opcional("im") && l.Texto("par valign=\"top\"><TD>"); }
 std::set<std::string> Pids(const Answer& a) {
   std::set<std::string> r;
   // Analysis rows start with the patient id; patient rows with a button, then the id.
-  for (const std::string& p : Todos(a.body, "<TR class=(?:impar|par) valign=\"top\"><TD>([^<]*)</TD>"))
+  CadaLectura(a.body, "<TR class=", [&](Lectura& l) {
+    std::string p;
+    if (!FilaSigue(l) || !l.Serie(cgi::NoMenor, 0, &p) || !l.Texto("</TD>")) return false;
     if (p != "&nbsp;") r.insert(p);
-  for (const std::string& p :
-       Todos(a.body, "<TR class=(?:impar|par) valign=\"top\"><TD><input[^>]*>(?:<img[^>]*>)?</TD><TD>([^<]*)</TD>"))
+    return true;
+  });
+  CadaLectura(a.body, "<TR class=", [&](Lectura& l) {
+    std::string p;
+    if (!FilaSigue(l) || !l.Texto("<input") || !l.Serie(cgi::NoMayor, 0) || !l.Texto(">")) return false;
+    l.Quizas([](Lectura& i) { return i.Texto("<img") && i.Serie(cgi::NoMayor, 0) && i.Texto(">"); });
+    if (!l.Texto("</TD><TD>") || !l.Serie(cgi::NoMenor, 0, &p) || !l.Texto("</TD>")) return false;
     r.insert(p);
+    return true;
+  });
+  return r;
+}
+
+// A state cell: the name of its icon and the words of its alt text, read
+// after "<TD align=center><img src=\"../public/images/".
+const char kCeldaEstado[] = "<TD align=center><img src=\"../public/images/";
+bool EstadoSigue(Lectura& l, std::string* icono, std::string* palabras) {
+  return l.Serie(cgi::Minuscula, 1, icono) && l.Texto(".gif\" border=\"0\" alt=\"") &&
+         l.Serie(cgi::NoComilla, 1, palabras) && l.Texto("\">");
+}
+std::vector<std::string> Estados(const Answer& a, bool palabras) {
+  std::vector<std::string> r;
+  CadaLectura(a.body, kCeldaEstado, [&](Lectura& l) {
+    std::string icono, texto;
+    if (!EstadoSigue(l, &icono, &texto)) return false;
+    r.push_back(palabras ? texto : icono);
+    return true;
+  });
+  return r;
+}
+
+// The names of the CSV files a page offers: csv('L<32 hex>-<16 hex>.csv').
+std::vector<std::string> Csvs(const std::string& body) {
+  std::vector<std::string> r;
+  CadaLectura(body, "csv('", [&](Lectura& l) {
+    const std::size_t desde = l.Pos();
+    if (!l.Texto("L") || !l.Serie(cgi::HexMinuscula, 32, nullptr, 32) || !l.Texto("-") ||
+        !l.Serie(cgi::HexMinuscula, 16, nullptr, 16) || !l.Texto(".csv"))
+      return false;
+    const std::string nombre = l.Desde(desde);
+    if (!l.Texto("')")) return false;
+    r.push_back(nombre);
+    return true;
+  });
   return r;
 }
 
@@ -120,11 +173,10 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   // The locked analysis 95006 is never listed; the others newest first.
   EXPECT_EQ(Sids(a), (std::vector<std::string>{"95001", "95002", "95003", "95004", "95005"}));
   // No results or all pending: red; some pending: orange; validated (V, h): green; reported: blue.
-  const std::vector<std::string> iconos =
-      Todos(a.body, "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\" alt=\"[^\"]+\">");
+  const std::vector<std::string> iconos = Estados(a, false);
   EXPECT_EQ(iconos, (std::vector<std::string>{"rojo", "rojo", "naranja", "verde", "azul"}));
   // Each icon says its state in words.
-  EXPECT_EQ(Todos(a.body, "<TD align=center><img src=\"../public/images/[a-z]+\\.gif\" border=\"0\" alt=\"([^\"]+)\">"),
+  EXPECT_EQ(Estados(a, true),
             (std::vector<std::string>{"Resultados pendientes", "Resultados pendientes", "Resultados en parte pendientes",
                                       "Resultados validados", "Resultados informados"}));
   EXPECT_NE(a.body.find("warning.png\" title=\"Muestra recibida fuera de plazo\" alt=\"Incidencia\">"), std::string::npos);
@@ -152,7 +204,7 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
             std::string::npos) << a.body;
   EXPECT_EQ(a.body.find(">Dra. Núñez Ortega</span>"_w), std::string::npos);
   // The CSV: a random name (not the session id), fetched through the program.
-  const std::vector<std::string> nombres = Todos(a.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)");
+  const std::vector<std::string> nombres = Csvs(a.body);
   ASSERT_EQ(nombres.size(), 1u) << a.body;
   EXPECT_EQ(a.body.find(Sesion("MED1") + ".csv"), std::string::npos);
   const std::string bytes = site->Read("pdf/" + nombres[0]);
@@ -184,14 +236,14 @@ TEST_P(Listas, PatientModeShowsEveryStateIconAndWritesTheCsv) {
   // Quotes inside values are doubled.
   Sql("UPDATE ADATOS SET DEMOS='1=Dr. \"Pepe\" Gil' WHERE SID=95003");
   const Answer b = Lista("MED1", "PID=00000077");
-  const std::string otro = site->Read("pdf/" + Todos(b.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
+  const std::string otro = site->Read("pdf/" + Csvs(b.body).at(0));
   EXPECT_NE(otro.find(",\"Dr. \"\"Pepe\"\" Gil\","), std::string::npos) << otro;
   // A field without a description in the analysis shows its code with an
   // empty hint, and the CSV gets its (empty) description, whatever the code
   // table holds; a code "*" shows the description in its place.
   Sql("UPDATE ADATOS SET DEMOS='2=Urgencias', DEMO1='M001', DEMO2='*' WHERE SID=95003");
   const Answer c = Lista("MED1", "PID=00000077");
-  const std::string sinDescripcion = site->Read("pdf/" + Todos(c.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)").at(0));
+  const std::string sinDescripcion = site->Read("pdf/" + Csvs(c.body).at(0));
   const std::size_t linea = sinDescripcion.find(",\"95003\",");
   ASSERT_NE(linea, std::string::npos) << sinDescripcion;
   const std::string fila = sinDescripcion.substr(linea, sinDescripcion.find("\r\n", linea) - linea);
@@ -272,9 +324,42 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
       "SELECT 600000 + N.I, " + ayer + ", 'INCID', '-', '1', 'Inc ' || N.I || ' A', 'V', 99, V.ALTA, V.BAJA "
       "FROM AVALOR V, N WHERE V.SID=95004 AND V.PRUEBA='GLU' AND N.I % 7 = 0");
   // A patient's rows carry their marks after the state and write align=right bare.
-  const std::string icono = "<TD align=center><img src=\"../public/images/([a-z]+)\\.gif\" border=\"0\" alt=\"[^\"]+\">((?:<img [^>]*>)*)"
-                            "</TD><TD align=\"?right\"?>(6[0-9]{5})</TD><TD align=\"?right\"?>([^<]+)</TD>";
-  const std::regex fila(icono), enlace("XSID=(6[0-9]{5})&amp;XFECHA=([0-9]+)&amp;PRUEBA=([A-Z]+)\"");
+  // A row of the copies: its state icon, its marks (images), its SID (6 and
+  // five digits) and its date.
+  struct Fila { std::string icono, marcas, sid, fecha; };
+  auto filas = [](const Answer& a) {
+    std::vector<Fila> r;
+    CadaLectura(a.body, kCeldaEstado, [&](Lectura& l) {
+      Fila f;
+      std::string cifras;
+      if (!EstadoSigue(l, &f.icono, nullptr)) return false;
+      l.Repetida([](Lectura& i) { return i.Texto("<img ") && i.Serie(cgi::NoMayor, 0) && i.Texto(">"); }, &f.marcas);
+      if (!l.Texto("</TD>") || !Derecha(l) || !l.Texto("6") || !l.Serie(cgi::Digito, 5, &cifras, 5) ||
+          !l.Texto("</TD>") || !Derecha(l) || !l.Serie(cgi::NoMenor, 1, &f.fecha) || !l.Texto("</TD>"))
+        return false;
+      f.sid = "6" + cifras;
+      r.push_back(f);
+      return true;
+    });
+    return r;
+  };
+  // A document link of the copies: SID, date and test.
+  struct Enlace { std::string sid, fecha, prueba; };
+  auto enlaces = [](const Answer& a) {
+    std::vector<Enlace> r;
+    CadaLectura(a.body, "XSID=", [&](Lectura& l) {
+      Enlace e;
+      std::string cifras;
+      if (!l.Texto("6") || !l.Serie(cgi::Digito, 5, &cifras, 5) || !l.Texto("&amp;XFECHA=") ||
+          !l.Serie(cgi::Digito, 1, &e.fecha) || !l.Texto("&amp;PRUEBA=") || !l.Serie(cgi::Mayuscula, 1, &e.prueba) ||
+          !l.Texto("\""))
+        return false;
+      e.sid = "6" + cifras;
+      r.push_back(e);
+      return true;
+    });
+    return r;
+  };
   const std::string paciente = Sql("SELECT PID FROM ADATOS WHERE SID=95004");
   auto esperado = [](int i, bool delDia) -> std::string {
     if (!delDia) return "verde";
@@ -287,16 +372,23 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
   for (const Caso& c : casos) {
     const Answer a = Lista("ADMIN", c.campos, c.accion);
     // The day as the page writes it, from the row of the demo's own analysis of that day.
-    const std::vector<std::string> texto =
-        Todos(a.body, "<TD align=\"?right\"?>95004</TD><TD align=\"?right\"?>([^<]+)</TD>");
+    std::vector<std::string> texto;
+    CadaLectura(a.body, "<TD align=", [&](Lectura& l) {
+      std::string t;
+      if (!DerechaSigue(l) || !l.Texto("95004</TD>") || !Derecha(l) || !l.Serie(cgi::NoMenor, 1, &t) ||
+          !l.Texto("</TD>"))
+        return false;
+      texto.push_back(t);
+      return true;
+    });
     ASSERT_EQ(texto.size(), 1u) << c.accion;
     std::set<std::string> vistos;
-    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it) {
-      const std::string sid = (*it)[3], fecha = (*it)[4], marcas = (*it)[2];
+    for (const Fila& f : filas(a)) {
+      const std::string sid = f.sid, fecha = f.fecha, marcas = f.marcas;
       const int i = std::stoi(sid) - 600000;
       const bool delDia = fecha == texto[0];
       vistos.insert(sid + "/" + fecha);
-      EXPECT_EQ((*it)[1], esperado(i, delDia)) << c.campos << " " << sid << " " << fecha;
+      EXPECT_EQ(f.icono, esperado(i, delDia)) << c.campos << " " << sid << " " << fecha;
       // Only the patient's page shows the incident mark, each with its own comment.
       const bool incidencia = delDia ? i % 5 == 0 && i % 4 != 3 : i % 7 == 0;
       const std::string aviso = "warning.png\" title=\"Inc " + std::to_string(i) + (delDia ? " D" : " A") + "\"";
@@ -305,9 +397,9 @@ TEST_P(Listas, EveryRowOfALongDayShowsItsOwnStateAndDocuments) {
     }
     EXPECT_EQ(vistos.size(), c.ambos ? 900u : 450u) << c.accion;
     std::map<std::string, std::string> documentos;
-    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), enlace); it != std::sregex_iterator(); ++it) {
-      EXPECT_EQ((*it)[2], dia) << c.accion;
-      documentos[(*it)[1]] += (*it)[3].str() + " ";
+    for (const Enlace& e : enlaces(a)) {
+      EXPECT_EQ(e.fecha, dia) << c.accion;
+      documentos[e.sid] += e.prueba + " ";
     }
     EXPECT_EQ(documentos.size(), 150u) << c.accion;
     for (const auto& [sid, pruebas] : documentos) {
@@ -397,18 +489,37 @@ TEST_P(Listas, PagesOfTwentyReachEveryRow) {
     const Answer a = Lista("ADMIN", "DEMOS=MI&DESDE=" + std::to_string(desdeFila));
     ++paginas;
     // SIDs count per day: an analysis is its SID and its date.
-    for (const auto& s : Todos(a.body, "<TD align=\"right\">([0-9]+</TD><TD align=\"right\">[^<]*)</TD>"))
+    std::vector<std::string> filas;
+    CadaLectura(a.body, "<TD align=\"right\">", [&](Lectura& l) {
+      const std::size_t desde = l.Pos();
+      if (!l.Serie(cgi::Digito, 1) || !l.Texto("</TD><TD align=\"right\">") || !l.Serie(cgi::NoMenor, 0)) return false;
+      const std::string fila = l.Desde(desde);
+      if (!l.Texto("</TD>")) return false;
+      filas.push_back(fila);
+      return true;
+    });
+    for (const auto& s : filas)
       EXPECT_TRUE(vistos.insert(s).second) << "row shown twice: " << s;
     const std::vector<std::string> sids = Sids(a);
     EXPECT_LE(sids.size(), 20u);
     EXPECT_EQ(a.body.find("NADIE"), std::string::npos) << desdeFila;
     // The page's CSV holds the page's rows, in its order.
-    const std::vector<std::string> csv = Todos(a.body, "csv\\('(L[0-9a-f]{32}-[0-9a-f]{16}\\.csv)'\\)");
+    const std::vector<std::string> csv = Csvs(a.body);
     ASSERT_EQ(csv.size(), 1u);
-    EXPECT_EQ(Todos(site->Read("pdf/" + csv[0]), "\r\n\"[^\"]*\",\"[^\"]*\",\"[^\"]*\",\"([0-9]+)\""), sids)
+    // The fourth field of every line but the first.
+    std::vector<std::string> cuartos;
+    CadaLectura(site->Read("pdf/" + csv[0]), "\r\n\"", [&](Lectura& l) {
+      std::string sid;
+      for (int campo = 0; campo < 3; ++campo)
+        if (!l.Serie(cgi::NoComilla, 0) || !l.Texto("\",\"")) return false;
+      if (!l.Serie(cgi::Digito, 1, &sid) || !l.Texto("\"")) return false;
+      cuartos.push_back(sid);
+      return true;
+    });
+    EXPECT_EQ(cuartos, sids)
         << desdeFila;
     EXPECT_EQ(a.body.find("SESIONID=" + Sesion("ADMIN")), std::string::npos) << "session id in a link";
-    const std::vector<std::string> sig = Todos(a.body, "desde=([0-9]+)\" title=\"Siguientes\"");
+    const std::vector<std::string> sig = cgi::Entre(a.body, "desde=", cgi::Digito, "\" title=\"Siguientes\"", 1);
     if (desdeFila > 0) {
       EXPECT_NE(a.body.find("desde=" + std::to_string(std::max(0, desdeFila - 20)) + "\" title=\"Anteriores\""),
                 std::string::npos);

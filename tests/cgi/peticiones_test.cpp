@@ -11,11 +11,11 @@
 #include <atomic>
 #include <chrono>
 #include <ctime>
-#include <regex>
 #include <thread>
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -435,13 +435,9 @@ TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   EXPECT_EQ(Sql(buzon), "1");
   EXPECT_TRUE(Tiene(a, "Solicitud 20140305_123 grabada")) << a.body;
   // The page after the save carries a token of its own.
-  const std::smatch m = [&] {
-    std::smatch r;
-    std::regex_search(a.body, r, std::regex("name=\"ACCIONID\" value=\"([0-9]+)\""));
-    return r;
-  }();
-  ASSERT_FALSE(m.empty());
-  EXPECT_NE(m[1].str(), "88");
+  const std::vector<std::string> tokens = cgi::Entre(a.body, "name=\"ACCIONID\" value=\"", cgi::Digito, "\"", 1);
+  ASSERT_FALSE(tokens.empty());
+  EXPECT_NE(tokens.front(), "88");
   // The same form sent again saves nothing and says so; it never says saved.
   Sql("DELETE FROM BUZON WHERE LOCALIZADOR='20140305_123'");
   const Answer b = Pide("PETICIONV", campos + "&ACCIONID=88");
@@ -449,7 +445,7 @@ TEST_P(Peticiones, SheetSavedAfterItsCatalogueWindowAndRepeatRefused) {
   EXPECT_TRUE(Tiene(b, "ya se había enviado"_w)) << b.body;
   EXPECT_FALSE(Tiene(b, "grabada")) << b.body;
   // A new page's save after that is saved again.
-  Pide("PETICIONV", campos + "&ACCIONID=" + m[1].str());
+  Pide("PETICIONV", campos + "&ACCIONID=" + tokens.front());
   EXPECT_EQ(Sql(buzon), "1");
 }
 
@@ -543,12 +539,18 @@ TEST_P(Peticiones, MailboxLists) {
       {"FECHA=20240106", {"Z3"}},
       {"PID=%27%20OR%201%3D1--", {}},
   };
-  const std::regex fila("<td align=\"right\">([^<]*)</td><td align=\"right\">[^<]*</td><td align=\"right\"><input");
   for (const auto& c : casos) {
     const Answer a = Pide("PETICIONLT", c.campos);
+    // A row's request number: the right-aligned cell two before its button.
     std::vector<std::string> locs;
-    for (auto it = std::sregex_iterator(a.body.begin(), a.body.end(), fila); it != std::sregex_iterator(); ++it)
-      locs.push_back((*it)[1]);
+    cgi::CadaLectura(a.body, "<td align=\"right\">", [&](cgi::Lectura& f) {
+      std::string loc;
+      if (!f.Serie(cgi::NoMenor, 0, &loc) || !f.Texto("</td><td align=\"right\">") || !f.Serie(cgi::NoMenor, 0) ||
+          !f.Texto("</td><td align=\"right\"><input"))
+        return false;
+      locs.push_back(loc);
+      return true;
+    });
     EXPECT_EQ(locs, c.locs) << c.campos << "\n" << a.body;
     EXPECT_NE(a.body.find("Total Solicitudes</td><td>" + std::to_string(c.locs.size()) + "</td></tr>"), std::string::npos);
   }
@@ -585,8 +587,12 @@ TEST_P(Peticiones, LatestAnalysesWithoutTheTestsColumn) {
             std::string::npos)
       << a.body;
   // (the tests cell of this setting holds a blank, as the lists' cells do)
-  EXPECT_TRUE(std::regex_search(a.body, std::regex("<td align=\"right\">97001</td><td align=\"right\">[^<]+</td>"
-                                                   "<td><!-- &nbsp; --></td><td><input type=\"image\"")))
+  EXPECT_GE(cgi::CadaLectura(a.body, "<td align=\"right\">97001</td><td align=\"right\">",
+                             [](cgi::Lectura& l) {
+                               return l.Serie(cgi::NoMenor, 1) &&
+                                      l.Texto("</td><td><!-- &nbsp; --></td><td><input type=\"image\"");
+                             }),
+            1u)
       << a.body;
 }
 

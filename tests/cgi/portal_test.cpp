@@ -22,6 +22,7 @@
 #include "foundation/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -102,10 +103,20 @@ std::string Cuerpo(const std::string& eml) {
   return cp1252::Utf8To1252(rebase64c(b64));
 }
 
+// The first confirmation code: 14 digits of its time, ':', 8 of 0-9A-H, '.',
+// 16 lower-case hexadecimal digits.
+bool LetraConfirma(char c) { return cgi::Digito(c) || (c >= 'A' && c <= 'H'); }
 std::string Confirma(const std::string& cuerpo) {
-  std::smatch m;
-  return std::regex_search(cuerpo, m, std::regex("CONFIRMA=([0-9]{14}:[0-9A-FGH]{8}\\.[0-9a-f]{16})")) ? m[1].str()
-                                                                                                       : std::string();
+  std::string codigo;
+  cgi::CadaLectura(cuerpo, "CONFIRMA=", [&](cgi::Lectura& l) {
+    const std::size_t desde = l.Pos();
+    if (!codigo.empty() || !l.Serie(cgi::Digito, 14, nullptr, 14) || !l.Texto(":") ||
+        !l.Serie(LetraConfirma, 8, nullptr, 8) || !l.Texto(".") || !l.Serie(cgi::HexMinuscula, 16, nullptr, 16))
+      return false;
+    codigo = l.Desde(desde);
+    return true;
+  });
+  return codigo;
 }
 
 std::string Sin(std::string r) {
@@ -201,19 +212,43 @@ TEST_P(Portal, RegistrationMailConfirmationAndList) {
   ASSERT_TRUE(Tiene(l, "Sus an&aacute;lisis")) << l.body;
   EXPECT_TRUE(Tiene(l, "O&#39;DONNELL PE\xD1" "A, \xC1NGELES")) << l.body;
   EXPECT_TRUE(Tiene(l, "07/03/2024 17:00")) << l.body;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([0-9]{14}_00000077\\.[0-9a-f]{32})\"")));
-  const std::string id = m[1];
+  std::string id;
+  cgi::CadaLectura(l.body, "SESSION=", [&](cgi::Lectura& s) {
+    const std::size_t desde = s.Pos();
+    if (!id.empty() || !s.Serie(cgi::Digito, 14, nullptr, 14) || !s.Texto("_00000077.") ||
+        !s.Serie(cgi::HexMinuscula, 32, nullptr, 32))
+      return false;
+    const std::string leido = s.Desde(desde);
+    if (!s.Texto("\"")) return false;
+    id = leido;
+    return true;
+  });
+  ASSERT_FALSE(id.empty());
   const std::string sesion = site->Read("sesion/" + id + ".AUTH");
   EXPECT_NE(sesion.find("TUSR=-1"), std::string::npos) << sesion;
   // The rows: newest first, state pictures, links only for complete and
   // reported analyses, the padlock without link, the CAMPOS columns.
+  // The first row of that SID: its state cell's content and its cells after
+  // the blank one, up to the row's end on the same line.
   auto fila = [&](int sid) {
-    std::smatch f;
-    const std::regex e("<tr class=\"[a-z]*\" valign=\"top\"><td align=\"center\">([^<]*<img src=\"[^\"]*\" alt=\"[^\"]*\">)</td>"
-                       "<td align=\"right\">" + std::to_string(sid) +
-                       "</td><td align=\"right\">[^<]*</td><td>&nbsp;</td>(.*?)</tr>");
-    return std::regex_search(l.body, f, e) ? f[1].str() + "|" + f[2].str() : std::string();
+    std::string hallada;
+    cgi::CadaLectura(l.body, "<tr class=\"", [&](cgi::Lectura& f) {
+      if (!hallada.empty() || !f.Serie(cgi::Minuscula, 0) || !f.Texto("\" valign=\"top\"><td align=\"center\">"))
+        return false;
+      const std::size_t desde = f.Pos();
+      if (!f.Serie(cgi::NoMenor, 0) || !f.Texto("<img src=\"") || !f.Serie(cgi::NoComilla, 0) ||
+          !f.Texto("\" alt=\"") || !f.Serie(cgi::NoComilla, 0) || !f.Texto("\">"))
+        return false;
+      const std::string estado = f.Desde(desde);
+      std::string resto;
+      if (!f.Texto("</td><td align=\"right\">" + std::to_string(sid) + "</td><td align=\"right\">") ||
+          !f.Serie(cgi::NoMenor, 0) || !f.Texto("</td><td>&nbsp;</td>") ||
+          !f.Luego(cgi::NoFinLinea, "</tr>", [](cgi::Lectura& fin) { return fin.Texto("</tr>"); }, &resto))
+        return false;
+      hallada = estado + "|" + resto;
+      return true;
+    });
+    return hallada;
   };
   const std::string campos = "<td>Centro de Salud Norte</td><td>Medicina Interna</td>";
   // Each state picture says its state, each report link which report.
@@ -608,15 +643,22 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   ASSERT_TRUE(a != std::string::npos && b != std::string::npos && c != std::string::npos) << l.body;
   EXPECT_LT(a, b);
   EXPECT_LT(b, c);
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(
-      l.body, m,
-      std::regex("<img src=\"ok.png\" alt=\"Resultados validados\"></td><td align=\"right\">7001</td><td align=\"right\">"
-                 "1/Mar/2024</td><td>&nbsp;</td><td>REMOTO ALONSO, LUIS</td><td></td><td><a href=\"yrweb\\?ACCION=INFORMEKEPLA"
-                 "&KODE=([0-9A-F]+)&CENTRO=C01&SESSION=([^\"]+)\" target=_BLANK><img src=\"pdf.png\" alt=\"Informe de 7001 "
-                 "del 1/Mar/2024\">")))
-      << l.body;
-  const std::string kode = m[1], id = m[2];
+  std::string kode, id;
+  cgi::CadaLectura(l.body,
+                   "<img src=\"ok.png\" alt=\"Resultados validados\"></td><td align=\"right\">7001</td><td "
+                   "align=\"right\">1/Mar/2024</td><td>&nbsp;</td><td>REMOTO ALONSO, LUIS</td><td></td><td><a "
+                   "href=\"yrweb?ACCION=INFORMEKEPLA&KODE=",
+                   [&](cgi::Lectura& f) {
+                     std::string k, s;
+                     if (!kode.empty() || !f.Serie(cgi::HexMayuscula, 1, &k) || !f.Texto("&CENTRO=C01&SESSION=") ||
+                         !f.Serie(cgi::NoComilla, 1, &s) ||
+                         !f.Texto("\" target=_BLANK><img src=\"pdf.png\" alt=\"Informe de 7001 del 1/Mar/2024\">"))
+                       return false;
+                     kode = k;
+                     id = s;
+                     return true;
+                   });
+  ASSERT_FALSE(kode.empty()) << l.body;
   auto informe = [&](const std::string& k, const std::string& centro) {
     return Post("ACCION=INFORMEKEPLA&KODE=" + k + "&CENTRO=" + centro + "&SESSION=" + id, "2024-03-07 17:01:00");
   };
@@ -657,15 +699,24 @@ TEST_P(Portal, RemoteAccountsAndTheRemoteList) {
   // profile's centre; the link downloads the report from the service.
   const std::string sesionMed = "20240307100000_MED1.0123456789abcdef0123456789abcdef";
   for (const auto& [sid, fecha, dia] : {std::tuple{"7101", "1/Mar/2024", 20240301}, {"7201", "3/Mar/2024", 20240303}}) {
-    std::smatch e;
-    ASSERT_TRUE(std::regex_search(
-        lista.body, e,
-        std::regex(std::string("<TD align=\"right\">") + sid + "</TD><TD align=\"right\">" + fecha +
-                   "</TD>.*?<a href=\"yrweb\\?ACCION=INFORMEKEPLA&amp;KODE=([0-9A-F]+)&amp;CENTRO=C01&amp;SESSION=" +
-                   sesionMed + "\" target=_BLANK>")))
-        << sid << "\n" << lista.body.substr(0, 4000);
-    EXPECT_EQ(e[1].str(), esconde::Cifra(Claves().kode, std::stoll(sid), dia)) << sid;
-    const Answer enlace = Post("ACCION=INFORMEKEPLA&KODE=" + e[1].str() + "&CENTRO=C01&SESSION=" + sesionMed,
+    // The row's cells, then on the same line the first report link of the
+    // profile's centre and session.
+    const std::string marca = "<a href=\"yrweb?ACCION=INFORMEKEPLA&amp;KODE=";
+    std::string codigo;
+    cgi::CadaLectura(lista.body, std::string("<TD align=\"right\">") + sid + "</TD><TD align=\"right\">" + fecha + "</TD>",
+                     [&](cgi::Lectura& f) {
+                       std::string k;
+                       if (!codigo.empty() || !f.Luego(cgi::NoFinLinea, marca, [&](cgi::Lectura& e) {
+                             return e.Texto(marca) && e.Serie(cgi::HexMayuscula, 1, &k) &&
+                                    e.Texto("&amp;CENTRO=C01&amp;SESSION=" + sesionMed + "\" target=_BLANK>");
+                           }))
+                         return false;
+                       codigo = k;
+                       return true;
+                     });
+    ASSERT_FALSE(codigo.empty()) << sid << "\n" << lista.body.substr(0, 4000);
+    EXPECT_EQ(codigo, esconde::Cifra(Claves().kode, std::stoll(sid), dia)) << sid;
+    const Answer enlace = Post("ACCION=INFORMEKEPLA&KODE=" + codigo + "&CENTRO=C01&SESSION=" + sesionMed,
                                "2024-03-07 10:01:30");
     EXPECT_TRUE(enlace.body == pdf) << sid << " " << enlace.body.substr(0, 300);
   }
@@ -708,9 +759,9 @@ TEST_P(Portal, AnswersOfAnotherSoapStack) {
     EXPECT_TRUE(Tiene(l, std::string("<td align=\"right\">") + ref + "</td>")) << ref << "\n" << l.body;
   EXPECT_TRUE(Tiene(l, "<td align=\"center\"></td><td align=\"right\">7005</td>")) << l.body;
   EXPECT_TRUE(Tiene(l, "<td align=\"center\"><img src=\"printer.png\" alt=\"Resultados informados\"></td><td align=\"right\">7006</td>")) << l.body;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(l.body, m, std::regex("SESSION=([^\"]+)\"")));
-  const std::string id = m[1];
+  const std::vector<std::string> sesiones = cgi::Entre(l.body, "SESSION=", cgi::NoComilla, "\"", 1);
+  ASSERT_FALSE(sesiones.empty());
+  const std::string id = sesiones.front();
   auto informe = [&](long long sid, int fecha) {
     return Post("ACCION=INFORMEKEPLA&KODE=" + esconde::Cifra(Claves().kode, sid, fecha) + "&CENTRO=C01&SESSION=" + id,
                 "2024-03-07 17:01:00");

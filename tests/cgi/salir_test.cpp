@@ -4,10 +4,10 @@
 // address that holds the session can end it.
 #include <gtest/gtest.h>
 
-#include <regex>
 
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
+#include "tests/cgi/Lectura.h"
 
 using cgi::Answer;
 using cgi::Base;
@@ -78,9 +78,18 @@ TEST_P(Salir, StaffAndPatientSessionsEnd) {
 
 TEST_P(Salir, PortalSessionEndsAndItsReportLinksStopWorking) {
   const Answer lista = Pide("ACCION=ACCESOWEB&USR=00000077&PWD=PORTAL77");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(lista.body, m, std::regex("KODE=([0-9A-F]+)&SESSION=([^\"]+)\""))) << lista.body;
-  const std::string kode = m[1], id = m[2];
+  // The first report link: its code (hexadecimal capitals) and its session.
+  std::string kode, id;
+  cgi::CadaLectura(lista.body, "KODE=", [&](cgi::Lectura& l) {
+    std::string k, s;
+    if (!kode.empty() || !l.Serie(cgi::HexMayuscula, 1, &k) || !l.Texto("&SESSION=") ||
+        !l.Serie(cgi::NoComilla, 1, &s) || !l.Texto("\""))
+      return false;
+    kode = k;
+    id = s;
+    return true;
+  });
+  ASSERT_FALSE(kode.empty()) << lista.body;
   // The page's exit button carries the session it ends.
   EXPECT_EQ(SesionDe(lista), id);
   EXPECT_NE(lista.body.find("value=\"SALIR\""), std::string::npos);
