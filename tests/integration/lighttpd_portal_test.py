@@ -14,6 +14,7 @@ import email.policy
 import glob
 import html
 import os
+import pathlib
 import re
 import shutil
 import socket
@@ -25,6 +26,8 @@ import urllib.parse
 import urllib.request
 
 SOURCE, BUILD = (os.path.abspath(a) for a in sys.argv[1:3])
+sys.path.insert(0, os.path.join(SOURCE, "bench"))
+from lighttpd_sitio import free_port, serve  # noqa: E402
 N = int(sys.argv[3]) if len(sys.argv) > 3 else 4
 DNI, EMAIL = "00000077", "angeles@example.org"
 
@@ -35,11 +38,6 @@ def check(ok, what):
     print(("ok   " if ok else "FAIL ") + what)
     if not ok:
         fallos.append(what)
-
-
-def free_port():
-    return subprocess.run([SOURCE + "/scripts/free-port"], check=True, stdout=subprocess.PIPE,
-                          text=True).stdout.strip()
 
 
 def pide(port, campos):
@@ -83,15 +81,13 @@ def main():
     procesos = []
     try:
         subprocess.run([SOURCE + "/scripts/make-site", site, BUILD], check=True, stdout=subprocess.DEVNULL)
-        port, mailport = free_port(), free_port()
-        sink = subprocess.run([SOURCE + "/scripts/demo-mail", site, port, mailport, "1"], check=True,
+        lighttpd, port = serve(pathlib.Path(site))
+        procesos.append(lighttpd.pid)
+        mailport = free_port()
+        sink = subprocess.run([SOURCE + "/scripts/demo-mail", site, str(port), str(mailport), "1"], check=True,
                               stdout=subprocess.PIPE, text=True).stdout.strip()
         procesos.append(int(sink))
-        with open(site + "lighttpd.conf", "w") as f:
-            subprocess.run([SOURCE + "/scripts/lighttpd-conf", site, port], check=True, stdout=f)
-        lighttpd = subprocess.Popen(["lighttpd", "-D", "-f", site + "lighttpd.conf"])
-        procesos.append(lighttpd.pid)
-        check(espera_puerto(mailport) and espera_puerto(port), "the mail sink and lighttpd listen")
+        check(espera_puerto(mailport), "the mail sink listens")
 
         claves = ["Nueva%02d" % i for i in range(1, N + 1)]
         for clave in claves:

@@ -103,7 +103,6 @@ void TSimple::SoloLecturaFin() {
 
 void TSimple::Limita(std::size_t bytes, int segundos) {
   maxBytes_ = bytes;
-  maxSegundos_ = segundos;
   try {
     conexion_->LimitaTiempo(segundos);
   } catch (const std::exception& e) {

@@ -69,5 +69,4 @@ class TSimple {
   std::unique_ptr<odbc::TQuery> inicio_, lectura_;
   bool soloLectura_ = false;
   std::size_t maxBytes_ = 0;  // 0: no bound
-  int maxSegundos_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "web/requests/Solicitudes.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
@@ -57,8 +58,19 @@ solicitudes::TGrabacion Aviso(std::string texto) {
 }  // namespace
 
 namespace solicitudes {
+namespace {
 
-std::string HojaIncorrecta(TNucleus& n, const TStringList& campos, const std::vector<std::string>& pruebas) {
+// The laboratory's patient whom a sheet names by his id alone, as his row
+// gives him ("*", the stand-in of an empty column, read as empty).
+struct PacienteHoja {
+  std::string ape1, ape2, nombre, sexo;
+  int fnac = 0;
+};
+
+// What makes the sheet unfit to save ("" when nothing does); a sheet that
+// names its patient by his id alone gets his row in `conocido`.
+std::string HojaIncorrecta(TNucleus& n, const TStringList& campos, const std::vector<std::string>& pruebas,
+                           std::optional<PacienteHoja>& conocido) {
   int token = 0;
   if (!TryStrToInt(Trim(campos.Values("ACCIONID")), token) || token < 0)
     return "La solicitud no lleva el identificador de su página: no se ha grabado"_w;
@@ -76,13 +88,27 @@ std::string HojaIncorrecta(TNucleus& n, const TStringList& campos, const std::ve
   if (pid.empty() && !nombrado)
     return "La solicitud no se ha grabado: falta el paciente (su identificador, o su nombre si es nuevo)";
   if (!nombrado) {
-    TFila f(n, "SELECT PID FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000, {Param("PID", pid)});
+    TFila f(n, "SELECT APE1,APE2,NOMBRE,SEXO,FNAC FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000,
+            {Param("PID", pid)});
     if (!f.Existe())
       return "La solicitud no se ha grabado: el paciente " + pid +
              " no existe (escriba sus apellidos y su nombre si es nuevo)";
+    auto dato = [&](const char* columna) {
+      const std::string v = UnaLinea(Trim(f.Texto(columna)));
+      return v == "*" ? std::string() : v;
+    };
+    conocido = PacienteHoja{dato("APE1"), dato("APE2"), dato("NOMBRE"), UpperCase(dato("SEXO")).substr(0, 1),
+                            static_cast<int>(f.Numero("FNAC"))};
   }
   if (pruebas.empty()) return "La solicitud no se ha grabado: falta la prueba pedida";
   return {};
+}
+
+}  // namespace
+
+std::string HojaIncorrecta(TNucleus& n, const TStringList& campos, const std::vector<std::string>& pruebas) {
+  std::optional<PacienteHoja> conocido;
+  return HojaIncorrecta(n, campos, pruebas, conocido);
 }
 
 TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList& campos) {
@@ -117,7 +143,8 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
   for (std::size_t i = 0; i < campos.Count(); ++i)
     if (UpperCase(campos.Names(i)).compare(0, 4, "PRU-") == 0) anade(campos.ValueFromIndex(i));
   // Checked before any code of the sheet is looked up.
-  if (std::string falta = HojaIncorrecta(nucleo, campos, pruebas); !falta.empty()) {
+  std::optional<PacienteHoja> conocido;
+  if (std::string falta = HojaIncorrecta(nucleo, campos, pruebas, conocido); !falta.empty()) {
     RegLOG().Registra("Solicitud no grabada: " + falta);
     return Error(std::move(falta), true);
   }
@@ -131,21 +158,12 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
   // as checked above) is saved with his names, and with his sex and birth
   // date where the sheet gives none: the request lists and the request form
   // show whom it is for.
-  if (ape1.empty() && ape2.empty() && nombre.empty() && !pid.empty()) {
-    TFila f(nucleo, "SELECT APE1,APE2,NOMBRE,SEXO,FNAC FROM PACIENTE WHERE PID=:PID AND BAJA=" + nucleo.T3000,
-            {Param("PID", pid)});
-    if (f.Existe()) {
-      auto dato = [&](const char* columna) {
-        const std::string v = UnaLinea(Trim(f.Texto(columna)));
-        return v == "*" ? std::string() : v;
-      };
-      ape1 = dato("APE1");
-      ape2 = dato("APE2");
-      nombre = dato("NOMBRE");
-      const std::string suyo = UpperCase(dato("SEXO")).substr(0, 1);
-      if (sexo == "X" && (suyo == "H" || suyo == "M")) sexo = suyo;
-      if (fnac <= 0) fnac = static_cast<int>(f.Numero("FNAC"));
-    }
+  if (ape1.empty() && ape2.empty() && nombre.empty() && conocido) {
+    ape1 = conocido->ape1;
+    ape2 = conocido->ape2;
+    nombre = conocido->nombre;
+    if (sexo == "X" && (conocido->sexo == "H" || conocido->sexo == "M")) sexo = conocido->sexo;
+    if (fnac <= 0) fnac = conocido->fnac;
   }
   // The codes the group gives its requests (its centre, for one) where the
   // sheet has no field for them, as the request form shows them.
