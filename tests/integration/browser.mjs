@@ -953,7 +953,8 @@ async function lotesPorTipo(who) {
     const file = path.join(artefacts, `lote-${who}-${dia}-${tipo}.pdf`);
     fs.writeFileSync(file, Buffer.from(r.bytes));
     const texto = run('pdftotext', [file, '-']);
-    const sids = [...new Set([...texto.matchAll(/An[aá]lisis (\d+) del/g)].map((m) => m[1]))].sort().join(' ');
+    // An analysis with its report in English heads its pages "Analysis N of".
+    const sids = [...new Set([...texto.matchAll(/(?:An[aá]lisis (\d+) del|Analysis (\d+) of)/g)].map((m) => m[1] || m[2]))].sort().join(' ');
     paginas[tipo] = Number((/Pages:\s+(\d+)/.exec(run('pdfinfo', [file])) || [])[1]);
     const donde = tipo === 'C' ? 'COMPLETO=1 AND ENVIADO<>1' : tipo === 'R' ? 'ENVIADO=1' : '';
     if (donde) {

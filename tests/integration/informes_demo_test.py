@@ -215,7 +215,9 @@ def todos_los_informes(sitio, db, work, artefactos):
         pruebas.setdefault(c, []).insert(0, (baja, d, i))
 
     def ficha(code, fecha):
-        dia = "%04d-%02d-%02d" % (fecha // 10000, fecha // 100 % 100, fecha % 100)
+        # A definition retired at midnight of the analysis's day is not its:
+        # BAJA is compared with the start of that day, as the report does.
+        dia = "%04d-%02d-%02d 00:00:00" % (fecha // 10000, fecha // 100 % 100, fecha % 100)
         return next(((d, i) for baja, d, i in pruebas.get(code, []) if baja > dia), ("", ""))
     ingles = {c: t for c, t in db.execute("SELECT CODIGO, TITULO FROM IPRUEBAS WHERE IDIOMA='INGLES' "
                                           "AND BAJA>='3000-01-01'")}

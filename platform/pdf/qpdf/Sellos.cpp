@@ -9,6 +9,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 #include <qrencode.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <map>
@@ -60,6 +61,38 @@ std::string Literal(const std::string& text) {
     }
   }
   return out + ")";
+}
+
+// A new stream of `data`, Flate-compressed here when that makes it smaller;
+// a page's few stamp operators (under 1 KB) stay as they are, where
+// compression would save a few dozen bytes for the cost of a compressor. The
+// window and the hash table are sized to the data. The file is written with
+// every stream copied as it stands (see Sella).
+QPDFObjectHandle NuevoFlujo(QPDF& pdf, const std::string& data) {
+  QPDFObjectHandle s = QPDFObjectHandle::newStream(&pdf);
+  if (data.size() < 1024) {
+    s.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+    return s;
+  }
+  int bits = 9;
+  while (bits < 15 && (std::size_t{1} << bits) < data.size() + 262) ++bits;
+  z_stream z{};
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, bits, std::max(1, bits - 7), Z_DEFAULT_STRATEGY) != Z_OK)
+    throw Exception("PDF: no se pudo comprimir un sello");
+  std::string out(deflateBound(&z, static_cast<uLong>(data.size())), '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = static_cast<uInt>(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = static_cast<uInt>(out.size());
+  const int r = deflate(&z, Z_FINISH);
+  out.resize(z.total_out);
+  deflateEnd(&z);
+  if (r != Z_STREAM_END) throw Exception("PDF: no se pudo comprimir un sello");
+  if (out.size() < data.size())
+    s.replaceStreamData(out, QPDFObjectHandle::newName("/FlateDecode"), QPDFObjectHandle::newNull());
+  else
+    s.replaceStreamData(data, QPDFObjectHandle::newNull(), QPDFObjectHandle::newNull());
+  return s;
 }
 
 // Counts the q operators that a content stream leaves open.
@@ -217,12 +250,17 @@ class SellosQpdf : public Sellos {
         for (int i = 0; i < q.abiertos; ++i) tail += "Q ";
         tail += "Q\nq " + cm + " cm\n" + p.ops + "Q\n";
         // One "q" stream opens every stamped page.
-        if (!abre.isInitialized()) abre = QPDFObjectHandle::newStream(&pdf, "q\n");
+        if (!abre.isInitialized()) abre = NuevoFlujo(pdf, "q\n");
         p.page.addPageContents(abre, true);
-        p.page.addPageContents(QPDFObjectHandle::newStream(&pdf, tail), false);
+        p.page.addPageContents(NuevoFlujo(pdf, tail), false);
         p.ops.clear();
       }
+      // Every stream is copied as it stands: the program's pages and any
+      // document merged in keep their compressed data, and the stamps' own
+      // streams were compressed as they were made.
       QPDFWriter w(pdf);
+      w.setCompressStreams(false);
+      w.setDecodeLevel(qpdf_dl_none);
       w.setOutputMemory();
       w.write();
       Avisos("escritura");
@@ -269,7 +307,7 @@ class SellosQpdf : public Sellos {
     if (it == fuentes.end()) return;  // no text used it
     if (f.anchos.empty() || f.primero < 0 || static_cast<std::size_t>(f.primero) + f.anchos.size() > 256 || f.programa.empty())
       throw Exception("PDF: fuente no v\341lida para un sello en " + fichero);
-    QPDFObjectHandle programa = QPDFObjectHandle::newStream(&pdf, f.programa);
+    QPDFObjectHandle programa = NuevoFlujo(pdf, f.programa);
     programa.getDict().replaceKey("/Length1", Entero(static_cast<long long>(f.programa.size())));
     QPDFObjectHandle d = QPDFObjectHandle::newDictionary();
     d.replaceKey("/Type", NombrePdf("FontDescriptor"));
@@ -319,7 +357,7 @@ class SellosQpdf : public Sellos {
         }
         QRcode_free(qr);
         ops += "f\n";
-        QPDFObjectHandle forma = QPDFObjectHandle::newStream(&pdf, ops);
+        QPDFObjectHandle forma = NuevoFlujo(pdf, ops);
         QPDFObjectHandle dict = forma.getDict();
         dict.replaceKey("/Type", QPDFObjectHandle::newName("/XObject"));
         dict.replaceKey("/Subtype", QPDFObjectHandle::newName("/Form"));
