@@ -42,8 +42,8 @@ void Informe(benchmark::State& state, bool postgres) {
     b.GeneraHTML(false, false, false, false, true);
     // Thirty results; the lipids' rule copies HDL into each of the
     // analysis's runs of lipid lines.
-    if (b.Escritos < 30) {
-      state.SkipWithError(("the report wrote " + std::to_string(b.Escritos) + " lines of thirty").c_str());
+    if (b.Cursor.Escritos < 30) {
+      state.SkipWithError(("the report wrote " + std::to_string(b.Cursor.Escritos) + " lines of thirty").c_str());
       return;
     }
     bytes = b.GetHTML().size();

@@ -47,8 +47,8 @@ std::string Seccion(const tItemPrueba& it) { return it.Seccion1 + "|" + it.Secci
 }  // namespace
 
 void TDMImprime::Adicionales() {
-  const int total = static_cast<int>(Items.size());
-  auto linea = [&](int i) -> tItemPrueba& { return *Items[static_cast<std::size_t>(i) - 1]; };
+  const int total = static_cast<int>(Lineas.Items.size());
+  auto linea = [&](int i) -> tItemPrueba& { return *Lineas.Items[static_cast<std::size_t>(i) - 1]; };
   // The last line of the section run that starts at n.
   auto ultima = [&](int n) {
     int last = n;
@@ -125,34 +125,34 @@ void TDMImprime::Adicionales() {
     }
 
   // 7. The report order.
-  Orden.clear();
+  Lineas.Orden.clear();
   auto copia = [&](int k, int i) {
     auto c = std::make_unique<tItemPrueba>();
     c->Asigna(linea(k));
     c->Seccion1 = linea(i).Seccion1;
     c->Seccion2 = linea(i).Seccion2;
     c->Seccion3 = linea(i).Seccion3;
-    Orden.emplace_back(c->Clave, c.get());
-    Items.push_back(std::move(c));
+    Lineas.Orden.emplace_back(c->Clave, c.get());
+    Lineas.Items.push_back(std::move(c));
   };
   for (int i = 1; i <= total; ++i) {
     if (auto p = plan.find("-" + std::to_string(i)); p != plan.end())
       for (int k : p->second) copia(k, i);
-    if (quitadas.count(UpperCase(linea(i).Clave)) == 0) Orden.emplace_back(linea(i).Clave, &linea(i));
+    if (quitadas.count(UpperCase(linea(i).Clave)) == 0) Lineas.Orden.emplace_back(linea(i).Clave, &linea(i));
     if (auto p = plan.find("+" + std::to_string(i)); p != plan.end())
       for (int k : p->second) copia(k, i);
   }
 }
 
 void TDMImprime::RevisaTextual() {
-  Posicion = 1;
-  Total = static_cast<int>(Orden.size());
-  for (; Posicion <= Total; ++Posicion) {
+  Cursor.Posicion = 1;
+  Cursor.Total = static_cast<int>(Lineas.Orden.size());
+  for (; Cursor.Posicion <= Cursor.Total; ++Cursor.Posicion) {
     Busca("");
-    if (ItemActual == nullptr) continue;
-    ParserAux.Inicializa();
-    ParserAux.Plantilla().SetText(ItemActual->Plantilla);
-    ParserAux.Parse();
+    if (Lineas.ItemActual == nullptr) continue;
+    Salida.ParserAux.Inicializa();
+    Salida.ParserAux.Plantilla().SetText(Lineas.ItemActual->Plantilla);
+    Salida.ParserAux.Parse();
   }
 }
 
@@ -162,8 +162,8 @@ void TDMImprime::ParserAuxToken(TParser&, std::string& token) {
   const std::size_t dos = t.find(':');
   if (dos == 0) {
     // The associated line of the current one; none when no line is current.
-    if (ItemActual == nullptr) return;
-    clave = ItemActual->Asociada;
+    if (Lineas.ItemActual == nullptr) return;
+    clave = Lineas.ItemActual->Asociada;
     t = t.substr(1);
   } else if (dos != std::string::npos) {
     clave = t.substr(0, dos);
@@ -171,8 +171,8 @@ void TDMImprime::ParserAuxToken(TParser&, std::string& token) {
   }
   if (!clave.empty() && !Tipos::EsIdent(clave)) return;
   if (t != "COMENTARIO" && t != "COMENTARIO.PRE") return;
-  tItemPrueba* guardada = ItemActual;
+  tItemPrueba* guardada = Lineas.ItemActual;
   Busca(clave);
-  if (ItemActual != nullptr) ++ItemActual->Comentarios;
-  ItemActual = guardada;
+  if (Lineas.ItemActual != nullptr) ++Lineas.ItemActual->Comentarios;
+  Lineas.ItemActual = guardada;
 }

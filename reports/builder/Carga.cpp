@@ -71,7 +71,7 @@ FichaIdioma TDMImprime::LeeFichaIdioma(const std::string& code) {
       "BAJA>:FECHA AND IDIOMA=:IDIOMA ORDER BY BAJA",
       1);
   consulta::Prepara(*AuxQry, sql,
-                    {Param("CODIGO", code), ParamFecha("FECHA", FechaAnalisis()), Param("IDIOMA", Idioma)});
+                    {Param("CODIGO", code), ParamFecha("FECHA", FechaAnalisis()), Param("IDIOMA", Textos.Idioma)});
   consulta::Cierra c{*AuxQry};
   AuxQry->Open();
   const odbc::TQuery& q = *AuxQry;
@@ -87,10 +87,10 @@ FichaIdioma TDMImprime::LeeFichaIdioma(const std::string& code) {
 }
 
 void TDMImprime::Precarga(bool soloValidadas, bool completo, bool parcial) {
-  ListaImpresos.Clear();
+  Impresas.ListaImpresos.Clear();
   int cuenta = 0, informados = 0;
-  Modo = 'R';
-  HayProvisionales = false;
+  Lineas.Modo = 'R';
+  Lineas.HayProvisionales = false;
   const bool sinProvisional = Nucleo.NOIMPRIMIRPROVISIONAL;
   const int n = static_cast<int>(Nucleo.Resultados.size());
   for (int i = 1; i <= n; ++i) {
@@ -98,19 +98,19 @@ void TDMImprime::Precarga(bool soloValidadas, bool completo, bool parcial) {
     const tResultado& r = Nucleo.Resultados[static_cast<std::size_t>(i) - 1];
     if (soloValidadas) toma = toma && estados::Validado(r.STATUS);
     if (parcial) toma = toma && !estados::Pendiente(r.STATUS);
-    if (NoImprimir.IndexOf(r.PRUEBA) >= 0) toma = false;
-    if (!estados::Valor(r.STATUS, sinProvisional)) Modo = 'P';
+    if (Encargo.NoImprimir.IndexOf(r.PRUEBA) >= 0) toma = false;
+    if (!estados::Valor(r.STATUS, sinProvisional)) Lineas.Modo = 'P';
     if (!toma) continue;
     ++cuenta;
-    if (estados::Provisional(r.STATUS)) HayProvisionales = true;
+    if (estados::Provisional(r.STATUS)) Lineas.HayProvisionales = true;
     Nucleo.SeleccionaValor(i);
     if (CargaUna()) ++informados;
   }
-  if (Modo == 'R') {
+  if (Lineas.Modo == 'R') {
     if (completo || informados == 0)
-      Modo = 'C';
+      Lineas.Modo = 'C';
     else if (informados < cuenta)
-      Modo = 'D';
+      Lineas.Modo = 'D';
   }
 }
 
@@ -124,13 +124,13 @@ bool TDMImprime::CargaUna() {
   // The printed list names the stored result row: test code "@" stored sample.
   const std::string claveImpresa = r.PRUEBA + "@" + r.MUESTRA;
 
-  if (Impresiones == -1) {
+  if (Impresas.Impresiones == -1) {
     const ::Parametros analisis = {Param("SID", StrToInt64Def(Nucleo.Adatos->SID, 0)),
                                    Param("FECHA", StrToInt64Def(Nucleo.Adatos->FECHA, 0))};
-    Impresiones = StrToIntDef(
+    Impresas.Impresiones = StrToIntDef(
         Trim(Nucleo.LeeDato("SELECT COUNT(*) FROM LOPD2 WHERE SID=:SID AND FECHA=:FECHA AND MODULO='I'", analisis)), 0);
-    PrimeraImpresion = 0;
-    if (Impresiones >= 1) {
+    Impresas.PrimeraImpresion = 0;
+    if (Impresas.Impresiones >= 1) {
       consulta::Prepara(*AuxQry,
                         Nucleo.LimitaFilas("SELECT CUANDO FROM LOPD2 WHERE SID=:SID AND FECHA=:FECHA AND MODULO='I' "
                                            "ORDER BY CUANDO",
@@ -138,11 +138,11 @@ bool TDMImprime::CargaUna() {
                         analisis);
       consulta::Cierra c{*AuxQry};
       AuxQry->Open();
-      if (!AuxQry->Eof()) PrimeraImpresion = AuxQry->Field(0).AsDateTime();
+      if (!AuxQry->Eof()) Impresas.PrimeraImpresion = AuxQry->Field(0).AsDateTime();
     }
-    Ahora = Now();
-    Eliminadas.clear();
-    if (Impresiones >= 1) {
+    Impresas.Ahora = Now();
+    Impresas.Eliminadas.clear();
+    if (Impresas.Impresiones >= 1) {
       std::vector<std::pair<std::string, std::string>> antes;
       {
         consulta::Prepara(*AuxQry,
@@ -159,16 +159,16 @@ bool TDMImprime::CargaUna() {
         const std::string texto = m.empty() ? prueba : prueba + " (" + m + ")";
         // Whole entries are compared: GLU is listed even after GLUC.
         const std::string entrada = "," + texto + " ";
-        if (Eliminadas.find(entrada) == std::string::npos) Eliminadas += entrada;
+        if (Impresas.Eliminadas.find(entrada) == std::string::npos) Impresas.Eliminadas += entrada;
       }
-      if (!Eliminadas.empty() && Eliminadas[0] == ',') Eliminadas[0] = ' ';
+      if (!Impresas.Eliminadas.empty() && Impresas.Eliminadas[0] == ',') Impresas.Eliminadas[0] = ' ';
       Nucleo.SeleccionaValor(indice);
     }
   }
 
-  Items.push_back(std::make_unique<tItemPrueba>());
-  tItemPrueba& it = *Items.back();
-  ItemActual = &it;
+  Lineas.Items.push_back(std::make_unique<tItemPrueba>());
+  tItemPrueba& it = *Lineas.Items.back();
+  Lineas.ItemActual = &it;
   it.FactorUI = it.Factor = 1.0;
   it.DecimalesUI = it.Decimales = 2;
   it.Titulo = r.PRUEBA;
@@ -195,7 +195,7 @@ bool TDMImprime::CargaUna() {
 
   const char marca = f.Existe ? Marca(f.IMPRESO) : '1';
   it.ConValor = EsValorInforme(r.STATUS);
-  if (!estados::Valor(r.STATUS, Nucleo.NOIMPRIMIRPROVISIONAL)) Modo = 'P';
+  if (!estados::Valor(r.STATUS, Nucleo.NOIMPRIMIRPROVISIONAL)) Lineas.Modo = 'P';
   if (it.ConValor && it.Valor.empty()) it.Valor = "-";
   if (!it.ConValor) it.Valor.clear();
   it.ModoImpresion = marca == '0' ? 'T' : (it.ConValor && it.Valor == "-" ? 'C' : 'N');
@@ -240,11 +240,11 @@ bool TDMImprime::CargaUna() {
       it.Plantilla.clear();
       it.ModoImpresion = 'x';
     }
-    if (!HayAcreditadas && !it.Acreditada.empty() && static_cast<unsigned char>(it.Acreditada[0]) > ' ' &&
+    if (!Lineas.HayAcreditadas && !it.Acreditada.empty() && static_cast<unsigned char>(it.Acreditada[0]) > ' ' &&
         estados::Acreditable(it.Status))
-      HayAcreditadas = true;
+      Lineas.HayAcreditadas = true;
 
-    if (!Idioma.empty() && !bloqueado) {
+    if (!Textos.Idioma.empty() && !bloqueado) {
       const FichaIdioma fi = LeeFichaIdioma(r.PRUEBA);
       if (fi.Existe) {
         const char m = Marca(fi.IMPRESO);
@@ -269,7 +269,8 @@ bool TDMImprime::CargaUna() {
   if (it.ModoImpresion == 'T' && it.Plantilla.empty()) it.ModoImpresion = 't';
   if (it.ModoImpresion == 'T' && e == 0 && it.Valor == "-") it.ModoImpresion = 'x';
 
-  if (it.ConValor && !it.Informado && ListaImpresos.IndexOf(claveImpresa) < 0) ListaImpresos.Add(claveImpresa);
+  if (it.ConValor && !it.Informado && Impresas.ListaImpresos.IndexOf(claveImpresa) < 0)
+    Impresas.ListaImpresos.Add(claveImpresa);
   it.Nota.clear();
   return it.Informado;
 }

@@ -49,12 +49,12 @@ int AnchoJPEG(const std::string& b) {
 void TDMImprime::HazCurva() {
   const tResultado* r = ResultadoDeLinea();
   if (r == nullptr) return;
-  Curva.LeeString(r->BINARIO);
-  const int nt = Curva.getNumTiempos(), np = Curva.getNumPruebas();
+  Bloques.Curva.LeeString(r->BINARIO);
+  const int nt = Bloques.Curva.getNumTiempos(), np = Bloques.Curva.getNumPruebas();
   std::vector<int> tiempos;
   for (int i = 1; i <= nt; ++i)
     for (int j = 1; j <= np; ++j)
-      if (Mostrado(Curva.getValor(i, j))) {
+      if (Mostrado(Bloques.Curva.getValor(i, j))) {
         tiempos.push_back(i);
         break;
       }
@@ -62,7 +62,7 @@ void TDMImprime::HazCurva() {
   // Titles and units of the tests from their catalogue rows.
   std::vector<std::string> titulos, unidades;
   for (int j = 1; j <= np; ++j) {
-    const std::string code = Curva.getPrueba(j);
+    const std::string code = Bloques.Curva.getPrueba(j);
     const FichaPrueba f = LeeFicha(code);
     std::string t = Trim(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
     if (t.empty()) t = Trim(f.DESCRIPCION);
@@ -70,9 +70,9 @@ void TDMImprime::HazCurva() {
     titulos.push_back(SinTokens(TrataAlfa(t)));
     unidades.push_back(f.Existe ? Trim(f.UNIDADES) : "");
   }
-  auto etiqueta = [&](int i) { return SinTokens(Tipos::TrataHTML(tCurva::FuncionToStr(Curva.getTiempo(i)))); };
+  auto etiqueta = [&](int i) { return SinTokens(Tipos::TrataHTML(tCurva::FuncionToStr(Bloques.Curva.getTiempo(i)))); };
   CierraTabla();
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<CENTER><TABLE CELLPADDING=\"5\" CELLSPACING=\"0\">");
   if (tiempos.size() > 8) {
@@ -86,7 +86,7 @@ void TDMImprime::HazCurva() {
     p.Add(fila + "</TR>");
     for (int i : tiempos) {
       std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + etiqueta(i) + "</TD>";
-      for (int j = 1; j <= np; ++j) f += "<TD>" + Celda(Curva.getValor(i, j)) + "</TD>";
+      for (int j = 1; j <= np; ++j) f += "<TD>" + Celda(Bloques.Curva.getValor(i, j)) + "</TD>";
       p.Add(f + "</TR>");
     }
   } else {
@@ -96,28 +96,28 @@ void TDMImprime::HazCurva() {
     for (int j = 1; j <= np; ++j) {
       const std::size_t k = static_cast<std::size_t>(j) - 1;
       std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + titulos[k] + "</TD>";
-      for (int i : tiempos) f += "<TD>" + Celda(Curva.getValor(i, j)) + "</TD>";
+      for (int i : tiempos) f += "<TD>" + Celda(Bloques.Curva.getValor(i, j)) + "</TD>";
       p.Add(f + "<TD>" + SinTokens(Tipos::TrataHTML(unidades[k])) + "</TD></TR>");
     }
   }
   p.Add("</TABLE></CENTER><BR>");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazPlana() {
   const tResultado* r = ResultadoDeLinea();
   if (r == nullptr) return;
-  Planilla.LeeString(r->BINARIO);
+  Bloques.Planilla.LeeString(r->BINARIO);
   bool alguno = false;
-  for (int i = 1; i <= Planilla.getNumItems(); ++i)
-    if (Planilla.getItemValue(i) > 0) alguno = true;
+  for (int i = 1; i <= Bloques.Planilla.getNumItems(); ++i)
+    if (Bloques.Planilla.getItemValue(i) > 0) alguno = true;
   if (!alguno) return;
   CierraTabla();
   std::vector<std::string> lineas;
-  for (int i = 1; i <= Planilla.getNumItems(); ++i) {
-    const int v = Planilla.getItemValue(i);
+  for (int i = 1; i <= Bloques.Planilla.getNumItems(); ++i) {
+    const int v = Bloques.Planilla.getItemValue(i);
     if (v == 0) continue;
-    const std::string nombre = SinTokens(Tipos::TrataHTML(Planilla.getItemStr(i)));
+    const std::string nombre = SinTokens(Tipos::TrataHTML(Bloques.Planilla.getItemStr(i)));
     if (v == 1)
       lineas.push_back(HazAnagrama("CIERTO", 0) + " <B>" + nombre + "</B><BR>");
     else if (v == 2)
@@ -125,12 +125,12 @@ void TDMImprime::HazPlana() {
     else
       lineas.push_back(nombre + "<BR>");
   }
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<BLOCKQUOTE><BLOCKQUOTE>");
   for (const std::string& l : lineas) p.Add(l);
   p.Add("</BLOCKQUOTE></BLOCKQUOTE><BR>");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazGrafico(const std::string& extension, bool anchoDeGif) {
@@ -150,10 +150,10 @@ void TDMImprime::HazGrafico(const std::string& extension, bool anchoDeGif) {
   // A JPEG whose width cannot be read is taken as wide: printed at 95%.
   const bool ancha = anchoDeGif ? ancho > 740 : (ancho == 0 || ancho > 740);
   const std::string tag = "<IMG SRC=\"" + ruta + "\"" + (ancha ? " width=\"95%\"" : "") + ">";
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<TABLE WIDTH=100%><TR><TD><CENTER>" + tag + "</CENTER></TD></TR></TABLE>");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazGrafo() { HazGrafico(".gif", true); }

@@ -101,13 +101,14 @@ std::string TDMImprime::HazFirma(char clase) {
   bool responsable = false;
   if (AjustesProceso.FechaVal == 0 || fecha < AjustesProceso.FechaVal) {
     int mejor = 0;
-    for (const auto& [clave, it] : Orden) {
+    for (const auto& [clave, it] : Lineas.Orden) {
       if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
-      if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Sector.S1, Sector.S2, Sector.S3)) continue;
+      if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Lineas.Sector.S1, Lineas.Sector.S2, Lineas.Sector.S3))
+        continue;
       int rango = -1;
-      auto j = std::lower_bound(Jerarquias.begin(), Jerarquias.end(), it->QVAL,
+      auto j = std::lower_bound(Firmantes.Jerarquias.begin(), Firmantes.Jerarquias.end(), it->QVAL,
                                 [](const auto& e, const std::string& k) { return AnsiCompareText(e.first, k) < 0; });
-      if (j != Jerarquias.end() && AnsiSameText(j->first, it->QVAL)) rango = j->second;
+      if (j != Firmantes.Jerarquias.end() && AnsiSameText(j->first, it->QVAL)) rango = j->second;
       if (rango > mejor) {
         firmantes.clear();
         mejor = rango;
@@ -119,7 +120,7 @@ std::string TDMImprime::HazFirma(char clase) {
       if (!v.empty() && v != "*") une(v);
     }
     if (firmantes.empty()) {
-      const std::string v = BuscaParam("RESPONSABLE");
+      const std::string v = Textos.BuscaParam("RESPONSABLE");
       if (!v.empty()) {
         une(v);
         responsable = true;
@@ -172,12 +173,12 @@ std::string TDMImprime::HazFirma(char clase) {
 }
 
 std::string TDMImprime::HazExterno() {
-  const std::string formato = BuscaParam("EXTERNO");
+  const std::string formato = Textos.BuscaParam("EXTERNO");
   int suma = 0;
-  for (const Externo& e : Externos) suma += e.nota;
+  for (const FirmantesInforme::Externo& e : Firmantes.Externos) suma += e.nota;
   std::string r;
   if (suma > 0 && !formato.empty()) {
-    for (const Externo& e : Externos) {
+    for (const FirmantesInforme::Externo& e : Firmantes.Externos) {
       if (e.nota <= 0 || e.valor.empty()) continue;
       // The laboratory's name is data: escaped like every other value.
       const std::string nombre = Tipos::TrataHTML(e.valor);
@@ -188,15 +189,15 @@ std::string TDMImprime::HazExterno() {
       }
     }
   }
-  for (Externo& e : Externos) e.nota = 0;
+  for (FirmantesInforme::Externo& e : Firmantes.Externos) e.nota = 0;
   return r;
 }
 
 std::string TDMImprime::HazSintrom(char campo) {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr) return "";
   // The token escapes the answer: the pending text goes out escaped once.
-  if (!it->ConValor) return BuscaParam("PENDIENTE");
+  if (!it->ConValor) return Textos.BuscaParam("PENDIENTE");
   const TStringList datos(it->Comentario);
   std::string r;
   switch (campo) {
@@ -230,6 +231,6 @@ std::string TDMImprime::HazSintrom(char campo) {
     default:
       break;
   }
-  if (!r.empty()) ++Escritos;
+  if (!r.empty()) ++Cursor.Escritos;
   return r;
 }

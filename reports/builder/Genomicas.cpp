@@ -214,7 +214,7 @@ std::string TDMImprime::HazGenomicas() {
     }
   }
   if (pruebas.empty()) return "";
-  ++Escritos;
+  ++Cursor.Escritos;
 
   const std::string comunCabeza = g.Modelo("-1", "Cabeza"), comunPie = g.Modelo("-1", "Pie");
   const int cabeza = XmlAlturaMaxima(comunCabeza), pie = XmlAlturaMaxima(comunPie);
@@ -254,7 +254,7 @@ std::string TDMImprime::HazGenomicas() {
     }
     const int tab = StrToIntDef(SacaTab(f.valor), 0);
 
-    if (Ingles) {
+    if (Encargo.Ingles) {
       Ids ids;
       std::string muestra;
       const std::string c = UpperCase(p.codigo);

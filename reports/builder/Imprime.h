@@ -14,85 +14,18 @@
 #include <utility>
 #include <vector>
 
-#include "labcore/Antibiograma.h"
-#include "labcore/Curva.h"
 #include "labcore/Nucleus.h"
-#include "labcore/Planilla.h"
-#include "languages/Formula.h"
-#include "languages/Parser.h"
-#include "platform/base/DateTime.h"
 #include "platform/db/Odbc.h"
 #include "platform/text/StringList.h"
-#include "platform/base/SysUtils.h"
-
-// One report line: a printable result with its catalogue definition valid on
-// the analysis date, its print mode and its value.
-class tItemPrueba {
- public:
-  std::string Clave;
-  std::string Seccion1, Seccion2, Seccion3;
-  std::string Muestra;
-  std::string Titulo, Subtitulo;
-  std::string Valor;
-  std::string Comentario;
-  std::string Impreso;
-  std::string Unidades;
-  int Grupo = 0;
-  std::string Acreditada;
-  std::string Centro;
-  std::string Anterior = "*";
-  std::string UI;
-  double FactorUI = 1.0;
-  double Factor = 1.0;
-  int DecimalesUI = 2;
-  int Decimales = 2;
-  std::string Items;
-  std::string Asociada;
-  std::string Plantilla;
-  char ModoImpresion = 'N';
-  bool ConValor = false;
-  bool Informado = false;
-  int Veces = 0;
-  char Tipo = 'X';
-  int Indice = 0;
-  TDateTime FHVAL = Instante3000, FHINF = Instante3000;
-  std::string QVAL, QMOD;
-  double Orden = 0;
-  int Comentarios = 0;
-  char Status = ' ';
-  std::string Nota;
-
-  // Copies every field of another line except the accreditation mark, the
-  // status letter and the note, which stay empty.
-  void Asigna(const tItemPrueba& source);
-};
-
-// The section whose templates and parameters are loaded.
-class tItemSector {
- public:
-  std::string S1, S2, S3;
-  bool Existe = false;
-  std::string Titulo, Cabecera, Pie, Impresion;
-};
-
-// The catalogue row of a test valid on the analysis date (table PRUEBAS).
-struct FichaPrueba {
-  bool Existe = false;
-  std::string SECCION1, SECCION2, SECCION3, DESCRIPCION, TITULO, UNIDADES, UI, ITEMS, ASOCIADA, IMPRESION,
-      IMPRESO, ACREDITADA;
-  double FACTORUI = 1.0;
-  int DECIMALESUI = 2;
-  int GRUPO = 0, ORDEN = 0;
-  bool ConAcreditada = false;
-};
-
-// The row of the same test in the report language (table IPRUEBAS).
-struct FichaIdioma {
-  bool Existe = false;
-  std::string TITULO, UNIDADES, TEXTO, IMPRESO;
-  double FACTOR = 1.0;
-  int DECIMALES = 2;
-};
+#include "reports/builder/BloquesInforme.h"
+#include "reports/builder/CursorInforme.h"
+#include "reports/builder/EncargoInforme.h"
+#include "reports/builder/FirmantesInforme.h"
+#include "reports/builder/HistorialInforme.h"
+#include "reports/builder/ImpresionesInforme.h"
+#include "reports/builder/LineasInforme.h"
+#include "reports/builder/SalidaInforme.h"
+#include "reports/builder/TextosInforme.h"
 
 class TDMImprime {
  public:
@@ -103,77 +36,28 @@ class TDMImprime {
   TDMImprime(const TDMImprime&) = delete;
   TDMImprime& operator=(const TDMImprime&) = delete;
 
-  // ---- form components
-  TParser PARSER;
-  TParser ParserAux;
-  // The formula of the formula and conditional-jump tokens; its variables
-  // are answered by FLAVariable.
-  TFormula FLA;
-
-  // ---- members in their order
-  int AnchoTabla = 0;
-  int Posicion = 0;
-  int Total = 0;
-  std::string FilaPlantilla;
-  TStringList Lineas;
-  TStringList Defectos;
-  TStringList Parametros;
-  int Saltos = 0;
-  char Modo = ' ';
-  std::vector<std::unique_ptr<tItemPrueba>> Items;
-  std::vector<std::pair<std::string, tItemPrueba*>> Orden;
-  tItemSector Sector;
-  tItemPrueba* ItemActual = nullptr;
-  std::string Idioma;
-  TStringList Diccionario;
-  std::array<int, 5> FechasHistorial{};
-  TStringList Historico;
-  // Sorted user codes of USUARIOS with their JERARQUIA (first value of a code kept).
-  std::vector<std::pair<std::string, int>> Jerarquias;
-  // External laboratories (by user code, or by test code with ExternoFijo)
-  // with their names and footnote numbers (0 = none yet).
-  struct Externo {
-    std::string nombre, valor;
-    int nota = 0;
-  };
-  std::vector<Externo> Externos;
-  Externo* BuscaExterno(const std::string& name);
-  bool HayProvisionales = false;
-  bool MarcaPatologicos = false;
-  TStringList ListaImpresos;
-  int Impresiones = -1;
-  TDateTime PrimeraImpresion = 0;
-  TDateTime Ahora = 0;
-  std::string Eliminadas;
-  std::string CabeceraDestino, PieDestino, ParametrosDestino;
-  std::string Email, PDFs;
-  int Escritos = 0;
-  bool ConCheck = false;
-  bool HayAcreditadas = false;
-  std::string ResultadoScript;
-  std::string ClavesImpresas;
-  TStringList NoImprimir;
-  bool Ingles = false;
-  // Whether validated results count as values (true, as the report producer
-  // makes its reports); when false only results already in a reported
-  // status do, for item loading, history and formula variables.
-  bool ValidaInforme = true;
-  std::string SeccionesBloqueadas;
-  bool HayPatologicos = false;
-
-  // The default column table of the results table (five column lines);
-  // the root section's IMPRESION lines replace it for the builder's life.
-  TStringList IMP;
-
-  // ---- parameters and dictionary
-  std::string BuscaParam(const std::string& name) const;
-  std::string MiraIdiomas(const std::string& text) const;
-  void CargaIdioma();
-  // Built-in defaults of the parameters (set at each document head).
-  void PonDefectos();
+  // ---- the builder's state, one object for each kind of fact
+  // What the producer asks of this report.
+  EncargoInforme Encargo;
+  // Parameters, defaults and the language dictionary.
+  TextosInforme Textos;
+  // The document being written: expanders, formula, the head's asks.
+  SalidaInforme Salida;
+  // Where the writing stands: position, results table, jumps, lines written.
+  CursorInforme Cursor;
+  // The report lines, their order, the current line and section.
+  LineasInforme Lineas;
+  // Earlier prints of the analysis and what this print adds.
+  ImpresionesInforme Impresas;
+  // Earlier values of the lines (history and evolution).
+  HistorialInforme Historia;
+  // The signers' hierarchy and the external laboratories.
+  FirmantesInforme Firmantes;
+  // The composite results that report blocks draw.
+  BloquesInforme Bloques;
 
   // ---- the report document
-  std::string GetHTML() const { return PARSER.Documento(); }
+  std::string GetHTML() const { return Salida.PARSER.Documento(); }
   void GeneraHTML(bool soloValidadas, bool evolucion, bool completo, bool parcial, bool marcaPatologicos);
 
   // ---- sections and item loading
@@ -269,10 +153,6 @@ class TDMImprime {
   std::string HazFirma(char clase);
   std::string HazSintrom(char campo);
   // ---- microbiology, curve, checklist and graph blocks
-  tAntibiograma Antibiograma;
-  tCurva Curva;
-  tPlanilla Planilla;
-  std::string ComentarioGermen;
   std::string PonGermen(int i);
   std::string PonAnti1(int i);
   std::string PonAnti2(const std::vector<bool>& marcas);

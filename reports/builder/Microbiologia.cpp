@@ -35,7 +35,7 @@ const char* const kConCabecera = "<!--ZENTA TABLA CABECERA=\"1\"-->";
 }  // namespace
 
 const tResultado* TDMImprime::ResultadoDeLinea() {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr || !it->ConValor) return nullptr;
   const int i = Nucleo.BuscaPrueba(it->Clave);
   if (i <= 0) return nullptr;
@@ -47,16 +47,16 @@ const tResultado* TDMImprime::ResultadoDeLinea() {
 bool TDMImprime::LeeAntibiograma() {
   const tResultado* r = ResultadoDeLinea();
   if (r == nullptr) return false;
-  Antibiograma.LeeString(r->BINARIO);
-  return Antibiograma.getNG() > 0;
+  Bloques.Antibiograma.LeeString(r->BINARIO);
+  return Bloques.Antibiograma.getNG() > 0;
 }
 
 std::string TDMImprime::TextoGermen(int i) const {
-  std::string t = Tipos::TrataHTML(MiraIdiomas(Antibiograma.getDG(i)));
-  const std::string col = Antibiograma.getCOL(i);
+  std::string t = Tipos::TrataHTML(Textos.MiraIdiomas(Bloques.Antibiograma.getDG(i)));
+  const std::string col = Bloques.Antibiograma.getCOL(i);
   if (!col.empty()) {
     t += " - " + Tipos::TrataHTML(col);
-    if (col.back() >= '0' && col.back() <= '9') t += " " + BuscaParam("UFC");
+    if (col.back() >= '0' && col.back() <= '9') t += " " + Textos.BuscaParam("UFC");
   }
   return SinTokens(t);
 }
@@ -64,7 +64,7 @@ std::string TDMImprime::TextoGermen(int i) const {
 std::string TDMImprime::HazGermen() {
   if (!LeeAntibiograma()) return "";
   std::string r;
-  for (int g = 1; g <= Antibiograma.getNG(); ++g) {
+  for (int g = 1; g <= Bloques.Antibiograma.getNG(); ++g) {
     if (g > 1) r += "&nbsp;";
     r += Format("<i>%s</i><BR>", TextoGermen(g));
   }
@@ -86,13 +86,13 @@ std::pair<std::string, std::string> Familia(TNucleus& n, const std::string& code
 }  // namespace
 
 std::string TDMImprime::PonGermen(int i) {
-  const auto [familia, descripcion] = Familia(Nucleo, Antibiograma.getCG(i));
-  std::string cabecera = familia.empty() ? "" : BuscaParam("GERMEN-" + familia);
-  if (cabecera.empty()) cabecera = BuscaParam("GERMEN");
-  ComentarioGermen.clear();
+  const auto [familia, descripcion] = Familia(Nucleo, Bloques.Antibiograma.getCG(i));
+  std::string cabecera = familia.empty() ? "" : Textos.BuscaParam("GERMEN-" + familia);
+  if (cabecera.empty()) cabecera = Textos.BuscaParam("GERMEN");
+  Bloques.ComentarioGermen.clear();
   try {
-    ComentarioGermen =
-        Nucleo.LeeDato("SELECT comenta FROM XBACTERIA WHERE descriptor=:DESCRIPTOR", {Param("DESCRIPTOR", descripcion)});
+    Bloques.ComentarioGermen = Nucleo.LeeDato("SELECT comenta FROM XBACTERIA WHERE descriptor=:DESCRIPTOR",
+                                              {Param("DESCRIPTOR", descripcion)});
   } catch (const Exception& e) {
     RegLOG().Registra("XBACTERIA: " + e.Message());
   }
@@ -100,9 +100,9 @@ std::string TDMImprime::PonGermen(int i) {
 }
 
 std::string TDMImprime::PonAnti1(int i) {
-  const std::string familia = Familia(Nucleo, Antibiograma.getCG(i)).first;
-  std::string titulo = familia.empty() ? "" : BuscaParam("TITATB-" + familia);
-  if (titulo.empty()) titulo = BuscaParam("TITATB");
+  const std::string familia = Familia(Nucleo, Bloques.Antibiograma.getCG(i)).first;
+  std::string titulo = familia.empty() ? "" : Textos.BuscaParam("TITATB-" + familia);
+  if (titulo.empty()) titulo = Textos.BuscaParam("TITATB");
   return titulo;
 }
 
@@ -116,20 +116,20 @@ std::string TDMImprime::PonAnti2(const std::vector<bool>& marcas) {
       comun = t;
       alguno = true;
     } else if (t != comun) {
-      return BuscaParam("TITATB");
+      return Textos.BuscaParam("TITATB");
     }
   }
-  return alguno ? comun : BuscaParam("TITATB");
+  return alguno ? comun : Textos.BuscaParam("TITATB");
 }
 
 void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
   if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Antibiograma;
+  const tAntibiograma& ab = Bloques.Antibiograma;
   const int ng = ab.getNG(), na = ab.getNA();
   const bool multi = ng > 1;
-  const std::string clave = escapa::Marca(ItemActual->Clave);
-  auto descripcion = [&](const std::string& d) { return SinTokens(Tipos::TrataHTML(MiraIdiomas(d))); };
-  TParserPlantilla& p = PARSER.Plantilla();
+  const std::string clave = escapa::Marca(Lineas.ItemActual->Clave);
+  auto descripcion = [&](const std::string& d) { return SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(d))); };
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   if (listaGermenes) {
     CierraTabla();
     p.Clear();
@@ -138,7 +138,7 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
       const std::string col = ab.getCOL(i);
       if (!col.empty()) {
         std::string cuenta = SinTokens(Tipos::TrataHTML(col));
-        if (col.back() >= '0' && col.back() <= '9') cuenta += " " + BuscaParam("UFC");
+        if (col.back() >= '0' && col.back() <= '9') cuenta += " " + Textos.BuscaParam("UFC");
         etiqueta += Format(" - <XH %s:%d>%s</XH>", clave, i, cuenta);
       }
       const std::string cabecera = PonGermen(i);
@@ -146,13 +146,13 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
         p.Add(Format("<BLOCKQUOTE><xx>%s %d:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, etiqueta));
       else
         p.Add(Format("<BLOCKQUOTE><xx>%s:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, etiqueta));
-      if (ComentarioGermen > " ")
-        p.Add("<BLOCKQUOTE><BLOCKQUOTE><BLOCKQUOTE>- " + SinTokens(Tipos::TrataHTML(ComentarioGermen)) +
+      if (Bloques.ComentarioGermen > " ")
+        p.Add("<BLOCKQUOTE><BLOCKQUOTE><BLOCKQUOTE>- " + SinTokens(Tipos::TrataHTML(Bloques.ComentarioGermen)) +
               "</BLOCKQUOTE></BLOCKQUOTE></BLOCKQUOTE><BR>");
       else
         p.Add("<br>");
     }
-    PARSER.Parse();
+    Salida.PARSER.Parse();
   }
   // Germs and antibiotics with at least one counting letter.
   std::vector<bool> germenes(static_cast<std::size_t>(ng), false), antibioticos(static_cast<std::size_t>(na), false);
@@ -164,20 +164,20 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
       }
   if (!alguno) return;
   if (!listaGermenes) CierraTabla();
-  const int borde = StrToIntDef(BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
-  const int celda = StrToIntDef(BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
+  const int borde = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
+  const int celda = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
   p.Clear();
   if (ng == 1) p.Add(kSinCabecera);
   p.Add(Format("<CENTER><TABLE CELLPADDING=\"3\" BORDER=\"%d\" CELLSPACING=\"%d\">", borde, celda));
   p.Add("<CAPTION><xx>" + PonAnti2(germenes) + "</xx></CAPTION>");
   if (multi || columnasCMI) {
     std::string fila = "<TR BGCOLOR=\"#DDDDDD\"><TD>&nbsp;</TD>";
-    std::string unico = BuscaParam("TITULOSENSIBILIDAD");
+    std::string unico = Textos.BuscaParam("TITULOSENSIBILIDAD");
     if (unico.empty()) unico = descripcion(ab.getDG(1));
     for (int k = 1; k <= ng; ++k) {
       if (!germenes[static_cast<std::size_t>(k) - 1]) continue;
       fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", multi ? descripcion(ab.getDG(k)) : unico);
-      if (columnasCMI) fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", BuscaParam("CMI"));
+      if (columnasCMI) fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", Textos.BuscaParam("CMI"));
     }
     p.Add(fila + "</TR>");
   }
@@ -188,7 +188,7 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
     for (int k = 1; k <= ng; ++k) {
       if (!germenes[static_cast<std::size_t>(k) - 1]) continue;
       const char* param = Cuenta(ab.getSEN(k, j)) ? ParametroLetra(ab.getSEN(k, j)) : nullptr;
-      const std::string texto = param ? BuscaParam(param) : "";
+      const std::string texto = param ? Textos.BuscaParam(param) : "";
       if (texto.empty())
         fila += "<TD ALIGN=\"CENTER\">&nbsp;</TD>";
       else
@@ -201,15 +201,15 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
   }
   p.Add("</TABLE></CENTER><BR>");
   if (ng == 1) p.Add(kConCabecera);
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazMicro1(bool dosPorFila) {
   if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Antibiograma;
+  const tAntibiograma& ab = Bloques.Antibiograma;
   const int ng = ab.getNG(), na = ab.getNA();
   CierraTabla();
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   std::vector<int> mostrados;
   for (int i = 1; i <= ng; ++i) {
@@ -229,8 +229,8 @@ void TDMImprime::HazMicro1(bool dosPorFila) {
   if (c > 0) p.Add("<CENTER>");
   const bool pares = c >= 2 && dosPorFila;
   if (pares) p.Add("<TABLE CELLPADDING=\"10\">");
-  const int borde = StrToIntDef(BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
-  const int celda = StrToIntDef(BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
+  const int borde = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
+  const int celda = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
   for (int idx = 0; idx < c; ++idx) {
     const int g = mostrados[static_cast<std::size_t>(idx)];
     if (!pares) {
@@ -243,14 +243,14 @@ void TDMImprime::HazMicro1(bool dosPorFila) {
     if (ng == 1)
       p.Add("<CAPTION>" + PonAnti1(g) + "</CAPTION>");
     else
-      p.Add(Format("<CAPTION><B>%s</B></CAPTION>", SinTokens(Tipos::TrataHTML(MiraIdiomas(ab.getDG(g))))));
+      p.Add(Format("<CAPTION><B>%s</B></CAPTION>", SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(ab.getDG(g))))));
     for (int j = 1; j <= na; ++j) {
       const char letra = ab.getSEN(g, j);
       const char* param = Cuenta(letra) ? ParametroLetra(letra) : nullptr;
-      const std::string texto = param ? BuscaParam(param) : "";
+      const std::string texto = param ? Textos.BuscaParam(param) : "";
       if (texto.empty()) continue;
       p.Add(Format("<TR><TD BGCOLOR=\"#DDDDDD\">%s</TD><TD ALIGN=\"CENTER\">%s</TD></TR>",
-                   SinTokens(Tipos::TrataHTML(MiraIdiomas(ab.getDA(j)))), texto));
+                   SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(ab.getDA(j)))), texto));
     }
     p.Add("</TABLE>");
     if (!pares) {
@@ -267,12 +267,12 @@ void TDMImprime::HazMicro1(bool dosPorFila) {
   }
   if (c > 0) p.Add("</CENTER>");
   p.Add(kConCabecera);
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazMicro2() {
   if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Antibiograma;
+  const tAntibiograma& ab = Bloques.Antibiograma;
   int compartidos = 0;
   for (int j = 1; j <= ab.getNA(); ++j) {
     int germenes = 0;

@@ -14,15 +14,15 @@ std::string Plantilla(const std::string& text) { return text == " " ? std::strin
 }  // namespace
 
 bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const std::string& s3) {
-  if (Sector.S1 == s1 && Sector.S2 == s2 && Sector.S3 == s3) return Sector.Existe;
-  Sector.S1 = s1;
-  Sector.S2 = s2;
-  Sector.S3 = s3;
-  Sector.Titulo.clear();
-  Sector.Cabecera.clear();
-  Sector.Pie.clear();
-  Sector.Impresion.clear();
-  Parametros.Clear();
+  if (Lineas.Sector.S1 == s1 && Lineas.Sector.S2 == s2 && Lineas.Sector.S3 == s3) return Lineas.Sector.Existe;
+  Lineas.Sector.S1 = s1;
+  Lineas.Sector.S2 = s2;
+  Lineas.Sector.S3 = s3;
+  Lineas.Sector.Titulo.clear();
+  Lineas.Sector.Cabecera.clear();
+  Lineas.Sector.Pie.clear();
+  Lineas.Sector.Impresion.clear();
+  Textos.Parametros.Clear();
   // Empty keys are looked up as SQLNULO; the root section (three empty keys)
   // is the row whose SECCION1 is the database's empty key, whatever its other
   // keys hold, as the report producer reads it.
@@ -41,21 +41,21 @@ bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const
                       claves);
     consulta::Cierra c{*AQry};
     AQry->Open();
-    Sector.Existe = !AQry->Eof();
-    if (Sector.Existe) {
-      Sector.Cabecera = Plantilla(consulta::Texto(*AQry, "CABECERA"));
-      Sector.Pie = Plantilla(consulta::Texto(*AQry, "PIE"));
-      Sector.Impresion = consulta::Texto(*AQry, "IMPRESION");
-      Parametros.SetText(consulta::Texto(*AQry, "PARAMS"));
-      Sector.Titulo = Trim(Parametros.Values("TITULO"));
-      if (Sector.Titulo.empty()) Sector.Titulo = Trim(consulta::Texto(*AQry, "DESCRIPCION"));
+    Lineas.Sector.Existe = !AQry->Eof();
+    if (Lineas.Sector.Existe) {
+      Lineas.Sector.Cabecera = Plantilla(consulta::Texto(*AQry, "CABECERA"));
+      Lineas.Sector.Pie = Plantilla(consulta::Texto(*AQry, "PIE"));
+      Lineas.Sector.Impresion = consulta::Texto(*AQry, "IMPRESION");
+      Textos.Parametros.SetText(consulta::Texto(*AQry, "PARAMS"));
+      Lineas.Sector.Titulo = Trim(Textos.Parametros.Values("TITULO"));
+      if (Lineas.Sector.Titulo.empty()) Lineas.Sector.Titulo = Trim(consulta::Texto(*AQry, "DESCRIPCION"));
     }
   }
-  if (!Idioma.empty()) {
-    const std::string t = Trim(Parametros.Values("TITULO." + Idioma));
-    if (!t.empty()) Sector.Titulo = t;
+  if (!Textos.Idioma.empty()) {
+    const std::string t = Trim(Textos.Parametros.Values("TITULO." + Textos.Idioma));
+    if (!t.empty()) Lineas.Sector.Titulo = t;
     ::Parametros conIdioma = claves;
-    conIdioma.push_back(Param("IDIOMA", Idioma));
+    conIdioma.push_back(Param("IDIOMA", Textos.Idioma));
     consulta::Prepara(*AQry,
                       "SELECT CABECERA, PIE FROM ISECCION WHERE " + donde + " AND IDIOMA=:IDIOMA AND BAJA=" +
                           Nucleo.T3000,
@@ -65,36 +65,37 @@ bool TDMImprime::CargaSector(const std::string& s1, const std::string& s2, const
     if (!AQry->Eof()) {
       const std::string cab = Plantilla(consulta::Texto(*AQry, "CABECERA"));
       const std::string pie = Plantilla(consulta::Texto(*AQry, "PIE"));
-      if (!cab.empty()) Sector.Cabecera = cab;
-      if (!pie.empty()) Sector.Pie = pie;
+      if (!cab.empty()) Lineas.Sector.Cabecera = cab;
+      if (!pie.empty()) Lineas.Sector.Pie = pie;
     }
   }
-  if (BuscaParam("SECFIJA") == "1") {
-    Sector.Cabecera.clear();
-    Parametros.SetValue("MODOTABLA", "0");
+  if (Textos.BuscaParam("SECFIJA") == "1") {
+    Lineas.Sector.Cabecera.clear();
+    Textos.Parametros.SetValue("MODOTABLA", "0");
   }
-  if (Sector.Cabecera.empty()) {
+  if (Lineas.Sector.Cabecera.empty()) {
     const int n = (s1.empty() ? 0 : 1) + (s2.empty() ? 0 : 1) + (s3.empty() ? 0 : 1);
-    const std::string formato = BuscaParam("FMTSEC" + std::to_string(n));
-    const std::string titulo = Tipos::TrataHTML(Sector.Titulo);
+    const std::string formato = Textos.BuscaParam("FMTSEC" + std::to_string(n));
+    const std::string titulo = Tipos::TrataHTML(Lineas.Sector.Titulo);
     bool hecho = false;
     if (!formato.empty()) {
       try {
-        Sector.Cabecera = Format(formato, titulo);
+        Lineas.Sector.Cabecera = Format(formato, titulo);
         hecho = true;
       } catch (const EConvertError&) {
         // A configured heading the formatter refuses: the built-in one.
       }
     }
     if (!hecho)
-      Sector.Cabecera = Format(n > 1 ? "<H%d>%s</H%d><BR>" : "<CENTER><H%d>%s</H%d></CENTER><BR>", n + 2, titulo, n + 2);
+      Lineas.Sector.Cabecera =
+          Format(n > 1 ? "<H%d>%s</H%d><BR>" : "<CENTER><H%d>%s</H%d></CENTER><BR>", n + 2, titulo, n + 2);
   }
-  return Sector.Existe;
+  return Lineas.Sector.Existe;
 }
 
 bool TDMImprime::EstaBloqueado(const std::string& s1, const std::string& s2, const std::string& s3) const {
-  if (SeccionesBloqueadas.empty()) return false;
-  for (const std::string& e : SplitDelimitedText(SeccionesBloqueadas, ',')) {
+  if (Encargo.SeccionesBloqueadas.empty()) return false;
+  for (const std::string& e : SplitDelimitedText(Encargo.SeccionesBloqueadas, ',')) {
     const std::size_t eq = e.find('=');
     if (eq == std::string::npos) continue;
     const std::string name = UpperCase(e.substr(0, eq));

@@ -29,14 +29,14 @@ void LimpiaPS(std::vector<std::pair<std::string, tItemPrueba*>>& orden) {
 }  // namespace
 
 void TDMImprime::CargaAnteriores() {
-  tItemPrueba* const actual = ItemActual;
+  tItemPrueba* const actual = Lineas.ItemActual;
   std::string pid = Nucleo.Paciente ? Trim(Nucleo.Paciente->pid) : "";
   if (pid == "-") pid.clear();
   if (!pid.empty() && Nucleo.Adatos) {
     const std::int64_t sid0 = StrToInt64Def(Trim(Nucleo.Adatos->SID), 0);
     const int fecha0 = StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0);
     for (const auto& [sid, fecha] : AnalisisAnteriores(pid, true)) {
-      const std::vector<std::string> espera = HazPS(Orden);
+      const std::vector<std::string> espera = HazPS(Lineas.Orden);
       if (espera.empty()) break;
       if (sid == sid0 && fecha == fecha0) continue;
       ::Parametros params = {Param("SID", sid), Param("FECHA", fecha)};
@@ -56,10 +56,10 @@ void TDMImprime::CargaAnteriores() {
         if (valor.empty() || valor == "-") continue;
         const std::string muestra = MuestraDe(Texto(q, "MUESTRA"));
         Busca(Texto(q, "PRUEBA") + (muestra.empty() ? "" : "@" + muestra));
-        if (ItemActual != nullptr && ItemActual->Anterior == "*") ItemActual->Anterior = valor;
+        if (Lineas.ItemActual != nullptr && Lineas.ItemActual->Anterior == "*") Lineas.ItemActual->Anterior = valor;
       }
     }
   }
-  LimpiaPS(Orden);
-  ItemActual = actual;
+  LimpiaPS(Lineas.Orden);
+  Lineas.ItemActual = actual;
 }

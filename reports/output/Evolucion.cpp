@@ -50,12 +50,12 @@ std::vector<std::pair<std::int64_t, int>> TDMImprime::AnalisisAnteriores(const s
 }
 
 bool TDMImprime::EsValorInforme(char status) const {
-  return ValidaInforme ? estados::Valor(status, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(status);
+  return Encargo.ValidaInforme ? estados::Valor(status, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(status);
 }
 
 int TDMImprime::Historial(const std::vector<std::string>& pruebas) {
-  FechasHistorial.fill(0);
-  Historico.Clear();
+  Historia.FechasHistorial.fill(0);
+  Historia.Historico.Clear();
   if (!Nucleo.Adatos) return 0;
   std::string pid = Trim(Nucleo.Adatos->pid);
   if (pid == "-") pid.clear();
@@ -79,12 +79,13 @@ int TDMImprime::Historial(const std::vector<std::string>& pruebas) {
       const std::string muestra = MuestraDe(Texto(q, "MUESTRA"));
       const std::string clave = Texto(q, "PRUEBA") + (muestra.empty() ? "" : "@" + muestra);
       Busca(clave);
-      if (ItemActual == nullptr || (ItemActual->ConValor ? ItemActual->Valor : "") == "-") continue;
+      if (Lineas.ItemActual == nullptr || (Lineas.ItemActual->ConValor ? Lineas.ItemActual->Valor : "") == "-")
+        continue;
       const std::string status = Texto(q, "STATUS");
       std::string valor = EsValorInforme(status.empty() ? ' ' : status[0]) ? Texto(q, "VALOR") : "";
       if (valor.empty() || valor == "-") continue;
-      Historico.SetValue(clave + "@" + std::to_string(n + 1), valor);
-      if (!dio) FechasHistorial[static_cast<std::size_t>(n)] = fecha;
+      Historia.Historico.SetValue(clave + "@" + std::to_string(n + 1), valor);
+      if (!dio) Historia.FechasHistorial[static_cast<std::size_t>(n)] = fecha;
       dio = true;
     }
     if (dio) ++n;
@@ -95,24 +96,24 @@ int TDMImprime::Historial(const std::vector<std::string>& pruebas) {
 void TDMImprime::GeneraEvol() {
   std::string antes;
   bool primero = true;
-  for (int p = 1; p <= Total; ++p) {
-    Posicion = p;
+  for (int p = 1; p <= Cursor.Total; ++p) {
+    Cursor.Posicion = p;
     Busca("");
-    tItemPrueba* it = ItemActual;
+    tItemPrueba* it = Lineas.ItemActual;
     if (it == nullptr || it->Impreso != "1") continue;
-    const std::string valor = it->ConValor ? it->Valor : BuscaParam("PENDIENTE");
+    const std::string valor = it->ConValor ? it->Valor : Textos.BuscaParam("PENDIENTE");
     if (valor == "-") continue;
     const std::string grupo = it->Seccion1 + "|" + it->Seccion2 + "|" + it->Seccion3 + "|" + it->Muestra;
     if (primero || grupo != antes) {
-      if (AnchoTabla == 0) Expande({"<!-- INFORME EVOLUCION -->", "<!--ZENTA PAG RESET-->"});
+      if (Cursor.AnchoTabla == 0) Expande({"<!-- INFORME EVOLUCION -->", "<!--ZENTA PAG RESET-->"});
       CierraEvolucion();
-      Posicion = p;
+      Cursor.Posicion = p;
       Busca("");
       AbreEvolucion(true);
       antes = grupo;
       primero = false;
     }
-    Posicion = p;
+    Cursor.Posicion = p;
     Busca("");
     HazEvolucion(valor, true);
   }
@@ -120,17 +121,17 @@ void TDMImprime::GeneraEvol() {
 }
 
 std::string TDMImprime::TituloEvol() {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr) return "";
   CargaSector(it->Seccion1, it->Seccion2, it->Seccion3);
-  if (it->Muestra.empty()) return SinTokens(Tipos::TrataHTML(Sector.Titulo));
+  if (it->Muestra.empty()) return SinTokens(Tipos::TrataHTML(Lineas.Sector.Titulo));
   std::string r;
   const FichaPrueba f = LeeFicha(it->Muestra);
   if (f.Existe) {
     r = TrataAlfa(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
     if (r.empty()) r = TrataAlfa(f.DESCRIPCION);
   }
-  if (!Idioma.empty()) {
+  if (!Textos.Idioma.empty()) {
     const FichaIdioma fi = LeeFichaIdioma(it->Muestra);
     if (fi.Existe) {
       const std::string t = TrataAlfa(Tipos::ExtraeCampo(fi.TITULO, 1, '|'));
@@ -141,7 +142,7 @@ std::string TDMImprime::TituloEvol() {
 }
 
 void TDMImprime::HazHistorial() {
-  const std::string historial = Parametros.Values("HISTORIAL");
+  const std::string historial = Textos.Parametros.Values("HISTORIAL");
   if (Trim(historial).empty()) return;
   int minimo = 2;
   std::vector<std::string> claves;
@@ -155,7 +156,7 @@ void TDMImprime::HazHistorial() {
     }
     if (!Tipos::EsIdent(e)) continue;
     Busca(e);
-    if (ItemActual == nullptr) continue;
+    if (Lineas.ItemActual == nullptr) continue;
     if (std::find(claves.begin(), claves.end(), e) == claves.end()) claves.push_back(e);
   }
   if (claves.empty()) return;
@@ -164,19 +165,19 @@ void TDMImprime::HazHistorial() {
   AbreEvolucion(false);
   for (const std::string& k : claves) {
     Busca(k);
-    if (ItemActual == nullptr) continue;
-    const std::string valor = ItemActual->ConValor ? ItemActual->Valor : BuscaParam("PENDIENTE");
+    if (Lineas.ItemActual == nullptr) continue;
+    const std::string valor = Lineas.ItemActual->ConValor ? Lineas.ItemActual->Valor : Textos.BuscaParam("PENDIENTE");
     if (valor != "-") HazEvolucion(valor, false);
   }
   CierraEvolucion();
 }
 
 void TDMImprime::HazCalendario() {
-  const std::string clave = Trim(Parametros.Values("CALENDARIO"));
+  const std::string clave = Trim(Textos.Parametros.Values("CALENDARIO"));
   if (clave.empty()) return;
   Busca(clave);
-  if (ItemActual == nullptr || !ItemActual->ConValor) return;
-  const calendario::Lectura l = calendario::Lee(ItemActual->Comentario);
+  if (Lineas.ItemActual == nullptr || !Lineas.ItemActual->ConValor) return;
+  const calendario::Lectura l = calendario::Lee(Lineas.ItemActual->Comentario);
   if (!calendario::Escribible(l)) {
     if (l.maxima > 0 && l.ultima >= l.primera)
       RegLOG().Registra("Calendario de " + clave + " sin escribir: sus fechas abarcan más de un año"_w);
@@ -189,17 +190,17 @@ void TDMImprime::HazCalendario() {
   for (const calendario::Entrada& e : l.entradas) dias.emplace(e.fecha, &e);
   const int lado = l.maxima <= 2000 ? 50 : 30;
 
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<BR>");
   p.Add("<!--ZENTA PARRAFO-->");
   p.Add("<CENTER>");
-  p.Add(BuscaParam("TITULO-CALENDARIO"));
+  p.Add(Textos.BuscaParam("TITULO-CALENDARIO"));
   p.Add("<TABLE BORDER=1 CELLPADDING=3 CELLSPACING=0>");
   std::string cabecera = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=\"CENTER\">";
   const std::string semana[] = {"Lunes", "Martes", "Miércoles"_w, "Jueves", "Viernes", "Sábado"_w, "Domingo"};
   for (const std::string& dia : semana)
-    cabecera += Tipos::HazTD(Tipos::Traduccion(&Diccionario, dia), 12, -1, false, '\0');
+    cabecera += Tipos::HazTD(Tipos::Traduccion(&Textos.Diccionario, dia), 12, -1, false, '\0');
   p.Add(cabecera + "</TR>");
   std::string fila;
   for (int d = primera, cuenta = 0; d > 0 && d <= ultima && cuenta < calendario::kMaxDias + 14;
@@ -224,5 +225,5 @@ void TDMImprime::HazCalendario() {
   p.Add("</TABLE></CENTER>");
   p.Add("<BR>");
   p.Add("<!--ZENTA /PARRAFO-->");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }

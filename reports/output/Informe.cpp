@@ -29,40 +29,40 @@ TStringList ConFirma(const std::string& text, const std::string& firma) {
 
 void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, bool parcial,
                             bool marcaPatologicos) {
-  HayPatologicos = false;
-  HayAcreditadas = false;
+  Lineas.HayPatologicos = false;
+  Lineas.HayAcreditadas = false;
   RegLOG().Registra("entra generahtml");
-  MarcaPatologicos = marcaPatologicos;
+  Encargo.MarcaPatologicos = marcaPatologicos;
 
   if (Nucleo.Bloqueado) {
     std::string pagina = Nucleo.LeeDato("select libre from local where bloque='HOJAS' and items='BLOQUEO'");
     if (pagina.empty()) pagina = "<html><body><h2>Análisis Bloqueado</h2></body></html>"_w;
-    PARSER.Inicializa();
-    PARSER.Plantilla().SetText(pagina);
-    PARSER.Parse();
+    Salida.PARSER.Inicializa();
+    Salida.PARSER.Plantilla().SetText(pagina);
+    Salida.PARSER.Parse();
     return;
   }
 
-  Orden.clear();
-  CargaIdioma();
+  Lineas.Orden.clear();
+  Textos.CargaIdioma(Nucleo);
   Precarga(soloValidadas, completo, parcial);
   Adicionales();
   RevisaTextual();
-  PARSER.Inicializa();
+  Salida.PARSER.Inicializa();
 
-  Escritos = 0;
+  Cursor.Escritos = 0;
   int estado = 0;
   Claves antes;
-  Posicion = 1;
-  Total = static_cast<int>(Orden.size());
+  Cursor.Posicion = 1;
+  Cursor.Total = static_cast<int>(Lineas.Orden.size());
 
   HazCabG();
-  RegLOG().Registra("Nimp: " + std::to_string(Impresiones));
+  RegLOG().Registra("Nimp: " + std::to_string(Impresas.Impresiones));
 
-  if (Impresiones > 0) {
-    for (const auto& p : Items) {
+  if (Impresas.Impresiones > 0) {
+    for (const auto& p : Lineas.Items) {
       tItemPrueba& it = *p;
-      std::string nota = BuscaParam("ValorModificado");
+      std::string nota = Textos.BuscaParam("ValorModificado");
       if (it.FHVAL == Instante3000) nota.clear();
       if (!nota.empty()) {
         const std::size_t at = it.Clave.find('@');
@@ -87,7 +87,7 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
       }
       if (!it.Informado && nota.empty()) {
         if (it.FHVAL >= Instante3000) continue;
-        nota = BuscaParam("VALORAÑADIDO"_w);
+        nota = Textos.BuscaParam("VALORAÑADIDO"_w);
         if (!nota.empty()) nota = Format(nota, FormatDateTime("dd/mm/yyyy hh:nn:ss", it.FHVAL));
       }
       it.Nota = nota;
@@ -98,15 +98,18 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
   HazPDF();
 
   int m = 1;
-  if (!TryStrToInt(BuscaParam("NIVELMICRO"), m)) m = 1;
+  if (!TryStrToInt(Textos.BuscaParam("NIVELMICRO"), m)) m = 1;
 
   int inicioSeccion = 1;
   char modoTabla = '0';
-  for (int p = 1; p <= Total; ++p) {
-    Posicion = p;
+  for (int p = 1; p <= Cursor.Total; ++p) {
+    Cursor.Posicion = p;
     Busca("");
-    if (ItemActual == nullptr || ItemActual->ModoImpresion < 'A' || ItemActual->ModoImpresion > 'Z') continue;
-    const Claves nuevo{ItemActual->Seccion1, ItemActual->Seccion2, ItemActual->Seccion3, ItemActual->Muestra};
+    if (Lineas.ItemActual == nullptr || Lineas.ItemActual->ModoImpresion < 'A' ||
+        Lineas.ItemActual->ModoImpresion > 'Z')
+      continue;
+    const Claves nuevo{Lineas.ItemActual->Seccion1, Lineas.ItemActual->Seccion2, Lineas.ItemActual->Seccion3,
+                       Lineas.ItemActual->Muestra};
     const bool c1 = antes.s1 != nuevo.s1, c2 = antes.s2 != nuevo.s2, c3 = antes.s3 != nuevo.s3,
                cm = antes.muestra != nuevo.muestra;
     if (c1 || c2 || c3 || cm) {
@@ -141,7 +144,7 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
     if ((c3 || cm) && !nuevo.s3.empty()) HazCab(nuevo.s1, nuevo.s2, nuevo.s3);
     if (m == 3 && cm && !nuevo.muestra.empty()) HazCabMicro(nuevo.muestra);
     antes = nuevo;
-    const std::string mt = BuscaParam("MODOTABLA");
+    const std::string mt = Textos.BuscaParam("MODOTABLA");
     modoTabla = !mt.empty() && (mt[0] == '1' || mt[0] == '2') ? mt[0] : '0';
     HazTextual(estado, modoTabla == '0');
     if (estado == 5) estado = 4;
@@ -163,63 +166,63 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
 
   if (evolucion && Historial({}) > 0) GeneraEvol();
 
-  ClavesImpresas.clear();
-  for (const auto& [clave, it] : Orden)
+  Impresas.ClavesImpresas.clear();
+  for (const auto& [clave, it] : Lineas.Orden)
     if (it != nullptr && it->Impreso == "1")
-      ClavesImpresas += (ClavesImpresas.empty() ? "" : ",") + Tipos::PoneComas(clave);
+      Impresas.ClavesImpresas += (Impresas.ClavesImpresas.empty() ? "" : ",") + Tipos::PoneComas(clave);
 
   HazPieG();
   Descarga();
-  Orden.clear();
+  Lineas.Orden.clear();
   HazExterno();
 }
 
 void TDMImprime::HazCabG() {
-  Saltos = 0;
-  AnchoTabla = 0;
-  ItemActual = nullptr;
-  Sector.S1 = Sector.S2 = Sector.S3 = "-";
+  Cursor.Saltos = 0;
+  Cursor.AnchoTabla = 0;
+  Lineas.ItemActual = nullptr;
+  Lineas.Sector.S1 = Lineas.Sector.S2 = Lineas.Sector.S3 = "-";
   CargaSector("", "", "");
-  if (!ParametrosDestino.empty()) Parametros.SetText(ParametrosDestino);
-  const std::string check = Parametros.Values("CHECK");
-  ConCheck = banderas::EmpiezaPorS(check);
-  Defectos.Clear();
-  PonDefectos();
-  for (std::size_t i = 0; i < Parametros.Count(); ++i) {
-    const std::string name = Parametros.Names(i);
-    const std::string value = Parametros.ValueFromIndex(i);
-    if (!name.empty() && !value.empty()) Defectos.SetValue(name, value);
+  if (!Encargo.ParametrosDestino.empty()) Textos.Parametros.SetText(Encargo.ParametrosDestino);
+  const std::string check = Textos.Parametros.Values("CHECK");
+  Salida.ConCheck = banderas::EmpiezaPorS(check);
+  Textos.Defectos.Clear();
+  Textos.PonDefectos();
+  for (std::size_t i = 0; i < Textos.Parametros.Count(); ++i) {
+    const std::string name = Textos.Parametros.Names(i);
+    const std::string value = Textos.Parametros.ValueFromIndex(i);
+    if (!name.empty() && !value.empty()) Textos.Defectos.SetValue(name, value);
   }
-  TStringList columnas(Sector.Impresion);
+  TStringList columnas(Lineas.Sector.Impresion);
   Tipos::TrimStrings(columnas);
-  if (columnas.Count() > 0) IMP = columnas;
+  if (columnas.Count() > 0) Cursor.IMP = columnas;
 
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<HTML>");
   p.Add("<HEAD>");
   p.Add("<TITLE>Informe " + Nucleo.Adatos->SID + "</TITLE>");
   p.Add("</HEAD>");
   p.Add("<BODY>");
-  TStringList cabecera = ConFirma(CabeceraDestino, Nucleo.FIRMAPDF);
-  if (cabecera.Count() == 0) cabecera = ConFirma(Sector.Cabecera, Nucleo.FIRMAPDF);
+  TStringList cabecera = ConFirma(Encargo.CabeceraDestino, Nucleo.FIRMAPDF);
+  if (cabecera.Count() == 0) cabecera = ConFirma(Lineas.Sector.Cabecera, Nucleo.FIRMAPDF);
   for (const std::string& l : cabecera) p.Add(l);
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazPieG() {
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   const std::string moleculares = HazGenomicas();
-  if (Escritos == 0) p.Add("<CENTER><H1><XX>¡Nada que informar!</XX></H1></CENTER>"_w);
+  if (Cursor.Escritos == 0) p.Add("<CENTER><H1><XX>¡Nada que informar!</XX></H1></CENTER>"_w);
   CargaSector("", "", "");
-  TStringList pie = ConFirma(PieDestino, Nucleo.FIRMAPDF);
-  if (pie.Count() == 0) pie = ConFirma(Sector.Pie, Nucleo.FIRMAPDF);
+  TStringList pie = ConFirma(Encargo.PieDestino, Nucleo.FIRMAPDF);
+  if (pie.Count() == 0) pie = ConFirma(Lineas.Sector.Pie, Nucleo.FIRMAPDF);
   for (const std::string& l : pie) p.Add(l);
   p.Add(moleculares);
   p.Add("</BODY>");
   p.Add("</HTML>");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 namespace {
@@ -243,16 +246,16 @@ void Marco(TParser& parser, const std::string& text, const std::string& s1, cons
 
 void TDMImprime::HazCab(const std::string& s1, const std::string& s2, const std::string& s3) {
   CargaSector(s1, s2, s3);
-  Marco(PARSER, Sector.Cabecera, s1, s2, s3, "123");
+  Marco(Salida.PARSER, Lineas.Sector.Cabecera, s1, s2, s3, "123");
 }
 
 void TDMImprime::HazPie(const std::string& s1, const std::string& s2, const std::string& s3) {
   CargaSector(s1, s2, s3);
-  Marco(PARSER, Sector.Pie, s1, s2, s3, "678");
+  Marco(Salida.PARSER, Lineas.Sector.Pie, s1, s2, s3, "678");
 }
 
 void TDMImprime::HazCabMicro(const std::string& muestra) {
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<X0>");
   // The sample code is data: escaped like the catalogue titles.
@@ -273,7 +276,7 @@ void TDMImprime::HazCabMicro(const std::string& muestra) {
     }
     lineas.SetText(f.IMPRESION);
   }
-  if (!Idioma.empty()) {
+  if (!Textos.Idioma.empty()) {
     const FichaIdioma fi = LeeFichaIdioma(codigo);
     if (fi.Existe) {
       marca = !fi.IMPRESO.empty() && (fi.IMPRESO[0] == '0' || fi.IMPRESO[0] == '2') ? '0' : '1';
@@ -288,7 +291,7 @@ void TDMImprime::HazCabMicro(const std::string& muestra) {
   }
   if (marca == '1') {
     auto linea = [&](const std::string& param, const char* defecto, const std::string& text) {
-      const std::string fmt = BuscaParam(param);
+      const std::string fmt = Textos.BuscaParam(param);
       if (!fmt.empty()) {
         try {
           return Format(fmt, text);
@@ -304,7 +307,7 @@ void TDMImprime::HazCabMicro(const std::string& muestra) {
   Tipos::TrimStrings(lineas);
   for (const std::string& l : lineas) p.Add(l);
   p.Add("</X0>");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazPieMicro(const std::string&) {
@@ -313,9 +316,9 @@ void TDMImprime::HazPieMicro(const std::string&) {
 
 void TDMImprime::CheckParrafo(int& estado, const std::string& s1, const std::string& s2, const std::string& s3) {
   CargaSector(s1, s2, s3);
-  const std::string pagina = BuscaParam("PAGINA");
+  const std::string pagina = Textos.BuscaParam("PAGINA");
   const char P = !pagina.empty() && pagina[0] >= '1' && pagina[0] <= '4' ? pagina[0] : '0';
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   if (estado == 0) {
     estado = P == '2' ? 2 : P == '3' ? 3 : P == '4' ? 5 : 6;
@@ -343,23 +346,23 @@ void TDMImprime::CheckParrafo(int& estado, const std::string& s1, const std::str
         break;
     }
   }
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::Repesca(int inicioSeccion, int estado) {
-  const int guardada = Posicion;
+  const int guardada = Cursor.Posicion;
   for (int p = inicioSeccion; p < guardada; ++p) {
-    Posicion = p;
+    Cursor.Posicion = p;
     Busca("");
-    tItemPrueba* it = ItemActual;
+    tItemPrueba* it = Lineas.ItemActual;
     if (it == nullptr || it->ModoImpresion < 'A' || it->ModoImpresion > 'Z') continue;
     if (it->Veces == 0 && it->ConValor) HazTextual(estado, true);
   }
-  Posicion = guardada;
+  Cursor.Posicion = guardada;
 }
 
 void TDMImprime::Descarga() {
-  Orden.clear();
-  ItemActual = nullptr;
-  Items.clear();
+  Lineas.Orden.clear();
+  Lineas.ItemActual = nullptr;
+  Lineas.Items.clear();
 }

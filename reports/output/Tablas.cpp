@@ -14,55 +14,56 @@ bool SinCabecera(const std::string& hdr) { return !hdr.empty() && hdr[0] == 'N';
 }  // namespace
 
 void TDMImprime::Busca(const std::string& key) {
-  ItemActual = nullptr;
+  Lineas.ItemActual = nullptr;
   if (key.empty()) {
-    if (Posicion >= 1 && Posicion <= Total && Posicion <= static_cast<int>(Orden.size()))
-      ItemActual = Orden[static_cast<std::size_t>(Posicion) - 1].second;
+    if (Cursor.Posicion >= 1 && Cursor.Posicion <= Cursor.Total &&
+        Cursor.Posicion <= static_cast<int>(Lineas.Orden.size()))
+      Lineas.ItemActual = Lineas.Orden[static_cast<std::size_t>(Cursor.Posicion) - 1].second;
     return;
   }
-  for (const auto& [clave, it] : Orden)
+  for (const auto& [clave, it] : Lineas.Orden)
     if (AnsiSameText(clave, key)) {
-      ItemActual = it;
+      Lineas.ItemActual = it;
       return;
     }
 }
 
 void TDMImprime::AbreTabla() {
-  if (AnchoTabla > 0) return;
-  PARSER.Plantilla().Clear();
-  TStringList columnas(Sector.Impresion);
+  if (Cursor.AnchoTabla > 0) return;
+  Salida.PARSER.Plantilla().Clear();
+  TStringList columnas(Lineas.Sector.Impresion);
   Tipos::TrimStrings(columnas);
-  if (columnas.Count() == 0) columnas = IMP;
+  if (columnas.Count() == 0) columnas = Cursor.IMP;
   std::string cabecera, fila;
-  const int ancho =
-      Tipos::HazFormatoImpresion(columnas, &Diccionario, cabecera, fila, BuscaParam("HDRTR"), BuscaParam("HDRTD"));
-  AnchoTabla = ancho;
-  FilaPlantilla = fila;
+  const int ancho = Tipos::HazFormatoImpresion(columnas, &Textos.Diccionario, cabecera, fila,
+                                               Textos.BuscaParam("HDRTR"), Textos.BuscaParam("HDRTD"));
+  Cursor.AnchoTabla = ancho;
+  Cursor.FilaPlantilla = fila;
   if (ancho <= 0) return;
-  const bool sinCabecera = SinCabecera(BuscaParam("HDR"));
-  TParserPlantilla& p = PARSER.Plantilla();
+  const bool sinCabecera = SinCabecera(Textos.BuscaParam("HDR"));
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   if (sinCabecera) p.Add("<!--ZENTA TABLA CABECERA=\"0\"-->");
-  p.Add(BuscaParam("TABLE") + BuscaParam("HDRLINE"));
+  p.Add(Textos.BuscaParam("TABLE") + Textos.BuscaParam("HDRLINE"));
   if (!sinCabecera) p.Add(cabecera);
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::CierraTabla() {
-  if (AnchoTabla == 0) return;
-  TParserPlantilla& p = PARSER.Plantilla();
+  if (Cursor.AnchoTabla == 0) return;
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("</TABLE>");
-  if (SinCabecera(BuscaParam("HDR"))) p.Add("<!--ZENTA TABLA CABECERA=\"1\"-->");
-  PARSER.Parse();
-  AnchoTabla = 0;
+  if (SinCabecera(Textos.BuscaParam("HDR"))) p.Add("<!--ZENTA TABLA CABECERA=\"1\"-->");
+  Salida.PARSER.Parse();
+  Cursor.AnchoTabla = 0;
 }
 
 void TDMImprime::HazTextual(int estado, bool tabular) {
   Busca("");
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr || it->ModoImpresion == 'X') return;
-  ++Escritos;
-  TParserPlantilla& p = PARSER.Plantilla();
+  ++Cursor.Escritos;
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   bool envuelve;
   if (estado == 3) {
@@ -71,28 +72,28 @@ void TDMImprime::HazTextual(int estado, bool tabular) {
     p.Add("<!--ZENTA PAG-->");
     envuelve = false;
   } else {
-    envuelve = AnchoTabla == 0 && it->ModoImpresion == 'T' && !tabular;
+    envuelve = Cursor.AnchoTabla == 0 && it->ModoImpresion == 'T' && !tabular;
   }
   if (envuelve) p.Add("<!--ZENTA PARRAFO-->");
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 
   if (tabular) AbreTabla();
   TStringList lineas(it->Plantilla);
-  const std::string plantilla = BuscaParam("PLANTILLA");
+  const std::string plantilla = Textos.BuscaParam("PLANTILLA");
   auto filaComentario = [&]() {
-    return Format("<TR><TD COLSPAN=\"%d\">%s</TD></TR>", AnchoTabla, BuscaParam("FMTCOM"));
+    return Format("<TR><TD COLSPAN=\"%d\">%s</TD></TR>", Cursor.AnchoTabla, Textos.BuscaParam("FMTCOM"));
   };
-  if (AnchoTabla > 0 && (it->ModoImpresion == 'C' || it->ModoImpresion == 'N')) {
+  if (Cursor.AnchoTabla > 0 && (it->ModoImpresion == 'C' || it->ModoImpresion == 'N')) {
     if (!plantilla.empty()) {
       lineas.SetText(plantilla);
     } else {
       p.Clear();
-      p.Add(FilaPlantilla);
-      PARSER.Parse();
+      p.Add(Cursor.FilaPlantilla);
+      Salida.PARSER.Parse();
       if (it->ConValor && it->Comentarios == 0 && !it->Comentario.empty()) {
         p.Clear();
         p.Add(filaComentario());
-        PARSER.Parse();
+        Salida.PARSER.Parse();
       }
     }
   } else if (!it->Plantilla.empty() && !plantilla.empty()) {
@@ -100,36 +101,36 @@ void TDMImprime::HazTextual(int estado, bool tabular) {
   }
 
   if (lineas.Count() > 0) {
-    const bool abarca = AnchoTabla > 0 && !StartsText("<TR", UpperCase(Trim(lineas[0])));
+    const bool abarca = Cursor.AnchoTabla > 0 && !StartsText("<TR", UpperCase(Trim(lineas[0])));
     p.Clear();
-    if (abarca) p.Add(Format("<TR><TD COLSPAN=\"%d\">", AnchoTabla));
+    if (abarca) p.Add(Format("<TR><TD COLSPAN=\"%d\">", Cursor.AnchoTabla));
     for (const std::string& l : lineas) p.Add(l);
-    PARSER.Parse();
+    Salida.PARSER.Parse();
     const bool comentario =
         it->ConValor && it->Comentarios == 0 && !it->Comentario.empty() && it->ModoImpresion == 'T';
     p.Clear();
-    if (comentario && AnchoTabla == 0) p.Add(BuscaParam("AUTOCOM"));
+    if (comentario && Cursor.AnchoTabla == 0) p.Add(Textos.BuscaParam("AUTOCOM"));
     if (abarca) p.Add("</TD></TR>");
-    if (comentario && AnchoTabla > 0) p.Add(filaComentario());
-    PARSER.Parse();
+    if (comentario && Cursor.AnchoTabla > 0) p.Add(filaComentario());
+    Salida.PARSER.Parse();
   }
 
   if (!tabular || estado == 3 || estado == 4 || estado == 5) CierraTabla();
   if (envuelve) {
     p.Clear();
     p.Add("<!--ZENTA /PARRAFO-->");
-    PARSER.Parse();
+    Salida.PARSER.Parse();
   }
 
   Busca("");
-  if (ItemActual == nullptr) return;
-  switch (ItemActual->Tipo) {
+  if (Lineas.ItemActual == nullptr) return;
+  switch (Lineas.ItemActual->Tipo) {
     case 'C': HazCurva(); break;
     case 'G': HazGrafo(); break;
     case 'J': HazGrafoJPG(); break;
     case 'P': HazPlana(); break;
     case 'M':
-      switch (StrToIntDef(BuscaParam("ANTIBIOGRAMA"), 0)) {
+      switch (StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA"), 0)) {
         case 1: HazMicro1(false); break;
         case 2: HazMicro1(true); break;
         case 3: HazMicro0(false, false); break;
@@ -144,73 +145,73 @@ void TDMImprime::HazTextual(int estado, bool tabular) {
 }
 
 void TDMImprime::AbreEvolucion(bool informeEvolucion) {
-  if (AnchoTabla > 0) return;
+  if (Cursor.AnchoTabla > 0) return;
   const int d0 = Nucleo.Adatos ? StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0) : 0;
   std::string fila = informeEvolucion ? "<TR><TD WIDTH=\"40%\"><B><BIG>" + TituloEvol() + "</BIG></B></TD>"
                                       : "<TR><TD WIDTH=\"40%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" +
-                                            Tipos::TrataHTML(BuscaParam("FECHA")) + "</XX></SMALL></TD>";
+                                            Tipos::TrataHTML(Textos.BuscaParam("FECHA")) + "</XX></SMALL></TD>";
   auto celda = [&](int fecha) {
-    return "<TD ALIGN=\"RIGHT\" WIDTH=\"10%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" + FechaToStrT(&Diccionario, fecha) +
-           "</XX></SMALL></TD>";
+    return "<TD ALIGN=\"RIGHT\" WIDTH=\"10%\" BGCOLOR=\"#DDDDDD\"><SMALL><XX>" +
+           FechaToStrT(&Textos.Diccionario, fecha) + "</XX></SMALL></TD>";
   };
   fila += celda(d0);
-  for (int f : FechasHistorial) {
+  for (int f : Historia.FechasHistorial) {
     if (f > 0)
       fila += celda(f);
     else if (informeEvolucion)
       fila += "<TD WIDTH=\"10%\"></TD>";
   }
-  AnchoTabla = 7;
+  Cursor.AnchoTabla = 7;
   fila += "</TR>";
-  TParserPlantilla& p = PARSER.Plantilla();
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("<BR>");
   p.Add("<!--ZENTA PARRAFO-->");
   p.Add("<CENTER>");
-  if (!informeEvolucion) p.Add(BuscaParam("TITULO-HISTORIAL"));
+  if (!informeEvolucion) p.Add(Textos.BuscaParam("TITULO-HISTORIAL"));
   p.Add("<TABLE>");
   p.Add(fila);
-  PARSER.Parse();
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::HazEvolucion(const std::string& valor, bool informeEvolucion) {
-  if (AnchoTabla == 0 || ItemActual == nullptr) return;
-  ++Escritos;
-  const tItemPrueba& it = *ItemActual;
+  if (Cursor.AnchoTabla == 0 || Lineas.ItemActual == nullptr) return;
+  ++Cursor.Escritos;
+  const tItemPrueba& it = *Lineas.ItemActual;
   const std::string& k = it.Clave;
   std::string primera = "<XT " + k + "-0>" + it.Titulo + "</XT>";
   if (!it.Unidades.empty()) primera += " <XU " + k + "-0>(" + TrataUnidades(it.Unidades) + ")</XU>";
   const int d0 = Nucleo.Adatos ? StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0) : 0;
   std::string fila = "<TR VALIGN=\"TOP\"><TD>" + primera + "</TD><TD ALIGN=\"RIGHT\"><XR " + k +
-                     "-0=" + std::to_string(d0) + ">" + Tipos::TrataHTML(MiraIdiomas(valor)) + "</XR></TD>";
+                     "-0=" + std::to_string(d0) + ">" + Tipos::TrataHTML(Textos.MiraIdiomas(valor)) + "</XR></TD>";
   for (int i = 1; i <= 5; ++i) {
-    const int di = FechasHistorial[static_cast<std::size_t>(i) - 1];
+    const int di = Historia.FechasHistorial[static_cast<std::size_t>(i) - 1];
     if (di > 0) {
-      const std::string v = Historico.Values(k + "@" + std::to_string(i));
+      const std::string v = Historia.Historico.Values(k + "@" + std::to_string(i));
       if (v.size() < 9)
         fila += "<TD ALIGN=\"RIGHT\"><XR " + k + "-" + std::to_string(i) + "=" + std::to_string(di) + ">" +
-                Tipos::TrataHTML(MiraIdiomas(v)) + "</XR></TD>";
+                Tipos::TrataHTML(Textos.MiraIdiomas(v)) + "</XR></TD>";
       else
-        fila += "<TD ALIGN=\"LEFT\"><small>" + Tipos::TrataHTML(MiraIdiomas(v)) + "</small></TD>";
+        fila += "<TD ALIGN=\"LEFT\"><small>" + Tipos::TrataHTML(Textos.MiraIdiomas(v)) + "</small></TD>";
     } else if (informeEvolucion) {
       fila += "<TD></TD>";
     }
   }
   fila += "</TR>";
-  FilaPlantilla = fila;
-  TParserPlantilla& p = PARSER.Plantilla();
+  Cursor.FilaPlantilla = fila;
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
-  p.Add(FilaPlantilla);
-  PARSER.Parse();
+  p.Add(Cursor.FilaPlantilla);
+  Salida.PARSER.Parse();
 }
 
 void TDMImprime::CierraEvolucion() {
-  if (AnchoTabla == 0) return;
-  TParserPlantilla& p = PARSER.Plantilla();
+  if (Cursor.AnchoTabla == 0) return;
+  TParserPlantilla& p = Salida.PARSER.Plantilla();
   p.Clear();
   p.Add("</TABLE></CENTER>");
   p.Add("<BR>");
   p.Add("<!--ZENTA /PARRAFO-->");
-  PARSER.Parse();
-  AnchoTabla = 0;
+  Salida.PARSER.Parse();
+  Cursor.AnchoTabla = 0;
 }

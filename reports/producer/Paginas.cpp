@@ -32,10 +32,10 @@ std::string QuitaPrimero(const std::string& texto, const std::string& que) {
 
 // A text expanded with the bracket tokens of the builder over the loaded analysis.
 std::string Expande(TDMImprime& b, const std::string& texto) {
-  b.PARSER.Inicializa();
-  b.PARSER.Plantilla().SetText(texto);
-  b.PARSER.Parse();
-  return b.PARSER.Documento();
+  b.Salida.PARSER.Inicializa();
+  b.Salida.PARSER.Plantilla().SetText(texto);
+  b.Salida.PARSER.Parse();
+  return b.Salida.PARSER.Documento();
 }
 
 }  // namespace
@@ -150,8 +150,8 @@ void CreaPDF(DatosInforme& d) {
   std::unique_ptr<TVelorHTML> pie;
   std::unique_ptr<TDMImprime> imprimePie;
   std::string documentoPie;
-  if (d.Imprime->HayAcreditadas) {
-    std::string texto = Tipos::ExtraeCampo(d.Imprime->BuscaParam("ACREDITADA"), 2, '|');
+  if (d.Imprime->Lineas.HayAcreditadas) {
+    std::string texto = Tipos::ExtraeCampo(d.Imprime->Textos.BuscaParam("ACREDITADA"), 2, '|');
     if (texto.empty()) texto = Tipos::ExtraeCampo(AcreditacionDefecto(), 2, '|');
     RegLOG().Registra("Acreditante: " + texto);
     if (!texto.empty()) {
@@ -213,8 +213,8 @@ void CreaPDF(DatosInforme& d) {
       d.Fecha = fecha;
       d.Registrado = false;
       box.NewPage();
-      d.Imprime->NoImprimir.SetText(NoImprimir(n));
-      d.Imprime->SeccionesBloqueadas = d.BloqueoSeccion;
+      d.Imprime->Encargo.NoImprimir.SetText(NoImprimir(n));
+      d.Imprime->Encargo.SeccionesBloqueadas = d.BloqueoSeccion;
       d.Imprime->GeneraHTML(false, d.Modo == 'E', false, d.Completos == "P", true);
       d.Documento = d.Imprime->GetHTML();
       h.Documento = d.Documento.c_str();

@@ -209,15 +209,15 @@ void PdfInforme(TNucleus& n, std::int64_t sid, int fecha, char modo, int secuenc
   MiraPFX(d);
   RegLOG().Registra("Bloqueo seccion" + d.BloqueoSeccion);
   MiraDestinos(d);
-  d.Imprime->Ingles = false;
-  d.Imprime->NoImprimir.SetText(NoImprimir(n));
+  d.Imprime->Encargo.Ingles = false;
+  d.Imprime->Encargo.NoImprimir.SetText(NoImprimir(n));
   RegLOG().Registra("genera: " + ssid + ":" + sfecha + ":" + completos);
-  d.Imprime->SeccionesBloqueadas = d.BloqueoSeccion;
+  d.Imprime->Encargo.SeccionesBloqueadas = d.BloqueoSeccion;
   d.Imprime->GeneraHTML(false, modo == 'E', false, completos == "P", true);
-  d.HayPatologicos = d.Imprime->HayPatologicos;
-  d.ConCheck = d.Imprime->ConCheck;
+  d.HayPatologicos = d.Imprime->Lineas.HayPatologicos;
+  d.ConCheck = d.Imprime->Salida.ConCheck;
   RegLOG().Registra("generado: " + ssid + ":" + sfecha);
-  d.ClavesImpresas = d.Imprime->ClavesImpresas;
+  d.ClavesImpresas = d.Imprime->Impresas.ClavesImpresas;
   MiraListado(d);
   MiraHayInforme(d);
 

@@ -170,8 +170,8 @@ bool LeeCabecera(TNucleus& n, const std::string& sql, const Parametros& p, std::
 void MiraDestinos(DatosInforme& d) {
   TNucleus& n = d.Nucleo;
   TDMImprime& b = *d.Imprime;
-  b.CabeceraDestino.clear();
-  b.PieDestino.clear();
+  b.Encargo.CabeceraDestino.clear();
+  b.Encargo.PieDestino.clear();
   RegLOG().Registra("destinos");
   std::string modelo;
   for (const Destino& row : LeeDestinos(n)) {
@@ -239,15 +239,15 @@ void MiraDestinos(DatosInforme& d) {
       if (pie.empty()) pie = p2;
     }
   }
-  b.CabeceraDestino = StringReplace(cab, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
-  b.PieDestino = StringReplace(pie, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
+  b.Encargo.CabeceraDestino = StringReplace(cab, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
+  b.Encargo.PieDestino = StringReplace(pie, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
   const std::string* patologicos = TNucleus::xDatos(&n, "PATOLOGICOS", false);
   if (patologicos && !patologicos->empty()) {
     TStringList p(params);
     p.SetValue("PATOLOGICOS", *patologicos);
     params = p.Text();
   }
-  b.ParametrosDestino = params;
+  b.Encargo.ParametrosDestino = params;
 }
 
 }  // namespace producer

@@ -51,11 +51,11 @@ void LOPD2(TNucleus& n, const std::string& usuario, std::int64_t sid, int fecha)
 void ActualizaImpreso(DatosInforme& d) {
   TNucleus& n = d.Nucleo;
   TDMImprime& b = *d.Imprime;
-  for (const std::string& clave : b.ListaImpresos) {
+  for (const std::string& clave : b.Impresas.ListaImpresos) {
     if (n.BuscaPrueba(clave) <= 0 || !n.Actual) continue;
     tResultado& r = *n.Actual;
     // A result of a blocked section was not printed: it stays unreported.
-    if (!b.SeccionesBloqueadas.empty()) {
+    if (!b.Encargo.SeccionesBloqueadas.empty()) {
       const FichaPrueba f = b.LeeFicha(r.PRUEBA);
       auto seccion = [&](const std::string& x) { return x == n.SQLNULO ? std::string() : x; };
       if (f.Existe && b.EstaBloqueado(seccion(f.SECCION1), seccion(f.SECCION2), seccion(f.SECCION3))) continue;

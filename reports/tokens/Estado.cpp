@@ -39,8 +39,10 @@ namespace {
 
 TDateTime MayorDeSeccion(const TDMImprime& b, bool informe) {
   TDateTime m = 0;
-  for (const auto& [clave, it] : b.Orden) {
-    if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, b.Sector.S1, b.Sector.S2, b.Sector.S3)) continue;
+  for (const auto& [clave, it] : b.Lineas.Orden) {
+    if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, b.Lineas.Sector.S1, b.Lineas.Sector.S2,
+                   b.Lineas.Sector.S3))
+      continue;
     TDateTime t = Instante3000;
     if (it->ConValor && (!informe || it->Informado)) t = informe ? it->FHINF : it->FHVAL;
     if (t > m) m = t;
@@ -99,24 +101,24 @@ std::string TDMImprime::HazMCT() {
 }
 
 std::string TDMImprime::HazIncompleto() {
-  const char anterior = Modo;
-  Modo = ' ';
+  const char anterior = Lineas.Modo;
+  Lineas.Modo = ' ';
   if (const Tadatos* a = Nucleo.Adatos.get()) {
     const TStringList estados = Nucleo.LeeTabla(
         "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + Nucleo.T3000, '|', ClaveAnalisis(*a));
-    for (std::size_t i = 0; i < estados.Count() && Modo == ' '; ++i) {
+    for (std::size_t i = 0; i < estados.Count() && Lineas.Modo == ' '; ++i) {
       const std::string s = Trim(estados[i]);
-      if (!Terminado(s.empty() ? ' ' : s[0])) Modo = 'P';
+      if (!Terminado(s.empty() ? ' ' : s[0])) Lineas.Modo = 'P';
     }
   }
-  if (Modo == ' ') {
+  if (Lineas.Modo == ' ') {
     HazGenomicas();
-    if (Nucleo.GenReciente) Modo = 'P';
+    if (Nucleo.GenReciente) Lineas.Modo = 'P';
   }
-  if (Modo != 'P') {
+  if (Lineas.Modo != 'P') {
     // Nothing pending: the report keeps the mode it was made in, so that a
     // later mode token prints that mode and not its own name.
-    Modo = anterior;
+    Lineas.Modo = anterior;
     return "";
   }
   const std::string entrega = Nucleo.FechaEntrega();

@@ -13,8 +13,9 @@ namespace {
 
 // The line at the current position, without moving the current line.
 tItemPrueba* LineaEnPosicion(const TDMImprime& b) {
-  if (b.Posicion >= 1 && b.Posicion <= b.Total && b.Posicion <= static_cast<int>(b.Orden.size()))
-    return b.Orden[static_cast<std::size_t>(b.Posicion) - 1].second;
+  if (b.Cursor.Posicion >= 1 && b.Cursor.Posicion <= b.Cursor.Total &&
+      b.Cursor.Posicion <= static_cast<int>(b.Lineas.Orden.size()))
+    return b.Lineas.Orden[static_cast<std::size_t>(b.Cursor.Posicion) - 1].second;
   return nullptr;
 }
 
@@ -23,12 +24,12 @@ tItemPrueba* LineaEnPosicion(const TDMImprime& b) {
 tItemPrueba* TDMImprime::BuscaMod(const std::string& code, const std::string& muestra) {
   if (code.empty()) {
     Busca("");
-    return ItemActual;
+    return Lineas.ItemActual;
   }
   const std::string clave = muestra.empty() ? code : code + "@" + muestra;
-  for (const auto& [k, it] : Orden)
+  for (const auto& [k, it] : Lineas.Orden)
     if (AnsiSameText(k, clave)) {
-      ItemActual = it;
+      Lineas.ItemActual = it;
       return it;
     }
   return nullptr;  // the current line stays what it was
@@ -106,7 +107,7 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
   }
   if (v == "MODO_INFORME") {
     std::string r;
-    switch (Modo) {
+    switch (Lineas.Modo) {
       case 'C': r = "COMPLETO"; break;
       case 'D': r = "DEFINITIVO"; break;
       case 'P': r = "PARCIAL"; break;
@@ -120,13 +121,13 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
   }
   if (v == "PROVISIONAL") {
     existe = true;
-    return HayProvisionales ? "PROVISIONAL" : "";
+    return Lineas.HayProvisionales ? "PROVISIONAL" : "";
   }
   // The tests of an earlier print that the analysis no longer holds, as the
   // token prints them: a template tests it to print no heading over nothing.
   if (v == "PRUEBASELIMINADAS") {
     existe = true;
-    return Trim(Eliminadas);
+    return Trim(Impresas.Eliminadas);
   }
   if (!Tipos::EsIdent(v)) return "";
 
@@ -175,21 +176,21 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
 
 std::string* TDMImprime::Datos(const std::string& name, bool escritura) {
   if (escritura && UpperCase(name) != "RESULTADO") return nullptr;
-  return &ResultadoScript;
+  return &Lineas.ResultadoScript;
 }
 
 std::string TDMImprime::Formula(const std::string& t) {
-  FLA.Tipo = tfNumerica;
-  FLA.Formula = Trim(t.substr(1));
-  FLA.Tag = 0;
-  FLA.Contexto = ItemActual ? ItemActual->Muestra : "";
-  FLA.calcula();
-  if (FLA.Tag >= 1) return Tipos::TrataHTML(BuscaParam("PENDIENTE"));
-  if (FLA.Error >= 1) {
+  Salida.FLA.Tipo = tfNumerica;
+  Salida.FLA.Formula = Trim(t.substr(1));
+  Salida.FLA.Tag = 0;
+  Salida.FLA.Contexto = Lineas.ItemActual ? Lineas.ItemActual->Muestra : "";
+  Salida.FLA.calcula();
+  if (Salida.FLA.Tag >= 1) return Tipos::TrataHTML(Textos.BuscaParam("PENDIENTE"));
+  if (Salida.FLA.Error >= 1) {
     RegLOG().Registra("¡¡error calculo "_w + t + "!!");
     return "<B>*****</B>";
   }
-  return FLA.Resultado;
+  return Salida.FLA.Resultado;
 }
 
 std::string TDMImprime::SaltoCondicional(const std::string& t) {
@@ -198,17 +199,17 @@ std::string TDMImprime::SaltoCondicional(const std::string& t) {
   std::string label;
   if (UpperCase(cond) == "VALREF=\"\"") {
     Busca("");
-    const std::string valref = ItemActual ? HazValRef(false) : "";
+    const std::string valref = Lineas.ItemActual ? HazValRef(false) : "";
     label = Trim(Tipos::ExtraeCampo(resto, valref.empty() ? 2 : 3, ':'));
   } else {
-    FLA.Tipo = tfLogica;
-    FLA.Formula = cond;
-    FLA.Tag = 0;
-    FLA.calcula();
-    label = Trim(Tipos::ExtraeCampo(resto, FLA.Error >= 1 ? 4 : FLA.Logico ? 2 : 3, ':'));
+    Salida.FLA.Tipo = tfLogica;
+    Salida.FLA.Formula = cond;
+    Salida.FLA.Tag = 0;
+    Salida.FLA.calcula();
+    label = Trim(Tipos::ExtraeCampo(resto, Salida.FLA.Error >= 1 ? 4 : Salida.FLA.Logico ? 2 : 3, ':'));
   }
-  if (label.empty() || Saltos > 299) return "";
-  PARSER.Salta("#" + label);
-  ++Saltos;
+  if (label.empty() || Cursor.Saltos > 299) return "";
+  Salida.PARSER.Salta("#" + label);
+  ++Cursor.Saltos;
   return "<!--#" + label + "?-->";
 }

@@ -77,10 +77,10 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     case '!': {
       const std::string label = Trim(t.substr(1));
       token.clear();
-      if (!label.empty() && Saltos <= 299) {
+      if (!label.empty() && Cursor.Saltos <= 299) {
         token = "<!--#" + label + "!-->";
-        PARSER.Salta("#" + label);
-        ++Saltos;
+        Salida.PARSER.Salta("#" + label);
+        ++Cursor.Saltos;
       }
       return;
     }
@@ -130,16 +130,16 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     const bool fecha = t[0] == 'F';
     const TDateTime recibido = a ? RecibidoTubo() : 0;
     if (recibido != 0)
-      r = fecha ? FechaToStrT(&Diccionario, InstanteToFecha(recibido)) : HoraToStr(InstanteToHora(recibido));
+      r = fecha ? FechaToStrT(&Textos.Diccionario, InstanteToFecha(recibido)) : HoraToStr(InstanteToHora(recibido));
     else if (const int v = FechaInicial(fecha); v >= 0)
-      r = fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
+      r = fecha ? FechaToStrT(&Textos.Diccionario, v) : HoraToStr(v);
   } else if (t == "FECHA_FINAL" || t == "HORA_FINAL" || t == "FECHA_INICIAL" || t == "HORA_INICIAL" ||
              t == "FECHA_INFORME" || t == "HORA_INFORME") {
     crudo = true;
     const bool fecha = t[0] == 'F';
     const std::string cual = t.substr(t.find('_') + 1);
     const int v = cual == "FINAL" ? FechaFinal(fecha) : cual == "INICIAL" ? FechaInicial(fecha) : FechaInforme(fecha);
-    r = v < 0 ? "" : fecha ? FechaToStrT(&Diccionario, v) : HoraToStr(v);
+    r = v < 0 ? "" : fecha ? FechaToStrT(&Textos.Diccionario, v) : HoraToStr(v);
   } else if (t.rfind("GRAFICO", 0) == 0) {
     crudo = true;
     if (t.rfind("GRAFICO2", 0) == 0)
@@ -207,15 +207,15 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
   } else if (t == "SEXO") {
     const std::string s = p && !p->sexo.empty() ? p->sexo : "X";
     origen = "XP SEXO=" + s;
-    r = Tipos::SexoToStrT(&Diccionario, s);
+    r = Tipos::SexoToStrT(&Textos.Diccionario, s);
   } else if (t == "NACIMIENTO") {
     const int f = p ? StrToIntDef(Trim(p->fnac), 0) : 0;
     origen = "XP FNAC=" + std::to_string(f);
-    r = FechaToStrT(&Diccionario, f);
+    r = FechaToStrT(&Textos.Diccionario, f);
   } else if (t == "EDAD") {
     const std::string e = p ? p->Edad : "";
     origen = "XP EDAD=" + e;
-    r = EdadToStrT(&Diccionario, e);
+    r = EdadToStrT(&Textos.Diccionario, e);
   } else if (t.size() == 6 && t.rfind("EXTRA", 0) == 0) {
     RegLOG().Registra("es extra: " + t);
     if (Digito(t[5]) && p) {
@@ -231,11 +231,11 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     r = a ? a->SID : "";
   } else if (t == "FECHA") {
     origen = "XA FECHA=" + (a ? a->FECHA : "");
-    r = FechaToStrT(&Diccionario, a ? StrToIntDef(Trim(a->FECHA), 0) : 0);
+    r = FechaToStrT(&Textos.Diccionario, a ? StrToIntDef(Trim(a->FECHA), 0) : 0);
   } else if (t == "ACREDITANTE") {
     crudo = true;
-    if (HayAcreditadas) {
-      r = Tipos::ExtraeCampo(BuscaParam("ACREDITADA"), 2, '|');
+    if (Lineas.HayAcreditadas) {
+      r = Tipos::ExtraeCampo(Textos.BuscaParam("ACREDITADA"), 2, '|');
       if (r.empty()) r = Tipos::ExtraeCampo(AcreditacionDefecto(), 2, '|');
       // A picture token inside the footer ("[$ENAC:100]") is answered here.
       const std::size_t abre = r.find("[$") != std::string::npos ? r.find('[') : std::string::npos;
@@ -243,13 +243,13 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       if (cierra != std::string::npos) {
         const std::string entero = r.substr(abre, cierra - abre + 1);
         std::string respuesta = r.substr(abre + 1, cierra - abre - 1);
-        HazToken(PARSER, respuesta);
+        HazToken(Salida.PARSER, respuesta);
         r.replace(r.find(entero), entero.size(), respuesta);
       }
     }
   } else if (t == "FEXTRACCION") {
     const int f = a ? (a->FEXTRACCION != 0 ? a->FEXTRACCION : StrToIntDef(Trim(a->FECHA), 0)) : 0;
-    r = FechaToStrT(&Diccionario, f);
+    r = FechaToStrT(&Textos.Diccionario, f);
   } else if ((t.size() == 5 || t.size() == 6) && t.rfind("DEMO", 0) == 0 && Digito(t[4])) {
     int n = -1;
     if (!TryStrToInt(t.substr(4), n) || n > 19 || n < 0 || a == nullptr) {
@@ -267,27 +267,36 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     r = a ? a->F[static_cast<std::size_t>(t[6] - '0')] : "";
   } else if (t == "PROVISIONAL") {
     crudo = true;
-    if (HayProvisionales) r = Defectos.Values("PROVISIONAL");
+    if (Lineas.HayProvisionales) r = Textos.Defectos.Values("PROVISIONAL");
   } else if (t == "FECHA_PRIMERA" || t == "HORA_PRIMERA") {
     crudo = true;
-    if (PrimeraImpresion > 0)
-      r = t[0] == 'F' ? FechaToStrT(&Diccionario, InstanteToFecha(PrimeraImpresion))
-                      : HoraToStr(InstanteToHora(PrimeraImpresion));
+    if (Impresas.PrimeraImpresion > 0)
+      r = t[0] == 'F' ? FechaToStrT(&Textos.Diccionario, InstanteToFecha(Impresas.PrimeraImpresion))
+                      : HoraToStr(InstanteToHora(Impresas.PrimeraImpresion));
   } else if (t == "FECHA_ACTUAL" || t == "HORA_ACTUAL") {
     crudo = true;
-    r = t[0] == 'F' ? FechaToStrT(&Diccionario, InstanteToFecha(Ahora)) : HoraToStr(InstanteToHora(Ahora));
+    r = t[0] == 'F' ? FechaToStrT(&Textos.Diccionario, InstanteToFecha(Impresas.Ahora))
+                    : HoraToStr(InstanteToHora(Impresas.Ahora));
   } else if (t == "NINFORME") {
     crudo = true;
-    r = std::to_string(Impresiones + 1);
+    r = std::to_string(Impresas.Impresiones + 1);
   } else if (t == "PRUEBASELIMINADAS") {
     crudo = true;
-    r = Eliminadas;
+    r = Impresas.Eliminadas;
   } else if (t == "MODO_INFORME") {
-    switch (Modo) {
-      case 'C': r = BuscaParam("COMPLETO"); break;
-      case 'D': r = BuscaParam("DEFINITIVO"); break;
-      case 'P': r = BuscaParam("PARCIAL"); break;
-      case 'R': r = BuscaParam("COPIA"); break;
+    switch (Lineas.Modo) {
+      case 'C':
+        r = Textos.BuscaParam("COMPLETO");
+        break;
+      case 'D':
+        r = Textos.BuscaParam("DEFINITIVO");
+        break;
+      case 'P':
+        r = Textos.BuscaParam("PARCIAL");
+        break;
+      case 'R':
+        r = Textos.BuscaParam("COPIA");
+        break;
       default: r = t;
     }
     if (AjustesProceso.FechaVal > 0 && a && StrToIntDef(Trim(a->FECHA), 0) >= AjustesProceso.FechaVal && a->Validador.empty())
@@ -303,20 +312,20 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     if (dos == 0) {
       campo = t.substr(1);
       Busca("");
-      if (ItemActual != nullptr) {
-        const std::string asociada = ItemActual->Asociada;
-        ItemActual = nullptr;
+      if (Lineas.ItemActual != nullptr) {
+        const std::string asociada = Lineas.ItemActual->Asociada;
+        Lineas.ItemActual = nullptr;
         if (!asociada.empty()) Busca(asociada);
       }
     } else if (dos != std::string::npos) {
       const std::string code = t.substr(0, dos);
       campo = t.substr(dos + 1);
       Busca(code);
-      if (ItemActual == nullptr) ItemActual = LineaTemporal(code);
+      if (Lineas.ItemActual == nullptr) Lineas.ItemActual = LineaTemporal(code);
     } else {
       Busca("");
     }
-    tItemPrueba* it = ItemActual;
+    tItemPrueba* it = Lineas.ItemActual;
     crudo = true;
     const std::string sello = it && it->ConValor ? "=" + Sello(it->FHVAL, "yyyymmddhhnnss") : "";
     if (campo == "DESCRIPCION") {
@@ -324,7 +333,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
         origen = "XT " + it->Clave;
         r = HazTitulo(it->Titulo);
         if (!it->Subtitulo.empty()) {
-          const std::string fmt = BuscaParam("FMTSUB");
+          const std::string fmt = Textos.BuscaParam("FMTSUB");
           std::string sub;
           bool hecho = false;
           if (!fmt.empty()) {
@@ -346,7 +355,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     } else if (campo == "SUBTITULO") {
       if (it && !it->Subtitulo.empty()) {
         origen = "xt " + it->Clave;
-        std::string fmt = BuscaParam("FMTSUB");
+        std::string fmt = Textos.BuscaParam("FMTSUB");
         if (StartsText("<BR>", fmt)) fmt.erase(0, 4);
         bool hecho = false;
         if (!fmt.empty()) {
@@ -429,7 +438,7 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
   if (!origen.empty() && !r.empty() && r != "&nbsp;")
     r = "<" + origen + ">" + r + "</" + origen.substr(0, origen.find(' ')) + ">";
   if (temporal_) {
-    if (ItemActual == temporal_.get()) ItemActual = nullptr;
+    if (Lineas.ItemActual == temporal_.get()) Lineas.ItemActual = nullptr;
     temporal_.reset();
   }
   token = r;

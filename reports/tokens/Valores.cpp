@@ -95,17 +95,17 @@ void TDMImprime::MarcaImpresa(const std::string& key) {
   const tResultado& r = *Nucleo.Actual;
   // The printed list names the stored result row, as item loading does.
   const std::string impresa = r.PRUEBA + "@" + r.MUESTRA;
-  if (!estados::Informado(r.STATUS) && ListaImpresos.IndexOf(impresa) < 0) ListaImpresos.Add(impresa);
-  if (ItemActual != nullptr) ++ItemActual->Veces;
+  if (!estados::Informado(r.STATUS) && Impresas.ListaImpresos.IndexOf(impresa) < 0) Impresas.ListaImpresos.Add(impresa);
+  if (Lineas.ItemActual != nullptr) ++Lineas.ItemActual->Veces;
 }
 
 std::string TDMImprime::HazFactor(const std::string& valor, bool ui) const {
-  if (ItemActual == nullptr) return valor;
-  double factor = ui ? ItemActual->FactorUI : ItemActual->Factor;
-  int decimales = ui ? ItemActual->DecimalesUI : ItemActual->Decimales;
+  if (Lineas.ItemActual == nullptr) return valor;
+  double factor = ui ? Lineas.ItemActual->FactorUI : Lineas.ItemActual->Factor;
+  int decimales = ui ? Lineas.ItemActual->DecimalesUI : Lineas.ItemActual->Decimales;
   if (Nucleo.USADECIMAL) {
     factor = 1.0;
-    decimales = ItemActual->DecimalesUI;
+    decimales = Lineas.ItemActual->DecimalesUI;
   }
   if (!(std::fabs(factor - 1.0) > 0.00001 || (Nucleo.USADECIMAL && decimales >= 0))) return valor;
   std::string v = valor;
@@ -121,53 +121,54 @@ std::string TDMImprime::HazFactor(const std::string& valor, bool ui) const {
 }
 
 std::string TDMImprime::HazResultado(bool ui, bool completo) {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr) return "";
   if (ui && it->UI.empty()) return "";
-  if (!it->ConValor) return Tipos::TrataHTML(BuscaParam("PENDIENTE"));
+  if (!it->ConValor) return Tipos::TrataHTML(Textos.BuscaParam("PENDIENTE"));
   const std::string sexo = SexoPaciente(), edad = EdadPaciente();
-  std::string r = Tipos::Interpreta(sexo, edad, it->Valor, it->Items, &Diccionario, it->Grupo);
+  std::string r = Tipos::Interpreta(sexo, edad, it->Valor, it->Items, &Textos.Diccionario, it->Grupo);
   if (it->Comentario.empty())
-    it->Comentario = Tipos::InterpretaComenta(sexo, edad, it->Valor, it->Items, &Diccionario, it->Grupo);
+    it->Comentario = Tipos::InterpretaComenta(sexo, edad, it->Valor, it->Items, &Textos.Diccionario, it->Grupo);
   r = HazFactor(r, ui);
   if (!completo) return r;
-  if (AnchoTabla == 0 && it->Comentarios <= 0 && r.empty()) {
+  if (Cursor.AnchoTabla == 0 && it->Comentarios <= 0 && r.empty()) {
     r = Tipos::LimpiaTexto(it->Comentario);
     --it->Comentarios;
   }
-  const std::string guion = BuscaParam(it->Clave + ".#");
+  const std::string guion = Textos.BuscaParam(it->Clave + ".#");
   if (!guion.empty()) {
     xTraductor script;
     script.LeeVariable.Code = [](void* data, const std::string& name, bool escritura) {
       return static_cast<TDMImprime*>(data)->Datos(name, escritura);
     };
     script.LeeVariable.Data = this;
-    ResultadoScript = r;
+    Lineas.ResultadoScript = r;
     if (script.Traduce(guion, false))
-      r = ResultadoScript;
+      r = Lineas.ResultadoScript;
     else
       RegLOG().Registra("guion de " + it->Clave + ": " + script.Error);
   }
-  const std::string traducido = Diccionario.Values(r);
+  const std::string traducido = Textos.Diccionario.Values(r);
   if (!r.empty() && !traducido.empty()) r = traducido;
   r = Tipos::TrataHTML(r);
-  if (it->Tipo == 'M' && StrToIntDef(BuscaParam("ANTIBIOGRAMA"), 0) == 3) r += HazGermen();
-  if (MarcaPatologicos) {
-    const std::string patologicos = BuscaParam("PATOLOGICOS");
+  if (it->Tipo == 'M' && StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA"), 0) == 3) r += HazGermen();
+  if (Encargo.MarcaPatologicos) {
+    const std::string patologicos = Textos.BuscaParam("PATOLOGICOS");
     if (!patologicos.empty()) {
       const char flag = Tipos::EsPato(sexo, edad, it->Valor, it->Items, it->Grupo);
       if (std::string_view("<>HLPR").find(flag) != std::string_view::npos)
         r = FormatoSeguro(patologicos, "<B>%s</B>", r);
-      if (!it->Centro.empty() && !BuscaParam("EXTERNO").empty()) {
+      if (!it->Centro.empty() && !Textos.BuscaParam("EXTERNO").empty()) {
         // With ExternoFijo the list names bare test codes: the line key
         // without its sample.
         const bool porPrueba = AjustesProceso.ExternoFijo;
-        if (Externo* e = BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->Centro)) {
-          const std::string formato = BuscaParam("FLAGEXTERNO");
+        if (FirmantesInforme::Externo* e =
+                Firmantes.BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->Centro)) {
+          const std::string formato = Textos.BuscaParam("FLAGEXTERNO");
           if (!formato.empty()) {
             if (e->nota == 0) {
               int mayor = 0;
-              for (const Externo& x : Externos) mayor = std::max(mayor, x.nota);
+              for (const FirmantesInforme::Externo& x : Firmantes.Externos) mayor = std::max(mayor, x.nota);
               e->nota = mayor + 1;
             }
             try {
@@ -180,9 +181,9 @@ std::string TDMImprime::HazResultado(bool ui, bool completo) {
       }
     }
   }
-  const int modo = StrToIntDef(BuscaParam("MODORESULTADO"), 0);
+  const int modo = StrToIntDef(Textos.BuscaParam("MODORESULTADO"), 0);
   if (modo == 1) {
-    if (AnchoTabla > 0 && it->Comentarios <= 0 && !it->Comentario.empty()) {
+    if (Cursor.AnchoTabla > 0 && it->Comentarios <= 0 && !it->Comentario.empty()) {
       if (!r.empty()) r += "&nbsp;<br>&nbsp;";
       r += Tipos::TrataHTML(Tipos::LimpiaTexto(it->Comentario));
       --it->Comentarios;
@@ -199,7 +200,7 @@ std::string TDMImprime::HazResultado(bool ui, bool completo) {
 }
 
 std::string TDMImprime::HazUnidades(bool ui) {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr || !it->ConValor) return "";
   const std::string u = ui ? it->UI : it->Unidades;
   if (u.empty()) return "";
@@ -209,10 +210,10 @@ std::string TDMImprime::HazUnidades(bool ui) {
 }
 
 std::string TDMImprime::HazPatologico() {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr || !it->ConValor) return "";
   // BuscaParam turns "-" into empty text: MARCAS "-" switches the marks off.
-  const std::string marcas = BuscaParam("MARCAS");
+  const std::string marcas = Textos.BuscaParam("MARCAS");
   if (marcas.empty()) return "";
   const char flag = Tipos::EsPato(SexoPaciente(), EdadPaciente(), it->Valor, it->Items, it->Grupo);
   auto campo = [&](int n) { return Trim(Tipos::ExtraeCampo(marcas, n, '|')); };
@@ -230,26 +231,26 @@ std::string TDMImprime::HazPatologico() {
   if (marca.empty() && respaldo) marca = campo(1);
   // Set whenever a printed result goes out without a mark (the file-name
   // rule "?" -> "r" of the report producer reads it), a normal one included.
-  if (marca.empty()) HayPatologicos = true;
+  if (marca.empty()) Lineas.HayPatologicos = true;
   return marca;
 }
 
 std::string TDMImprime::HazValRef(bool ui) {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr || !it->ConValor) return "";
   if (ui && it->UI.empty()) return "";
-  const std::string sin = BuscaParam("SINREFERENCIA");
+  const std::string sin = Textos.BuscaParam("SINREFERENCIA");
   if (!sin.empty() && sin == it->Comentario) return "";
   TStringList opciones;
   auto opcion = [&](const char* name, const std::string& value) {
     if (!value.empty()) opciones.Add(std::string(name) + "=" + value);
   };
-  opcion("INFERIOR", BuscaParam("INFERIOR"));
-  opcion("SUPERIOR", BuscaParam("SUPERIOR"));
-  opcion("RANGO", BuscaParam("RANGO"));
-  opcion("PONPATOS", BuscaParam("PONEPATOLOGICOS"));
-  opcion("PRIMOCOM", BuscaParam("PRIMEROCOMENTA"));
-  const int tipo = StrToIntDef(BuscaParam("TIPOVREF"), 0);
+  opcion("INFERIOR", Textos.BuscaParam("INFERIOR"));
+  opcion("SUPERIOR", Textos.BuscaParam("SUPERIOR"));
+  opcion("RANGO", Textos.BuscaParam("RANGO"));
+  opcion("PONPATOS", Textos.BuscaParam("PONEPATOLOGICOS"));
+  opcion("PRIMOCOM", Textos.BuscaParam("PRIMEROCOMENTA"));
+  const int tipo = StrToIntDef(Textos.BuscaParam("TIPOVREF"), 0);
   if (tipo == 1) opcion("UDS", ui ? it->UI : it->Unidades);
   opciones.Add("FACTOR=" + FloatToStr(ui ? it->FactorUI : it->Factor));
   opciones.Add("DECIMALES=" + std::to_string(ui ? it->DecimalesUI : it->Decimales));
@@ -260,7 +261,7 @@ std::string TDMImprime::HazValRef(bool ui) {
     if (!edad.empty() && edad.back() >= '0' && edad.back() <= '9') edad += "a";
   }
   std::string primerRango;
-  std::string texto = Tipos::TextoPato(sexo, edad, it->Items, &opciones, &Diccionario, 0, &primerRango);
+  std::string texto = Tipos::TextoPato(sexo, edad, it->Items, &opciones, &Textos.Diccionario, 0, &primerRango);
   if (!texto.empty() && texto[0] == '=') texto.erase(0, 1);
   for (std::size_t p = texto.find("\n="); p != std::string::npos; p = texto.find("\n=", p + 1)) texto.erase(p + 1, 1);
   std::string marca;
@@ -285,7 +286,7 @@ std::string TDMImprime::HazValRef(bool ui) {
     }
   }
   std::string r = Tipos::TrataHTML(texto);
-  const std::string desvia = BuscaParam("DESVIAMOS");
+  const std::string desvia = Textos.BuscaParam("DESVIAMOS");
   if (!desvia.empty())
     r = "<tt><table cellspacing=0 cellpadding=0><tr><td width=\"" + desvia + "\">" + r +
         "</td><td valing=top>&nbsp;" + marca + "</td></tr></table></tt>";
@@ -293,24 +294,24 @@ std::string TDMImprime::HazValRef(bool ui) {
 }
 
 std::string TDMImprime::HazTitulo(const std::string& titulo) {
-  tItemPrueba* it = ItemActual;
+  tItemPrueba* it = Lineas.ItemActual;
   if (it == nullptr) return titulo;
   std::string t = titulo;
   if (!it->Acreditada.empty() && static_cast<unsigned char>(it->Acreditada[0]) > ' ') {
-    const std::string m = Tipos::ExtraeCampo(BuscaParam("ACREDITADA"), 1, '|');
+    const std::string m = Tipos::ExtraeCampo(Textos.BuscaParam("ACREDITADA"), 1, '|');
     t += m.empty() ? " (^)" : m;
-    HayAcreditadas = true;
+    Lineas.HayAcreditadas = true;
   }
   std::string r = t;
-  if (!t.empty() && !it->QMOD.empty() && !BuscaParam("EXTERNO").empty()) {
+  if (!t.empty() && !it->QMOD.empty() && !Textos.BuscaParam("EXTERNO").empty()) {
     const bool porPrueba = AjustesProceso.ExternoFijo;
-    if (BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->QMOD) != nullptr) {
-      const std::string nom = BuscaParam("NOMEXTERNO");
+    if (Firmantes.BuscaExterno(porPrueba ? it->Clave.substr(0, it->Clave.find('@')) : it->QMOD) != nullptr) {
+      const std::string nom = Textos.BuscaParam("NOMEXTERNO");
       if (!nom.empty()) r = FormatoSeguro(nom, "%s", t);
     }
   }
   if (!t.empty() && estados::Provisional(it->Status)) {
-    const std::string np = BuscaParam("NOMPROVISIONAL");
+    const std::string np = Textos.BuscaParam("NOMPROVISIONAL");
     if (!np.empty()) {
       try {
         r = Format(np, r);
@@ -327,7 +328,7 @@ std::string TDMImprime::HazTitulo(const std::string& titulo) {
 // answers. The value is one line: an address or a file name, without the
 // line end the expander writes after it.
 std::string TDMImprime::ExpandeParametro(const std::string& param) {
-  const std::string v = BuscaParam(param);
+  const std::string v = Textos.BuscaParam(param);
   if (v.empty()) return "";
   TParser aux;
   aux.OnToken = [this](TParser& sender, std::string& token) { HazToken(sender, token); };
@@ -338,9 +339,9 @@ std::string TDMImprime::ExpandeParametro(const std::string& param) {
   return r;
 }
 
-void TDMImprime::HazMail() { Email = ExpandeParametro("EMAIL"); }
+void TDMImprime::HazMail() { Salida.Email = ExpandeParametro("EMAIL"); }
 
 void TDMImprime::HazPDF() {
-  PDFs.clear();
-  for (int n = 0; n <= 9; ++n) PDFs += ExpandeParametro("PDF" + std::to_string(n)) + "|";
+  Salida.PDFs.clear();
+  for (int n = 0; n <= 9; ++n) Salida.PDFs += ExpandeParametro("PDF" + std::to_string(n)) + "|";
 }

@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   f.builder = std::make_unique<TDMImprime>(*f.nucleo);
   // Lines loaded and ordered as at the document head.
   TDMImprime& b = *f.builder;
-  b.MarcaPatologicos = true;
-  b.CargaIdioma();
+  b.Encargo.MarcaPatologicos = true;
+  b.Textos.CargaIdioma(b.Nucleo);
   b.Precarga(false, false, false);
   b.Adicionales();
   b.RevisaTextual();
-  b.Total = static_cast<int>(b.Orden.size());
+  b.Cursor.Total = static_cast<int>(b.Lineas.Orden.size());
   b.HazCabG();
   // Freed before the process-wide settings the site folder touches.
   std::atexit([] {
@@ -54,12 +54,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TDMImprime& b = *F().builder;
-  b.Saltos = 0;
-  b.Posicion = size > 0 ? data[0] % (b.Total + 2) : 0;
-  b.PARSER.Inicializa();
-  b.PARSER.Plantilla().SetText(std::string(reinterpret_cast<const char*>(data), size));
-  b.PARSER.Parse();
-  b.ItemActual = nullptr;
-  if (b.PARSER.Documento().size() > (64u << 20)) __builtin_trap();
+  b.Cursor.Saltos = 0;
+  b.Cursor.Posicion = size > 0 ? data[0] % (b.Cursor.Total + 2) : 0;
+  b.Salida.PARSER.Inicializa();
+  b.Salida.PARSER.Plantilla().SetText(std::string(reinterpret_cast<const char*>(data), size));
+  b.Salida.PARSER.Parse();
+  b.Lineas.ItemActual = nullptr;
+  if (b.Salida.PARSER.Documento().size() > (64u << 20)) __builtin_trap();
   return 0;
 }

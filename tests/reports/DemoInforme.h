@@ -118,11 +118,11 @@ class ParametroDeSeccion {
 
 // Expands one template line with the builder's expander and handler.
 inline std::string Linea(TDMImprime& b, const std::string& plantilla) {
-  b.PARSER.Inicializa();
-  b.PARSER.Plantilla().Clear();
-  b.PARSER.Plantilla().Add(plantilla);
-  b.PARSER.Parse();
-  std::string r = b.PARSER.Documento();
+  b.Salida.PARSER.Inicializa();
+  b.Salida.PARSER.Plantilla().Clear();
+  b.Salida.PARSER.Plantilla().Add(plantilla);
+  b.Salida.PARSER.Parse();
+  std::string r = b.Salida.PARSER.Documento();
   if (r.size() >= 2 && r.compare(r.size() - 2, 2, "\r\n") == 0) r.resize(r.size() - 2);
   return r;
 }
@@ -136,19 +136,19 @@ inline std::size_t Veces(const std::string& doc, const std::string& part) {
 // The builder as the report driver leaves it at the document head: lines
 // loaded and ordered, the root section's parameters, the first position.
 inline void Prepara(TDMImprime& b) {
-  b.MarcaPatologicos = true;
-  b.CargaIdioma();
+  b.Encargo.MarcaPatologicos = true;
+  b.Textos.CargaIdioma(b.Nucleo);
   b.Precarga(false, false, false);
   b.Adicionales();
   b.RevisaTextual();
-  b.PARSER.Inicializa();
-  b.Posicion = 1;
-  b.Total = static_cast<int>(b.Orden.size());
+  b.Salida.PARSER.Inicializa();
+  b.Cursor.Posicion = 1;
+  b.Cursor.Total = static_cast<int>(b.Lineas.Orden.size());
   b.HazCabG();
 }
 
 inline tItemPrueba* LineaDe(TDMImprime& b, const std::string& clave) {
-  for (auto& it : b.Items)
+  for (auto& it : b.Lineas.Items)
     if (it->Clave == clave) return it.get();
   return nullptr;
 }

@@ -19,10 +19,10 @@ template <typename F>
 std::string Bloque(TDMImprime& b, const std::string& s1, const std::string& s2, const std::string& clave, F bloque) {
   b.CargaSector(s1, s2, "");
   b.Busca(clave);
-  EXPECT_NE(b.ItemActual, nullptr) << clave;
-  b.PARSER.Inicializa();
+  EXPECT_NE(b.Lineas.ItemActual, nullptr) << clave;
+  b.Salida.PARSER.Inicializa();
   bloque();
-  return SinRutas(b.PARSER.Documento());
+  return SinRutas(b.Salida.PARSER.Documento());
 }
 
 void Payload(TNucleus& n, const std::string& prueba, const std::string& binario) {
@@ -248,7 +248,7 @@ TEST_P(DemoInforme, GermListInTheResultText) {
   TDMImprime& b = Carga("99402");
   Prepara(b);
   b.CargaSector("BLQ", "MIC", "");
-  b.Parametros.SetValue("ANTIBIOGRAMA", "3");
+  b.Textos.Parametros.SetValue("ANTIBIOGRAMA", "3");
   EXPECT_EQ(informe::Linea(b, "[HEMOC:RESULTADO]"),
             "<XR HEMOC=20240612121000>Positivo<i>Staphylococcus aureus - 10000 ufc/ml</i><BR>&nbsp;<i>Escherichia coli - Escaso</i><BR></XR>");
 }

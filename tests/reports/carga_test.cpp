@@ -18,7 +18,7 @@ struct Linea {
 
 std::vector<Linea> Lineas(const TDMImprime& b) {
   std::vector<Linea> out;
-  for (const auto& [clave, it] : b.Orden)
+  for (const auto& [clave, it] : b.Lineas.Orden)
     out.push_back({clave, it->ModoImpresion, it->Valor, it->Impreso, it->Seccion1, it->Seccion2});
   return out;
 }
@@ -40,7 +40,7 @@ void Compara(const std::vector<Linea>& got, const std::vector<Linea>& want) {
 
 TEST_P(DemoInforme, ReportLinesInOrderAfterTheAdditionalsRule) {
   TDMImprime& b = Carga("99101");
-  b.CargaIdioma();
+  b.Textos.CargaIdioma(b.Nucleo);
   b.Precarga(false, false, false);
   b.Adicionales();
   // PCR is hidden by "-PCR" (a hidden copy heads its section), HDL is moved
@@ -63,36 +63,36 @@ TEST_P(DemoInforme, ReportLinesInOrderAfterTheAdditionalsRule) {
                       {"HBSAG", 'T', "Negativo", "1", "SER", ""},
                       {"PH", 'N', "6.0", "1", "ORI", ""},
                       {"DENS", 'N', "1020", "1", "ORI", ""}});
-  EXPECT_EQ(b.Modo, 'C');
-  EXPECT_TRUE(b.HayProvisionales);  // TG is J
-  EXPECT_TRUE(b.HayAcreditadas);    // entered by the accredited laboratory
-  EXPECT_EQ(b.Items.size(), 20u);   // 18 results and two copies
+  EXPECT_EQ(b.Lineas.Modo, 'C');
+  EXPECT_TRUE(b.Lineas.HayProvisionales);  // TG is J
+  EXPECT_TRUE(b.Lineas.HayAcreditadas);    // entered by the accredited laboratory
+  EXPECT_EQ(b.Lineas.Items.size(), 20u);   // 18 results and two copies
   // Values not yet reported are listed under their stored result rows.
-  EXPECT_EQ(b.ListaImpresos.Count(), 18u);
-  EXPECT_GE(b.ListaImpresos.IndexOf("HB@-"), 0);
-  EXPECT_EQ(b.Impresiones, 0);
-  EXPECT_EQ(b.Eliminadas, "");
+  EXPECT_EQ(b.Impresas.ListaImpresos.Count(), 18u);
+  EXPECT_GE(b.Impresas.ListaImpresos.IndexOf("HB@-"), 0);
+  EXPECT_EQ(b.Impresas.Impresiones, 0);
+  EXPECT_EQ(b.Impresas.Eliminadas, "");
   // The comment reference of the lines' own templates.
-  for (const auto& [clave, it] : b.Orden) EXPECT_EQ(it->Comentarios, 0) << clave;
+  for (const auto& [clave, it] : b.Lineas.Orden) EXPECT_EQ(it->Comentarios, 0) << clave;
 }
 
 TEST_P(DemoInforme, EnglishLinesOfAReportPrintedBefore) {
   n_->CargaAnalisis("99103", informe::kFecha);
   TDMImprime& b = Carga("99103");
-  b.CargaIdioma();
+  b.Textos.CargaIdioma(b.Nucleo);
   b.Precarga(false, false, false);
   b.Adicionales();
-  EXPECT_EQ(b.Idioma, "INGLES");
+  EXPECT_EQ(b.Textos.Idioma, "INGLES");
   Compara(Lineas(b), {{"HB", 'N', "14.1", "1", "HEM", ""},
                       {"GLU", 'N', "101", "1", "BIO", ""},
                       {"COL", 'N', "180", "1", "BIO", "LIP"},
                       {"HBSAG", 'T', "Negativo", "1", "SER", ""}});
-  EXPECT_EQ(b.Orden[0].second->Titulo, "Haemoglobin");
-  EXPECT_EQ(b.Modo, 'D');  // GLU is new, the others were reported
-  EXPECT_EQ(b.Impresiones, 1);
-  EXPECT_EQ(b.Eliminadas, " UREA ");  // GLU still holds a result
-  EXPECT_GT(b.PrimeraImpresion, 0.0);
-  EXPECT_EQ(b.ListaImpresos.Text(), "GLU@-\r\n");
+  EXPECT_EQ(b.Lineas.Orden[0].second->Titulo, "Haemoglobin");
+  EXPECT_EQ(b.Lineas.Modo, 'D');  // GLU is new, the others were reported
+  EXPECT_EQ(b.Impresas.Impresiones, 1);
+  EXPECT_EQ(b.Impresas.Eliminadas, " UREA ");  // GLU still holds a result
+  EXPECT_GT(b.Impresas.PrimeraImpresion, 0.0);
+  EXPECT_EQ(b.Impresas.ListaImpresos.Text(), "GLU@-\r\n");
 }
 
 TEST_P(DemoInforme, SampleDashIsNoSampleWithoutNullSetting) {
@@ -103,9 +103,9 @@ TEST_P(DemoInforme, SampleDashIsNoSampleWithoutNullSetting) {
   n_ = std::make_unique<TNucleus>("nucleus.ini");
   TDMImprime& b = Carga("99101");
   b.Precarga(false, false, false);
-  ASSERT_FALSE(b.Items.empty());
-  EXPECT_EQ(b.Items[0]->Clave, "HB");
-  EXPECT_EQ(b.Items[0]->Muestra, "");
+  ASSERT_FALSE(b.Lineas.Items.empty());
+  EXPECT_EQ(b.Lineas.Items[0]->Clave, "HB");
+  EXPECT_EQ(b.Lineas.Items[0]->Muestra, "");
 }
 
 // The report mode for the result statuses of the whole analysis.
@@ -136,12 +136,12 @@ TEST_P(DemoInforme, ReportModeAcrossTheStatusTable) {
     const std::string e = c.estados;
     for (std::size_t i = 0; i < n_->Resultados.size(); ++i) n_->Resultados[i].STATUS = e[i % e.size()];
     n_->NOIMPRIMIRPROVISIONAL = c.sinProvisional;
-    b.ValidaInforme = c.validaInforme;
+    b.Encargo.ValidaInforme = c.validaInforme;
     b.Precarga(c.soloValidadas, c.completo, c.parcial);
-    EXPECT_EQ(b.Modo, c.modo);
-    EXPECT_EQ(b.Items.size(), c.lineas);
+    EXPECT_EQ(b.Lineas.Modo, c.modo);
+    EXPECT_EQ(b.Lineas.Items.size(), c.lineas);
     std::size_t conValor = 0;
-    for (const auto& it : b.Items) {
+    for (const auto& it : b.Lineas.Items) {
       conValor += it->ConValor;
       if (!it->ConValor) {
         EXPECT_EQ(it->Valor, "") << it->Clave;
@@ -153,10 +153,10 @@ TEST_P(DemoInforme, ReportModeAcrossTheStatusTable) {
 
 TEST_P(DemoInforme, NotPrintedTestsAndBlockedSections) {
   TDMImprime& b = Carga("99101");
-  b.NoImprimir.Add("HTO");
-  b.SeccionesBloqueadas = "S2=COA,S1=SER";
+  b.Encargo.NoImprimir.Add("HTO");
+  b.Encargo.SeccionesBloqueadas = "S2=COA,S1=SER";
   b.Precarga(false, false, false);
-  for (const auto& it : b.Items) {
+  for (const auto& it : b.Lineas.Items) {
     EXPECT_NE(it->Clave, "HTO");
     const bool bloqueada = it->Seccion2 == "COA" || it->Seccion1 == "SER";
     EXPECT_EQ(it->ModoImpresion == 'x', bloqueada) << it->Clave;
@@ -171,8 +171,8 @@ TEST_P(DemoInforme, NotPrintedTestsAndBlockedSections) {
 // Parameter lookup: section, root and defaults, language variants, "-".
 TEST_P(DemoInforme, ParameterLookupAndDictionary) {
   TDMImprime& b = Carga("99103");
-  b.Defectos.Clear();
-  b.PonDefectos();
+  b.Textos.Defectos.Clear();
+  b.Textos.PonDefectos();
   struct Caso {
     std::string idioma;
     std::string seccion;  // the current section's parameters
@@ -195,40 +195,40 @@ TEST_P(DemoInforme, ParameterLookupAndDictionary) {
       {"", "", "", "LACTAMASA", "ß-Lactamasa"_w},
       {"INGLES", "", "", "PENDIENTE", "Pendiente"},
   };
-  const TStringList defectos = b.Defectos;
+  const TStringList defectos = b.Textos.Defectos;
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre + " / " + c.seccion + " / " + c.raiz);
-    b.Idioma = c.idioma;
-    b.Parametros.SetText(c.seccion);
-    b.Defectos = defectos;
+    b.Textos.Idioma = c.idioma;
+    b.Textos.Parametros.SetText(c.seccion);
+    b.Textos.Defectos = defectos;
     TStringList raiz(c.raiz);
-    for (std::size_t i = 0; i < raiz.Count(); ++i) b.Defectos.SetValue(raiz.Names(i), raiz.ValueFromIndex(i));
-    EXPECT_EQ(b.BuscaParam(c.nombre), c.esperado);
+    for (std::size_t i = 0; i < raiz.Count(); ++i) b.Textos.Defectos.SetValue(raiz.Names(i), raiz.ValueFromIndex(i));
+    EXPECT_EQ(b.Textos.BuscaParam(c.nombre), c.esperado);
   }
 
   // The dictionary keeps only lines with a value; it is read again only when
   // the language changes.
-  b.Idioma.clear();
+  b.Textos.Idioma.clear();
   n_->Idioma = "INGLES";
-  b.CargaIdioma();
-  EXPECT_EQ(b.MiraIdiomas("Negativo"), "Negative");
-  EXPECT_EQ(b.MiraIdiomas("Hematología"_w), "Haematology");
-  EXPECT_EQ(b.MiraIdiomas("Sin entrada"), "Sin entrada");
-  EXPECT_EQ(b.MiraIdiomas(""), "");
-  for (const std::string& l : b.Diccionario) EXPECT_NE(l.find('='), std::string::npos) << l;
-  b.Diccionario.SetText("Uno=One\r\nDos=\r\nTres");
-  b.CargaIdioma();  // same language: nothing is read
-  EXPECT_EQ(b.Diccionario.Count(), 3u);
+  b.Textos.CargaIdioma(b.Nucleo);
+  EXPECT_EQ(b.Textos.MiraIdiomas("Negativo"), "Negative");
+  EXPECT_EQ(b.Textos.MiraIdiomas("Hematología"_w), "Haematology");
+  EXPECT_EQ(b.Textos.MiraIdiomas("Sin entrada"), "Sin entrada");
+  EXPECT_EQ(b.Textos.MiraIdiomas(""), "");
+  for (const std::string& l : b.Textos.Diccionario) EXPECT_NE(l.find('='), std::string::npos) << l;
+  b.Textos.Diccionario.SetText("Uno=One\r\nDos=\r\nTres");
+  b.Textos.CargaIdioma(b.Nucleo);  // same language: nothing is read
+  EXPECT_EQ(b.Textos.Diccionario.Count(), 3u);
   n_->EjecutaQuery("DELETE FROM IDIOMAS WHERE CODIGO='PRUEBA'", false);
   n_->EjecutaQuery("INSERT INTO IDIOMAS (CODIGO, TEXTOS) VALUES ('PRUEBA', :T)", false,
                    {Param("T", "Uno=One\r\nDos=\r\nTres")});
   n_->Idioma = "PRUEBA";
-  b.CargaIdioma();
-  EXPECT_EQ(b.Diccionario.Text(), "Uno=One\r\n");
+  b.Textos.CargaIdioma(b.Nucleo);
+  EXPECT_EQ(b.Textos.Diccionario.Text(), "Uno=One\r\n");
   n_->Idioma = "NOEXISTE";
-  b.CargaIdioma();
-  EXPECT_EQ(b.Diccionario.Count(), 0u);
-  EXPECT_EQ(b.Idioma, "NOEXISTE");
+  b.Textos.CargaIdioma(b.Nucleo);
+  EXPECT_EQ(b.Textos.Diccionario.Count(), 0u);
+  EXPECT_EQ(b.Textos.Idioma, "NOEXISTE");
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoInforme, YR_BACKENDS);

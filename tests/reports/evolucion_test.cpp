@@ -37,31 +37,31 @@ TEST_P(DemoInforme, HistoryKeepsTheFiveNewestEarlierAnalysesWithValues) {
   Prepara(b);
   // 99502 is of the same day, 99504 only pending and 99509 the sixth.
   ASSERT_EQ(b.Historial({}), 5);
-  EXPECT_EQ(b.FechasHistorial, (std::array<int, 5>{20240513, 20240413, 20240314, 20240213, 20240114}));
+  EXPECT_EQ(b.Historia.FechasHistorial, (std::array<int, 5>{20240513, 20240413, 20240314, 20240213, 20240114}));
   const std::pair<const char*, const char*> valores[] = {
       {"EVCOL@1", "230"}, {"EVHBA@1", "7.0"}, {"EVGLU@2", "140"}, {"EVCOL@2", "238"}, {"EVTAO@2", "2.2"},
       {"EVGLU@3", "150"}, {"EVCOL@3", "250"}, {"EVHBA@3", "7.4"}, {"EVGLU@4", "145"}, {"EVGLU@5", "160"},
       {"EVCOL@5", "260"}};
-  for (const auto& [k, v] : valores) EXPECT_EQ(b.Historico.Values(k), v) << k;
-  EXPECT_EQ(b.Historico.Count(), std::size(valores));  // the "-" glucose of 99503 is not kept
+  for (const auto& [k, v] : valores) EXPECT_EQ(b.Historia.Historico.Values(k), v) << k;
+  EXPECT_EQ(b.Historia.Historico.Count(), std::size(valores));  // the "-" glucose of 99503 is not kept
 
   // Only the tests asked for.
   ASSERT_EQ(b.Historial({"EVHBA"}), 2);
-  EXPECT_EQ(b.FechasHistorial, (std::array<int, 5>{20240513, 20240314, 0, 0, 0}));
-  EXPECT_EQ(b.Historico.Values("EVHBA@2"), "7.4");
+  EXPECT_EQ(b.Historia.FechasHistorial, (std::array<int, 5>{20240513, 20240314, 0, 0, 0}));
+  EXPECT_EQ(b.Historia.Historico.Values("EVHBA@2"), "7.4");
   ASSERT_EQ(b.Historial({"EVHBA", "EVTAO"}), 3);
-  EXPECT_EQ(b.Historico.Values("EVTAO@2"), "2.2");
+  EXPECT_EQ(b.Historia.Historico.Values("EVTAO@2"), "2.2");
 
   // A line this report shows as "-" takes no earlier values.
   LineaDe(b, "EVHBA")->Valor = "-";
   ASSERT_EQ(b.Historial({"EVHBA"}), 0);
-  EXPECT_EQ(b.Historico.Count(), 0u);
+  EXPECT_EQ(b.Historia.Historico.Count(), 0u);
 
   // Only reported values when the report keeps to them.
-  b.ValidaInforme = false;
+  b.Encargo.ValidaInforme = false;
   ASSERT_EQ(b.Historial({}), 1);
-  EXPECT_EQ(b.FechasHistorial[0], 20240413);
-  EXPECT_EQ(b.Historico.Values("EVCOL@1"), "238");
+  EXPECT_EQ(b.Historia.FechasHistorial[0], 20240413);
+  EXPECT_EQ(b.Historia.Historico.Values("EVCOL@1"), "238");
 }
 
 TEST_P(DemoInforme, PatientWithoutIdHasNoHistoryAndNoPreviousValues) {
@@ -83,9 +83,9 @@ TEST_P(DemoInforme, PatientWithoutIdHasNoHistoryAndNoPreviousValues) {
   ASSERT_EQ(n_->Paciente->pid, "-");
   Prepara(b);
   EXPECT_EQ(b.Historial({}), 0);
-  EXPECT_EQ(b.FechasHistorial, (std::array<int, 5>{}));
+  EXPECT_EQ(b.Historia.FechasHistorial, (std::array<int, 5>{}));
   b.CargaAnteriores();
-  for (const auto& [clave, it] : b.Orden) EXPECT_EQ(it->Anterior, "") << clave;
+  for (const auto& [clave, it] : b.Lineas.Orden) EXPECT_EQ(it->Anterior, "") << clave;
   b.GeneraHTML(false, true, false, false, true);
   const std::string doc = b.GetHTML();
   EXPECT_EQ(doc.find("INFORME EVOLUCION"), std::string::npos);
@@ -107,12 +107,12 @@ TEST_P(DemoInforme, PreviousValuesForTheRangeBars) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.valida ? "value set" : "reported set");
     TDMImprime& b = Carga("99501");
-    b.ValidaInforme = c.valida;
+    b.Encargo.ValidaInforme = c.valida;
     Prepara(b);
     b.Busca("EVHBA");
-    tItemPrueba* actual = b.ItemActual;
+    tItemPrueba* actual = b.Lineas.ItemActual;
     b.CargaAnteriores();
-    EXPECT_EQ(b.ItemActual, actual);
+    EXPECT_EQ(b.Lineas.ItemActual, actual);
     for (const auto& [k, v] : c.anteriores) EXPECT_EQ(LineaDe(b, k)->Anterior, v) << k;
   }
 }
@@ -182,9 +182,9 @@ TEST_P(DemoInforme, SectionHistoryTableNeedsTheMinimum) {
     TDMImprime& b = Carga(c.sid);
     Prepara(b);
     b.CargaSector("EVO", "", "");
-    b.PARSER.Inicializa();
+    b.Salida.PARSER.Inicializa();
     b.HazHistorial();
-    const std::string doc = b.PARSER.Documento();
+    const std::string doc = b.Salida.PARSER.Documento();
     if (!c.tabla) {
       EXPECT_EQ(doc, "");
       continue;
@@ -208,9 +208,9 @@ TEST_P(DemoInforme, DosingCalendarOfTwoWholeWeeks) {
   TDMImprime& b = Carga("99501");
   Prepara(b);
   b.CargaSector("EVO", "", "");
-  b.PARSER.Inicializa();
+  b.Salida.PARSER.Inicializa();
   b.HazCalendario();
-  const std::string doc = SinRutas(b.PARSER.Documento());
+  const std::string doc = SinRutas(b.Salida.PARSER.Documento());
   EXPECT_EQ(doc,
               "<BR>\r\n"
               "<!--ZENTA PARRAFO-->\r\n"
@@ -322,9 +322,9 @@ TEST_P(DemoInforme, CalendarOfBadCommentsIsLeftOutOrWrittenWithoutPictures) {
     Prepara(b);
     LineaDe(b, "EVTAO")->Comentario = c.comentario;
     b.CargaSector("EVO", "", "");
-    b.PARSER.Inicializa();
+    b.Salida.PARSER.Inicializa();
     b.HazCalendario();
-    const std::string doc = b.PARSER.Documento();
+    const std::string doc = b.Salida.PARSER.Documento();
     EXPECT_EQ(doc.find("<TABLE") != std::string::npos, c.bloque) << doc;
     EXPECT_EQ(Veces(doc, "<IMG"), c.imagenes);
     if (c.bloque) {
@@ -353,10 +353,10 @@ TEST_P(DemoInforme, HistoryListsWithBlanksNumbersAndUnknownKeys) {
     TDMImprime& b = Carga("99501");
     Prepara(b);
     b.CargaSector("EVO", "", "");
-    b.Parametros.SetValue("HISTORIAL", c.historial);
-    b.PARSER.Inicializa();
+    b.Textos.Parametros.SetValue("HISTORIAL", c.historial);
+    b.Salida.PARSER.Inicializa();
     b.HazHistorial();
-    const std::string doc = b.PARSER.Documento();
+    const std::string doc = b.Salida.PARSER.Documento();
     EXPECT_EQ(Veces(doc, "<TR VALIGN=\"TOP\">"), c.filas) << doc;
     EXPECT_EQ(doc.empty(), c.filas == 0);
   }

@@ -45,7 +45,7 @@ TEST_P(DemoInforme, SectionDatesWithAPendingLineTakeTheClock) {
   const Reloj reloj(FechaToInstante(20240614) + (9 * 60 + 30) / 1440.0);
   TDMImprime& b = Carga("99401");
   Prepara(b);
-  const std::string hoy = FechaToStrT(&b.Diccionario, 20240614);
+  const std::string hoy = FechaToStrT(&b.Textos.Diccionario, 20240614);
   struct Caso {
     const char* s1;
     const char* plantilla;
@@ -58,7 +58,7 @@ TEST_P(DemoInforme, SectionDatesWithAPendingLineTakeTheClock) {
       {"", "[HORA_INICIAL]", "07:45:00"},
       // The blocks section: every line validated at 12:10, none reported.
       {"BLQ", "[HORA_FINAL]|[HORA_INFORME]", "12:10:00|09:30:00"},
-      {"BLQ", "[FECHA_FINAL]", FechaToStrT(&b.Diccionario, 20240612)},
+      {"BLQ", "[FECHA_FINAL]", FechaToStrT(&b.Textos.Diccionario, 20240612)},
   };
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.plantilla);
@@ -77,7 +77,7 @@ TEST_P(DemoInforme, SignaturesByRankSignerColumnResponsibleAndSecondValidator) {
   EXPECT_EQ(Linea(b, "[FIRMA_INICIALES]"), "<xz>LSG, RJF</xz>");
   // The report formulas read the same signers.
   bool existe = false;
-  EXPECT_EQ(b.FLAVariable(b.FLA, "firma_iniciales", existe), "LSG, RJF");
+  EXPECT_EQ(b.FLAVariable(b.Salida.FLA, "firma_iniciales", existe), "LSG, RJF");
   EXPECT_TRUE(existe);
   const std::string rubrica = Linea(b, "[FIRMA_RUBRICA]");
   EXPECT_EQ(SinRutas(rubrica), "<IMG SRC=\"*\"><IMG SRC=\"*\">");
@@ -88,22 +88,22 @@ TEST_P(DemoInforme, SignaturesByRankSignerColumnResponsibleAndSecondValidator) {
 
   // Validators unknown to USUARIOS: the signer column of the analysis, then
   // the RESPONSABLE parameter (a user code, or a name that is no user).
-  for (auto& it : b.Items) it->QVAL = "NADIE";
+  for (auto& it : b.Lineas.Items) it->QVAL = "NADIE";
   n_->C_firmante = 5;
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]"), "<XZ>Pablo Benítez Cano</XZ>"_w);
   n_->Adatos->demo[5] = "*";
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]"), "<XZ>Dr. Ramón Jiménez Ferrer</XZ>"_w);
   n_->C_firmante = -1;
-  b.Parametros.SetValue("RESPONSABLE", "Dr. Ruiz & Asociados");
+  b.Textos.Parametros.SetValue("RESPONSABLE", "Dr. Ruiz & Asociados");
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]|[FIRMA_RUBRICA]"), "<XZ>Dr. Ruiz &amp; Asociados</XZ>|");
   // A user of rank 0 signs nothing, neither by name nor by code.
   n_->EjecutaQuery("INSERT INTO USUARIOS (CODIGO, NOMBRE, INICIALES, JERARQUIA) "
                    "VALUES ('TRECEP', 'Recepción', 'TR', 0)"_w, false);
-  b.Parametros.SetValue("RESPONSABLE", "TRECEP");
+  b.Textos.Parametros.SetValue("RESPONSABLE", "TRECEP");
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]|[FIRMA_INICIALES]|[FIRMA_RUBRICA]"), "||");
   n_->EjecutaQuery("DELETE FROM USUARIOS WHERE CODIGO='TRECEP'", false);
-  b.Parametros.SetValue("RESPONSABLE", "");
-  b.Defectos.SetValue("RESPONSABLE", "");
+  b.Textos.Parametros.SetValue("RESPONSABLE", "");
+  b.Textos.Defectos.SetValue("RESPONSABLE", "");
   EXPECT_EQ(Linea(b, "[FIRMA_NOMBRE]"), "");
 
   // Analyses from FechaVal on are signed by their second validator, or
@@ -175,7 +175,7 @@ TEST_P(DemoInforme, ExternalLaboratoryFootnotesInListOrderThenReset) {
             "<SMALL>(1) Determinación realizada por Laboratorio Genético Sur</SMALL><BR>"_w);
   EXPECT_EQ(Linea(b, "[EXTERNO]"), "");
   // A format the formatter refuses: the built-in footnote.
-  b.Parametros.SetValue("EXTERNO", "%s %d");
+  b.Textos.Parametros.SetValue("EXTERNO", "%s %d");
   Linea(b, "[ZINC:RESULTADO]");
   EXPECT_EQ(Linea(b, "[EXTERNO]"), "(1) resultado remitido por Laboratorio Genético Sur<BR>"_w);
 }
@@ -184,11 +184,11 @@ TEST_P(DemoInforme, AnticoagulationFieldsAndComments) {
   TDMImprime& b = Carga("99401");
   Prepara(b);
   const int hoy = 20240612;
-  const int escritos = b.Escritos;
+  const int escritos = b.Cursor.Escritos;
   EXPECT_EQ(Linea(b, "[TAO:ANTICOAGULANTE]|[TAO:DIAGNOSTICO]|[TAO:RANGO-INR]"),
             "Acenocumarol (Sintrom)|Fibrilación auricular|2,0 - 3,0"_w);
   EXPECT_EQ(Linea(b, "[TAO:CITA]"), FechaToStr(DiaSiguiente(hoy)));
-  EXPECT_EQ(b.Escritos, escritos + 4);
+  EXPECT_EQ(b.Cursor.Escritos, escritos + 4);
   struct Caso {
     const char* comentario;
     const char* plantilla;
@@ -213,7 +213,8 @@ TEST_P(DemoInforme, AnticoagulationFieldsAndComments) {
   EXPECT_EQ(Linea(b, "[COMENTARIO_PACIENTE]"), "<XP COMENTARIO>Paciente anticoagulada<BR>Alergia a penicilina</XP>");
   EXPECT_EQ(Linea(b, "[COMENTARIO_ANALISIS.PRE]"), "<XA COMENTARIO>Muestra recibida refrigerada</XA>");
   bool existe = false;
-  EXPECT_EQ(b.FLAVariable(b.FLA, "COMENTARIO_PACIENTE", existe), "Paciente anticoagulada *nota interna Alergia a penicilina");
+  EXPECT_EQ(b.FLAVariable(b.Salida.FLA, "COMENTARIO_PACIENTE", existe),
+            "Paciente anticoagulada *nota interna Alergia a penicilina");
   EXPECT_TRUE(existe);
   n_->Paciente->compac = "*solo interna\r\n";
   EXPECT_EQ(Linea(b, "[COMENTARIO_PACIENTE]"), "");
@@ -224,18 +225,18 @@ TEST_P(DemoInforme, AnticoagulationFieldsAndComments) {
 TEST_P(DemoInforme, AccreditationFooterTokenWithItsPicture) {
   TDMImprime& b = Carga("99401");
   Prepara(b);
-  b.HayAcreditadas = false;
+  b.Lineas.HayAcreditadas = false;
   EXPECT_EQ(Linea(b, "[ACREDITANTE]"), "");
-  b.HayAcreditadas = true;
+  b.Lineas.HayAcreditadas = true;
   // No footer of the section's own: the built-in one, its picture token answered.
-  b.Parametros.SetValue("ACREDITADA", "");
-  b.Defectos.SetValue("ACREDITADA", "");
+  b.Textos.Parametros.SetValue("ACREDITADA", "");
+  b.Textos.Defectos.SetValue("ACREDITADA", "");
   const std::string defecto = Linea(b, "[ACREDITANTE]");
   EXPECT_NE(defecto.find("Sólo las pruebas marcadas con ^"_w), std::string::npos) << defecto;
   EXPECT_EQ(defecto.find("[$"), std::string::npos) << defecto;
   EXPECT_NE(defecto.find("<td>ENAC</td>"), std::string::npos) << defecto;  // a picture the demo lacks: its name
   // The section's footer with a picture of ANAGRAMAS; other text untouched.
-  b.Parametros.SetValue("ACREDITADA", " (A)|Norma [$CIERTO:50] y [x]");
+  b.Textos.Parametros.SetValue("ACREDITADA", " (A)|Norma [$CIERTO:50] y [x]");
   const std::string propio = Linea(b, "[ACREDITANTE]");
   EXPECT_EQ(propio.rfind("Norma <IMG SRC=", 0), 0u) << propio;
   EXPECT_EQ(propio.substr(propio.size() - 6), " y [x]") << propio;

@@ -88,7 +88,7 @@ TEST_P(DemoInforme, MolecularEnglishModelsFollowTheResult) {
     }
   } restaura{*n_, n_->Leetexto("SELECT valor FROM GENVALOR WHERE sid=99301")};
   TDMImprime& b = Carga("99301");
-  b.Ingles = true;
+  b.Encargo.Ingles = true;
   std::string xml = b.HazGenomicas();
   EXPECT_TRUE(Contiene(xml, "SARS-CoV-2 detection by RT-PCR")) << xml;
   EXPECT_TRUE(Contiene(xml, "Sample: Nasopharyngeal swab"));
@@ -101,7 +101,7 @@ TEST_P(DemoInforme, MolecularEnglishModelsFollowTheResult) {
   n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99301", false,
                    {Param("V", "res=*|60,10,700,60||0|#<doc><p>POSITIVO</p></doc>")});
   n_->EjecutaQuery("UPDATE AVALOR SET VALOR='<35 & Ct' WHERE SID=99301 AND PRUEBA='COV2PCR'", false);
-  Carga("99301").Ingles = true;
+  Carga("99301").Encargo.Ingles = true;
   xml = b_->HazGenomicas();
   n_->EjecutaQuery("UPDATE AVALOR SET VALOR='NEGATIVO' WHERE SID=99301 AND PRUEBA='COV2PCR'", false);
   EXPECT_TRUE(Contiene(xml, "Result: <b>POSITIVE</b> (&lt;35 &amp; Ct)")) << xml;
@@ -176,7 +176,7 @@ TEST_P(DemoInforme, MolecularRowsWithBrokenIdsStampsAndSignatureLines) {
   auto ingles = [&](const std::string& valor) {
     if (!valor.empty()) n_->EjecutaQuery("UPDATE GENVALOR SET valor=:V WHERE sid=99301", false, {Param("V", valor)});
     TDMImprime& b = Carga("99301");
-    b.Ingles = true;
+    b.Encargo.Ingles = true;
     return b.HazGenomicas();
   };
   // Id triples: ids that are no numbers name no model row (empty header and

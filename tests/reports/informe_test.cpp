@@ -49,20 +49,21 @@ TEST_P(DemoInforme, DocumentHeadIsTheRootHeaderWithItsTokens) {
                           "</BODY>\r\n</HTML>\r\n";
   ASSERT_GE(doc.size(), pie.size());
   EXPECT_EQ(doc.substr(doc.size() - pie.size()), pie);
-  EXPECT_TRUE(b_->ConCheck);
-  EXPECT_TRUE(b_->HayAcreditadas);
-  EXPECT_EQ(b_->Escritos, 17);  // every line but the hidden PCR
-  EXPECT_EQ(b_->ClavesImpresas,
-            "'HB','HTO','LEU','PLAQ','TP','INR','PCR','GLU','CREA','COL','TG','HDL','NA','K','TSH','HBSAG','PH','DENS'");
-  EXPECT_TRUE(b_->Orden.empty());
-  EXPECT_TRUE(b_->Items.empty());
+  EXPECT_TRUE(b_->Salida.ConCheck);
+  EXPECT_TRUE(b_->Lineas.HayAcreditadas);
+  EXPECT_EQ(b_->Cursor.Escritos, 17);  // every line but the hidden PCR
+  EXPECT_EQ(
+      b_->Impresas.ClavesImpresas,
+      "'HB','HTO','LEU','PLAQ','TP','INR','PCR','GLU','CREA','COL','TG','HDL','NA','K','TSH','HBSAG','PH','DENS'");
+  EXPECT_TRUE(b_->Lineas.Orden.empty());
+  EXPECT_TRUE(b_->Lineas.Items.empty());
 }
 
 TEST_P(DemoInforme, CallerHeaderAndSignatureComment) {
   TDMImprime& b = Carga("99101");
   n_->FIRMAPDF = "<IMG SRC=\"firma.bmp\">";
-  b.CabeceraDestino = "  <P>Cabecera [ANALISIS]</P>  \r\n<!--firmaPDF-->\r\n\r\n";
-  b.PieDestino = "<P>Pie</P>";
+  b.Encargo.CabeceraDestino = "  <P>Cabecera [ANALISIS]</P>  \r\n<!--firmaPDF-->\r\n\r\n";
+  b.Encargo.PieDestino = "<P>Pie</P>";
   b.GeneraHTML(false, false, false, false, true);
   const std::string doc = b.GetHTML();
   EXPECT_TRUE(Contiene(doc, "<BODY>\r\n  <P>Cabecera <XA SID=99101>99101</XA></P>\r\n<IMG SRC=\"firma.bmp\">\r\n<X1>\r\n"))
@@ -158,7 +159,7 @@ TEST_P(DemoInforme, ParagraphAndPageDirectivesBySectionPage) {
 TEST_P(DemoInforme, ParagraphStateTransitions) {
   const informe::PaginasDeSeccion paginas(n_);
   TDMImprime& b = Carga("99101");
-  b.CargaIdioma();
+  b.Textos.CargaIdioma(b.Nucleo);
   b.HazCabG();
   // Sections of the demo with PAGINA 0 to 4.
   const char* secciones[] = {"HEM", "BIO", "HOR", "SER", "ORI"};
@@ -180,7 +181,7 @@ TEST_P(DemoInforme, ParagraphStateTransitions) {
     for (int p = 0; p <= 4; ++p) {
       SCOPED_TRACE("state " + std::to_string(s) + " PAGINA " + std::to_string(p));
       int estado = s;
-      b.PARSER.Inicializa();
+      b.Salida.PARSER.Inicializa();
       b.CheckParrafo(estado, secciones[p], "", "");
       EXPECT_EQ(b.GetHTML(), tabla[s][p].texto);
       EXPECT_EQ(estado, tabla[s][p].estado);
@@ -193,7 +194,7 @@ TEST_P(DemoInforme, LockedAnalysisGivesOnlyTheLockedPage) {
       "<!DOCTYPE html><html lang=\"es\"><head><meta charset=\"windows-1252\"><title>Análisis bloqueado</title>"_w
       "</head><body><main><h2>Análisis bloqueado</h2><p>Consulte con el laboratorio.</p></main></body></html>"_w;
   EXPECT_EQ(doc, pagina + "\r\n");
-  EXPECT_TRUE(b_->Items.empty());
+  EXPECT_TRUE(b_->Lineas.Items.empty());
   // Without the site's page, the built-in one.
   n_->EjecutaQuery("UPDATE LOCAL SET LIBRE='' WHERE BLOQUE='HOJAS' AND ITEMS='BLOQUEO'", false);
   const std::string defecto = Informe("99004");
@@ -215,7 +216,7 @@ TEST_P(DemoInforme, NothingToReportDocument) {
                      "<CENTER><H1><XX>¡Nada que informar!</XX></H1></CENTER>\r\n"_w
                      "<BR><CENTER><SMALL>Fin del informe <XA SID=99102>99102</XA></SMALL></CENTER>\r\n\r\n"_w
                      "</BODY>\r\n</HTML>\r\n"_w));
-  EXPECT_EQ(b_->ClavesImpresas, "");
+  EXPECT_EQ(b_->Impresas.ClavesImpresas, "");
 }
 
 TEST_P(DemoInforme, EnglishReportPrintedBefore) {
@@ -236,19 +237,19 @@ TEST_P(DemoInforme, EnglishReportPrintedBefore) {
 TEST_P(DemoInforme, UnknownTokensLabelsAndJumps) {
   // Unknown tokens answer their own text; labels nothing; jumps skip.
   TDMImprime& b = Carga("99101");
-  b.CabeceraDestino = "<P>[Token raro] [#ETIQUETA]a[!FIN]b[#FIN]c [<]</P>";
+  b.Encargo.CabeceraDestino = "<P>[Token raro] [#ETIQUETA]a[!FIN]b[#FIN]c [<]</P>";
   b.GeneraHTML(false, false, false, false, true);
   EXPECT_TRUE(Contiene(b.GetHTML(), "<P>[Token raro] a<!--#FIN!-->c &lt;</P>\r\n")) << b.GetHTML().substr(0, 300);
 
   // A jump back to an earlier label loops at most 300 times in a report.
   TDMImprime& b2 = Carga("99102");
-  b2.CabeceraDestino = "<P>[#OTRA]x[!OTRA]</P>";
+  b2.Encargo.CabeceraDestino = "<P>[#OTRA]x[!OTRA]</P>";
   b2.GeneraHTML(false, false, false, false, true);
   const std::string doc = b2.GetHTML();
   std::size_t saltos = 0;
   for (std::size_t p = doc.find("<!--#OTRA!-->"); p != std::string::npos; p = doc.find("<!--#OTRA!-->", p + 1)) ++saltos;
   EXPECT_EQ(saltos, 300u);
-  EXPECT_EQ(b2.Saltos, 300);
+  EXPECT_EQ(b2.Cursor.Saltos, 300);
   EXPECT_TRUE(Contiene(doc, "<!--#OTRA!-->x</P>\r\n"));
 }
 
@@ -274,7 +275,7 @@ TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
   b.Precarga(false, false, false);
   b.Adicionales();
   std::vector<std::string> claves;
-  for (const auto& [clave, it] : b.Orden) claves.push_back(clave);
+  for (const auto& [clave, it] : b.Lineas.Orden) claves.push_back(clave);
   ASSERT_GE(claves.size(), 6u);
   EXPECT_EQ(std::vector<std::string>(claves.begin(), claves.begin() + 6),
             (std::vector<std::string>{"NOCAT", "HB", "PLAQ", "PLAQ", "LEU", "TP"}));
@@ -288,7 +289,7 @@ TEST_P(DemoInforme, BadInputGivesACompleteDocument) {
   // The header's text after the unclosed bracket is dropped, the document goes on.
   EXPECT_TRUE(Contiene(doc, "<X1>\r\n<B>"));
   EXPECT_FALSE(Contiene(doc, "[NOMBRE"));
-  EXPECT_FALSE(Contiene(b2.ClavesImpresas, "NOCAT"));
+  EXPECT_FALSE(Contiene(b2.Impresas.ClavesImpresas, "NOCAT"));
   EXPECT_FALSE(Contiene(doc, "<XT TP>"));  // no columns: the table lines write nothing
 }
 
@@ -338,12 +339,13 @@ TEST_P(DemoInforme, MailAndDocumentParametersExpandedWithTheReport) {
   // EMAIL and PDF0 to PDF9 are expanded with the report's tokens; the
   // documents always make ten fields, an empty parameter an empty one.
   TDMImprime& b = Carga("99101");
-  b.ParametrosDestino = "EMAIL=informes+[EXTRA0]@lab.es\r\nPDF0=a-[EXTRA0].pdf\r\nPDF3=fijo.pdf\r\nPDF9=[EXTRA0]";
+  b.Encargo.ParametrosDestino =
+      "EMAIL=informes+[EXTRA0]@lab.es\r\nPDF0=a-[EXTRA0].pdf\r\nPDF3=fijo.pdf\r\nPDF9=[EXTRA0]";
   b.GeneraHTML(false, false, false, false, true);
-  EXPECT_EQ(b.Email, "informes+DNI@lab.es");
-  EXPECT_EQ(b.PDFs, "a-DNI.pdf|||fijo.pdf||||||DNI|");
+  EXPECT_EQ(b.Salida.Email, "informes+DNI@lab.es");
+  EXPECT_EQ(b.Salida.PDFs, "a-DNI.pdf|||fijo.pdf||||||DNI|");
   TDMImprime& sin = Carga("99101");
   sin.GeneraHTML(false, false, false, false, true);
-  EXPECT_EQ(sin.Email, "");
-  EXPECT_EQ(sin.PDFs, "||||||||||");
+  EXPECT_EQ(sin.Salida.Email, "");
+  EXPECT_EQ(sin.Salida.PDFs, "||||||||||");
 }

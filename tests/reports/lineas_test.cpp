@@ -22,7 +22,7 @@ TEST_P(DemoInforme, LinesNoTokenPrintedAreWrittenAgainAtTheSectionEnd) {
   // MODOTABLA 2 through the root parameters: sections without their own
   // setting write lines by their own templates, then again as table rows.
   TDMImprime& b = Carga("99101");
-  b.ParametrosDestino = "MODOTABLA=2\r\nMARCAS=*";
+  b.Encargo.ParametrosDestino = "MODOTABLA=2\r\nMARCAS=*";
   b.GeneraHTML(false, false, false, false, true);
   const std::string doc = b.GetHTML();
   EXPECT_EQ(Veces(doc, "<XR HB="), 1u);
@@ -55,7 +55,7 @@ TEST_P(DemoInforme, SampleHeadersAndFootersAroundSections) {
   TDMImprime& b0 = Carga("99101");
   for (tResultado& r : n_->Resultados)
     if (r.PRUEBA == "GLU" || r.PRUEBA == "CREA") r.MUESTRA = "SUERO";
-  b0.ParametrosDestino = "NIVELMICRO=0";
+  b0.Encargo.ParametrosDestino = "NIVELMICRO=0";
   b0.GeneraHTML(false, false, false, false, true);
   EXPECT_NE(b0.GetHTML().find("</X0>\r\n" + cab), std::string::npos);
 }
@@ -65,7 +65,8 @@ TEST_P(DemoInforme, FirstSectionWithAPagePerLine) {
   // line gets no page break, each following one does.
   const informe::PaginasDeSeccion paginas(n_);
   TDMImprime& b = Carga("99101");
-  b.NoImprimir.SetText("HB\r\nHTO\r\nLEU\r\nPLAQ\r\nTP\r\nINR\r\nGLU\r\nCREA\r\nPCR\r\nCOL\r\nHDL\r\nTG\r\nNA\r\nK\r\nHBSAG\r\nTSH");
+  b.Encargo.NoImprimir.SetText(
+      "HB\r\nHTO\r\nLEU\r\nPLAQ\r\nTP\r\nINR\r\nGLU\r\nCREA\r\nPCR\r\nCOL\r\nHDL\r\nTG\r\nNA\r\nK\r\nHBSAG\r\nTSH");
   b.GeneraHTML(false, false, false, false, true);
   const std::string doc = b.GetHTML();
   EXPECT_EQ(Veces(doc, "<!--ZENTA PAG-->"), 1u);
@@ -83,15 +84,15 @@ TEST_P(DemoInforme, ResultLineTexts) {
   it.Clave = "X";
   it.ConValor = true;
   it.Items = "\\\\\\10\\20\\\\N\\";
-  b.ItemActual = &it;
-  b.MarcaPatologicos = true;
+  b.Lineas.ItemActual = &it;
+  b.Encargo.MarcaPatologicos = true;
   struct Caso {
     const char* valor;
     const char* resultado;
     const char* marca;
     const char* valref;
   };
-  b.Defectos.SetValue("DESVIAMOS", "60%");
+  b.Textos.Defectos.SetValue("DESVIAMOS", "60%");
   const std::string tabla = "<tt><table cellspacing=0 cellpadding=0><tr><td width=\"60%\">(10 - 20)</td><td valing=top>&nbsp;";
   const Caso casos[] = {
       {"9", "<B>9</B>", "(-)", "*[ &nbsp;] "},
@@ -130,9 +131,9 @@ TEST_P(DemoInforme, ResultLineTexts) {
   // MARCAS "-" switches the marks off.
   it.ConValor = true;
   it.Valor = "9";
-  b.Parametros.SetText("MARCAS=-");
+  b.Textos.Parametros.SetText("MARCAS=-");
   EXPECT_EQ(b.HazPatologico(), "");
-  b.ItemActual = nullptr;
+  b.Lineas.ItemActual = nullptr;
 
   // Greek letters in catalogue titles and units with signs.
   EXPECT_EQ(b.TrataAlfa("[alfa]-amilasa [Beta] [omega]"),
@@ -162,16 +163,16 @@ TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
   n_->EjecutaQuery("UPDATE PRUEBAS SET LABEXTERNO='Lab. referencia' WHERE CODIGO='TSH'", false);
 
   TDMImprime& b = Carga("99101");
-  ASSERT_EQ(b.Externos.size(), 4u);  // with the two of the report blocks showcase
-  EXPECT_NE(b.BuscaExterno("LABREF"), nullptr);
-  ASSERT_EQ(b.Jerarquias.size(), 7u);
-  EXPECT_EQ(b.Jerarquias.front(), (std::pair<std::string, int>{"AIBANEZ", 2}));
-  EXPECT_EQ(b.Jerarquias.back(), (std::pair<std::string, int>{"TLOPEZ", 1}));
+  ASSERT_EQ(b.Firmantes.Externos.size(), 4u);  // with the two of the report blocks showcase
+  EXPECT_NE(b.Firmantes.BuscaExterno("LABREF"), nullptr);
+  ASSERT_EQ(b.Firmantes.Jerarquias.size(), 7u);
+  EXPECT_EQ(b.Firmantes.Jerarquias.front(), (std::pair<std::string, int>{"AIBANEZ", 2}));
+  EXPECT_EQ(b.Firmantes.Jerarquias.back(), (std::pair<std::string, int>{"TLOPEZ", 1}));
 
   // Two results of one external laboratory share its footnote number.
   b.HazCabG();
-  b.Defectos.SetValue("EXTERNO", "S");
-  b.MarcaPatologicos = true;
+  b.Textos.Defectos.SetValue("EXTERNO", "S");
+  b.Encargo.MarcaPatologicos = true;
   tItemPrueba a, c, d;
   for (tItemPrueba* it : {&a, &c, &d}) {
     it->ConValor = true;
@@ -183,19 +184,19 @@ TEST_P(DemoInforme, ExternalLaboratoriesAndHierarchy) {
   c.Centro = "LABREF";
   d.Clave = "D";
   d.Centro = "LABDOS";
-  b.ItemActual = &a;
+  b.Lineas.ItemActual = &a;
   EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(1)</sup>");
-  b.ItemActual = &c;
+  b.Lineas.ItemActual = &c;
   EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(2)</sup>");
-  b.ItemActual = &d;
+  b.Lineas.ItemActual = &d;
   EXPECT_EQ(b.HazResultado(false, true), "5 <sup>(1)</sup>");
-  b.ItemActual = nullptr;
+  b.Lineas.ItemActual = nullptr;
   b.HazExterno();
-  EXPECT_EQ(b.BuscaExterno("LABDOS")->nota, 0);
+  EXPECT_EQ(b.Firmantes.BuscaExterno("LABDOS")->nota, 0);
 
   AjustesProceso.ExternoFijo = true;
   TDMImprime& f = Carga("99101");
-  ASSERT_EQ(f.Externos.size(), 1u);
-  EXPECT_EQ(f.Externos[0].nombre, "TSH");
-  EXPECT_EQ(f.Externos[0].valor, "Lab. referencia");
+  ASSERT_EQ(f.Firmantes.Externos.size(), 1u);
+  EXPECT_EQ(f.Firmantes.Externos[0].nombre, "TSH");
+  EXPECT_EQ(f.Firmantes.Externos[0].valor, "Lab. referencia");
 }

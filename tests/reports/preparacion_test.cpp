@@ -69,9 +69,9 @@ TEST_P(Preparacion, MarkupEditsForLanguageAndEmptyReport) {
     DatosInforme d(*n_);
     d.Imprime = std::make_unique<TDMImprime>(*n_);
     d.Html = std::make_unique<TVelorHTML>();
-    d.Imprime->PARSER.Inicializa();
-    d.Imprime->PARSER.Plantilla().SetText(c.entrada);
-    d.Imprime->PARSER.Parse();
+    d.Imprime->Salida.PARSER.Inicializa();
+    d.Imprime->Salida.PARSER.Plantilla().SetText(c.entrada);
+    d.Imprime->Salida.PARSER.Parse();
     d.InformeVacio = c.vacio;
     n_->Idioma = c.idioma;
     producer::AjustaIdioma(d);
@@ -244,9 +244,9 @@ TEST_P(Preparacion, DestinationModelHeaderFooterAndParameters) {
       while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
       return t;
     };
-    EXPECT_EQ(sinFin(d.Imprime->CabeceraDestino), c.cab);
-    EXPECT_EQ(sinFin(d.Imprime->PieDestino), c.pie);
-    EXPECT_EQ(sinFin(d.Imprime->ParametrosDestino), c.params);
+    EXPECT_EQ(sinFin(d.Imprime->Encargo.CabeceraDestino), c.cab);
+    EXPECT_EQ(sinFin(d.Imprime->Encargo.PieDestino), c.pie);
+    EXPECT_EQ(sinFin(d.Imprime->Encargo.ParametrosDestino), c.params);
     EXPECT_EQ(d.PFX, c.pfx);
     EXPECT_EQ(d.FondoPDF, c.fondo);
     if (c.pfx == "central.pfx") {

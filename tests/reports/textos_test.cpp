@@ -32,18 +32,18 @@ TEST_P(DemoInforme, PerTestScriptAndGermList) {
   it.Clave = "X";
   it.ConValor = true;
   it.Valor = "12";
-  b.ItemActual = &it;
+  b.Lineas.ItemActual = &it;
   // The script reads the result through any name it does not define and
   // sets it through RESULTADO.
-  b.Defectos.SetValue("X.#", "RESULTADO = '<' + valor + '>';");
+  b.Textos.Defectos.SetValue("X.#", "RESULTADO = '<' + valor + '>';");
   EXPECT_EQ(b.HazResultado(false, true), "&lt;12&gt;");
   // Writing another name is refused; a failing script leaves the result.
-  b.Defectos.SetValue("X.#", "RESULTADO = 'cambiado'; exit;");
+  b.Textos.Defectos.SetValue("X.#", "RESULTADO = 'cambiado'; exit;");
   EXPECT_EQ(b.HazResultado(false, true), "12");
-  b.Defectos.SetValue("X.#", "");
+  b.Textos.Defectos.SetValue("X.#", "");
   EXPECT_EQ(b.Datos("OTRA", true), nullptr);
-  EXPECT_EQ(b.Datos("resultado", true), &b.ResultadoScript);
-  b.ItemActual = nullptr;
+  EXPECT_EQ(b.Datos("resultado", true), &b.Lineas.ResultadoScript);
+  b.Lineas.ItemActual = nullptr;
 }
 
 TEST_P(DemoInforme, GermListOfAMicrobiologyResult) {
@@ -51,23 +51,23 @@ TEST_P(DemoInforme, GermListOfAMicrobiologyResult) {
   for (tResultado& r : n_->Resultados)
     if (r.PRUEBA == "PH")
       r.BINARIO = "2\\ECOLI\\Escherichia coli\\KLEB\\Klebsiella\\100000\\>10^5\r\n1\\AMP\\Ampicilina\r\nR\r\nS\r\n";
-  b.MarcaPatologicos = true;
-  b.CargaIdioma();
+  b.Encargo.MarcaPatologicos = true;
+  b.Textos.CargaIdioma(b.Nucleo);
   b.Precarga(false, false, false);
   b.HazCabG();
   tItemPrueba* ph = nullptr;
-  for (auto& it : b.Items)
+  for (auto& it : b.Lineas.Items)
     if (it->Clave == "PH") ph = it.get();
   ASSERT_NE(ph, nullptr);
-  b.ItemActual = ph;
-  b.Defectos.SetValue("UFC", "UFC/ml");
+  b.Lineas.ItemActual = ph;
+  b.Textos.Defectos.SetValue("UFC", "UFC/ml");
   EXPECT_EQ(b.HazGermen(), "<i>Escherichia coli - 100000 UFC/ml</i><BR>&nbsp;<i>Klebsiella - &gt;10^5 UFC/ml</i><BR>");
   // Appended to the result text of a microbiology line with ANTIBIOGRAMA 3.
   ph->Tipo = 'M';
-  b.Defectos.SetValue("ANTIBIOGRAMA", "3");
+  b.Textos.Defectos.SetValue("ANTIBIOGRAMA", "3");
   const std::string r = b.HazResultado(false, true);
   EXPECT_NE(r.find("<i>Klebsiella - &gt;10^5 UFC/ml</i><BR>"), std::string::npos) << r;
   ph->ConValor = false;
   EXPECT_EQ(b.HazGermen(), "");
-  b.ItemActual = nullptr;
+  b.Lineas.ItemActual = nullptr;
 }

@@ -20,7 +20,7 @@ using informe::Veces;
 TEST_P(DemoInforme, TokensInOneLineTemplates) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  b.Defectos.SetValue("DESVIAMOS", "50%");
+  b.Textos.Defectos.SetValue("DESVIAMOS", "50%");
   struct Caso {
     const char* plantilla;
     std::string esperado;
@@ -84,7 +84,7 @@ TEST_P(DemoInforme, TokenDemographicColumnEscapedInItsMarkerTag) {
 TEST_P(DemoInforme, TokenJumpsStopAfterThreeHundred) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  b.Saltos = 0;
+  b.Cursor.Saltos = 0;
   const std::string doc = Linea(b, "[#A]x[!A]");
   EXPECT_EQ(Veces(doc, "<!--#A!-->"), 300u);
   EXPECT_EQ(Veces(doc, "x"), 301u);
@@ -192,13 +192,13 @@ TEST_P(DemoInforme, TokenExternalLaboratoryByTestCodeForLinesWithSample) {
       r.MUESTRA = "SUERO";
       r.CENTRO = "LABDEMO";
     }
-  b.ParametrosDestino = "EXTERNO=S";
+  b.Encargo.ParametrosDestino = "EXTERNO=S";
   Prepara(b);
   ASSERT_NE(LineaDe(b, "GLU@SUERO"), nullptr);
-  ASSERT_EQ(b.Externos.size(), 1u);
-  EXPECT_EQ(b.Externos[0].nombre, "GLU");
+  ASSERT_EQ(b.Firmantes.Externos.size(), 1u);
+  EXPECT_EQ(b.Firmantes.Externos[0].nombre, "GLU");
   EXPECT_EQ(LineaDe(b, "GLU@SUERO")->Centro, "LABDEMO");
-  EXPECT_EQ(b.BuscaParam("EXTERNO"), "S");
+  EXPECT_EQ(b.Textos.BuscaParam("EXTERNO"), "S");
   const std::string r = Linea(b, "[GLU@SUERO:RESULTADO]");
   EXPECT_NE(r.find("><B>132</B> <sup>(1)</sup></XR>"), std::string::npos) << r;
 }
@@ -207,8 +207,8 @@ TEST_P(DemoInforme, TokenConditionalOnEmptyReferenceValuesAndLineFields) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
   auto posicion = [&](const std::string& clave) {
-    for (std::size_t i = 0; i < b.Orden.size(); ++i)
-      if (b.Orden[i].first == clave) b.Posicion = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < b.Lineas.Orden.size(); ++i)
+      if (b.Lineas.Orden[i].first == clave) b.Cursor.Posicion = static_cast<int>(i) + 1;
     return Linea(b, "[TITULO]");
   };
   const std::string plantilla = "[?VALREF=\"\":SIN:CON:MAL]-[#SIN]sin[!FIN][#CON]con[#FIN]";
@@ -258,10 +258,10 @@ TEST_P(DemoInforme, FormulaTestVariableReadsTheLineOfItsOwnSampleAndMakesItCurre
   Prepara(b);
   ASSERT_TRUE(LineaDe(b, "XLCR@LCR"));
   auto en = [&](const std::string& clave, const std::string& plantilla) {
-    b.Posicion = 0;
-    for (std::size_t i = 0; i < b.Orden.size(); ++i)
-      if (b.Orden[i].first == clave) b.Posicion = static_cast<int>(i) + 1;
-    EXPECT_GT(b.Posicion, 0) << clave;
+    b.Cursor.Posicion = 0;
+    for (std::size_t i = 0; i < b.Lineas.Orden.size(); ++i)
+      if (b.Lineas.Orden[i].first == clave) b.Cursor.Posicion = static_cast<int>(i) + 1;
+    EXPECT_GT(b.Cursor.Posicion, 0) << clave;
     b.Busca("");
     return Linea(b, plantilla);
   };
@@ -276,22 +276,22 @@ TEST_P(DemoInforme, FormulaTestVariableReadsTheLineOfItsOwnSampleAndMakesItCurre
   for (const Caso& c : casos) EXPECT_EQ(en(c.linea, c.plantilla), c.esperado) << c.linea << " " << c.plantilla;
   // The line found becomes the current one; a test without a line leaves it.
   EXPECT_EQ(en("HBSAG", "[=GLU*1]"), "132.00");
-  EXPECT_EQ(b.ItemActual, LineaDe(b, "GLU"));
+  EXPECT_EQ(b.Lineas.ItemActual, LineaDe(b, "GLU"));
   EXPECT_EQ(en("HBSAG", "[=XLCR*1]"), "<B>*****</B>");
-  EXPECT_EQ(b.ItemActual, LineaDe(b, "HBSAG"));
+  EXPECT_EQ(b.Lineas.ItemActual, LineaDe(b, "HBSAG"));
 }
 
 TEST_P(DemoInforme, ResultModesAndTheCommentThatHidesTheReferenceValues) {
   TDMImprime& b = Carga("99101");
   Prepara(b);
-  for (std::size_t i = 0; i < b.Orden.size(); ++i)
-    if (b.Orden[i].first == "GLU") b.Posicion = static_cast<int>(i) + 1;
+  for (std::size_t i = 0; i < b.Lineas.Orden.size(); ++i)
+    if (b.Lineas.Orden[i].first == "GLU") b.Cursor.Posicion = static_cast<int>(i) + 1;
   b.Busca("");
   tItemPrueba* glu = LineaDe(b, "GLU");
   ASSERT_TRUE(glu);
   const std::string valor = "<XR GLU=20240612123000><B>132</B>";
   // 2: a short comment without "*" goes after the value, once.
-  b.Defectos.SetValue("MODORESULTADO", "2");
+  b.Textos.Defectos.SetValue("MODORESULTADO", "2");
   glu->Comentario = "En ayunas";
   EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + " (En ayunas)</XR>");
   EXPECT_EQ(glu->Comentario, "");
@@ -301,25 +301,25 @@ TEST_P(DemoInforme, ResultModesAndTheCommentThatHidesTheReferenceValues) {
   }
   // 1: inside a results table the comment goes under the value, and the
   // line counts it as written; a line whose comment count is positive keeps it.
-  b.Defectos.SetValue("MODORESULTADO", "1");
+  b.Textos.Defectos.SetValue("MODORESULTADO", "1");
   glu->Comentario = "Hemolizada";
   EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "</XR>");  // no table open
-  b.AnchoTabla = 100;
+  b.Cursor.AnchoTabla = 100;
   glu->Comentarios = 0;
   EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "&nbsp;<br>&nbsp;Hemolizada</XR>");
   EXPECT_EQ(glu->Comentarios, -1);
   glu->Comentarios = 1;
   EXPECT_EQ(Linea(b, "[RESULTADO]"), valor + "</XR>");
-  b.AnchoTabla = 0;
-  b.Defectos.SetValue("MODORESULTADO", "0");
+  b.Cursor.AnchoTabla = 0;
+  b.Textos.Defectos.SetValue("MODORESULTADO", "0");
   // SINREFERENCIA: a line whose comment is exactly that text prints no reference values.
   const std::string ref = Linea(b, "[VALREF]");
   EXPECT_NE(ref.find("(70 - 110)"), std::string::npos) << ref;
-  b.Defectos.SetValue("SINREFERENCIA", "Hemolizada");
+  b.Textos.Defectos.SetValue("SINREFERENCIA", "Hemolizada");
   EXPECT_EQ(Linea(b, "[VALREF]"), "");
   glu->Comentario = "Hemolizada.";
   EXPECT_EQ(Linea(b, "[VALREF]"), ref);
-  b.Defectos.SetValue("SINREFERENCIA", "");
+  b.Textos.Defectos.SetValue("SINREFERENCIA", "");
   // TIPOVREF 1: the units after the range; 2: every line with its sex, not
   // only the patient's (a woman here).
   glu->Comentario.clear();
@@ -333,12 +333,12 @@ TEST_P(DemoInforme, ResultModesAndTheCommentThatHidesTheReferenceValues) {
       {"2", {"(70 - 110) Hombre", "(60 - 100) Mujer"}, {"mg/dL"}},
   };
   for (const Tipo& t : tipos) {
-    b.Defectos.SetValue("TIPOVREF", t.tipo);
+    b.Textos.Defectos.SetValue("TIPOVREF", t.tipo);
     const std::string r = Linea(b, "[VALREF]");
     for (const std::string& e : t.esta) EXPECT_NE(r.find(e), std::string::npos) << t.tipo << ": " << r;
     for (const std::string& f : t.falta) EXPECT_EQ(r.find(f), std::string::npos) << t.tipo << ": " << r;
   }
-  b.Defectos.SetValue("TIPOVREF", "");
+  b.Textos.Defectos.SetValue("TIPOVREF", "");
 }
 
 TEST_P(DemoInforme, TokenLineLaidOutToPdfReadsBack) {
@@ -369,7 +369,7 @@ TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
   for (const char* t : {"[?SEXO=\"M\":SI:NO:MAL]", "[?SID=\"99103\":SI:NO:MAL]", "[?DEMO0=\"C01\":SI:NO:MAL]",
                         "[?EDAD>18:SI:NO:MAL]", "[?GLU>100:SI:NO:MAL]"}) {
     SCOPED_TRACE(t);
-    b.Saltos = 0;
+    b.Cursor.Saltos = 0;
     EXPECT_EQ(Linea(b, std::string(t) + "[#NO]no[#SI]si[#MAL]mal"), "<!--#SI?-->simal");
   }
   // A test of a result row that no line prints (no longer requested) is read
@@ -378,10 +378,10 @@ TEST_P(DemoInforme, TokenFormulaVariablesAndReportVersions) {
   // The tests no longer requested: a condition of their own, false where the
   // list is empty (a first print).
   const std::string eliminadas = "[?PRUEBASELIMINADAS=\"\":SIN:CON:MAL][#CON]con [PRUEBASELIMINADAS][#SIN]|";
-  b.Saltos = 0;
+  b.Cursor.Saltos = 0;
   EXPECT_EQ(Linea(b, eliminadas), "<!--#CON?-->con  UREA |");
   TDMImprime& primera = Carga("99101");
   Prepara(primera);
-  primera.Saltos = 0;
+  primera.Cursor.Saltos = 0;
   EXPECT_EQ(Linea(primera, eliminadas), "<!--#SIN?-->|");
 }
