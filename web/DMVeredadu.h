@@ -25,6 +25,8 @@
 #include "web/PaginaSencilla.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
+#include "web/dispatch/Contestacion.h"
+#include "web/dispatch/Entradas.h"
 #include "web/session/SesionId.h"
 #include "web/session/SesionWeb.h"
 #include "web/session/UsrWeb.h"
@@ -118,7 +120,8 @@ class TDMVEREDADU final : public TModuloPagina {
   void CalculaIncidencia(std::int64_t sid, int fecha, std::string& imagen);
   void CalculaWeb(const std::string& valor, std::string& imagen) const;
   void CalculaBloqueo(const std::string& valor, std::string& imagen) const;
-  void EnviaAviso();
+  // The notice page (the AVISO text on the notice template).
+  std::string EnviaAviso();
   // The requested tests of an analysis as labels with their descriptions.
   std::string HazPruebas(const std::string& pruebas) override;
   std::string LeeDescPRU(const std::string& clave);
@@ -137,63 +140,31 @@ class TDMVEREDADU final : public TModuloPagina {
   std::map<std::string, std::string> DescPRU_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
-  void Preparacion();
+  void Preparacion(const entradas::TEntrada& fila);
   void ProcesaPeticion();
-  std::string CaminoOrdinario();
+  // The row's checks and handler: what the request answers.
+  TContestacion Entra(const entradas::TEntrada& fila);
+  // The answer of the request made from what the row's handler answered.
+  void Contesta(const TContestacion& contestacion, const entradas::TEntrada& fila);
+  // A page of `nombre` (a template, or "-" for a handler's own HTML), its
+  // tags filled, as the answer.
+  void Produce(const std::string& nombre, const std::function<std::string()>& documento);
   void ProducePlantilla(const std::string& plantilla);
+  void PaginaDeError(const std::exception& e, contesta::Detalle detalle);
   bool GrabaSesion(const std::string& ip);
-  TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
-                             const std::string& ip) const;
-  bool EscribeSesion(const TStringList& claves);
-  // SALIR: deletes the file of the session just checked.
-  void CierraSesion();
   // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
   // derived form of itself, unless the site keeps the old form.
   void ConvierteClavesAntiguas();
 
-  // The ordinary road's action table (Acciones.cpp): each row carries its
-  // template, its rights and its handler, which gets the row's template and
-  // answers the template of the page.
-  struct TAccion;
-  // The template of the row of that action.
-  static std::string PlantillaDe(const std::string& accion);
-  void FiltrosDeLista();
-  std::string CitaEnFormulario(int fecha);
-  std::string FilaLista(const std::string& plantilla);
-  std::string FilaInforme(const std::string& plantilla);
-  std::string FilaLote(const std::string& plantilla);
-  std::string FilaFiltrosBuzon(const std::string& plantilla);
-  std::string FilaHistoria(const std::string& plantilla);
-  std::string FilaPeticion(const std::string& plantilla);
-  std::string FilaHojaCita(const std::string& plantilla);
-  std::string FilaCatalogo(const std::string& plantilla);
-  std::string FilaMonitor(const std::string& plantilla);
-  std::string FilaUsuario(const std::string& plantilla);
-  std::string FilaGrupo(const std::string& plantilla);
-  std::string FilaGuardaUsuario(const std::string& plantilla);
-  std::string FilaGuardaGrupo(const std::string& plantilla);
-  std::string FilaEnvios(const std::string& plantilla);
-  std::string FilaPDF(const std::string& plantilla);
-  std::string FilaEvolucion(const std::string& plantilla);
-  std::string FilaPeticionPorFecha(const std::string& plantilla);
-  std::string FilaBorraBuzon(const std::string& plantilla);
-  std::string FilaSalir(const std::string& plantilla);
-
-  // Requests answered before the ordinary road.
-  void CodigoVerificacion();
-  void BusquedaCampos();
-  void PeticionGuardada();
-  // The portal, report-link and patient-login actions; false for any other action.
-  bool CaminoDirecto(const std::string& accion, std::string& plantilla);
-
  public:
   // Handlers of the report, list, portal, lookup and remote report actions.
-  void HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
+  // The report of the analysis: its file, or the page the report producer made.
+  TContestacion HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
   // Steps shared by both reports: download name, rights, output file,
   // profile, the group of directory users and the access check. Returns the
   // output file.
   std::string PreparaInforme(std::int64_t sid, int fecha);
-  void NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
+  TContestacion NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
   void PreparaListado();
   std::string HazRegistro(const std::string& codigo, const std::string& clave, const std::string& email,
                           const std::string& code, const std::string& publi);
@@ -204,16 +175,20 @@ class TDMVEREDADU final : public TModuloPagina {
                        const std::string& fecha);
   std::string TrataRTabla();
   void PreparaListado2();
-  void HazLote(int fecha, char estado);
-  void IniEnvios();
-  void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
+  // The day batch's file, or the notice page when it holds nothing.
+  TContestacion HazLote(int fecha, char estado);
+  // The dispatch table's page.
+  std::string IniEnvios();
+  // A stored document's file.
+  TContestacion HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
   std::string Evoluciona(const std::string& pid, int pos);
   // The rows of the group's published folder (tag DIR).
   std::string HazDirector();
   // The rows of the group's dispatch status table (tag LISTAESTADO).
   std::string ListaEstado();
   bool CargaPaciente(int fecha);
-  void CargaCita(const std::string& id, int fecha);
+  // The form of a request, its tags filled.
+  std::string CargaCita(const std::string& id, int fecha);
   void HazHojaCita();
   std::string HojaIncorrecta(const std::vector<std::string>& pruebas);
   // The test catalogue: the section tree or a test list (published form or

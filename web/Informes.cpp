@@ -9,27 +9,22 @@
 #include "web/catalogue/Catalogo.h"
 #include "web/documents/Documentos.h"
 #include "web/documents/Informes.h"
+#include "web/session/Fichero.h"
 
 namespace {
 
-// Runs `paso`; a refusal of the reports right leaves the error page without
-// the request's details.
-template <class Paso>
-auto SinDetalleSiDenegado(TRespuesta& respuesta, Paso&& paso) {
-  try {
-    return paso();
-  } catch (const documentos::EInformesDenegados&) {
-    respuesta.Detalle = false;
-    throw;
-  }
+// What the report producer answered: the report's file, downloaded under
+// the analysis's name, or the page it made instead (none: no answer).
+TContestacion DeInforme(const documentos::TInforme& informe, std::int64_t sid, int fecha) {
+  if (!informe.fichero.empty()) return contesta::Fichero{informe.fichero, documentos::NombreDescarga(sid, fecha)};
+  if (!informe.html.empty()) return contesta::Propia{informe.html};
+  return contesta::Hecha{};
 }
 
 }  // namespace
 
 std::string TDMVEREDADU::PreparaInforme(std::int64_t sid, int fecha) {
-  Respuesta_.NombreDescarga = documentos::NombreDescarga(sid, fecha);
-  Respuesta_.HTMLPropio = std::string(1, '*');  // "*": the report is the file (a literal here trips GCC 12's -Wrestrict)
-  SinDetalleSiDenegado(Respuesta_, [&] { documentos::ExigeVerInformes(Sesion_.Usuario); });
+  documentos::ExigeVerInformes(Sesion_.Usuario);
   const std::string fichero = documentos::FicheroInforme(Ajustes_.DirPDF, sid, fecha);
   CargaUSR();
   Sesion_.Usuario = documentos::PerfilDeInforme(*Nucleus, Sesion_.Usuario, sid);
@@ -37,19 +32,14 @@ std::string TDMVEREDADU::PreparaInforme(std::int64_t sid, int fecha) {
   return fichero;
 }
 
-void TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) {
+TContestacion TDMVEREDADU::HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) {
   const std::string fichero = PreparaInforme(sid, fecha);
-  const documentos::TInforme informe =
-      documentos::HazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, otras, modo, fichero);
-  Respuesta_.HTMLPropio = informe.html;
-  Respuesta_.FicheroEnvio = informe.fichero;
+  return DeInforme(documentos::HazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, otras, modo, fichero), sid, fecha);
 }
 
-void TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
+TContestacion TDMVEREDADU::NewHazInforme(std::int64_t sid, int fecha, const std::string&, char modo) {
   const std::string fichero = PreparaInforme(sid, fecha);
-  const documentos::TInforme informe = documentos::NewHazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, modo, fichero);
-  Respuesta_.HTMLPropio = informe.html;
-  Respuesta_.FicheroEnvio = informe.fichero;
+  return DeInforme(documentos::NewHazInforme(*Nucleus, Sesion_.Usuario, sid, fecha, modo, fichero), sid, fecha);
 }
 
 bool TDMVEREDADU::EsperaLibre() {
@@ -58,13 +48,11 @@ bool TDMVEREDADU::EsperaLibre() {
   return true;
 }
 
-void TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
-  Respuesta_.NombreDescarga = documentos::NombreDescarga(sid, fecha);
-  Respuesta_.FicheroEnvio = SinDetalleSiDenegado(Respuesta_, [&] {
-    documentos::ExigeVerInformes(Sesion_.Usuario);
-    CargaUSR();
-    return documentos::HazPDF(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), sid, fecha, prueba);
-  });
+TContestacion TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
+  documentos::ExigeVerInformes(Sesion_.Usuario);
+  CargaUSR();
+  return contesta::Fichero{documentos::HazPDF(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), sid, fecha, prueba),
+                           documentos::NombreDescarga(sid, fecha)};
 }
 
 std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
@@ -80,22 +68,19 @@ std::string TDMVEREDADU::HazCatalogo(bool publicado) {
 
 std::string TDMVEREDADU::HazCatalogoM() { return catalogo::HazCatalogoM(*Nucleus, Ajustes_); }
 
-void TDMVEREDADU::IniEnvios() {
-  Respuesta_.HTMLRespuesta = lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+std::string TDMVEREDADU::IniEnvios() {
+  return lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, sesion::CamposDecididos(Peticion_.Campos, Sesion_));
 }
 
-void TDMVEREDADU::HazLote(int fecha, char estado) {
+TContestacion TDMVEREDADU::HazLote(int fecha, char estado) {
   // The profile as it stands now, not as the session last saw it.
   CargaUSR();
-  const lotes::TLote lote = SinDetalleSiDenegado(Respuesta_, [&] {
-    return lotes::HazLote(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), fecha, estado,
-                          [this](std::int64_t s, int f) { return EsPendiente(s, f); });
-  });
+  const lotes::TLote lote =
+      lotes::HazLote(*Nucleus, Sesion_.Usuario, Ajustes_, CondicionAcceso(), fecha, estado,
+                     [this](std::int64_t s, int f) { return EsPendiente(s, f); });
   if (lote.fichero.empty()) {
     Respuesta_.TextoAviso = lote.aviso;
-    EnviaAviso();
-    return;
+    return contesta::Hecha{EnviaAviso(), std::string()};
   }
-  Respuesta_.NombreDescarga = lotes::NombreLote(Sesion_.Usuario, fecha, estado);
-  Respuesta_.FicheroEnvio = lote.fichero;
+  return contesta::Fichero{lote.fichero, lotes::NombreLote(Sesion_.Usuario, fecha, estado)};
 }

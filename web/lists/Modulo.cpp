@@ -71,9 +71,8 @@ void TDMVEREDADU::CalculaBloqueo(const std::string& valor, std::string& imagen) 
   imagen = listas::CalculaBloqueo(*Nucleus, valor);
 }
 
-void TDMVEREDADU::EnviaAviso() {
-  Respuesta_.HTMLRespuesta =
-      listas::Aviso([this](const std::string& tag, const TStringList& p) { return PageProducerHTMLTag(tag, p); });
+std::string TDMVEREDADU::EnviaAviso() {
+  return listas::Aviso([this](const std::string& tag, const TStringList& p) { return PageProducerHTMLTag(tag, p); });
 }
 
 std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {

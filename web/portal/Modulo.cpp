@@ -13,12 +13,12 @@
 
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   return portal::HazRegistro(*Nucleus, Ajustes_, intentos, dni, clave, email, code, publi);
 }
 
 std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   portal::TNuevaClave r = portal::HazNuevaClave(*Nucleus, Ajustes_, intentos, dni, clave, email);
   if (r.pendiente)
     Respuesta_.TrasLaRespuesta.push_back([this, pendiente = std::move(*r.pendiente)] {
@@ -30,7 +30,7 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
 }
 
 std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   portal::TEntradaWEB entrada = portal::HazEntradaWEB(*Nucleus, Ajustes_, intentos, dni, clave);
   if (!entrada.cuenta) return std::move(entrada.pagina);
   // The attempt stays counted when the session cannot be opened, and the
