@@ -8,6 +8,7 @@
 #include "web/admin/Administracion.h"
 #include "web/direct/Pacientes.h"
 #include "web/direct/Verificacion.h"
+#include "web/dispatch/CamposAcciones.h"
 
 TEST(Modulo, EsCodigoLargo) {
   EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25

@@ -4,8 +4,7 @@
 #include "foundation/Log.h"
 #include "platform/base/SysUtils.h"
 #include "platform/text/Cp1252.h"
-#include "web/CamposAcciones.h"
-#include "web/DMVeredadu.h"
+#include "web/dispatch/CamposAcciones.h"
 #include "web/ErroresWeb.h"
 #include "web/batches/MarcoEnvios.h"
 #include "web/dispatch/Contexto.h"
@@ -23,15 +22,15 @@ TContestacion Lote(TContexto& c, const TEntrada&) {
   }
   RegLOG().Registra("lote de fecha : " + IntToStr(*fecha));
   const std::string estado = Trim(campos.Values("ESTADO"));
-  const TOcupado ocupado(c.dm);
-  return c.dm.HazLote(*fecha, estado.empty() ? ' ' : estado[0]);
+  const TOcupado ocupado(c.modulo);
+  return c.modulo.HazLote(*fecha, estado.empty() ? ' ' : estado[0]);
 }
 
 // GRUPOINI: the dispatch table, for the administrator or a group with its
 // own code; others get the empty frame.
 TContestacion Envios(TContexto& c, const TEntrada&) {
   const TipoUsuario tipo = c.sesion.Usuario.Tipo;
-  if (tipo == TipoUsuario::Administrador || tipo == TipoUsuario::Grupo) return contesta::Hecha{c.dm.IniEnvios(), std::string()};
+  if (tipo == TipoUsuario::Administrador || tipo == TipoUsuario::Grupo) return contesta::Hecha{c.modulo.IniEnvios(), std::string()};
   return contesta::Hecha{std::string(kMarcoEnvios) + "</body></html>", std::string()};
 }
 

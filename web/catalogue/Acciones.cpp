@@ -1,6 +1,6 @@
 // The handler of the catalogue entry actions (CATALOGO, AYUDAPRUEBAS): the
 // test's catalogue entry into the fields its page shows.
-#include "web/Busquedas.h"
+#include "web/dispatch/Busquedas.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Manejadores.h"
 

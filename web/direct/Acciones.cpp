@@ -2,7 +2,6 @@
 // verification code, the field lookup, the link of a stored request, the
 // report links of the portal lists and the patient logins.
 #include "foundation/Tipos.h"
-#include "web/DMVeredadu.h"
 #include "web/direct/Enlaces.h"
 #include "web/direct/Pacientes.h"
 #include "web/direct/Verificacion.h"
@@ -16,10 +15,10 @@ namespace {
 
 // The report links: the module's session check and report.
 directas::TPasosEnlace PasosEnlace(TContexto& c) {
-  return {[&c](std::string& motivo) { return c.dm.CompruebaUSR("", c.peticion.IP, motivo); },
+  return {[&c](std::string& motivo) { return c.modulo.CompruebaUSR("", c.peticion.IP, motivo); },
           [&c](std::int64_t sid, int fecha) {
-            const TOcupado ocupado(c.dm);
-            return c.dm.HazInforme(sid, fecha, "", 'x');
+            const TOcupado ocupado(c.modulo);
+            return c.modulo.HazInforme(sid, fecha, "", 'x');
           }};
 }
 
@@ -31,14 +30,14 @@ TContestacion Abre(TContexto& c, directas::TEnlace e) {
 
 // The patient logins: the module's session file, list and report.
 directas::TPasosPaciente PasosPaciente(TContexto& c) {
-  return {[&c] { return c.dm.GrabaUso(); },
+  return {[&c] { return c.modulo.GrabaUso(); },
           [&c] {
-            const TOcupado ocupado(c.dm);
-            c.dm.PreparaListado();
+            const TOcupado ocupado(c.modulo);
+            c.modulo.PreparaListado();
           },
           [&c](std::int64_t sid, int fecha, const std::string& otras, bool ingles) {
-            const TOcupado ocupado(c.dm);
-            return ingles ? c.dm.NewHazInforme(sid, fecha, otras, 'x') : c.dm.HazInforme(sid, fecha, otras, 'x');
+            const TOcupado ocupado(c.modulo);
+            return ingles ? c.modulo.NewHazInforme(sid, fecha, otras, 'x') : c.modulo.HazInforme(sid, fecha, otras, 'x');
           }};
 }
 
@@ -49,7 +48,7 @@ TContestacion CodigoVerificacion(TContexto& c, const TEntrada&) {
   if (v.respuesta.empty()) return contesta::Plantilla{"wrong.htm"};
   if (!v.informe) return contesta::Hecha{v.respuesta, std::string()};
   // The report's file; without one, the stored answer.
-  TContestacion informe = c.dm.HazInforme(v.sid, v.fecha, "", 'x');
+  TContestacion informe = c.modulo.HazInforme(v.sid, v.fecha, "", 'x');
   c.nucleus->InsertLopd2("", "W");
   if (std::holds_alternative<contesta::Fichero>(informe)) return informe;
   return contesta::Hecha{v.respuesta, std::string()};
@@ -57,17 +56,17 @@ TContestacion CodigoVerificacion(TContexto& c, const TEntrada&) {
 
 TContestacion BusquedaCampos(TContexto& c, const TEntrada&) {
   std::string motivo;
-  if (!c.dm.CompruebaUSR("", c.peticion.IP, motivo))
+  if (!c.modulo.CompruebaUSR("", c.peticion.IP, motivo))
     return contesta::Hecha{Tipos::TrataHTML(directas::AccesoNoValido(c.sesion.Usuario, motivo)), std::string()};
   c.sesion.SesionAceptada = true;
   // The answer is data, never a page of its own.
-  return contesta::Hecha{c.dm.TrataRTabla(), "text/plain"};
+  return contesta::Hecha{c.modulo.TrataRTabla(), "text/plain"};
 }
 
 TContestacion PeticionGuardada(TContexto& c, const TEntrada&) {
   const directas::TEnvio envio = directas::PeticionGuardada(
       *c.nucleus, c.ajustes, c.peticion.Campos,
-      [&c](const std::string& tag, const TStringList& p) { return c.dm.PageProducerHTMLTag(tag, p); });
+      [&c](const std::string& tag, const TStringList& p) { return c.modulo.PageProducerHTMLTag(tag, p); });
   if (envio.fichero.empty()) return contesta::Hecha{envio.pagina, std::string()};
   return contesta::Fichero{envio.fichero, std::string()};
 }

@@ -1,9 +1,8 @@
 // The handlers of the report actions: the report of one analysis, a stored
 // document and the evolution page of a patient.
 #include "platform/base/SysUtils.h"
-#include "web/Busquedas.h"
-#include "web/CamposAcciones.h"
-#include "web/DMVeredadu.h"
+#include "web/dispatch/Busquedas.h"
+#include "web/dispatch/CamposAcciones.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Manejadores.h"
 
@@ -17,12 +16,12 @@ TContestacion Informe(TContexto& c, const TEntrada&) {
   const std::string tipo = Trim(campos.Values("TIPO"));
   const char modo = tipo.empty() ? ' ' : tipo[0];
   if (c.listado.SID == 0 || c.listado.Fecha == 0)
-    if (const auto analisis = AnalisisPorDemograficos(*c.nucleus, campos, c.dm.CondicionAcceso())) {
+    if (const auto analisis = AnalisisPorDemograficos(*c.nucleus, campos, c.modulo.CondicionAcceso())) {
       c.listado.SID = analisis->sid;
       c.listado.Fecha = analisis->fecha;
     }
-  const TOcupado ocupado(c.dm);
-  return c.dm.HazInforme(c.listado.SID, c.listado.Fecha, "", modo);
+  const TOcupado ocupado(c.modulo);
+  return c.modulo.HazInforme(c.listado.SID, c.listado.Fecha, "", modo);
 }
 
 // PDF: a stored document of an analysis.
@@ -30,13 +29,13 @@ TContestacion Documento(TContexto& c, const TEntrada&) {
   const TStringList& campos = c.peticion.Campos;
   c.listado.SID = StrToInt64Def(Trim(campos.Values("XSID")), 0);
   c.listado.Fecha = NumeroDeCampo(campos.Values("XFECHA"));
-  return c.dm.HazPDF(c.listado.SID, c.listado.Fecha, campos.Values("PRUEBA"));
+  return c.modulo.HazPDF(c.listado.SID, c.listado.Fecha, campos.Values("PRUEBA"));
 }
 
 TContestacion Evolucion(TContexto& c, const TEntrada&) {
   c.listado.ListaPID = Trim(c.peticion.Campos.Values("PID"));
-  c.dm.CompruebaPaciente(c.listado.ListaPID);
-  return contesta::Hecha{c.dm.Evoluciona(c.listado.ListaPID, NumeroDeCampo(c.peticion.Campos.Values("POS"))),
+  c.modulo.CompruebaPaciente(c.listado.ListaPID);
+  return contesta::Hecha{c.modulo.Evoluciona(c.listado.ListaPID, NumeroDeCampo(c.peticion.Campos.Values("POS"))),
                          std::string()};
 }
 

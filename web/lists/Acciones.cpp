@@ -3,8 +3,7 @@
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "platform/base/SysUtils.h"
-#include "web/CamposAcciones.h"
-#include "web/DMVeredadu.h"
+#include "web/dispatch/CamposAcciones.h"
 #include "web/ErroresWeb.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Manejadores.h"
@@ -15,7 +14,7 @@ TContestacion Lista(TContexto& c, const TEntrada& fila) {
   TStringList& campos = c.peticion.Campos;
   TListado& l = c.listado;
   std::string plantilla = fila.plantilla;
-  const TFiltrosLista f = FiltrosDeLista(campos, c.sesion.Usuario, c.dm.SesionDePaciente());
+  const TFiltrosLista f = FiltrosDeLista(campos, c.sesion.Usuario, c.modulo.SesionDePaciente());
   if (f.campoPID) campos.SetValue("PID", *f.campoPID);
   l.ListaPID = f.pid;
   l.ListaExtra4 = f.extra4;
@@ -36,14 +35,14 @@ TContestacion Lista(TContexto& c, const TEntrada& fila) {
   l.Desde = NumeroDeCampo(campos.Values("DESDE"));
   l.CondicionDemos = TrataDemos(campos.Values("DEMOS"));
   l.ListaDemos = campos.Values("DEMOS");
-  const TOcupado ocupado(c.dm);
+  const TOcupado ocupado(c.modulo);
   if (c.sesion.Usuario.Condicion.find("='#") == std::string::npos) {
-    c.dm.PreparaListado();
+    c.modulo.PreparaListado();
   } else {
     l.ListaRemota = true;
     if (l.Desde == 0) l.Desde = l.Fecha;
     if (l.Hasta == 0) l.Hasta = l.Fecha;
-    c.dm.PreparaListado2();
+    c.modulo.PreparaListado2();
     plantilla = entradas::PlantillaDe("LISTA");
   }
   return contesta::Plantilla{plantilla};
@@ -61,8 +60,8 @@ TContestacion Monitor(TContexto& c, const TEntrada& fila) {
     const std::size_t eq = primero.find('=');
     c.peticion.Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
   }
-  const TOcupado ocupado(c.dm);
-  c.dm.PreparaListado();
+  const TOcupado ocupado(c.modulo);
+  c.modulo.PreparaListado();
   return contesta::Plantilla{fila.plantilla};
 }
 

@@ -70,14 +70,3 @@ void TDMVEREDADU::registraintento(const std::string& dni, const std::string& eve
 }
 
 char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) { return portal::CalculaEstado2(*Nucleus, sid, fecha); }
-
-std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::string& sesion) {
-  return portal::FilasPortalLocal(*Nucleus, Ajustes_, dni, sesion);
-}
-
-std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::string& centro,
-                                           const std::string& sesion, std::string& nombre) {
-  portal::TFilasRemotas r = portal::FilasPortalRemoto(*Nucleus, Ajustes_, dni, centro, sesion, nombre);
-  nombre = std::move(r.nombre);
-  return std::move(r.filas);
-}

@@ -3,8 +3,7 @@
 // a mailbox request.
 #include "foundation/Fechas.h"
 #include "platform/base/SysUtils.h"
-#include "web/CamposAcciones.h"
-#include "web/DMVeredadu.h"
+#include "web/dispatch/CamposAcciones.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Manejadores.h"
 #include "web/requests/Solicitudes.h"
@@ -20,7 +19,7 @@ int FechaDe(const std::string& s) {
 
 // A request into its form: the form is the whole answer.
 TContestacion CitaEnFormulario(TContexto& c, int fecha) {
-  return contesta::Hecha{c.dm.CargaCita(c.peticion.Campos.Values("XCITA"), fecha), std::string()};
+  return contesta::Hecha{c.modulo.CargaCita(c.peticion.Campos.Values("XCITA"), fecha), std::string()};
 }
 
 }  // namespace
@@ -43,8 +42,8 @@ TContestacion Historia(TContexto& c, const TEntrada& fila) {
   const int fecha = FechaDe(c.peticion.Campos.Values("FECHA"));
   bool hay;
   {
-    const TOcupado ocupado(c.dm);
-    hay = c.dm.CargaPaciente(fecha);
+    const TOcupado ocupado(c.modulo);
+    hay = c.modulo.CargaPaciente(fecha);
   }
   if (hay) return contesta::Plantilla{fila.plantilla};
   AplicaCampos(c.peticion.Campos, solicitudes::DemosPorDefecto(c.sesion.Usuario, c.peticion.Campos));
@@ -63,7 +62,7 @@ TContestacion PeticionPorFecha(TContexto& c, const TEntrada&) {
 
 // PETICIONV: the request sheet is saved; the page is the request list's.
 TContestacion HojaCita(TContexto& c, const TEntrada&) {
-  c.dm.HazHojaCita();
+  c.modulo.HazHojaCita();
   return contesta::Plantilla{entradas::PlantillaDe("PETICIONL")};
 }
 

@@ -10,7 +10,7 @@
 #include "platform/base/Files.h"
 #include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
-#include "web/CamposAcciones.h"
+#include "web/dispatch/CamposAcciones.h"
 #include "web/DMVeredadu.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Entradas.h"

@@ -48,6 +48,8 @@ bool TDMVEREDADU::EsperaLibre() {
   return true;
 }
 
+void TDMVEREDADU::Libera() { Ocupado = false; }
+
 TContestacion TDMVEREDADU::HazPDF(std::int64_t sid, int fecha, const std::string& prueba) {
   documentos::ExigeVerInformes(Sesion_.Usuario);
   CargaUSR();

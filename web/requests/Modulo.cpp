@@ -78,10 +78,6 @@ std::string TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
   });
 }
 
-std::string TDMVEREDADU::HojaIncorrecta(const std::vector<std::string>& pruebas) {
-  return solicitudes::HojaIncorrecta(*Nucleus, sesion::CamposDecididos(Peticion_.Campos, Sesion_), pruebas);
-}
-
 // The save of the sheet. A sheet refused for what it lacks keeps its page's
 // token unused, so that the same page made whole is saved, not taken for a repeat.
 void TDMVEREDADU::HazHojaCita() {

@@ -1,14 +1,11 @@
 // The data module's checks that confine a patient session to its patient,
 // the rights of a session's action, and the portal's mail and identity
 // confirmation with this request's state.
-#include "foundation/Tipos.h"
 #include "web/DMVeredadu.h"
 #include "web/direct/Pacientes.h"
 #include "web/dispatch/Entradas.h"
 #include "web/portal/Confirmacion.h"
 #include "web/portal/Correo.h"
-
-std::string TrataDemos(const std::string& text) { return "DEMO2=" + Tipos::PoneComas(text); }
 
 bool TDMVEREDADU::SesionDePaciente() const { return directas::SesionDePaciente(Sesion_.Usuario); }
 
