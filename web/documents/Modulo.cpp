@@ -1,6 +1,7 @@
 // The module's report, document, evolution, catalogue and dispatch actions:
 // each hands this request's state to its part (web/documents,
-// web/catalogue, web/batches) and keeps in the answer what comes back. The
+// web/catalogue, web/batches) and answers what comes back: a file, a page,
+// or the page's notice. The
 // session user is completed (CargaUSR) before the analysis is looked at, so
 // that a report goes by the profile as it stands now.
 #include "platform/cgi/PageProducer.h"
