@@ -6,6 +6,7 @@
 #include "platform/base/SysUtils.h"
 #include "platform/cgi/PageProducer.h"
 #include "web/tags/Etiquetas.h"
+#include "web/session/Fichero.h"
 #include "web/admin/Administracion.h"
 #include "web/admin/Derechos.h"
 #include "web/batches/Lotes.h"
@@ -44,7 +45,7 @@ void TDMVEREDADU::Inicializa(bool cgi) {
 std::string TDMVEREDADU::cambiaidioma(const std::string& text) const { return CambiaIdioma(Ajustes_, text); }
 
 std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& clave) {
-  return etiquetas::CampoMostrado(Peticion_, Listas, campo, clave);
+  return etiquetas::CampoMostrado(sesion::CamposDecididos(Peticion_.Campos, Sesion_), Listas, campo, clave);
 }
 
 std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {

@@ -25,51 +25,30 @@
 #include "web/PaginaSencilla.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
+#include "web/dispatch/Contestacion.h"
+#include "web/dispatch/Contexto.h"
+#include "web/dispatch/Entradas.h"
 #include "web/session/SesionId.h"
 #include "web/session/SesionWeb.h"
 #include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
 
-class TDMVEREDADU final : public TModuloPagina {
+class TDMVEREDADU final : public TModuloPagina, public TModuloAcciones {
  public:
   TDMVEREDADU();
   ~TDMVEREDADU();
   TDMVEREDADU(const TDMVEREDADU&) = delete;
   TDMVEREDADU& operator=(const TDMVEREDADU&) = delete;
 
+  // ---- What the web module calls.
   // Set-up: folders, kib.txt replacements, the program's ini file.
   void Inicializa(bool cgi);
   // Processes the request of these fields; leaves the answer in Respuesta().
   void Procesa(TStringList campos);
-  // The text with every kib.txt replacement pair applied.
-  std::string cambiaidioma(const std::string& text) const;
-  // Session check or login; true when accepted. `motivo` gets the refusal reason.
-  bool CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo);
-  // The directory check: 0 when the directory accepted the bind, else its error code.
-  int CheckLDAP(const std::string& codigo, const std::string& password, const TStringList& ajustes);
-  // The web user and web group checks: an EstadoAcceso (0, 5, 6 or 7).
-  int CheckUSR(const std::string& codigo, const std::string& password, const std::string& ip);
-  int CheckGRP(const std::string& codigo, const std::string& password);
-  // One row of the login log (status 4 accepted, 3 refused).
-  void LOPD1(const std::string& ip, int status);
-  // Completes the session user from the web users, groups and user ids.
-  void CargaUSR();
-  // Writes the session file of a patient login and sets its session id.
-  bool GrabaUso();  // false when the session file could not be written
-  // A session opened for a patient: every analysis it reaches is that patient's.
-  bool SesionDePaciente() const override;
-  // Whether the session user may run the action of that name (the rights of its row).
-  bool PuedeAccion(const std::string& accion) const;
-  // Raises the refusal when a patient session asks for another patient's data.
-  void CompruebaPaciente(const std::string& pid) const;
-  // The session user's access condition, confined to the patient for a patient session.
-  std::string CondicionAcceso() const;
   // The error page of the request for an exception: the message goes to the
-  // log, the page gets TextoParaPagina of it (in HTMLRespuesta).
+  // log, the page gets TextoParaPagina of it (in HTMLRespuesta); an
+  // EMensajeSinDetalle gives the page without the request's details.
   void PaginaDeError(const std::exception& e);
-  // The tag handler of the page producer.
-  std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params);
-
   // Work left for after the answer (TRespuesta::TrasLaRespuesta), run once.
   void EjecutaTrasLaRespuesta();
   // What it left to a detached copy of the process (TRespuesta::Desprendido), run once.
@@ -80,9 +59,126 @@ class TDMVEREDADU final : public TModuloPagina {
   const TAjustes& Ajustes() const { return Ajustes_; }
   // Whether the request's session (or login) was accepted.
   bool SesionAceptada() const { return Sesion_.SesionAceptada; }
+  // Whether `nombre` is a list file that this session wrote (ft hands out no other).
+  bool EsFicheroDeLaSesion(const std::string& nombre) const;
+  // The mark of a session in the names of its list files.
+  static std::string MarcaDeSesion(const std::string& sesion);
+
+  // ---- The session: check or login, its parts and the patient's confinement.
+  // Session check or login; true when accepted. `motivo` gets the refusal reason.
+  bool CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo) override;
+  // The directory check: 0 when the directory accepted the bind, else its error code.
+  int CheckLDAP(const std::string& codigo, const std::string& password, const TStringList& ajustes);
+  // The web user and web group checks: an EstadoAcceso (0, 5, 6 or 7).
+  int CheckUSR(const std::string& codigo, const std::string& password, const std::string& ip);
+  int CheckGRP(const std::string& codigo, const std::string& password);
+  // One row of the login log (status 4 accepted, 3 refused).
+  void LOPD1(const std::string& ip, int status);
+  // Completes the session user from the web users, groups and user ids.
+  void CargaUSR();
+  // Writes the session file of a patient login and sets its session id.
+  bool GrabaUso() override;  // false when the session file could not be written
+  // A session opened for a patient: every analysis it reaches is that patient's.
+  bool SesionDePaciente() const override;
+  // Raises the refusal when a patient session asks for another patient's data.
+  void CompruebaPaciente(const std::string& pid) const override;
+  // The session user's access condition, confined to the patient for a patient session.
+  std::string CondicionAcceso() const override;
+
+  // ---- Pages: the tag handler, texts and fields for display.
+  // The tag handler of the page producer.
+  std::string PageProducerHTMLTag(const std::string& tag, const TStringList& params) override;
+  // The text with every kib.txt replacement pair applied.
+  std::string cambiaidioma(const std::string& text) const;
+  // A request field prepared for display; with a key, that key inside the field.
+  std::string LeeCampo(const std::string& campo, const std::string& clave);
+  // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
+  std::string FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe);
+  // The notice page (the AVISO text on the notice template).
+  std::string EnviaAviso();
+
+  // ---- Lists and the state of analyses.
+  std::string HazListado();
+  std::string HazListado2();
+  std::string HazMonitor();
+  void PreparaListado() override;
+  void PreparaListado2() override;
+  // The state letter of an analysis (N, P, C, I, or "-" for an unknown remote
+  // state) and its icon.
+  char CalculaEstado(std::int64_t sid, int fecha, const std::string& remoto, std::string& imagen);
+  bool EsPendiente(std::int64_t sid, int fecha);
+  void CalculaIncidencia(std::int64_t sid, int fecha, std::string& imagen);
+  void CalculaWeb(const std::string& valor, std::string& imagen) const;
+  void CalculaBloqueo(const std::string& valor, std::string& imagen) const;
+  // The requested tests of an analysis as labels with their descriptions.
+  std::string HazPruebas(const std::string& pruebas) override;
+  std::string LeeDescPRU(const std::string& clave);
+  // The busy flag around reports and lists; always free within one process.
+  bool EsperaLibre() override;
+
+  // ---- Reports, documents, batches, the catalogue and the folder.
+  // The report of the analysis: its file, or the page the report producer made.
+  TContestacion HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) override;
+  TContestacion NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo) override;
+  // A stored document's file.
+  TContestacion HazPDF(std::int64_t sid, int fecha, const std::string& prueba) override;
+  std::string Evoluciona(const std::string& pid, int pos) override;
+  // The day batch's file, or the notice page when it holds nothing.
+  TContestacion HazLote(int fecha, char estado) override;
+  // The dispatch table's page.
+  std::string IniEnvios() override;
+  // The rows of the group's dispatch status table (tag LISTAESTADO).
+  std::string ListaEstado();
+  // The rows of the group's published folder (tag DIR).
+  std::string HazDirector();
+  // The test catalogue: the section tree or a test list (published form or
+  // the full one), and the microbiology list.
+  std::string HazCatalogo(bool publicado);
+  std::string HazCatalogoM();
+  // The field lookup's answer (RTABLA).
+  std::string TrataRTabla() override;
+
+  // ---- Request forms and mailboxes.
+  bool CargaPaciente(int fecha) override;
+  // The form of a request, its tags filled.
+  std::string CargaCita(const std::string& id, int fecha) override;
+  void HazHojaCita() override;
+  // Computed special fields, the input element of a field on the request
+  // sheet, the sheet itself and the mailbox lists.
+  std::string CamposEspeciales(const std::string& nombre);
+  std::string TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos, int ancho);
+  std::string PintaHoja(int desplaza);
+  std::string ListaCitas();
+  std::string ListaUltimos();
+  std::string ListaPet();
+  std::string ListaPetLT();
+
+  // ---- Web user and group administration (web/admin/Administracion.h):
+  // the two lists, the saves of the forms (an error text, empty on success)
+  // and the check of a condition written in the formula language, which it
+  // turns into SQL.
+  std::string ListaGrupos();
+  std::string ListaUSR();
+  std::string ActualizaUSR();
+  std::string ActualizaGRUPO();
+  bool CheckCond(std::string& condicion, std::string& mensaje);
+
+  // ---- The patient portal: registration, new password, login, the
+  // identity confirmation, one mail from a mail description (true when it
+  // names no recipient or was sent), the portal event log and the state
+  // letter of one analysis (N, P, C or I).
+  std::string HazRegistro(const std::string& codigo, const std::string& clave, const std::string& email,
+                          const std::string& code, const std::string& publi) override;
+  std::string HazNuevaClave(const std::string& codigo, const std::string& clave, const std::string& email) override;
+  std::string HazEntradaWEB(const std::string& codigo, const std::string& clave) override;
+  std::string HazConfirmaDNI(const std::string& dni, const std::string& confirma) override;
+  bool EnvioEmail(const std::string& descripcion);
+  void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
+                       const std::string& fecha);
+  void registraintentoerrorneo(const std::string& dni, const std::string& evento);
+  char CalculaEstado2(std::int64_t sid, int fecha);
 
  private:
-  friend class TOcupado;
   // The unit tests of the module's parts set its state through this.
   friend struct TAccesoModulo;
   TAjustes Ajustes_;
@@ -93,193 +189,51 @@ class TDMVEREDADU final : public TModuloPagina {
   // The data core of this request, owned here; the report producer and the
   // report builder get it by reference.
   std::unique_ptr<TNucleus> Nucleus;
-  // The view of this request's state that page tags and list cells read.
-  TPagina Pagina() { return {*this, Ajustes_, Peticion_, Sesion_, Respuesta_, Listado_, Nucleus.get(), Listas}; }
-
   // The builders of the lists and embedded pages that page tags show, each
   // bound to this module's own method at construction.
   TListasPagina Listas;
   // Set while the second page producer (header, catalogue body) is at work.
   bool EnCabeza = false;
-
- public:
-  // The name in pdf/ of this request's CSV list: random, never the session id.
-  const std::string& FicheroCSV() override;
-  // Whether `nombre` is a list file that this session wrote (ft hands out no other).
-  bool EsFicheroDeLaSesion(const std::string& nombre) const;
-  static std::string MarcaDeSesion(const std::string& sesion);
-  std::string HazListado();
-  std::string HazListado2();
-  std::string HazMonitor();
-  // The state letter of an analysis (N, P, C, I, or "-" for an unknown remote
-  // state) and its icon.
-  char CalculaEstado(std::int64_t sid, int fecha, const std::string& remoto, std::string& imagen);
-  bool EsPendiente(std::int64_t sid, int fecha);
-  void CalculaIncidencia(std::int64_t sid, int fecha, std::string& imagen);
-  void CalculaWeb(const std::string& valor, std::string& imagen) const;
-  void CalculaBloqueo(const std::string& valor, std::string& imagen) const;
-  void EnviaAviso();
-  // The requested tests of an analysis as labels with their descriptions.
-  std::string HazPruebas(const std::string& pruebas) override;
-  std::string LeeDescPRU(const std::string& clave);
-  // A request field prepared for display; with a key, that key inside the field.
-  std::string LeeCampo(const std::string& campo, const std::string& clave);
-  // Variable handler of the access-condition formulas: DEMO0..DEMO9 and FECHA.
-  std::string FLAVariable(TFormula& Sender, const std::string& Variable, bool& Existe);
-  // A page of the second page producer (the header, a catalogue body), its
-  // tags filled by this same handler; "" while one is at work already (they
-  // do not nest) or when `documento` gives no text.
-  std::string ProduceAnidada(const std::function<std::string()>& documento) override;
-
- private:
   std::string CSVNombre_;
   // Descriptions of requested tests already read in this request.
   std::map<std::string, std::string> DescPRU_;
   // The list filter condition that the request chose, when it is one of the user's.
   std::string FiltroAplicado_;
-  void Preparacion();
+  bool Ocupado = false;
+
+  // The view of this request's state that page tags and list cells read.
+  TPagina Pagina() { return {*this, Ajustes_, Peticion_, Sesion_, Respuesta_, Listado_, Nucleus.get(), Listas}; }
+  // The name in pdf/ of this request's CSV list: random, never the session id.
+  const std::string& FicheroCSV() override;
+  // A page of the second page producer (the header, a catalogue body), its
+  // tags filled by this same handler; "" while one is at work already (they
+  // do not nest) or when `documento` gives no text.
+  std::string ProduceAnidada(const std::function<std::string()>& documento) override;
+  void Libera() override;
+
+  // The road of a request (web/dispatch/Procesa.cpp).
+  void Preparacion(const entradas::TEntrada& fila);
   void ProcesaPeticion();
-  std::string CaminoOrdinario();
+  // The row's checks and handler: what the request answers.
+  TContestacion Entra(const entradas::TEntrada& fila);
+  // The answer of the request made from what the row's handler answered.
+  void Contesta(const TContestacion& contestacion, const entradas::TEntrada& fila);
+  // A page of `nombre` (a template, or "-" for a handler's own HTML), its
+  // tags filled, as the answer.
+  void Produce(const std::string& nombre, const std::function<std::string()>& documento);
   void ProducePlantilla(const std::string& plantilla);
+  void PaginaDeError(const std::exception& e, contesta::Detalle detalle);
+
+  // Whether the session user may run the action of that name (the rights of its row).
+  bool PuedeAccion(const std::string& accion) const;
+  // Steps shared by both reports: rights, output file, profile, the group of
+  // directory users and the access check. Returns the output file.
+  std::string PreparaInforme(std::int64_t sid, int fecha);
   bool GrabaSesion(const std::string& ip);
-  TStringList ClavesDeSesion(const std::string& usr, const std::string& desc,
-                             const std::string& ip) const;
-  bool EscribeSesion(const TStringList& claves);
-  // SALIR: deletes the file of the session just checked.
-  void CierraSesion();
   // Every old eight-character value of WEBUSR and WEBGRUPOS becomes the
   // derived form of itself, unless the site keeps the old form.
   void ConvierteClavesAntiguas();
-
-  // The ordinary road's action table (Acciones.cpp): each row carries its
-  // template, its rights and its handler, which gets the row's template and
-  // answers the template of the page.
-  struct TAccion;
-  // The template of the row of that action.
-  static std::string PlantillaDe(const std::string& accion);
-  void FiltrosDeLista();
-  std::string CitaEnFormulario(int fecha);
-  std::string FilaLista(const std::string& plantilla);
-  std::string FilaInforme(const std::string& plantilla);
-  std::string FilaLote(const std::string& plantilla);
-  std::string FilaFiltrosBuzon(const std::string& plantilla);
-  std::string FilaHistoria(const std::string& plantilla);
-  std::string FilaPeticion(const std::string& plantilla);
-  std::string FilaHojaCita(const std::string& plantilla);
-  std::string FilaCatalogo(const std::string& plantilla);
-  std::string FilaMonitor(const std::string& plantilla);
-  std::string FilaUsuario(const std::string& plantilla);
-  std::string FilaGrupo(const std::string& plantilla);
-  std::string FilaGuardaUsuario(const std::string& plantilla);
-  std::string FilaGuardaGrupo(const std::string& plantilla);
-  std::string FilaEnvios(const std::string& plantilla);
-  std::string FilaPDF(const std::string& plantilla);
-  std::string FilaEvolucion(const std::string& plantilla);
-  std::string FilaPeticionPorFecha(const std::string& plantilla);
-  std::string FilaBorraBuzon(const std::string& plantilla);
-  std::string FilaSalir(const std::string& plantilla);
-
-  // Requests answered before the ordinary road.
-  void CodigoVerificacion();
-  void BusquedaCampos();
-  void PeticionGuardada();
-  // The portal, report-link and patient-login actions; false for any other action.
-  bool CaminoDirecto(const std::string& accion, std::string& plantilla);
-
- public:
-  // Handlers of the report, list, portal, lookup and remote report actions.
-  void HazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
-  // Steps shared by both reports: download name, rights, output file,
-  // profile, the group of directory users and the access check. Returns the
-  // output file.
-  std::string PreparaInforme(std::int64_t sid, int fecha);
-  void NewHazInforme(std::int64_t sid, int fecha, const std::string& otras, char modo);
-  void PreparaListado();
-  std::string HazRegistro(const std::string& codigo, const std::string& clave, const std::string& email,
-                          const std::string& code, const std::string& publi);
-  std::string HazNuevaClave(const std::string& codigo, const std::string& clave, const std::string& email);
-  std::string HazEntradaWEB(const std::string& codigo, const std::string& clave);
-  std::string HazConfirmaDNI(const std::string& dni, const std::string& confirma);
-  void registraintento(const std::string& codigo, const std::string& que, const std::string& sid,
-                       const std::string& fecha);
-  std::string TrataRTabla();
-  void PreparaListado2();
-  void HazLote(int fecha, char estado);
-  void IniEnvios();
-  void HazPDF(std::int64_t sid, int fecha, const std::string& prueba);
-  std::string Evoluciona(const std::string& pid, int pos);
-  // The rows of the group's published folder (tag DIR).
-  std::string HazDirector();
-  // The rows of the group's dispatch status table (tag LISTAESTADO).
-  std::string ListaEstado();
-  bool CargaPaciente(int fecha);
-  void CargaCita(const std::string& id, int fecha);
-  void HazHojaCita();
-  std::string HojaIncorrecta(const std::vector<std::string>& pruebas);
-  // The test catalogue: the section tree or a test list (published form or
-  // the full one), and the microbiology list.
-  std::string HazCatalogo(bool publicado);
-  std::string HazCatalogoM();
-  // The request pages: computed special fields, the input element of a
-  // field on the request sheet, the sheet itself and the mailbox lists.
-  std::string CamposEspeciales(const std::string& nombre);
-  std::string TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos, int ancho);
-  std::string PintaHoja(int desplaza);
-  std::string ListaCitas();
-  std::string ListaUltimos();
-  std::string ListaPet();
-  std::string ListaPetLT();
-  // Web user and group administration (web/admin/Administracion.h) with
-  // this request's state: the two lists, the saves of the forms (an error
-  // text, empty on success) and the check of a condition written in the
-  // formula language, which it turns into SQL.
-  std::string ListaGrupos();
-  std::string ListaUSR();
-  std::string ActualizaUSR();
-  std::string ActualizaGRUPO();
-  bool CheckCond(std::string& condicion, std::string& mensaje);
-  // The remote report service: the PDF of (centre, SID, date), or "" with its HTML answer in html.
-  std::string InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
-                            std::string& html);
-  // The patient portal: one mail from a mail description (true when it names
-  // no recipient or was sent; portal::EnvioEmail with the site's settings),
-  // the portal event log with the count of failed logins, and the state
-  // letter of one analysis (N, P, C or I).
-  bool EnvioEmail(const std::string& descripcion);
-  void registraintentoerrorneo(const std::string& dni, const std::string& evento);
-  char CalculaEstado2(std::int64_t sid, int fecha);
-  // The rows of the portal's list page of a local or remote account.
-  std::string FilasPortalLocal(const std::string& dni, const std::string& sesion);
-  std::string FilasPortalRemoto(const std::string& dni, const std::string& centro, const std::string& sesion,
-                                std::string& nombre);
-  // Whether the session may open the remote report (REFERENCIA, FINGRESO)
-  // in `centro`: a portal session its own analyses in its own centre, a web
-  // user those of his remote profile in its centre. An empty centre becomes
-  // the session's. `sinServicio`: the service did not answer, so that
-  // nothing could be checked.
-  bool RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
-                       bool& sinServicio);
-  // The busy flag around reports and lists; always free within one process.
-  bool EsperaLibre();
-
- private:
-  bool Ocupado = false;
 };
 
-// The busy flag held around one report or list: taken when made, cleared on
-// every way out.
-class TOcupado {
- public:
-  explicit TOcupado(TDMVEREDADU& dm) : dm_(dm) { dm_.EsperaLibre(); }
-  ~TOcupado() { dm_.Ocupado = false; }
-  TOcupado(const TOcupado&) = delete;
-  TOcupado& operator=(const TOcupado&) = delete;
-
- private:
-  TDMVEREDADU& dm_;
-};
-
-// The lists' demographic filter: DEMO2 equal to the quoted text.
-std::string TrataDemos(const std::string& text);
 // The MD5 digest of the text's bytes in upper-case hexadecimal.
 std::string MD5(const std::string& text);

@@ -14,6 +14,13 @@ class EMensajeWeb : public Exception {
   using Exception::Exception;
 };
 
+// An error for the user whose page gives no details of the request
+// (error1.htm): a refusal that must not tell what was asked.
+class EMensajeSinDetalle : public EMensajeWeb {
+ public:
+  using EMensajeWeb::EMensajeWeb;
+};
+
 // Raised when the laboratory's database cannot be reached (nor reopened):
 // the request answers that the service is not available, never a page that
 // looks like an answer.

@@ -9,14 +9,16 @@
 #include "platform/text/StringList.h"
 
 struct TPeticion {
-  // ACCION of the fields, as the preparation read it (a handler may answer
-  // for another action, as the patient login does for LISTA).
+  // ACCION of the fields as the preparation read it, or the action the
+  // entry's answer is for (the patient login answers for LISTA).
   std::string Accion;
+  // Whether the request opens a session (a login even with a session id).
+  bool AbreSesion = false;
   // The request's name=value fields (query string or form).
   TStringList Campos;
-  // The client address that a patient-facing login counts its attempts on
-  // (the field IP).
-  std::string IPCliente;
+  // The client's address (the field IP), as the preparation read it: what a
+  // session is bound to and a patient-facing login counts its attempts on.
+  std::string IP;
 };
 
 // Request fields whose values never reach the log or a page: passwords,

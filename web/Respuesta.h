@@ -14,14 +14,13 @@ struct TRespuesta {
   // A file to send in place of the page, and the name it is downloaded as.
   std::string FicheroEnvio;
   std::string NombreDescarga;
-  // A handler's own HTML, produced like a template (template "-").
-  std::string HTMLPropio;
   // The texts of the ERROR and AVISO tags.
   std::string TextoError;
   std::string TextoAviso;
   // The paging links of a list page ([ANT], [SIG]).
   std::string EnlaceAnterior, EnlaceSiguiente;
-  // Cleared when the error page must give no details (a report refused).
+  // Cleared on the error page of an error that must give no details (a
+  // report refused).
   bool Detalle = true;
   // Work that must not delay the answer, nor tell by its time what the
   // request found (the new password stored): run once the answer has been

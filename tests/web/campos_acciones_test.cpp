@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "web/CamposAcciones.h"
+#include "web/dispatch/CamposAcciones.h"
 
 namespace {
 

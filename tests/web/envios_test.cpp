@@ -25,7 +25,7 @@ TEST(Envios, TheWayBackPostsTheSessionFieldsEscaped) {
   const Caso casos[] = {{1, "GRUPO", true, "Volver al grupo"}, {2, "MENU", false, "Volver al menú"_w}};
   for (const Caso& c : casos) {
     TUSRWEB u;
-    u.Tipo = c.tipo;
+    u.Tipo = TipoDeNumero(c.tipo);
     const std::string r = lotes::VueltaEnvios(u, campos, "G\"1");
     EXPECT_EQ(r.rfind("<form method=\"post\" action=\"yrweb\"><p>", 0), 0u) << r;
     EXPECT_NE(r.find(std::string("name=\"ACCION\" value=\"") + c.accion + "\""), std::string::npos) << r;

@@ -50,7 +50,7 @@ class EtiquetasBase : public testing::Test {
 };
 
 TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
-  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 1;
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = TipoUsuario::Administrador;
   TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
   TAccesoModulo::Peticion(dm_).Campos.SetValue("GRUPO", "c02");
   EXPECT_EQ(Tag("CAMPOGRUPO"),
@@ -60,7 +60,7 @@ TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
 }
 
 TEST_F(EtiquetasBase, GroupOfAPlainUserIsFixed) {
-  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 0;
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = TipoUsuario::Web;
   TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
   EXPECT_EQ(Tag("CAMPOGRUPO"), "Centro &lt;Uno&gt;<input type=\"hidden\" name=\"GRUPO\" value=\"C01\">");
   // A code with quotes is a bound value: no row, and the page gets it escaped.
@@ -135,7 +135,7 @@ TEST_F(EtiquetasBase, MissingHeaderTemplateEndsThePageNamingTheFile) {
 
 TEST_F(EtiquetasBase, DatabaseErrorEndsThePage) {
   s_->db.Run("DROP TABLE WEBGRUPOS;\n");
-  TAccesoModulo::Sesion(dm_).Usuario.Tipo = 1;
+  TAccesoModulo::Sesion(dm_).Usuario.Tipo = TipoUsuario::Administrador;
   EXPECT_ANY_THROW(Tag("CAMPOGRUPO"));
 }
 

@@ -87,12 +87,12 @@ INSTANTIATE_TEST_SUITE_P(
              "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"1\">"_w},
         Caso{"dias_seven", "DIAS", "", [](TDMVEREDADU& d) { Campo(d, "DIAS", " 7"); },
              "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\"7\">"_w},
-        Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.Tipo = 0; },
+        Caso{"boton_menu", "BOTONMENU", "", [](TDMVEREDADU& d) { TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Web; },
              "<input type=\"image\" src=\"../public/images/salir.gif\" border=\"0\" alt=\"Menú Principal\" "_w
              "onclick=\"return menu()\">"_w},
         Caso{"boton_menu_automatic_user", "BOTONMENU", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 4;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Automatico;
                TAccesoModulo::Ajustes(d).PaginaMenu = "<a href=\"/\">Portal</a>";
              },
              "<a href=\"/\">Portal</a>"},
@@ -125,33 +125,33 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"borrar_when_creating", "BORRAR", "", [](TDMVEREDADU& d) { Campo(d, "MODO", "CREAR"); }, ""},
         Caso{"activacion_plain_user", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 0;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Web;
                Campo(d, "INTENTOS", "9");
              },
              ""},
         Caso{"activacion_locked", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Administrador;
                Campo(d, "INTENTOS", "6");
              },
              "<input type=\"image\" name=\"ACTIVAR\" src=\"../public/images/activar.gif\" border=\"0\" "
              "alt=\"Activar Usuario\">"},
         Caso{"activacion_at_the_limit", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 2;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Grupo;
                Campo(d, "INTENTOS", "5");
              },
              "<input type=\"image\" name=\"DESACTIVAR\" src=\"../public/images/desactivar.gif\" border=\"0\" "
              "alt=\"Desactivar Usuario\">"},
         Caso{"activacion_negative", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Administrador;
                Campo(d, "INTENTOS", "-1");
              },
              ""},
         Caso{"activacion_not_a_number", "ACTIVACION", "",
              [](TDMVEREDADU& d) {
-               TAccesoModulo::Sesion(d).Usuario.Tipo = 1;
+               TAccesoModulo::Sesion(d).Usuario.Tipo = TipoUsuario::Administrador;
                Campo(d, "INTENTOS", "<b>");
              },
              ""},
@@ -278,7 +278,7 @@ class MenuPorTipo : public testing::TestWithParam<MenuCaso> {};
 
 TEST_P(MenuPorTipo, RowsOfTheGrantedFunctions) {
   TDMVEREDADU dm;
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = GetParam().tipo;
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = TipoDeNumero(GetParam().tipo);
   TAccesoModulo::Sesion(dm).Usuario.VerConsulta = TAccesoModulo::Sesion(dm).Usuario.VerEstado = TAccesoModulo::Sesion(dm).Usuario.VerMonitor = TAccesoModulo::Sesion(dm).Usuario.VerPeticiones =
       TAccesoModulo::Sesion(dm).Usuario.VerCatalogo = GetParam().derechos;
   EXPECT_EQ(Tag(dm, "menu"), GetParam().esperado);
@@ -304,11 +304,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Etiquetas, MenuOwnFolderRowIsNotReplaced) {
   TDMVEREDADU dm;
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = 3;
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = TipoUsuario::Directorio;
   TAccesoModulo::Sesion(dm).Usuario.Directo = "informes/c01";
   TAccesoModulo::Ajustes(dm).Reemplazos = std::make_unique<TStringList>("Ficheros=Archivos\r\nUsuarios=Cuentas");
   EXPECT_EQ(Tag(dm, "MENU"), Fila("centrosbig.gif", "Importación ficheros"_w, 0, "Ficheros"));
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = 2;
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = TipoUsuario::Grupo;
   TAccesoModulo::Sesion(dm).Usuario.Directo.clear();
   EXPECT_EQ(Tag(dm, "MENU"), Fila("usrbig.gif", "Configuración de Cuentas"_w, 7, "Cuentas"));
 }

@@ -8,6 +8,7 @@
 #include "web/admin/Administracion.h"
 #include "web/direct/Pacientes.h"
 #include "web/direct/Verificacion.h"
+#include "web/dispatch/CamposAcciones.h"
 
 TEST(Modulo, EsCodigoLargo) {
   EXPECT_TRUE(EsCodigoLargo("ABCDEFGHIJKLMNOPQRSTUVW_Ñ"_w));  // 25
@@ -72,13 +73,13 @@ TEST(Directorio, BindAgainstARealServer) {
   ajustes.SetValue("ldap-dn", "uid=%s,ou=people,dc=lab,dc=test");
   ajustes.SetValue("ldap-srv", std::string("127.0.0.1:") + port);
   EXPECT_EQ(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
-  EXPECT_EQ(TAccesoModulo::Sesion(dm).Usuario.Tipo, 3);
-  TAccesoModulo::Sesion(dm).Usuario.Tipo = -1;
+  EXPECT_EQ(NumeroDeTipo(TAccesoModulo::Sesion(dm).Usuario.Tipo), 3);
+  TAccesoModulo::Sesion(dm).Usuario.Tipo = TipoUsuario::Ninguno;
   EXPECT_EQ(dm.CheckLDAP("ana", "mala", ajustes), 49);      // invalid credentials
   EXPECT_EQ(dm.CheckLDAP("nadie", "Clave.Ana1", ajustes), 49);
   EXPECT_EQ(dm.CheckLDAP("ana,ou=x", "Clave.Ana1", ajustes), 49);  // escaped, never another entry
   EXPECT_NE(dm.CheckLDAP("ana", "", ajustes), 0);            // never sent to the directory
-  EXPECT_EQ(TAccesoModulo::Sesion(dm).Usuario.Tipo, -1);
+  EXPECT_EQ(NumeroDeTipo(TAccesoModulo::Sesion(dm).Usuario.Tipo), -1);
   ajustes.SetValue("ldap-srv", "127.0.0.1:1");               // nobody listens there
   EXPECT_NE(dm.CheckLDAP("ana", "Clave.Ana1", ajustes), 0);
 }
@@ -88,7 +89,7 @@ TEST(Modulo, PatientSessionsReachOnlyTheirPatient) {
   u.SesionID = "20240302090507_100001.0123456789abcdef0123456789abcdef";
   u.Codigo = "100001";
   u.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
-  u.Tipo = -1;
+  u.Tipo = TipoUsuario::Ninguno;
   EXPECT_TRUE(directas::SesionDePaciente(u));
   EXPECT_NO_THROW(directas::CompruebaPaciente(u, "100001"));
   EXPECT_THROW(directas::CompruebaPaciente(u, "100002"), EMensajeWeb);
@@ -101,12 +102,12 @@ TEST(Modulo, PatientSessionsReachOnlyTheirPatient) {
   u.Condicion = " ((BLOQUEADO IS NULL) OR (BLOQUEADO<>'1'))";
   // Staff sessions and the anonymous profile keep their own condition.
   for (int tipo : {0, 1, 2, 3, 4}) {
-    u.Tipo = tipo;
+    u.Tipo = TipoDeNumero(tipo);
     EXPECT_FALSE(directas::SesionDePaciente(u)) << tipo;
     EXPECT_NO_THROW(directas::CompruebaPaciente(u, "100002")) << tipo;
     EXPECT_EQ(directas::CondicionAcceso(u), u.Condicion) << tipo;
   }
-  u.Tipo = -1;
+  u.Tipo = TipoUsuario::Ninguno;
   u.SesionID = "XSID";
   EXPECT_FALSE(directas::SesionDePaciente(u));
   // The module answers for its session user the same way.

@@ -35,7 +35,7 @@ class SesionFichero : public testing::Test {
     s.Usuario.SesionID = NuevaSesionID("JUAN");
     s.Usuario.Codigo = "JUAN";
     s.Usuario.Descripcion = "Juan";
-    s.Usuario.Tipo = 0;
+    s.Usuario.Tipo = TipoUsuario::Web;
     s.Usuario.Condicion = "PID='1'";
     s.Usuario.Grupo = "G1";
     s.Usuario.ConLogo = true;
@@ -63,7 +63,7 @@ TEST_F(SesionFichero, ReadsBackItsUserFromTheAddressThatWroteIt) {
   EXPECT_EQ(r.motivo, "");
   EXPECT_EQ(leida.Usuario.Codigo, "JUAN");
   EXPECT_EQ(leida.Usuario.Descripcion, "Juan");
-  EXPECT_EQ(leida.Usuario.Tipo, 0);
+  EXPECT_EQ(NumeroDeTipo(leida.Usuario.Tipo), 0);
   EXPECT_EQ(leida.Usuario.Condicion, "PID='1'");
   EXPECT_EQ(leida.Usuario.Grupo, "G1");
   EXPECT_TRUE(leida.Usuario.ConLogo);
@@ -117,7 +117,7 @@ TEST_F(SesionFichero, WithoutAFileOnlyThePublicCatalogueIsOpen) {
   EXPECT_EQ(s.Usuario.Codigo, "");
   EXPECT_EQ(Comprueba(id, {"CATALOGO", "", ""}, s).estado, Automatico);
   EXPECT_EQ(s.Usuario.Codigo, "AUTO");
-  EXPECT_EQ(s.Usuario.Tipo, 4);
+  EXPECT_EQ(NumeroDeTipo(s.Usuario.Tipo), 4);
   ajustes.CatalogoPublico = false;
   TSesionWeb t;
   EXPECT_EQ(Comprueba(id, {"CATALOGO", "", ""}, t).estado, NoRegistrada);
@@ -148,17 +148,17 @@ TEST_F(SesionFichero, ATrustedAddressGetsOnlyTheReportAsTheAutomaticUser) {
     TSesionWeb s;
     EXPECT_EQ(Comprueba(sinFichero, {c.accion, "", ""}, s, c.ip).estado, c.estado) << c.accion << " " << c.ip;
     EXPECT_EQ(s.Usuario.Codigo, c.estado == Automatico ? "AUTO" : "") << c.accion << " " << c.ip;
-    EXPECT_EQ(s.Usuario.Tipo, c.estado == Automatico ? 4 : -1) << c.accion << " " << c.ip;
+    EXPECT_EQ(NumeroDeTipo(s.Usuario.Tipo), c.estado == Automatico ? 4 : -1) << c.accion << " " << c.ip;
   }
   TSesionWeb escrita;
   escrita.Usuario.SesionID = NuevaSesionID("JUAN");
   escrita.Usuario.Codigo = "JUAN";
-  escrita.Usuario.Tipo = 0;
+  escrita.Usuario.Tipo = TipoUsuario::Web;
   ASSERT_TRUE(sesion::GrabaSesion(ajustes, escrita, {"MENU", "", ""}, "10.0.0.9"));
   TSesionWeb propia;
   EXPECT_EQ(Comprueba(escrita.Usuario.SesionID, {"INFORME", "", ""}, propia, "10.0.0.9").estado, Aceptada);
   EXPECT_EQ(propia.Usuario.Codigo, "JUAN");
-  EXPECT_EQ(propia.Usuario.Tipo, 0);
+  EXPECT_EQ(NumeroDeTipo(propia.Usuario.Tipo), 0);
 }
 
 TEST_F(SesionFichero, ClosingTakesTheFileAndTheSessionAway) {
@@ -184,12 +184,12 @@ TEST_F(SesionFichero, ClosingTakesTheFileAndTheSessionAway) {
 TEST_F(SesionFichero, APortalLoginOpensAPatientsSessionOrNone) {
   TPeticion peticion;
   peticion.Accion = "ACCESOWEB";
-  peticion.IPCliente = "10.0.0.7";
+  peticion.IP = "10.0.0.7";
   TSesionWeb s;
   s.Usuario.Condicion = "PID<>''";  // whatever the request's user held before
   ASSERT_TRUE(sesion::AbrePortal(ajustes, peticion, s, "12345678Z", "Ana Ruiz"));
   EXPECT_TRUE(s.SesionAceptada);
-  EXPECT_EQ(s.Usuario.Tipo, -1);
+  EXPECT_EQ(NumeroDeTipo(s.Usuario.Tipo), -1);
   EXPECT_EQ(s.Usuario.Codigo, "12345678Z");
   ASSERT_TRUE(EsSesionValida(s.Usuario.SesionID)) << s.Usuario.SesionID;
   ASSERT_TRUE(std::filesystem::exists(Fichero(s)));
@@ -197,7 +197,7 @@ TEST_F(SesionFichero, APortalLoginOpensAPatientsSessionOrNone) {
   TSesionWeb leida;
   const sesion::TAcceso r = Comprueba(s.Usuario.SesionID, {"LISTA", "", ""}, leida, "10.0.0.7");
   EXPECT_EQ(r.estado, Aceptada);
-  EXPECT_EQ(leida.Usuario.Tipo, -1);
+  EXPECT_EQ(NumeroDeTipo(leida.Usuario.Tipo), -1);
   EXPECT_EQ(leida.Usuario.Codigo, "12345678Z");
   EXPECT_EQ(leida.Usuario.Descripcion, "Ana Ruiz");
   EXPECT_EQ(leida.Usuario.Condicion, "");

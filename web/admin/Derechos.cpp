@@ -14,9 +14,9 @@ bool DeSuGrupo(const TUSRWEB& u, const std::string& codigo, bool existe, const s
 
 Alcance QueAdministra(const TUSRWEB& u) {
   switch (u.Tipo) {
-    case 1: return Alcance::Todo;
-    case 2: return Alcance::SuGrupo;
-    case 0: return Alcance::SuRegistro;
+    case TipoUsuario::Administrador: return Alcance::Todo;
+    case TipoUsuario::Grupo: return Alcance::SuGrupo;
+    case TipoUsuario::Web: return Alcance::SuRegistro;
     default: return Alcance::Nada;
   }
 }

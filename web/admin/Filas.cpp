@@ -43,7 +43,7 @@ bool GuardaFormulario(const TStringList& campos) {
 }  // namespace
 
 TColumnas FilaUsuario(TNucleus& n, const TUSRWEB& usuario, const std::string& codigo) {
-  const std::string quien = usuario.Tipo == 1 || usuario.Tipo == 2 ? codigo : usuario.Codigo;
+  const std::string quien = usuario.Tipo == TipoUsuario::Administrador || usuario.Tipo == TipoUsuario::Grupo ? codigo : usuario.Codigo;
   std::string grupo;
   const bool existe = GrupoDe(n, quien, grupo);
   if (existe && LeeUsuario(usuario, quien, existe, grupo)) return Columnas(n, "WEBUSR", quien);
@@ -84,12 +84,12 @@ TGuardado GuardaFormaUsuario(TNucleus& n, const TUSRWEB& usuario, const TAjustes
   } else if (!(r.error = ActualizaUSR(n, usuario, ajustes, campos)).empty()) {
     r.pagina = Siguiente::Usuario;
     return r;
-  } else if (GuardaFormulario(campos) && usuario.Tipo != 0) {
+  } else if (GuardaFormulario(campos) && usuario.Tipo != TipoUsuario::Web) {
     r.aviso = "Usuario " + AnsiUpperCase(codigo) + " grabado";
   } else if (GuardaFormulario(campos)) {
     r.aviso = campos.Values("XCLAVE1").empty() ? "Sus datos se han grabado" : "Su contraseña se ha cambiado"_w;
   }
-  if (usuario.Tipo == 0) r.pagina = Siguiente::Menu;
+  if (usuario.Tipo == TipoUsuario::Web) r.pagina = Siguiente::Menu;
   return r;
 }
 

@@ -34,7 +34,7 @@ std::int64_t Cuenta(TNucleus& n, const std::string& where, std::int64_t sid, int
 // The way back from the dispatch page: the administrator to the group's page,
 // a group to its menu (posted with the session's fields, as the pages do).
 std::string lotes::VueltaEnvios(const TUSRWEB& usuario, const TStringList& campos, const std::string& grupo) {
-  const bool admin = usuario.Tipo == 1;
+  const bool admin = usuario.Tipo == TipoUsuario::Administrador;
   std::string r = "<form method=\"post\" action=\"yrweb\"><p>";
   r += "<input type=\"hidden\" name=\"ACCION\" value=\"" + std::string(admin ? "GRUPO" : "MENU") + "\">";
   r += "<input type=\"hidden\" name=\"SESIONID\" value=\"" + escapa::HTML(campos.Values("SESIONID")) + "\">";
@@ -53,7 +53,7 @@ std::string lotes::IniEnvios(TNucleus& n, const TUSRWEB& usuario, const TAjustes
   std::string r = kMarcoEnvios;
 
   // A group works only on its own table; the administrator on any group's.
-  if (usuario.Tipo != 1 && !SameText(grupo, usuario.Codigo))
+  if (usuario.Tipo != TipoUsuario::Administrador && !SameText(grupo, usuario.Codigo))
     throw EMensajeWeb("Acceso no válido: ("_w + usuario.Codigo + ")   " + "Grupo de otro centro");
   std::string sqlwhere;
   {

@@ -35,7 +35,7 @@ struct Piezas {
 }  // namespace
 
 std::string lotes::GrupoDe(const TUSRWEB& u) {
-  if (u.Tipo == 2) return u.Codigo;
+  if (u.Tipo == TipoUsuario::Grupo) return u.Codigo;
   return u.Grupo == "LDAP" ? std::string() : u.Grupo;
 }
 

@@ -52,19 +52,10 @@ void Visto(TNucleus& n, const TUSRWEB& usuario, const std::string& sid, const st
 }
 
 TEnlace Rechazo(const TUSRWEB& usuario, const std::string& motivo) {
-  TEnlace e;
-  e.plantilla = "index.htm";
-  e.error = AccesoNoValido(usuario, motivo);
-  return e;
+  return {contesta::Plantilla{"index.htm"}, AccesoNoValido(usuario, motivo)};
 }
 
-TEnlace ConFichero(std::string fichero) {
-  TEnlace e;
-  e.plantilla = "*";
-  e.conFichero = true;
-  e.fichero = std::move(fichero);
-  return e;
-}
+TEnlace ConFichero(std::string fichero) { return {contesta::Fichero{std::move(fichero), std::string()}, {}}; }
 
 }  // namespace
 
@@ -85,13 +76,10 @@ TEnlace InformeKepla(TNucleus& n, const TAjustes& ajustes, const TStringList& ca
   const std::string& pdf = remota.pdf;
   const std::string& html = remota.html;
   if (pdf.empty()) {
-    // No report went out: nothing is recorded as seen.
-    TEnlace e = ConFichero("");
-    if (!html.empty()) {
-      e.htmlPropio = html;
-      e.plantilla = "-";
-    }
-    return e;
+    // No report went out: nothing is recorded as seen; the answer is the
+    // service's own page, or none.
+    if (!html.empty()) return {contesta::Propia{html}, {}};
+    return {contesta::Hecha{}, {}};
   }
   const std::string fichero = ajustes.DirPDF + sesion.Usuario.Codigo + IntToStr(NumeroAlAzar()) + ".pdf";
   files::WriteAtomic(fichero, pdf, files::kPrivado);
@@ -134,11 +122,9 @@ TEnlace InformeWeb(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, c
     pid.clear();
   }
   if (pid.empty() || pid != sesion.Usuario.Codigo) return Rechazo(sesion.Usuario, motivo);
-  const bool propia = pasos.informe(StrToInt64Def(k.sid, 0), StrToIntDef(k.fecha, 0));
+  TContestacion informe = pasos.informe(StrToInt64Def(k.sid, 0), StrToIntDef(k.fecha, 0));
   Visto(n, sesion.Usuario, k.sid, k.fecha);
-  TEnlace e;
-  e.plantilla = propia ? "-" : "*";
-  return e;
+  return {std::move(informe), {}};
 }
 
 }  // namespace directas

@@ -12,6 +12,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
+#include "web/dispatch/Contestacion.h"
 #include "web/session/SesionWeb.h"
 
 namespace directas {
@@ -19,22 +20,15 @@ namespace directas {
 struct TPasosEnlace {
   // The check of the session the link carries; `motivo` gets the refusal reason.
   std::function<bool(std::string& motivo)> compruebaSesion;
-  // Lays out the local report of (sid, fecha); true when it answered with a
-  // page of its own (template "-").
-  std::function<bool(std::int64_t sid, int fecha)> informe;
+  // Lays out the local report of (sid, fecha): its file or its own page.
+  std::function<TContestacion(std::int64_t sid, int fecha)> informe;
 };
 
-// What a report link makes for the answer.
+// What a report link answers: the report (a file, or the page the report or
+// the remote service made), or, refused, the start page with the refusal in
+// `error` (the page's ERROR).
 struct TEnlace {
-  // The template of the page: "*" the answer as made, "-" the page of
-  // htmlPropio (or the report's own), "index.htm" the link refused.
-  std::string plantilla;
-  // When set, the answer's file becomes `fichero` ("" none).
-  bool conFichero = false;
-  std::string fichero;
-  // The remote service's own page.
-  std::string htmlPropio;
-  // The refusal text of a refused link (the page's ERROR).
+  TContestacion contestacion;
   std::string error;
 };
 

@@ -44,7 +44,7 @@ void AbreInformes(TUSRWEB& usuario) {
 
 // PWDHASH: the password is the access code printed on one of the patient's
 // analyses; the newest analysis whose code matches is reported.
-std::string LoginPorCodigo(TNucleus& n, const std::string& password, const std::string& clave, TUSRWEB& usuario,
+TContestacion LoginPorCodigo(TNucleus& n, const std::string& password, const std::string& clave, TUSRWEB& usuario,
                            TListado& listado, TIntentosPaciente& intentos, const TPasosPaciente& pasos) {
   const std::string codigo = UpperCase(password);
   bool encontrado = false;
@@ -62,7 +62,7 @@ std::string LoginPorCodigo(TNucleus& n, const std::string& password, const std::
   }
   if (!encontrado) {
     RegLOG().Registra("Procesa Acceso no válido"_w);
-    return "errorno.htm";
+    return contesta::Plantilla{"errorno.htm"};
   }
   intentos.Acierto(clave);
   AbreInformes(usuario);
@@ -70,12 +70,12 @@ std::string LoginPorCodigo(TNucleus& n, const std::string& password, const std::
     const TDateTime informe = n.FechaInforme();
     if (informe != 0 && static_cast<long long>(Now() - informe) > n.DIAS) {
       RegLOG().Registra("Procesa Informe caducado");
-      return "errorcaducado.htm";
+      return contesta::Plantilla{"errorcaducado.htm"};
     }
   }
-  const bool propia = pasos.informe(listado.SID, listado.Fecha, "", false);
+  TContestacion informe = pasos.informe(listado.SID, listado.Fecha, "", false);
   n.InsertLopd2("", "W");
-  return propia ? "-" : "*";
+  return informe;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ std::string AccesoNoValido(const TUSRWEB& usuario, const std::string& motivo) {
 }
 
 bool SesionDePaciente(const TUSRWEB& usuario) {
-  return usuario.Tipo == -1 && !usuario.SesionID.empty() && !SameText(usuario.SesionID, "XSID");
+  return usuario.Tipo == TipoUsuario::Ninguno && !usuario.SesionID.empty() && !SameText(usuario.SesionID, "XSID");
 }
 
 void CompruebaPaciente(const TUSRWEB& usuario, const std::string& pid) {
@@ -99,10 +99,10 @@ std::string CondicionAcceso(const TUSRWEB& usuario) {
   return Trim(usuario.Condicion).empty() ? propio : "(" + usuario.Condicion + ") AND " + propio;
 }
 
-std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
-                          const std::string& plantillaLista, TIntentosPaciente& intentos,
-                          const TPasosPaciente& pasos) {
-  std::string plantilla = plantillaLista;
+TContestacion LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
+                            const std::string& plantillaLista, TIntentosPaciente& intentos,
+                            const TPasosPaciente& pasos) {
+  TContestacion contestacion = contesta::Plantilla{plantillaLista};
   listado.ListaPID = Trim(campos.Values("PID"));
   if (listado.ListaPID.empty()) listado.ListaPID = campos.Values("USR");
   listado.ListaNombre.clear();
@@ -115,27 +115,27 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
   const std::string password = sesion.Usuario.Clave;
   try {
     switch (intentos.Cuenta(clave)) {
-      case Intento::Bloqueado: return "error15.htm";
+      case Intento::Bloqueado: return contesta::Plantilla{"error15.htm"};
       case Intento::SinContar:
         RegLOG().Registra("Procesa Acceso no válido"_w);
-        return "errorno.htm";
+        return contesta::Plantilla{"errorno.htm"};
       case Intento::Contado: break;
     }
     if (n.PWDHASH) {
-      plantilla = LoginPorCodigo(n, password, clave, sesion.Usuario, listado, intentos, pasos);
+      contestacion = LoginPorCodigo(n, password, clave, sesion.Usuario, listado, intentos, pasos);
     } else {
       const std::string guardada = n.LeeDato("SELECT pwd FROM PACIENTE WHERE PID=:PID AND BAJA=" + n.T3000,
                                              {Param("PID", listado.ListaPID)});
       if (password.empty() || guardada.empty() || !SameText(password, guardada)) {
         RegLOG().Registra("Procesa Acceso no válido"_w);
-        return "errorno.htm";
+        return contesta::Plantilla{"errorno.htm"};
       }
       if (!pasos.grabaUso()) {
         // The attempt stays counted, and the page is that of a wrong
         // password: no answer tells a right password from a wrong one.
         sesion.Usuario.SesionID.clear();  // never saved: no page may offer it
         RegLOG().Registra("No se ha podido abrir la sesión"_w);
-        return "errorno.htm";
+        return contesta::Plantilla{"errorno.htm"};
       }
       intentos.Acierto(clave);
       sesion.Usuario.Codigo = listado.ListaPID;  // the session's patient, as the session file names it
@@ -147,14 +147,14 @@ std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& se
     // A login that could not check or record its attempt is refused.
     if (!sesion.SesionAceptada) {
       RegLOG().Registra("Procesa Acceso no válido"_w);
-      return "errorno.htm";
+      return contesta::Plantilla{"errorno.htm"};
     }
   }
-  return plantilla;
+  return contestacion;
 }
 
-std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
-                       TIntentosPaciente& intentos, const TPasosPaciente& pasos) {
+TContestacion InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
+                         TIntentosPaciente& intentos, const TPasosPaciente& pasos) {
   const std::string clave = UpperCase(campos.Values("USR"));
   const std::string sidTexto = campos.Values("PWD");
   // The lookup below also tries the key without its leading zeros: failures
@@ -162,7 +162,7 @@ std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario,
   const std::string fallos = "UNO:" + SinCerosIniciales(Trim(clave));
   try {
     switch (intentos.Cuenta(fallos)) {
-      case Intento::Bloqueado: return "error15.htm";
+      case Intento::Bloqueado: return contesta::Plantilla{"error15.htm"};
       case Intento::SinContar: throw Exception("Intento sin contar");
       case Intento::Contado: break;
     }
@@ -223,20 +223,20 @@ std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario,
     }
     if (fecha.empty()) {
       RegLOG().Registra("Error Procesa Acceso no válido"_w);
-      return "error.htm";
+      return contesta::Plantilla{"error.htm"};
     }
     intentos.Acierto(fallos);
     AbreInformes(usuario);
     usuario.Completos = n.TIPOINFORME;
     RegLOG().Registra((ingles ? "asigna Usrweb.completos " : "asigna Usrweb.completos hazinforme ") +
                       usuario.Completos);
-    const bool propia = pasos.informe(sid, static_cast<int>(Entero64(fecha)), otrasFechas, ingles);
+    TContestacion informe = pasos.informe(sid, static_cast<int>(Entero64(fecha)), otrasFechas, ingles);
     n.InsertLopd2("", "W");
-    return propia ? "-" : "*";
+    return informe;
   } catch (const std::exception& e) {
     RegLOG().Registra(e.what());
     RegLOG().Registra("Error Procesa Acceso no válido"_w);
-    return "error.htm";
+    return contesta::Plantilla{"error.htm"};
   }
 }
 

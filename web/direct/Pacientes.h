@@ -12,6 +12,7 @@
 
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
+#include "web/dispatch/Contestacion.h"
 #include "web/session/SesionWeb.h"
 #include "web/session/UsrWeb.h"
 #include "web/lists/Listado.h"
@@ -38,26 +39,25 @@ struct TPasosPaciente {
   // Prepares the analysis list of the session's patient.
   std::function<void()> preparaListado;
   // Lays out the report of (sid, fecha) with the other dates of `otras`, in
-  // the English layout when `ingles`; true when the report answered with a
-  // page of its own (template "-").
-  std::function<bool(std::int64_t sid, int fecha, const std::string& otras, bool ingles)> informe;
+  // the English layout when `ingles`: its file or its own page.
+  std::function<TContestacion(std::int64_t sid, int fecha, const std::string& otras, bool ingles)> informe;
 };
 
 // PACIENTE: the login by patient id (PID, else USR) and the session user's
 // password, or with PWDHASH the access code of one of the patient's
 // analyses. `plantillaLista` is the template of the list it opens. The
 // attempt is counted on the key "PACIENTE:" and the patient id, before the
-// password is compared. Returns the template of the page.
-std::string LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
+// password is compared. Answers the list's page, the report or a refusal's page.
+TContestacion LoginPaciente(TNucleus& n, const TStringList& campos, TSesionWeb& sesion, TListado& listado,
                           const std::string& plantillaLista, TIntentosPaciente& intentos,
                           const TPasosPaciente& pasos);
 
 // UNO and INGLES: the report of the analysis number PWD of the patient key
 // USR (the column USAUNO, by default the patient id, or the patient's
 // column USADOS), in the English layout when `ingles`. The attempt is
-// counted on the key "UNO:" and USR without its leading zeros. Returns the
-// template of the page.
-std::string InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
+// counted on the key "UNO:" and USR without its leading zeros. Answers the
+// report or a refusal's page.
+TContestacion InformeUno(TNucleus& n, const TStringList& campos, TUSRWEB& usuario, bool ingles,
                        TIntentosPaciente& intentos, const TPasosPaciente& pasos);
 
 }  // namespace directas

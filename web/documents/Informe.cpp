@@ -15,7 +15,7 @@
 
 namespace documentos {
 
-EInformesDenegados::EInformesDenegados() : EMensajeWeb("Acceso denegado a los informes") {}
+EInformesDenegados::EInformesDenegados() : EMensajeSinDetalle("Acceso denegado a los informes") {}
 
 void ExigeVerInformes(const TUSRWEB& usuario) {
   if (!usuario.VerInformes) throw EInformesDenegados();

@@ -15,7 +15,7 @@ namespace documentos {
 
 // The refusal of a user without the reports right: its error page gives no
 // details of the request.
-class EInformesDenegados : public EMensajeWeb {
+class EInformesDenegados : public EMensajeSinDetalle {
  public:
   EInformesDenegados();
 };

@@ -35,7 +35,7 @@ std::string Responde(TNucleus& n, const TUSRWEB& usuario, bool sesionDePaciente,
   if (!pid.empty()) {
     // A patient's record is for whoever fills in requests: not for patient or
     // anonymous sessions, nor users without the request right.
-    if (sesionDePaciente || !(usuario.VerPeticiones || usuario.Tipo == 1)) {
+    if (sesionDePaciente || !(usuario.VerPeticiones || usuario.Tipo == TipoUsuario::Administrador)) {
       RegLOG().Registra("RTABLA: paciente no permitido para " + usuario.Codigo);
       return "MENSAJE=Acceso no permitido|";
     }

@@ -71,9 +71,8 @@ void TDMVEREDADU::CalculaBloqueo(const std::string& valor, std::string& imagen) 
   imagen = listas::CalculaBloqueo(*Nucleus, valor);
 }
 
-void TDMVEREDADU::EnviaAviso() {
-  Respuesta_.HTMLRespuesta =
-      listas::Aviso([this](const std::string& tag, const TStringList& p) { return PageProducerHTMLTag(tag, p); });
+std::string TDMVEREDADU::EnviaAviso() {
+  return listas::Aviso([this](const std::string& tag, const TStringList& p) { return PageProducerHTMLTag(tag, p); });
 }
 
 std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
@@ -82,19 +81,3 @@ std::string TDMVEREDADU::HazPruebas(const std::string& pruebas) {
 
 std::string TDMVEREDADU::LeeDescPRU(const std::string& clave) { return listas::LeeDescPRU(*Nucleus, DescPRU_, clave); }
 
-bool TDMVEREDADU::RemotoPermitido(std::string& centro, const std::string& referencia, const std::string& fecha,
-                                  bool& sinServicio) {
-  remoto::Permiso p =
-      remoto::RemotoPermitido(*Nucleus, Ajustes_, Sesion_.Usuario, SesionDePaciente(), centro, referencia, fecha);
-  centro = std::move(p.centro);
-  sinServicio = p.sinServicio;
-  return p.permitido;
-}
-
-std::string TDMVEREDADU::InformeRemoto(const std::string& centro, const std::string& sid, const std::string& fecha,
-                                       std::string& html) {
-  remoto::Informe i =
-      remoto::InformeRemoto(*Nucleus, Ajustes_, Sesion_.Usuario, SesionDePaciente(), centro, sid, fecha);
-  html = std::move(i.html);
-  return std::move(i.pdf);
-}

@@ -13,12 +13,12 @@
 
 std::string TDMVEREDADU::HazRegistro(const std::string& dni, const std::string& clave, const std::string& email,
                                      const std::string& code, const std::string& publi) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   return portal::HazRegistro(*Nucleus, Ajustes_, intentos, dni, clave, email, code, publi);
 }
 
 std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string& clave, const std::string& email) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   portal::TNuevaClave r = portal::HazNuevaClave(*Nucleus, Ajustes_, intentos, dni, clave, email);
   if (r.pendiente)
     Respuesta_.TrasLaRespuesta.push_back([this, pendiente = std::move(*r.pendiente)] {
@@ -30,7 +30,7 @@ std::string TDMVEREDADU::HazNuevaClave(const std::string& dni, const std::string
 }
 
 std::string TDMVEREDADU::HazEntradaWEB(const std::string& dni, const std::string& clave) {
-  TIntentosPaciente intentos(Ajustes_, Peticion_.IPCliente);
+  TIntentosPaciente intentos(Ajustes_, Peticion_.IP);
   portal::TEntradaWEB entrada = portal::HazEntradaWEB(*Nucleus, Ajustes_, intentos, dni, clave);
   if (!entrada.cuenta) return std::move(entrada.pagina);
   // The attempt stays counted when the session cannot be opened, and the
@@ -70,14 +70,3 @@ void TDMVEREDADU::registraintento(const std::string& dni, const std::string& eve
 }
 
 char TDMVEREDADU::CalculaEstado2(std::int64_t sid, int fecha) { return portal::CalculaEstado2(*Nucleus, sid, fecha); }
-
-std::string TDMVEREDADU::FilasPortalLocal(const std::string& dni, const std::string& sesion) {
-  return portal::FilasPortalLocal(*Nucleus, Ajustes_, dni, sesion);
-}
-
-std::string TDMVEREDADU::FilasPortalRemoto(const std::string& dni, const std::string& centro,
-                                           const std::string& sesion, std::string& nombre) {
-  portal::TFilasRemotas r = portal::FilasPortalRemoto(*Nucleus, Ajustes_, dni, centro, sesion, nombre);
-  nombre = std::move(r.nombre);
-  return std::move(r.filas);
-}

@@ -61,7 +61,7 @@ std::string ListaCitas(TNucleus& n, const TUSRWEB& usuario, const TAjustes& ajus
   std::string sql = "SELECT *  FROM BUZON WHERE PID=:PID";
   Parametros p{Param("PID", campos.Values("PID"))};
   if (!Trim(acceso).empty()) sql += " AND (" + acceso + ")";
-  if (usuario.Tipo != 1) {
+  if (usuario.Tipo != TipoUsuario::Administrador) {
     sql += " AND QUIEN=:QUIEN";
     p.push_back(Param("QUIEN", usuario.Grupo));
   }
@@ -213,14 +213,14 @@ std::string BorraSolicitud(TNucleus& n, const TUSRWEB& usuario, const std::strin
     dueno = f.Texto("QUIEN");
   }
   if (!existe) return "La solicitud " + loc + " no existe: no se ha borrado";
-  if (usuario.Tipo != 1 && dueno != usuario.Grupo) {
+  if (usuario.Tipo != TipoUsuario::Administrador && dueno != usuario.Grupo) {
     RegLOG().Registra("Solicitud de otro grupo: " + loc);
     return "La solicitud " + loc + " no es de su centro: no se ha borrado";
   }
-  const std::string sql = usuario.Tipo == 1 ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
+  const std::string sql = usuario.Tipo == TipoUsuario::Administrador ? "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC"
                                             : "DELETE FROM BUZON WHERE LOCALIZADOR=:LOC AND QUIEN=:QUIEN";
   Parametros p{Param("LOC", loc)};
-  if (usuario.Tipo != 1) p.push_back(Param("QUIEN", usuario.Grupo));
+  if (usuario.Tipo != TipoUsuario::Administrador) p.push_back(Param("QUIEN", usuario.Grupo));
   try {
     n.EjecutaQuery(sql, false, p);
   } catch (const std::exception& e) {

@@ -89,7 +89,7 @@ TCita LeeCita(TNucleus& n, const TUSRWEB& usuario, const TStringList& campos, co
     // Only the requests of the user's own group (every request for the administrator).
     std::string sql = "SELECT * FROM BUZON WHERE LOCALIZADOR=:LOC";
     Parametros p{Param("LOC", localizador)};
-    if (usuario.Tipo != 1) {
+    if (usuario.Tipo != TipoUsuario::Administrador) {
       sql += " AND QUIEN=:QUIEN";
       p.push_back(Param("QUIEN", usuario.Grupo));
     }

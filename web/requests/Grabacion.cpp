@@ -239,7 +239,7 @@ TGrabacion GrabaHoja(TNucleus& nucleo, const TUSRWEB& usuario, const TStringList
       existe = f.Existe();
       dueno = f.Texto("QUIEN");
     }
-    if (existe && usuario.Tipo != 1 && dueno != usuario.Grupo) {
+    if (existe && usuario.Tipo != TipoUsuario::Administrador && dueno != usuario.Grupo) {
       // A request of another centre is neither overwritten nor taken over.
       RegLOG().Registra("Solicitud de otro grupo: " + localizador);
       return Error("La solicitud " + localizador + " no es de su centro: no se ha grabado");

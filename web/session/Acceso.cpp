@@ -4,45 +4,44 @@
 #include "foundation/Log.h"
 #include "platform/base/SysUtils.h"
 #include "platform/text/Cp1252.h"
-#include "web/ErroresWeb.h"
-#include "web/session/EstadoAcceso.h"
 #include "web/session/SesionId.h"
 #include "web/session/Login.h"
 #include "web/session/Perfil.h"
 
 namespace sesion {
 
-TAcceso CompruebaUSR(TNucleus& n, const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb,
-                     const std::string& password, const std::string& ip) {
+namespace {
+
+// The check on `sesionWeb`, the session as it goes on; its outcome in `d`.
+void Comprueba(TNucleus& n, const TAjustes& ajustes, const TPeticion& peticion, bool login,
+               const std::string& password, const std::string& ip, TSesionWeb& sesionWeb, TDecision& d) {
   TUSRWEB& u = sesionWeb.Usuario;
-  u.Tipo = -1;
-  TAcceso r{NoRegistrada, std::string(), std::nullopt, std::nullopt};
-  TPeticionSesion campos = DePeticion(peticion);
-  const bool login = peticion.Accion == "ACCESO" || u.SesionID.empty();
   if (!login) {
-    r = CaminoSesion(ajustes, campos, sesionWeb, ip);
-    if (r.accionId) campos.accionId = *r.accionId;
-    if (r.intranet) campos.intranet = *r.intranet;
+    const TAcceso r = CaminoSesion(ajustes, DePeticion(peticion, sesionWeb), sesionWeb, ip);
+    d.estado = r.estado;
+    d.motivo = r.motivo;
+    if (r.accionId) sesionWeb.AccionPedida = *r.accionId;
+    if (r.intranet) sesionWeb.Intranet = *r.intranet;
   } else {
     RegLOG().Registra("comprueba los datos " + u.Codigo);
-    r.estado = Incorrecto;
+    d.estado = Incorrecto;
     const TStringList logon = AjustesLogon(n);
     const std::string& codigo = u.Codigo;
     if (StrToIntDef(Trim(logon.Values("ldap")), 0) > 0 && codigo != "ADMIN") {
       const bool directorio = CheckLDAP(codigo, password, logon) == 0;
-      if (directorio) u.Tipo = 3;
-      r.estado = directorio ? Aceptada : Incorrecto;
+      if (directorio) u.Tipo = TipoUsuario::Directorio;
+      d.estado = directorio ? Aceptada : Incorrecto;
     }
-    if (r.estado != Aceptada) {
+    if (d.estado != Aceptada) {
       TCuenta cuenta = CheckUSR(n, ajustes, codigo, password, ip);
       if (cuenta.tipo) u.Tipo = *cuenta.tipo;
       if (cuenta.estado != Aceptada) {
         cuenta = CheckGRP(n, ajustes, codigo, password);
         if (cuenta.tipo) u.Tipo = *cuenta.tipo;
       }
-      r.estado = cuenta.estado;
+      d.estado = cuenta.estado;
     }
-    if (r.estado == Aceptada) {
+    if (d.estado == Aceptada) {
       if (std::optional<TStringList> parametros = CargaUSR(n, u)) sesionWeb.ListaTrabajo = std::move(*parametros);
       u.IdLOPD = LOPD1(n, u.IdLOPD, ip, 4);
     } else {
@@ -50,22 +49,37 @@ TAcceso CompruebaUSR(TNucleus& n, const TAjustes& ajustes, const TPeticion& peti
     }
     u.SesionID = NuevaSesionID(codigo);
   }
-  switch (r.estado) {
+  switch (d.estado) {
     case Aceptada:
       // A login whose session could not be saved opens nothing: its id would
       // be refused by the next request.
-      if (!GrabaSesion(ajustes, sesionWeb, campos, ip) && login) {
+      if (!GrabaSesion(ajustes, sesionWeb, DePeticion(peticion, sesionWeb), ip) && login) {
         u.SesionID.clear();  // never saved: no page may offer it
-        throw EMensajeWeb("No se ha podido abrir la sesión"_w);
+        d.sinGuardar = true;
       }
       break;
-    case NoRegistrada: r.motivo = "Sesión no registrada"_w; break;
-    case Incorrecto: r.motivo = "Usuario y/o contraseña incorrectos"_w; break;
-    case Intentos: r.motivo = "Número máximo de intentos excedido"_w; break;
-    case Desactivado: r.motivo = "Usuario desactivado"; break;
+    case NoRegistrada: d.motivo = "Sesión no registrada"_w; break;
+    case Incorrecto: d.motivo = "Usuario y/o contraseña incorrectos"_w; break;
+    case Intentos: d.motivo = "Número máximo de intentos excedido"_w; break;
+    case Desactivado: d.motivo = "Usuario desactivado"; break;
     default: break;
   }
-  return r;
+}
+
+}  // namespace
+
+TDecision CompruebaUSR(TNucleus& n, const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb sesionWeb,
+                       const std::string& password, const std::string& ip) {
+  TDecision d;
+  sesionWeb.Usuario.Tipo = TipoUsuario::Ninguno;
+  const bool login = peticion.AbreSesion || sesionWeb.Usuario.SesionID.empty();
+  try {
+    Comprueba(n, ajustes, peticion, login, password, ip, sesionWeb, d);
+  } catch (...) {
+    d.error = std::current_exception();
+  }
+  d.sesion = std::move(sesionWeb);
+  return d;
 }
 
 }  // namespace sesion

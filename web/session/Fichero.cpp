@@ -14,6 +14,7 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/ErroresWeb.h"
+#include "web/dispatch/Entradas.h"
 #include "web/session/EstadoAcceso.h"
 #include "web/session/SesionId.h"
 #include "web/session/SesionPerfil.h"
@@ -34,13 +35,12 @@ std::string AccionNueva(const std::string& usada) {
 // Other requests (a catalogue window opened from a sheet, a list) carry the
 // same page's token without using it up.
 bool Graba(const std::string& accion) {
-  for (const char* a : {"PETICIONV", "USRLIS", "GRUPOLIS", "BORRABUZON"})
-    if (SameText(accion, a)) return true;
-  return false;
+  const entradas::TEntrada* fila = entradas::DeAccion(accion);
+  return fila && fila->graba;
 }
 
 void UsuarioAutomatico(TUSRWEB& u) {
-  u.Tipo = 4;
+  u.Tipo = TipoUsuario::Automatico;
   u.Codigo = "AUTO";
   u.Condicion = "PID<>\"\"";
   u.Completos.clear();
@@ -66,8 +66,15 @@ std::string FicheroSesion(const std::string& dir, const std::string& id) {
 
 namespace sesion {
 
-TPeticionSesion DePeticion(const TPeticion& peticion) {
-  return {peticion.Accion, peticion.Campos.Values("ACCIONID"), peticion.Campos.Values("INTRANET")};
+TPeticionSesion DePeticion(const TPeticion& peticion, const TSesionWeb& sesionWeb) {
+  return {peticion.Accion, sesionWeb.AccionPedida, sesionWeb.Intranet};
+}
+
+TStringList CamposDecididos(const TStringList& campos, const TSesionWeb& sesionWeb) {
+  TStringList r = campos;
+  if (r.Values("ACCIONID") != sesionWeb.AccionPedida) r.SetValue("ACCIONID", sesionWeb.AccionPedida);
+  if (r.Values("INTRANET") != sesionWeb.Intranet) r.SetValue("INTRANET", sesionWeb.Intranet);
+  return r;
 }
 
 TAcceso CaminoSesion(const TAjustes& ajustes, const TPeticionSesion& peticion, TSesionWeb& sesionWeb,
@@ -81,14 +88,14 @@ TAcceso CaminoSesion(const TAjustes& ajustes, const TPeticionSesion& peticion, T
   bool cargado = !fichero.empty() && Carga(fichero, datos);
   RegLOG().Registra(ajustes.DirSesiones + SesionParaLog(id, datos.Values("USR")) + ".AUTH");
   if (cargado) {
-    u.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
-    RegLOG().Registra("leido " + IntToStr(u.Tipo));
+    u.Tipo = TipoDeNumero(StrToIntDef(datos.Values("TUSR"), -1));
+    RegLOG().Registra("leido " + IntToStr(NumeroDeTipo(u.Tipo)));
     sesion_perfil::Lee(datos, u,
                        sesion_perfil::kVerInformes | sesion_perfil::kValida | sesion_perfil::kConLogo |
                            sesion_perfil::kDirecto);
   } else if (Carga(ajustes.DirSesiones + "ANONIMO.", datos)) {
     anonimo = true;
-    u.Tipo = StrToIntDef(datos.Values("TUSR"), -1);
+    u.Tipo = TipoDeNumero(StrToIntDef(datos.Values("TUSR"), -1));
     const TDateTime ahora = Now();
     datos.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
     datos.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
@@ -183,7 +190,7 @@ TStringList ClavesDeSesion(const TSesionWeb& sesionWeb, const TPeticionSesion& p
   s.SetValue("IP", ip);
   s.SetValue("FECHA", IntToStr(InstanteToFecha(ahora)));
   s.SetValue("HORA", IntToStr(InstanteToHora(ahora)));
-  s.SetValue("TUSR", IntToStr(sesionWeb.Usuario.Tipo));
+  s.SetValue("TUSR", IntToStr(NumeroDeTipo(sesionWeb.Usuario.Tipo)));
   // The action token is a number; anything else is not kept. The file keeps
   // the token of the last save: a request that writes nothing leaves it, also
   // in a session that has saved nothing yet (else the "Otras pruebas" window,
@@ -207,14 +214,14 @@ bool GrabaSesion(const TAjustes& ajustes, const TSesionWeb& sesionWeb, const TPe
 bool GrabaUso(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& pid) {
   TUSRWEB& u = sesionWeb.Usuario;
   u.SesionID = NuevaSesionID(pid);
-  TStringList s = ClavesDeSesion(sesionWeb, DePeticion(peticion), pid, pid, peticion.Campos.Values("IP"));
+  TStringList s = ClavesDeSesion(sesionWeb, DePeticion(peticion, sesionWeb), pid, pid, peticion.IP);
   u.ImprimePDF = true;
   u.Valida = true;
   // The file carries the letterhead mark; this request's user keeps its own.
   TUSRWEB escrito = u;
   escrito.ConLogo = true;
   // The intranet's patient logins keep the profile's access too.
-  const unsigned acceso = peticion.Campos.Values("INTRANET") == "1" ? sesion_perfil::kAcceso : 0u;
+  const unsigned acceso = sesionWeb.Intranet == "1" ? sesion_perfil::kAcceso : 0u;
   sesion_perfil::Escribe(escrito, s,
                          sesion_perfil::kImpreso | sesion_perfil::kVerInformes | acceso | sesion_perfil::kValida |
                              sesion_perfil::kConLogo | sesion_perfil::kDirecto);
@@ -224,10 +231,10 @@ bool GrabaUso(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& se
 bool AbrePortal(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& dni,
                 const std::string& nombre) {
   TUSRWEB& u = sesionWeb.Usuario;
-  u.Tipo = -1;  // a patient's session
+  u.Tipo = TipoUsuario::Ninguno;  // a patient's session
   u.Codigo = dni;
   u.SesionID = NuevaSesionID(dni);
-  TStringList s = ClavesDeSesion(sesionWeb, DePeticion(peticion), dni, nombre, peticion.IPCliente);
+  TStringList s = ClavesDeSesion(sesionWeb, DePeticion(peticion, sesionWeb), dni, nombre, peticion.IP);
   TUSRWEB paciente;
   paciente.ImprimePDF = paciente.VerInformes = paciente.Valida = paciente.ConLogo = true;
   sesion_perfil::Escribe(paciente, s,

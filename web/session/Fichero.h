@@ -19,11 +19,15 @@ namespace sesion {
 struct TPeticionSesion {
   std::string accion, accionId, intranet;
 };
-TPeticionSesion DePeticion(const TPeticion& peticion);
+// The request's action with the token and mark the session goes on with.
+TPeticionSesion DePeticion(const TPeticion& peticion, const TSesionWeb& sesionWeb);
+// The request's fields as the session goes on with them: ACCIONID and
+// INTRANET those of `sesionWeb`.
+TStringList CamposDecididos(const TStringList& campos, const TSesionWeb& sesionWeb);
 
-// What a session check makes: an EstadoAcceso, the reason of a refusal, and
-// the request fields that the session's file sets (a negative ACCIONID
-// becomes the file's, a missing INTRANET the file's).
+// What a reading of the session file makes: an EstadoAcceso, the reason of a
+// refusal, and the token and mark that the file sets for the request (a
+// negative ACCIONID becomes the file's, a missing INTRANET the file's).
 struct TAcceso {
   int estado;
   std::string motivo;
@@ -50,12 +54,12 @@ bool GrabaSesion(const TAjustes& ajustes, const TSesionWeb& sesionWeb, const TPe
                  const std::string& ip);
 // The file of a patient login (the patient id `pid`) under a new session id
 // of its own; its user prints and sees validated reports. The field IP is
-// the address the file is bound to; an intranet login keeps the profile's
-// access too. False when the file could not be written.
+// the address the file is bound to; an intranet login (the session's mark)
+// keeps the profile's access too. False when the file could not be written.
 bool GrabaUso(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& pid);
 // The session of a portal login: the patient of identity number `dni`
 // (named `nombre`), confined to that patient's analyses, under a new session
-// id bound to the request's client address (IPCliente); it prints, sees and
+// id bound to the request's client address (IP); it prints, sees and
 // validates its reports, with the letterhead. False, with no session id
 // left, when the file could not be written.
 bool AbrePortal(const TAjustes& ajustes, const TPeticion& peticion, TSesionWeb& sesionWeb, const std::string& dni,

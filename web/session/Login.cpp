@@ -62,7 +62,7 @@ std::int64_t CuentaIntento(TNucleus& n, const char* tabla, const std::string& co
 // password leaves it counted, a refused right one takes it back, and an
 // accepted one clears the attempts up to itself (later parallel failures
 // stay counted).
-sesion::TCuenta CompruebaCuenta(TNucleus& n, const TAjustes& ajustes, const char* tabla, int tipo,
+sesion::TCuenta CompruebaCuenta(TNucleus& n, const TAjustes& ajustes, const char* tabla, TipoUsuario tipo,
                                 const std::string& codigo, const std::string& password,
                                 const std::string& alAceptar, Parametros parametros) {
   const std::optional<std::string> clave = LeeCredencial(n, tabla, codigo);
@@ -175,12 +175,12 @@ int CheckLDAP(const std::string& codigo, const std::string& password, const TStr
 
 TCuenta CheckUSR(TNucleus& n, const TAjustes& ajustes, const std::string& codigo, const std::string& password,
                  const std::string& ip) {
-  return CompruebaCuenta(n, ajustes, "WEBUSR", codigo == "ADMIN" ? 1 : 0, codigo, password,
+  return CompruebaCuenta(n, ajustes, "WEBUSR", codigo == "ADMIN" ? TipoUsuario::Administrador : TipoUsuario::Web, codigo, password,
                          ", TERMINAL=:TERMINAL, LOGIN=:LOGIN", {Param("TERMINAL", ip), ParamFecha("LOGIN", Now())});
 }
 
 TCuenta CheckGRP(TNucleus& n, const TAjustes& ajustes, const std::string& codigo, const std::string& password) {
-  return CompruebaCuenta(n, ajustes, "WEBGRUPOS", 2, codigo, password, "", {});
+  return CompruebaCuenta(n, ajustes, "WEBGRUPOS", TipoUsuario::Grupo, codigo, password, "", {});
 }
 
 std::string LOPD1(TNucleus& n, const std::string& quien, const std::string& ip, int status) {

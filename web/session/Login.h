@@ -8,6 +8,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
+#include "web/session/UsrWeb.h"
 
 namespace sesion {
 
@@ -26,7 +27,7 @@ int CheckLDAP(const std::string& codigo, const std::string& password, const TStr
 // the kind of user of that account, whether or not the password was right.
 struct TCuenta {
   int estado;
-  std::optional<int> tipo;
+  std::optional<TipoUsuario> tipo;
 };
 // The web user check (kind 1 for ADMIN, else 0); an accepted login keeps the
 // client address and the time in the user's row.

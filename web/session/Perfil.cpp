@@ -112,7 +112,7 @@ TStringList CargaUsuarioWeb(TNucleus& n, TUSRWEB& u) {
     u.IdLOPD = u.Codigo.substr(0, 10);
     u.Grupo.clear();
   }
-  if (!fila && u.Tipo == 3) login = Now();
+  if (!fila && u.Tipo == TipoUsuario::Directorio) login = Now();
   u.UltimoAcceso = login == 0 ? std::string() : FormatDateTime("dd/mm/yyyy hh:nn", login);
   if (u.Grupo.empty()) u.Grupo = "LDAP";
 
@@ -136,7 +136,7 @@ TStringList CargaUsuarioWeb(TNucleus& n, TUSRWEB& u) {
   u.Valida = ValidaDeGrupo(g.comentario);
   if (!u.Valida) condicion += " AND " + n.global + "<>'A'";
   u.Condicion = condicion;
-  if (u.Tipo == 1) {
+  if (u.Tipo == TipoUsuario::Administrador) {
     u.VerConsulta = u.VerEstado = u.VerMonitor = u.VerPeticiones = u.VerCatalogo = u.VerInformes = true;
     u.Directo.clear();
   } else {
@@ -165,11 +165,11 @@ TStringList CargaUsuarioWeb(TNucleus& n, TUSRWEB& u) {
 namespace sesion {
 
 std::optional<TStringList> CargaUSR(TNucleus& n, TUSRWEB& u) {
-  RegLOG().Registra("USER_" + IntToStr(u.Tipo));
-  const int tipo = u.Tipo;
-  if (tipo == 3 || tipo == 4) RegistraIdUsuario(n, u);
-  if (tipo != 2 && tipo != 4) return CargaUsuarioWeb(n, u);
-  if (tipo == 2) {
+  RegLOG().Registra("USER_" + IntToStr(NumeroDeTipo(u.Tipo)));
+  const TipoUsuario tipo = u.Tipo;
+  if (tipo == TipoUsuario::Directorio || tipo == TipoUsuario::Automatico) RegistraIdUsuario(n, u);
+  if (tipo != TipoUsuario::Grupo && tipo != TipoUsuario::Automatico) return CargaUsuarioWeb(n, u);
+  if (tipo == TipoUsuario::Grupo) {
     TGrupo g = LeeGrupo(n, u.Codigo);
     const TStringList& p = g.parametros;
     u.Descripcion = u.DescGrupo = g.descripcion;

@@ -18,4 +18,8 @@ struct TSesionWeb {
   std::string AccionGrabada;
   // The request id that the session file keeps (CITA).
   int Cita = 0;
+  // The action token and the intranet mark that the request goes on with:
+  // its ACCIONID and INTRANET fields, or the session file's where the session
+  // check took them from it (a negative token, no mark).
+  std::string AccionPedida, Intranet;
 };

@@ -1,5 +1,6 @@
 // The module's login, session and profile methods: each hands this request's
 // state to its part of web/session/ and keeps what comes back.
+#include "platform/text/Cp1252.h"
 #include "web/DMVeredadu.h"
 #include "web/session/Acceso.h"
 #include "web/session/Fichero.h"
@@ -7,17 +8,17 @@
 #include "web/session/Perfil.h"
 
 bool TDMVEREDADU::CompruebaUSR(const std::string& password, const std::string& ip, std::string& motivo) {
-  motivo.clear();
-  const sesion::TAcceso r = sesion::CompruebaUSR(*Nucleus, Ajustes_, Peticion_, Sesion_, password, ip);
-  if (r.accionId) Peticion_.Campos.SetValue("ACCIONID", *r.accionId);
-  if (r.intranet) Peticion_.Campos.SetValue("INTRANET", *r.intranet);
-  motivo = r.motivo;
-  return r.estado == Aceptada || r.estado == Automatico;
+  sesion::TDecision d = sesion::CompruebaUSR(*Nucleus, Ajustes_, Peticion_, Sesion_, password, ip);
+  Sesion_ = std::move(d.sesion);
+  if (d.error) std::rethrow_exception(d.error);
+  if (d.sinGuardar) throw EMensajeWeb("No se ha podido abrir la sesión"_w);
+  motivo = std::move(d.motivo);
+  return d.Aceptada();
 }
 
 int TDMVEREDADU::CheckLDAP(const std::string& codigo, const std::string& password, const TStringList& ajustes) {
   const int rc = sesion::CheckLDAP(codigo, password, ajustes);
-  if (rc == 0) Sesion_.Usuario.Tipo = 3;
+  if (rc == 0) Sesion_.Usuario.Tipo = TipoUsuario::Directorio;
   return rc;
 }
 
@@ -48,15 +49,6 @@ void TDMVEREDADU::CargaUSR() {
 bool TDMVEREDADU::GrabaUso() { return sesion::GrabaUso(Ajustes_, Peticion_, Sesion_, Listado_.ListaPID); }
 
 bool TDMVEREDADU::GrabaSesion(const std::string& ip) {
-  return sesion::GrabaSesion(Ajustes_, Sesion_, sesion::DePeticion(Peticion_), ip);
+  return sesion::GrabaSesion(Ajustes_, Sesion_, sesion::DePeticion(Peticion_, Sesion_), ip);
 }
 
-TStringList TDMVEREDADU::ClavesDeSesion(const std::string& usr, const std::string& desc, const std::string& ip) const {
-  return sesion::ClavesDeSesion(Sesion_, sesion::DePeticion(Peticion_), usr, desc, ip);
-}
-
-bool TDMVEREDADU::EscribeSesion(const TStringList& claves) {
-  return sesion::EscribeSesion(Ajustes_, Sesion_.Usuario.SesionID, claves);
-}
-
-void TDMVEREDADU::CierraSesion() { Respuesta_.TextoAviso = sesion::CierraSesion(Ajustes_, Sesion_); }

@@ -10,7 +10,7 @@ void TUSRWEB::Limpia() {
   UltimoAcceso.clear();
   Descripcion.clear();
   DescGrupo.clear();
-  Tipo = -1;
+  Tipo = TipoUsuario::Ninguno;
   Filtros.clear();
   Condicion.clear();
   Completos.clear();

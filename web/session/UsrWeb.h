@@ -5,6 +5,21 @@
 #include <array>
 #include <string>
 
+// The kind of a session's user. The numbers are those that the session
+// file keeps (TUSR); a number the file holds that names no kind is kept as
+// it stands, a user with no administration and no patient's session.
+enum class TipoUsuario : int {
+  Ninguno = -1,  // none yet, and a patient's
+  Web = 0,
+  Administrador = 1,
+  Grupo = 2,
+  Directorio = 3,
+  Automatico = 4,
+};
+// The kind of the number a session file keeps, and the number of a kind.
+inline TipoUsuario TipoDeNumero(int n) { return static_cast<TipoUsuario>(n); }
+inline int NumeroDeTipo(TipoUsuario t) { return static_cast<int>(t); }
+
 struct TUSRWEB {
   std::string SesionID;
   std::string AccionID;
@@ -15,8 +30,7 @@ struct TUSRWEB {
   std::string UltimoAcceso;
   std::string Descripcion;
   std::string DescGrupo;
-  // -1 none (patients), 0 web user, 1 administrator, 2 group, 3 directory user, 4 automatic
-  int Tipo = -1;
+  TipoUsuario Tipo = TipoUsuario::Ninguno;
   std::string Filtros;
   std::string Condicion;
   std::string Completos;

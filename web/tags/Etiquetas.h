@@ -22,9 +22,10 @@ Valor Selects(const TPagina& pg, const std::string& t, const TStringList& p);
 // Field tags ("_NAME") and the debug table.
 Valor Campos(const TPagina& pg, const std::string& t, const std::string& tag, const TStringList& p);
 
-// A request field prepared for display (TDMVEREDADU::LeeCampo); with a
-// key, that key inside the field.
-std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas, const std::string& campo,
+// A request field of `campos` (the request's as the session goes on with
+// them) prepared for display (TDMVEREDADU::LeeCampo); with a key, that key
+// inside the field.
+std::string CampoMostrado(const TStringList& campos, const TListasPagina& listas, const std::string& campo,
                           const std::string& clave);
 
 // Text for an attribute value written in double quotes.

@@ -9,6 +9,7 @@
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"
 #include "web/tags/Etiquetas.h"
+#include "web/session/Fichero.h"
 #include "web/session/SesionId.h"
 
 namespace {
@@ -28,10 +29,11 @@ std::string Debug(const TPagina& pg) {
   r += FilaDebug("Plantilla", pg.ajustes.DirPlantillas);
   r += FilaDebug("Servidor", pg.ajustes.DirPrograma);
   r += FilaDebug("Página Principal"_w, pg.ajustes.PaginaPrincipal);
-  for (std::size_t i = 0; i < pg.peticion.Campos.Count(); ++i) {
-    const std::string name = pg.peticion.Campos.Names(i);
+  const TStringList campos = sesion::CamposDecididos(pg.peticion.Campos, pg.sesion);
+  for (std::size_t i = 0; i < campos.Count(); ++i) {
+    const std::string name = campos.Names(i);
     if (EsCampoSecreto(Trim(name))) continue;
-    r += FilaDebug(name, pg.peticion.Campos.ValueFromIndex(i));
+    r += FilaDebug(name, campos.ValueFromIndex(i));
   }
   r += "</table>\r\n";
   RegLOG().Registra(r);
@@ -42,11 +44,11 @@ std::string Debug(const TPagina& pg) {
 
 namespace etiquetas {
 
-std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas, const std::string& campo,
+std::string CampoMostrado(const TStringList& campos, const TListasPagina& listas, const std::string& campo,
                           const std::string& clave) {
   if (!clave.empty()) {
-    std::string v = TStringList(peticion.Campos.Values(campo)).Values(clave);
-    if (v.empty()) v = peticion.Campos.Values(clave);
+    std::string v = TStringList(campos.Values(campo)).Values(clave);
+    if (v.empty()) v = campos.Values(clave);
     if (banderas::EsSOSi(v)) v = "checked";
     return Tipos::TrataHTML(v);
   }
@@ -55,7 +57,7 @@ std::string CampoMostrado(const TPeticion& peticion, const TListasPagina& listas
     const std::string especial = listas.CamposEspeciales(campo);
     if (!especial.empty()) return especial;
   }
-  std::string v = peticion.Campos.Values(campo);
+  std::string v = campos.Values(campo);
   const int demo = Tipos::DemoCampo(campo);
   if (demo >= 0 && demo <= 14) {
     const std::string primera = Tipos::ExtraeCampo(v, 1, '|');
@@ -84,7 +86,7 @@ Valor Campos(const TPagina& pg, const std::string& t, const std::string& tag, co
     else
       clave = primero;
   }
-  std::string v = CampoMostrado(pg.peticion, pg.listas, nombre, clave);
+  std::string v = CampoMostrado(sesion::CamposDecididos(pg.peticion.Campos, pg.sesion), pg.listas, nombre, clave);
   // A check box's mark: "checked" for a yes value and nothing else, so that
   // the tag may stand outside quotes inside an input tag.
   if (!clave.empty() && p.Count() > 1 && UpperCase(p[1]) == ":C") return v == "checked" ? v : std::string();

@@ -10,8 +10,6 @@ namespace etiquetas {
 
 namespace {
 
-constexpr int kAutomatico = 4;
-
 std::string Imagen(const std::string& src, const std::string& alt, const std::string& onclick,
                    const std::string& name = {}) {
   std::string r = "<input type=\"image\"";
@@ -45,12 +43,12 @@ std::string Menu(const TPagina& pg) {
     r += CambiaIdioma(pg.ajustes, FilaMenu("labobig.gif", "Catálogo de Laboratorio"_w, 5, "Catálogo del Laboratorio"_w));
   if (!u.Directo.empty()) r += FilaMenu("centrosbig.gif", "Importación ficheros"_w, 0, "Ficheros");
   // The administration rows by user kind; directory and automatic users get none.
-  if (u.Tipo == 1)
+  if (u.Tipo == TipoUsuario::Administrador)
     r += CambiaIdioma(pg.ajustes, FilaMenu("centrosbig.gif", "Configuración Centros"_w, 6, "Grupos") +
                          FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
-  else if (u.Tipo == 2)
+  else if (u.Tipo == TipoUsuario::Grupo)
     r += CambiaIdioma(pg.ajustes, FilaMenu("usrbig.gif", "Configuración de Usuarios"_w, 7, "Usuarios"));
-  else if (u.Tipo == 0)
+  else if (u.Tipo == TipoUsuario::Web)
     r += CambiaIdioma(pg.ajustes, FilaMenu("usrbig.gif", "Cambio de Contraseña"_w, 8, "Cambio de Contraseña"_w));
   return r;
 }
@@ -63,7 +61,7 @@ std::string Estado(const TPagina& pg) {
 }
 
 std::string Activacion(const TPagina& pg) {
-  if (pg.sesion.Usuario.Tipo == 0) return {};
+  if (pg.sesion.Usuario.Tipo == TipoUsuario::Web) return {};
   int intentos = 0;
   if (!TryStrToInt(Trim(pg.peticion.Campos.Values("INTENTOS")), intentos) || intentos < 0) return {};
   if (intentos > pg.ajustes.MaxIntentos)
@@ -112,7 +110,7 @@ std::string FiltrosCfg(const TPagina& pg) {
 
 Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p) {
   (void)p;
-  const bool automatico = pg.sesion.Usuario.Tipo == kAutomatico;
+  const bool automatico = pg.sesion.Usuario.Tipo == TipoUsuario::Automatico;
   if (t == "MENU") return Menu(pg);
   // The ini texts that stand for the buttons of automatic users are HTML by design.
   if (t == "BOTONMENU")

@@ -12,6 +12,7 @@
 #include "platform/cgi/PageProducer.h"
 #include "platform/base/SysUtils.h"
 #include "web/tags/Etiquetas.h"
+#include "web/session/Fichero.h"
 
 namespace etiquetas {
 
@@ -68,8 +69,8 @@ std::string Opciones(const std::vector<Fila>& filas, const std::string& actual) 
 std::string CampoGrupo(const TPagina& pg) {
   std::string grupo = pg.peticion.Campos.Values("GRUPO");
   if (grupo.empty()) grupo = pg.sesion.Usuario.Grupo;
-  const int tipo = pg.sesion.Usuario.Tipo;
-  if (tipo == 0 || tipo == 2) {
+  const TipoUsuario tipo = pg.sesion.Usuario.Tipo;
+  if (tipo == TipoUsuario::Web || tipo == TipoUsuario::Grupo) {
     const std::string desc = Dato(pg, "SELECT DESCRIPCION FROM WEBGRUPOS WHERE CODIGO=:CODIGO", grupo);
     return Atributo(desc) + "<input type=\"hidden\" name=\"GRUPO\" value=\"" + Atributo(grupo) + "\">";
   }
@@ -87,7 +88,7 @@ std::string Formularios(const TPagina& pg) {
 
 std::string Modelo(const TPagina& pg, const TStringList& p) {
   const std::string nombre = p.Count() > 0 ? p[0] : std::string();
-  const std::string actual = nombre.empty() ? std::string() : CampoMostrado(pg.peticion, pg.listas, "PARAMETROS", nombre);
+  const std::string actual = nombre.empty() ? std::string() : CampoMostrado(sesion::CamposDecididos(pg.peticion.Campos, pg.sesion), pg.listas, "PARAMETROS", nombre);
   // The id lets the template's label name the list.
   const std::string id = nombre.empty() ? std::string() : " id=\"" + Atributo(nombre) + "\"";
   return "<select name=\"" + Atributo(nombre) + "\"" + id + ">\r\n<option value=\"\">&nbsp;</option>\r\n" +

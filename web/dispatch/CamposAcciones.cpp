@@ -1,5 +1,6 @@
-#include "web/CamposAcciones.h"
+#include "web/dispatch/CamposAcciones.h"
 
+#include "foundation/Tipos.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 
@@ -10,6 +11,8 @@ bool EsDigito(char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 int NumeroDeCampo(const std::string& campo) { return StrToIntDef(Trim(campo), 0); }
+
+std::string TrataDemos(const std::string& text) { return "DEMO2=" + Tipos::PoneComas(text); }
 
 std::optional<int> FechaDeLote(const std::string& campoFecha, const std::string& campoAux) {
   TDateTime dia = 0;

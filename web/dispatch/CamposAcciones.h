@@ -24,6 +24,9 @@ std::optional<int> FechaDeLote(const std::string& campoFecha, const std::string&
 // lose the letter and their leading zeros; any other id stays as given.
 std::string PIDNormalizado(const std::string& pid, const std::string& usuario, const std::string& ajustesSws);
 
+// The lists' demographic filter: DEMO2 equal to the quoted text.
+std::string TrataDemos(const std::string& text);
+
 // The filters of the analysis list from the request fields: a patient's
 // list without a filter is his own, and the SAP user's ids are ten digits.
 struct TFiltrosLista {

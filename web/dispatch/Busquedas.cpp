@@ -1,4 +1,4 @@
-#include "web/Busquedas.h"
+#include "web/dispatch/Busquedas.h"
 
 #include "labcore/Nucleus.h"
 #include "platform/base/SysUtils.h"
