@@ -4,6 +4,7 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
 
 using consulta::Texto;

@@ -13,6 +13,7 @@
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 

@@ -21,11 +21,13 @@
 #include "reports/builder/CursorInforme.h"
 #include "reports/builder/EncargoInforme.h"
 #include "reports/builder/FirmantesInforme.h"
+#include "reports/builder/Germenes.h"
 #include "reports/builder/HistorialInforme.h"
 #include "reports/builder/ImpresionesInforme.h"
 #include "reports/builder/LineasInforme.h"
 #include "reports/builder/SalidaInforme.h"
 #include "reports/builder/TextosInforme.h"
+#include "reports/tokens/Estado.h"
 
 class TDMImprime {
  public:
@@ -114,19 +116,13 @@ class TDMImprime {
   // The host variable of per-test scripts: ResultadoScript for every name,
   // writable only as RESULTADO.
   std::string* Datos(const std::string& name, bool escritura);
-  // Registration, validation and report time of the current section as
-  // yyyymmdd (comoFecha) or hhmmss; -1 when unknown.
-  int FechaInicial(bool comoFecha);
-  int FechaFinal(bool comoFecha);
-  int FechaInforme(bool comoFecha);
-  // The number of distinct report instants of the analysis.
-  int Version();
-  // The tubes table of the analysis, or empty.
-  std::string HazMCT();
+  // Registration, validation and report time of the current section
+  // (reports/tokens/Estado.h).
+  int FechaInicial(bool comoFecha) { return estado_informe::FechaInicial(Nucleo, comoFecha); }
+  int FechaFinal(bool comoFecha) { return estado_informe::FechaFinal(Lineas, comoFecha); }
+  int FechaInforme(bool comoFecha) { return estado_informe::FechaInforme(Lineas, comoFecha); }
   // The report state text ("Incompleto ..."), setting Modo.
   std::string HazIncompleto();
-  // The reception time of the analysis's first tube, or 0 without tubes.
-  TDateTime RecibidoTubo();
   // The answers of the formula token "=..." and of the conditional jump
   // token "?cond:L1:L2:L3" (upper-cased token text).
   std::string Formula(const std::string& t);
@@ -153,9 +149,11 @@ class TDMImprime {
   std::string HazFirma(char clase);
   std::string HazSintrom(char campo);
   // ---- microbiology, curve, checklist and graph blocks
-  std::string PonGermen(int i);
-  std::string PonAnti1(int i);
-  std::string PonAnti2(const std::vector<bool>& marcas);
+  std::string PonGermen(int i) { return germenes::PonGermen(Nucleo, Textos, Bloques, i); }
+  std::string PonAnti1(int i) { return germenes::PonAnti1(Nucleo, Textos, Bloques.Antibiograma, i); }
+  std::string PonAnti2(const std::vector<bool>& marcas) {
+    return germenes::PonAnti2(Nucleo, Textos, Bloques.Antibiograma, marcas);
+  }
   void HazMicro0(bool listaGermenes, bool columnasCMI);
   void HazMicro1(bool dosPorFila);
   void HazMicro2();
@@ -208,7 +206,6 @@ class TDMImprime {
   // Blocks: the current line's result made current with its payload read.
   const tResultado* ResultadoDeLinea();
   bool LeeAntibiograma();
-  std::string TextoGermen(int i) const;
   void HazGrafico(const std::string& extension, bool anchoDeGif);
   std::string prefijoImagenes_;
 };
@@ -216,35 +213,6 @@ class TDMImprime {
 // Units with "^" and "_" turned into superscript and subscript.
 std::string TrataUnidades(const std::string& text);
 
-// True when every non-empty filter key ti equals the line's section key si.
-bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
-               const std::string& t2, const std::string& t3);
-
-// A barcode picture of a value and its image element.
-std::string HazCBID(const std::string& value);
 // The built-in accreditation mark and footer ("mark|footer") of reports
 // whose ACREDITADA parameter gives none.
 std::string AcreditacionDefecto();
-// The bare file name of a value's barcode picture: letters, digits and '-'
-// as they are, any other byte as "_" and its two hex digits; ".bmp" appended.
-std::string NombreCBID(const std::string& value);
-// A data text as a bare file name: letters, digits and '-' as they are, any
-// other byte as "_" and its two hex digits.
-std::string NombreSeguro(const std::string& value);
-// A data text placed into a template that the expander reads: its brackets
-// as entities, so that no data text is taken for a token.
-std::string SinTokens(const std::string& text);
-
-// The pages of a text: lines beginning with ":" end a page; pages of 6
-// characters or fewer are dropped.
-void deglosapaginas(TStringList& list, const std::string& text);
-
-// Status letter sets of report production.
-namespace estados {
-bool Valor(char s, bool sinProvisional);
-bool Informado(char s);
-bool Validado(char s);
-bool Pendiente(char s);
-bool Provisional(char s);
-bool Acreditable(char s);
-}  // namespace estados

@@ -10,8 +10,10 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
 #include "reports/output/Calendario.h"
+#include "reports/tokens/Textos.h"
 
 using consulta::Texto;
 

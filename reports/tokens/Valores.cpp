@@ -9,6 +9,7 @@
 #include "languages/Traductor.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
 
 namespace {
