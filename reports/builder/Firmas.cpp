@@ -106,10 +106,7 @@ std::string TDMImprime::HazFirma(char clase) {
       if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
       if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Lineas.Sector.S1, Lineas.Sector.S2, Lineas.Sector.S3))
         continue;
-      int rango = -1;
-      auto j = std::lower_bound(Firmantes.Jerarquias.begin(), Firmantes.Jerarquias.end(), it->QVAL,
-                                [](const auto& e, const std::string& k) { return AnsiCompareText(e.first, k) < 0; });
-      if (j != Firmantes.Jerarquias.end() && AnsiSameText(j->first, it->QVAL)) rango = j->second;
+      const int rango = Firmantes.Jerarquia(it->QVAL);
       if (rango > mejor) {
         firmantes.clear();
         mejor = rango;
@@ -170,27 +167,6 @@ std::string TDMImprime::HazFirma(char clase) {
     }
   }
   if (r.size() > 1 && r.back() == ' ') r.resize(r.size() - 2);
-  return r;
-}
-
-std::string TDMImprime::HazExterno() {
-  const std::string formato = Textos.BuscaParam("EXTERNO");
-  int suma = 0;
-  for (const FirmantesInforme::Externo& e : Firmantes.Externos) suma += e.nota;
-  std::string r;
-  if (suma > 0 && !formato.empty()) {
-    for (const FirmantesInforme::Externo& e : Firmantes.Externos) {
-      if (e.nota <= 0 || e.valor.empty()) continue;
-      // The laboratory's name is data: escaped like every other value.
-      const std::string nombre = Tipos::TrataHTML(e.valor);
-      try {
-        r += Format(formato, e.nota, nombre);
-      } catch (const EConvertError&) {
-        r += Format("(%d) resultado remitido por %s<BR>", e.nota, nombre);
-      }
-    }
-  }
-  for (FirmantesInforme::Externo& e : Firmantes.Externos) e.nota = 0;
   return r;
 }
 

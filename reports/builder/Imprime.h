@@ -103,7 +103,7 @@ class TDMImprime {
   std::string TrataAlfa(const std::string& text) const;
   void MarcaImpresa(const std::string& key);
   std::string HazFactor(const std::string& valor, bool ui) const;
-  std::string HazExterno();
+  std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
   std::string HazGermen();
   // The formula's variable handler: report values, analysis and patient
   // fields and the results of the analysis; Tag counts pending results.
