@@ -47,26 +47,6 @@ std::string AcreditacionDefecto() {
          "</i></font></td></tr></table><br>";
 }
 
-TDateTime TDMImprime::FechaAnalisis() const {
-  const int f = Nucleo.Adatos ? StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0) : 0;
-  return f > 0 ? FechaToInstante(f) : 0;
-}
-
-std::string TDMImprime::SexoPaciente() const {
-  std::string s = Nucleo.Paciente && !Nucleo.Paciente->sexo.empty() ? Nucleo.Paciente->sexo.substr(0, 1) : "X";
-  if (s == "X") {
-    const std::string d = Textos.BuscaParam("SEXODEFECTO");
-    if (!d.empty()) s = d.substr(0, 1);
-  }
-  return s;
-}
-
-std::string TDMImprime::EdadPaciente() const {
-  std::string e = Nucleo.Paciente ? Nucleo.Paciente->Edad : "";
-  if (e.empty()) e = Textos.BuscaParam("EDADDEFECTO");
-  return e;
-}
-
 std::string TDMImprime::MuestraDe(const std::string& stored) const {
   // The data core's rule: "-" (or the installation's null text) is no sample.
   if (stored == "-" || (!Nucleo.SQLNULO.empty() && stored == Nucleo.SQLNULO)) return "";

@@ -20,6 +20,7 @@
 #include "reports/builder/BloquesInforme.h"
 #include "reports/builder/CursorInforme.h"
 #include "reports/builder/EncargoInforme.h"
+#include "reports/builder/FichasInforme.h"
 #include "reports/builder/FirmantesInforme.h"
 #include "reports/builder/Germenes.h"
 #include "reports/builder/HistorialInforme.h"
@@ -27,6 +28,7 @@
 #include "reports/builder/LineasInforme.h"
 #include "reports/builder/SalidaInforme.h"
 #include "reports/builder/TextosInforme.h"
+#include "reports/charts/TokensGrafico.h"
 #include "reports/tokens/Estado.h"
 
 class TDMImprime {
@@ -70,8 +72,10 @@ class TDMImprime {
   void Adicionales();
   void RevisaTextual();
   void ParserAuxToken(TParser& sender, std::string& token);
-  FichaPrueba LeeFicha(const std::string& code);
-  FichaIdioma LeeFichaIdioma(const std::string& code);
+  FichaPrueba LeeFicha(const std::string& code) { return fichas::LeeFicha(Nucleo, *AuxQry, code); }
+  FichaIdioma LeeFichaIdioma(const std::string& code) {
+    return fichas::LeeFichaIdioma(Nucleo, *AuxQry, code, Textos.Idioma);
+  }
 
   // ---- the driver
   void HazCabG();
@@ -161,18 +165,26 @@ class TDMImprime {
   void HazPlana();
   void HazGrafo();
   void HazGrafoJPG();
-  // The chart tokens: a line chart of points (GRAFICO), result bars against
-  // their reference ranges (GRAFICO2, GRAFICO3) and a pie (GRAFICO4); each
-  // answers the markup of its picture, or nothing when it does not apply.
-  std::string HazGraficoEspecial(const std::string& token);
-  std::string HazGraficoEspecial2(const std::string& token);
-  std::string HazGraficoEspecial3(const std::string& token);
-  std::string HazGraficoEspecial4(const std::string& token);
-  // The bar rows ("caption|value%|low%-high%[|colour|group]") and pie rows
-  // ("caption|value|colour") those tokens draw.
-  TStringList FilasGrafico2(const std::string& token);
-  TStringList FilasGrafico3(const std::string& token);
-  TStringList FilasGrafico4(const std::string& token);
+  // The chart tokens (reports/charts/TokensGrafico.h).
+  std::string HazGraficoEspecial(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial(Nucleo, token);
+  }
+  std::string HazGraficoEspecial2(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial2(Nucleo, Textos, *AuxQry, token);
+  }
+  std::string HazGraficoEspecial3(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial3(Nucleo, Textos, *AuxQry, token);
+  }
+  std::string HazGraficoEspecial4(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial4(Nucleo, token);
+  }
+  TStringList FilasGrafico2(const std::string& token) {
+    return graficos_informe::FilasGrafico2(Nucleo, Textos, *AuxQry, token);
+  }
+  TStringList FilasGrafico3(const std::string& token) {
+    return graficos_informe::FilasGrafico3(Nucleo, Textos, *AuxQry, token);
+  }
+  TStringList FilasGrafico4(const std::string& token) { return graficos_informe::FilasGrafico4(Nucleo, token); }
   // Writes a picture of the report into the temporary folder and answers
   // its path: the name holds this builder's own random prefix and the given
   // text reduced to letters, digits and escapes, so parallel reports never
@@ -185,11 +197,9 @@ class TDMImprime {
 
  private:
   std::unique_ptr<odbc::TQuery> AQry, AuxQry;
-  // The analysis date as a date-time (its day at 00:00).
-  TDateTime FechaAnalisis() const;
   // The patient's sex and age for the reference ranges.
-  std::string SexoPaciente() const;
-  std::string EdadPaciente() const;
+  std::string SexoPaciente() const { return fichas::SexoPaciente(Nucleo, Textos); }
+  std::string EdadPaciente() const { return fichas::EdadPaciente(Nucleo, Textos); }
   // The sample code as the report sees it: empty for none ("-" or SQLNULO).
   std::string MuestraDe(const std::string& stored) const;
   // SID and date of the patient's live analyses before the loaded one's

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "labcore/Modelo.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 
