@@ -31,6 +31,12 @@ int EnteroDef(const odbc::TQuery& q, const char* name, int def) {
 
 namespace fichas {
 
+std::string MuestraDe(const TNucleus& nucleo, const std::string& stored) {
+  // The data core's rule: "-" (or the installation's null text) is no sample.
+  if (stored == "-" || (!nucleo.SQLNULO.empty() && stored == nucleo.SQLNULO)) return "";
+  return stored;
+}
+
 TDateTime FechaAnalisis(const TNucleus& nucleo) {
   const int f = nucleo.Adatos ? StrToIntDef(Trim(nucleo.Adatos->FECHA), 0) : 0;
   return f > 0 ? FechaToInstante(f) : 0;

@@ -16,6 +16,8 @@ class TQuery;
 
 namespace fichas {
 
+// The sample code as the report sees it: empty for none ("-" or SQLNULO).
+std::string MuestraDe(const TNucleus& nucleo, const std::string& stored);
 // The analysis date as a date-time (its day at 00:00); 0 without an analysis.
 TDateTime FechaAnalisis(const TNucleus& nucleo);
 // The patient's sex (its first letter, else SEXODEFECTO, else "X") and age

@@ -10,13 +10,6 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"
 
-void tItemPrueba::Asigna(const tItemPrueba& source) {
-  *this = source;
-  Acreditada.clear();
-  Status = ' ';
-  Nota.clear();
-}
-
 TDMImprime::TDMImprime(TNucleus& nucleo) : Nucleo(nucleo) {
   Salida.PARSER.OnToken = [this](TParser& sender, std::string& token) { HazToken(sender, token); };
   Salida.ParserAux.OnToken = [this](TParser& sender, std::string& token) { ParserAuxToken(sender, token); };
@@ -45,12 +38,6 @@ std::string AcreditacionDefecto() {
          "<td valign=top><font size=1><i>"
          "Sólo las pruebas marcadas con ^ están amparadas por la acreditación del laboratorio."_w
          "</i></font></td></tr></table><br>";
-}
-
-std::string TDMImprime::MuestraDe(const std::string& stored) const {
-  // The data core's rule: "-" (or the installation's null text) is no sample.
-  if (stored == "-" || (!Nucleo.SQLNULO.empty() && stored == Nucleo.SQLNULO)) return "";
-  return stored;
 }
 
 void TDMImprime::Expande(std::initializer_list<std::string> lines) {

@@ -29,6 +29,7 @@
 #include "reports/builder/SalidaInforme.h"
 #include "reports/builder/TextosInforme.h"
 #include "reports/charts/TokensGrafico.h"
+#include "reports/output/Anteriores.h"
 #include "reports/tokens/Estado.h"
 
 class TDMImprime {
@@ -134,10 +135,10 @@ class TDMImprime {
   std::string HazGenomicas();
   void HazMail();
   void HazPDF();
-  // The earlier values of the report's lines (all tests, or the codes
-  // given) in up to five earlier analyses of the patient that gave values:
-  // FechasHistorial and Historico; answers how many gave values.
-  int Historial(const std::vector<std::string>& pruebas);
+  // The earlier values of the report's lines (reports/output/Anteriores.h).
+  int Historial(const std::vector<std::string>& pruebas) {
+    return anteriores::Historial(Nucleo, *AuxQry, Encargo, Cursor, Lineas, Historia, pruebas);
+  }
   // The evolution report: the printed lines with their earlier values.
   void GeneraEvol();
   // The heading of an evolution table for the current line (markup).
@@ -145,7 +146,7 @@ class TDMImprime {
   void HazHistorial();
   void HazCalendario();
   // The previous value of every line still waiting for one (Anterior "*").
-  void CargaAnteriores();
+  void CargaAnteriores() { anteriores::CargaAnteriores(Nucleo, *AuxQry, Encargo, Cursor, Lineas); }
 
   // ---- signatures, footnotes, pictures, comments and anticoagulation
   std::string HazAnagrama(const std::string& code, int escala);
@@ -200,15 +201,8 @@ class TDMImprime {
   // The patient's sex and age for the reference ranges.
   std::string SexoPaciente() const { return fichas::SexoPaciente(Nucleo, Textos); }
   std::string EdadPaciente() const { return fichas::EdadPaciente(Nucleo, Textos); }
-  // The sample code as the report sees it: empty for none ("-" or SQLNULO).
-  std::string MuestraDe(const std::string& stored) const;
-  // SID and date of the patient's live analyses before the loaded one's
-  // date (up to it with mismoDia), newest first.
-  std::vector<std::pair<std::int64_t, int>> AnalisisAnteriores(const std::string& pid, bool mismoDia);
-  // The status letter gives a value the report prints (ValidaInforme decides which).
-  bool EsValorInforme(char status) const;
-  // The codes as bound parameters P0, P1 ... added to params: ":P0,:P1...".
-  static std::string ListaDeCodigos(const std::vector<std::string>& codigos, ::Parametros& params);
+  std::string MuestraDe(const std::string& stored) const { return fichas::MuestraDe(Nucleo, stored); }
+  bool EsValorInforme(char status) const { return anteriores::EsValorInforme(Nucleo, Encargo, status); }
   void Expande(std::initializer_list<std::string> lines);
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
