@@ -1,7 +1,6 @@
 // The texts of a report that are not a result value: the signatures of the
-// validating staff, the footnotes of external laboratories, pictures of
-// table ANAGRAMAS, cleaned comments and the fields of anticoagulation
-// control results; and the picture files they write.
+// validating staff, pictures of table ANAGRAMAS, cleaned comments and the
+// fields of anticoagulation control results.
 #include <algorithm>
 #include <climits>
 
@@ -9,9 +8,8 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/crypto/Digest.h"
-#include "platform/base/Files.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Firmas.h"
 #include "reports/builder/Imprime.h"
 #include "reports/tokens/Textos.h"
 
@@ -38,24 +36,11 @@ int Lado(std::int64_t escala, std::int64_t lado) {
 
 }  // namespace
 
-std::string TDMImprime::GuardaImagen(const std::string& clase, const std::string& nombre,
-                                     const std::string& extension, const std::string& bytes) {
-  const std::string dir = DirectorioTemporal();
-  if (dir.empty()) return "";
-  if (prefijoImagenes_.empty()) prefijoImagenes_ = RandomHex(8);
-  const std::string ruta = dir + clase + prefijoImagenes_ + "_" + NombreSeguro(nombre) + extension;
-  try {
-    files::WriteAtomic(ruta, bytes);
-  } catch (const Exception& e) {
-    RegLOG().Registra("No se guarda la imagen " + ruta + ": " + e.Message());
-    return "";
-  }
-  return ruta;
-}
+namespace firmas {
 
-std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
+std::string HazAnagrama(TNucleus& nucleo, ImagenesInforme& imagenes, const std::string& code, int escala) {
   std::string r = code;
-  odbc::TQuery q(*Nucleo.Conexion);
+  odbc::TQuery q(*nucleo.Conexion);
   consulta::Prepara(q,
                     "SELECT DESCRIPCION, ANAGRAMA, ANCHO, ALTO, ESCALA FROM ANAGRAMAS WHERE CODIGO=:CODIGO AND "
                     "TIPO='GIF'",
@@ -66,7 +51,7 @@ std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
   const std::string descripcion = Tipos::TrataHTML(consulta::Texto(q, "DESCRIPCION"));
   std::string ruta;
   const std::string& dibujo = Bytes(q, "ANAGRAMA");
-  if (dibujo.size() > 10) ruta = GuardaImagen("ANA", code, ".gif", dibujo);
+  if (dibujo.size() > 10) ruta = imagenes.Guarda("ANA", code, ".gif", dibujo);
   const std::int64_t ancho = Entero(q, "ANCHO"), alto = Entero(q, "ALTO");
   std::int64_t e = escala;
   if (e == 0) e = Entero(q, "ESCALA");
@@ -76,7 +61,7 @@ std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
   return r;
 }
 
-std::string TDMImprime::HazComentario(const std::string& text, bool preformateado) {
+std::string HazComentario(const std::string& text, bool preformateado) {
   TStringList lineas(text);
   TStringList quedan;
   for (const std::string& l : lineas)
@@ -85,6 +70,8 @@ std::string TDMImprime::HazComentario(const std::string& text, bool preformatead
   for (std::size_t i = 0; i < quedan.Count(); ++i) r += (i ? "\r\n" : "") + quedan[i];
   return preformateado ? Tipos::TrataPRE(r) : Tipos::TrataHTML(r);
 }
+
+}  // namespace firmas
 
 std::string TDMImprime::HazFirma(char clase) {
   std::string r;
@@ -149,7 +136,7 @@ std::string TDMImprime::HazFirma(char clase) {
     }
     std::string ruta;
     const std::string& firma = Bytes(q, "FIRMA");
-    if (firma.size() > 10) ruta = GuardaImagen("FIR", f, ".gif", firma);
+    if (firma.size() > 10) ruta = imagenes_.Guarda("FIR", f, ".gif", firma);
     switch (clase) {
       case 'N': {
         const std::string nombre = consulta::Texto(q, "NOMBRE");

@@ -21,9 +21,11 @@
 #include "reports/builder/CursorInforme.h"
 #include "reports/builder/EncargoInforme.h"
 #include "reports/builder/FichasInforme.h"
+#include "reports/builder/Firmas.h"
 #include "reports/builder/FirmantesInforme.h"
 #include "reports/builder/Germenes.h"
 #include "reports/builder/HistorialInforme.h"
+#include "reports/builder/ImagenesInforme.h"
 #include "reports/builder/ImpresionesInforme.h"
 #include "reports/builder/LineasInforme.h"
 #include "reports/builder/SalidaInforme.h"
@@ -149,8 +151,12 @@ class TDMImprime {
   void CargaAnteriores() { anteriores::CargaAnteriores(Nucleo, *AuxQry, Encargo, Cursor, Lineas); }
 
   // ---- signatures, footnotes, pictures, comments and anticoagulation
-  std::string HazAnagrama(const std::string& code, int escala);
-  std::string HazComentario(const std::string& text, bool preformateado);
+  std::string HazAnagrama(const std::string& code, int escala) {
+    return firmas::HazAnagrama(Nucleo, imagenes_, code, escala);
+  }
+  std::string HazComentario(const std::string& text, bool preformateado) {
+    return firmas::HazComentario(text, preformateado);
+  }
   std::string HazFirma(char clase);
   std::string HazSintrom(char campo);
   // ---- microbiology, curve, checklist and graph blocks
@@ -187,11 +193,11 @@ class TDMImprime {
   }
   TStringList FilasGrafico4(const std::string& token) { return graficos_informe::FilasGrafico4(Nucleo, token); }
   // Writes a picture of the report into the temporary folder and answers
-  // its path: the name holds this builder's own random prefix and the given
-  // text reduced to letters, digits and escapes, so parallel reports never
-  // share a file and no database text shapes the path. Empty on failure.
+  // its path (ImagenesInforme::Guarda); empty on failure.
   std::string GuardaImagen(const std::string& clase, const std::string& nombre, const std::string& extension,
-                           const std::string& bytes);
+                           const std::string& bytes) {
+    return imagenes_.Guarda(clase, nombre, extension, bytes);
+  }
 
   // The data core this builder works on.
   TNucleus& Nucleo;
@@ -211,7 +217,8 @@ class TDMImprime {
   const tResultado* ResultadoDeLinea();
   bool LeeAntibiograma();
   void HazGrafico(const std::string& extension, bool anchoDeGif);
-  std::string prefijoImagenes_;
+  // The picture files of this report, under one random prefix.
+  ImagenesInforme imagenes_;
 };
 
 // Units with "^" and "_" turned into superscript and subscript.
