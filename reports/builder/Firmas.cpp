@@ -71,6 +71,49 @@ std::string HazComentario(const std::string& text, bool preformateado) {
   return preformateado ? Tipos::TrataPRE(r) : Tipos::TrataHTML(r);
 }
 
+std::string HazSintrom(TNucleus& nucleo, const TextosInforme& textos, const LineasInforme& lineas,
+                       CursorInforme& cursor, char campo) {
+  const tItemPrueba* it = lineas.ItemActual;
+  if (it == nullptr) return "";
+  // The token escapes the answer: the pending text goes out escaped once.
+  if (!it->ConValor) return textos.BuscaParam("PENDIENTE");
+  const TStringList datos(it->Comentario);
+  std::string r;
+  switch (campo) {
+    case 'A': {
+      r = Trim(datos.Values("ANTICOAGULANTE"));
+      if (Tipos::EsIdent(r)) {
+        const std::string d =
+            Trim(nucleo.LeeDato("SELECT DESCRIPCION FROM CONSTS WHERE BLOQUE='SINTROM' AND ITEMS=:ITEMS",
+                                {Param("ITEMS", r)}));
+        if (!d.empty()) r = d;
+      }
+      break;
+    }
+    case 'C': {
+      int ultima = 0;
+      for (const std::string& l : datos) {
+        const std::size_t eq = l.find('=');
+        if (eq == std::string::npos) continue;
+        const int f = StrToFecha(Trim(l.substr(0, eq)));
+        if (f > ultima) ultima = f;
+      }
+      r = FechaToStr(ultima > 0 ? DiaSiguiente(ultima) : 0);
+      break;
+    }
+    case 'D':
+      r = datos.Values("DIAGNOSTICO");
+      break;
+    case 'R':
+      r = datos.Values("RANGO-INR");
+      break;
+    default:
+      break;
+  }
+  if (!r.empty()) ++cursor.Escritos;
+  return r;
+}
+
 }  // namespace firmas
 
 std::string TDMImprime::HazFirma(char clase) {
@@ -154,47 +197,5 @@ std::string TDMImprime::HazFirma(char clase) {
     }
   }
   if (r.size() > 1 && r.back() == ' ') r.resize(r.size() - 2);
-  return r;
-}
-
-std::string TDMImprime::HazSintrom(char campo) {
-  tItemPrueba* it = Lineas.ItemActual;
-  if (it == nullptr) return "";
-  // The token escapes the answer: the pending text goes out escaped once.
-  if (!it->ConValor) return Textos.BuscaParam("PENDIENTE");
-  const TStringList datos(it->Comentario);
-  std::string r;
-  switch (campo) {
-    case 'A': {
-      r = Trim(datos.Values("ANTICOAGULANTE"));
-      if (Tipos::EsIdent(r)) {
-        const std::string d =
-            Trim(Nucleo.LeeDato("SELECT DESCRIPCION FROM CONSTS WHERE BLOQUE='SINTROM' AND ITEMS=:ITEMS",
-                                {Param("ITEMS", r)}));
-        if (!d.empty()) r = d;
-      }
-      break;
-    }
-    case 'C': {
-      int ultima = 0;
-      for (const std::string& l : datos) {
-        const std::size_t eq = l.find('=');
-        if (eq == std::string::npos) continue;
-        const int f = StrToFecha(Trim(l.substr(0, eq)));
-        if (f > ultima) ultima = f;
-      }
-      r = FechaToStr(ultima > 0 ? DiaSiguiente(ultima) : 0);
-      break;
-    }
-    case 'D':
-      r = datos.Values("DIAGNOSTICO");
-      break;
-    case 'R':
-      r = datos.Values("RANGO-INR");
-      break;
-    default:
-      break;
-  }
-  if (!r.empty()) ++Cursor.Escritos;
   return r;
 }

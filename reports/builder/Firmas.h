@@ -1,11 +1,14 @@
-// Report texts that need no report line: pictures of table ANAGRAMAS and
-// cleaned comments.
+// Report texts beside the results: pictures of table ANAGRAMAS, cleaned
+// comments and the fields of anticoagulation control results.
 #pragma once
 
 #include <string>
 
 class ImagenesInforme;
 class TNucleus;
+struct CursorInforme;
+struct LineasInforme;
+struct TextosInforme;
 
 namespace firmas {
 
@@ -16,5 +19,11 @@ std::string HazAnagrama(TNucleus& nucleo, ImagenesInforme& imagenes, const std::
 // A comment without its lines beginning with "*", escaped as preformatted
 // text or as HTML.
 std::string HazComentario(const std::string& text, bool preformateado);
+// A field of the current line's anticoagulation control (its comment's
+// name=value lines): 'A' the anticoagulant (its CONSTS description), 'C' the
+// day after the last dosing date, 'D' the diagnosis, 'R' the INR range; the
+// PENDIENTE text for a line without value. A field given counts as written.
+std::string HazSintrom(TNucleus& nucleo, const TextosInforme& textos, const LineasInforme& lineas,
+                       CursorInforme& cursor, char campo);
 
 }  // namespace firmas

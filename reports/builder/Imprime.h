@@ -158,7 +158,7 @@ class TDMImprime {
     return firmas::HazComentario(text, preformateado);
   }
   std::string HazFirma(char clase);
-  std::string HazSintrom(char campo);
+  std::string HazSintrom(char campo) { return firmas::HazSintrom(Nucleo, Textos, Lineas, Cursor, campo); }
   // ---- microbiology, curve, checklist and graph blocks
   std::string PonGermen(int i) { return germenes::PonGermen(Nucleo, Textos, Bloques, i); }
   std::string PonAnti1(int i) { return germenes::PonAnti1(Nucleo, Textos, Bloques.Antibiograma, i); }
