@@ -33,6 +33,7 @@
 #include "reports/charts/TokensGrafico.h"
 #include "reports/output/Anteriores.h"
 #include "reports/tokens/Estado.h"
+#include "reports/tokens/Valores.h"
 
 class TDMImprime {
  public:
@@ -107,9 +108,11 @@ class TDMImprime {
   std::string HazPatologico();
   std::string HazValRef(bool ui);
   std::string HazTitulo(const std::string& titulo);
-  std::string TrataAlfa(const std::string& text) const;
+  std::string TrataAlfa(const std::string& text) const { return valores::TrataAlfa(text); }
   void MarcaImpresa(const std::string& key);
-  std::string HazFactor(const std::string& valor, bool ui) const;
+  std::string HazFactor(const std::string& valor, bool ui) const {
+    return valores::HazFactor(Nucleo, Lineas, valor, ui);
+  }
   std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
   std::string HazGermen();
   // The formula's variable handler: report values, analysis and patient
@@ -220,9 +223,6 @@ class TDMImprime {
   // The picture files of this report, under one random prefix.
   ImagenesInforme imagenes_;
 };
-
-// Units with "^" and "_" turned into superscript and subscript.
-std::string TrataUnidades(const std::string& text);
 
 // The built-in accreditation mark and footer ("mark|footer") of reports
 // whose ACREDITADA parameter gives none.

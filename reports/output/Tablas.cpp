@@ -6,6 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Valores.h"
 
 namespace {
 
