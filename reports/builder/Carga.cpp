@@ -4,87 +4,18 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
 
 using consulta::Texto;
 
 namespace {
 
-double Flotante(const odbc::TQuery& q, const char* name, double def) {
-  const odbc::TField& f = q.FieldByName(name);
-  if (q.Eof() || f.IsNull()) return def;
-  double v = def;
-  return TryStrToFloat(Trim(f.AsString()), v) ? v : def;
-}
-
-int EnteroDef(const odbc::TQuery& q, const char* name, int def) {
-  const odbc::TField& f = q.FieldByName(name);
-  if (q.Eof() || f.IsNull()) return def;
-  return StrToIntDef(Trim(f.AsString()), def);
-}
-
 char Marca(const std::string& impreso) {
   return !impreso.empty() && (impreso[0] == '0' || impreso[0] == '2') ? '0' : '1';
 }
 
 }  // namespace
-
-FichaPrueba TDMImprime::LeeFicha(const std::string& code) {
-  FichaPrueba f;
-  const std::string sql = Nucleo.LimitaFilas(
-      "SELECT BAJA, SECCION1, SECCION2, SECCION3, DESCRIPCION, TITULO, UNIDADES, UI, FACTORUI, DECIMALESUI, ITEMS, "
-      "ASOCIADA, IMPRESION, IMPRESO, GRUPO, ORDEN, ACREDITADA FROM PRUEBAS WHERE CODIGO=:CODIGO AND BAJA>:FECHA "
-      "ORDER BY BAJA",
-      1);
-  consulta::Prepara(*AuxQry, sql, {Param("CODIGO", code), ParamFecha("FECHA", FechaAnalisis())});
-  consulta::Cierra c{*AuxQry};
-  AuxQry->Open();
-  const odbc::TQuery& q = *AuxQry;
-  if (q.Eof()) return f;
-  f.Existe = true;
-  f.SECCION1 = Texto(q, "SECCION1");
-  f.SECCION2 = Texto(q, "SECCION2");
-  f.SECCION3 = Texto(q, "SECCION3");
-  f.DESCRIPCION = Texto(q, "DESCRIPCION");
-  f.TITULO = Texto(q, "TITULO");
-  f.UNIDADES = Texto(q, "UNIDADES");
-  f.UI = Texto(q, "UI");
-  f.FACTORUI = Flotante(q, "FACTORUI", 1.0);
-  f.DECIMALESUI = EnteroDef(q, "DECIMALESUI", 2);
-  f.ITEMS = Texto(q, "ITEMS");
-  f.ASOCIADA = Texto(q, "ASOCIADA");
-  f.IMPRESION = Texto(q, "IMPRESION");
-  f.IMPRESO = Texto(q, "IMPRESO");
-  f.GRUPO = EnteroDef(q, "GRUPO", 0);
-  f.ORDEN = EnteroDef(q, "ORDEN", 0);
-  if (const odbc::TField* a = consulta::Opcional(q, "ACREDITADA")) {
-    f.ConAcreditada = true;
-    f.ACREDITADA = a->AsString();
-  }
-  return f;
-}
-
-FichaIdioma TDMImprime::LeeFichaIdioma(const std::string& code) {
-  FichaIdioma f;
-  const std::string sql = Nucleo.LimitaFilas(
-      "SELECT BAJA, TITULO, UNIDADES, FACTOR, DECIMALES, TEXTO, IMPRESO FROM IPRUEBAS WHERE CODIGO=:CODIGO AND "
-      "BAJA>:FECHA AND IDIOMA=:IDIOMA ORDER BY BAJA",
-      1);
-  consulta::Prepara(*AuxQry, sql,
-                    {Param("CODIGO", code), ParamFecha("FECHA", FechaAnalisis()), Param("IDIOMA", Textos.Idioma)});
-  consulta::Cierra c{*AuxQry};
-  AuxQry->Open();
-  const odbc::TQuery& q = *AuxQry;
-  if (q.Eof()) return f;
-  f.Existe = true;
-  f.TITULO = Texto(q, "TITULO");
-  f.UNIDADES = Texto(q, "UNIDADES");
-  f.FACTOR = Flotante(q, "FACTOR", 1.0);
-  f.DECIMALES = EnteroDef(q, "DECIMALES", 2);
-  f.TEXTO = Texto(q, "TEXTO");
-  f.IMPRESO = Texto(q, "IMPRESO");
-  return f;
-}
 
 void TDMImprime::Precarga(bool soloValidadas, bool completo, bool parcial) {
   Impresas.ListaImpresos.Clear();

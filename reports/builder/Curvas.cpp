@@ -4,6 +4,7 @@
 #include "foundation/Tipos.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 

@@ -6,12 +6,21 @@
 #include "labcore/AjustesProceso.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
+#include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
+#include "platform/text/Format.h"
+#include "reports/builder/TextosInforme.h"
 
 FirmantesInforme::Externo* FirmantesInforme::BuscaExterno(const std::string& name) {
   for (Externo& e : Externos)
     if (AnsiSameText(e.nombre, name)) return &e;
   return nullptr;
+}
+
+int FirmantesInforme::Jerarquia(const std::string& usuario) const {
+  auto j = std::lower_bound(Jerarquias.begin(), Jerarquias.end(), usuario,
+                            [](const auto& e, const std::string& k) { return AnsiCompareText(e.first, k) < 0; });
+  return j != Jerarquias.end() && AnsiSameText(j->first, usuario) ? j->second : -1;
 }
 
 FirmantesInforme LeeFirmantes(TNucleus& nucleo, odbc::TQuery& q) {
@@ -43,4 +52,25 @@ FirmantesInforme LeeFirmantes(TNucleus& nucleo, odbc::TQuery& q) {
     }
   }
   return f;
+}
+
+std::string HazExterno(FirmantesInforme& firmantes, const TextosInforme& textos) {
+  const std::string formato = textos.BuscaParam("EXTERNO");
+  int suma = 0;
+  for (const FirmantesInforme::Externo& e : firmantes.Externos) suma += e.nota;
+  std::string r;
+  if (suma > 0 && !formato.empty()) {
+    for (const FirmantesInforme::Externo& e : firmantes.Externos) {
+      if (e.nota <= 0 || e.valor.empty()) continue;
+      // The laboratory's name is data: escaped like every other value.
+      const std::string nombre = Tipos::TrataHTML(e.valor);
+      try {
+        r += Format(formato, e.nota, nombre);
+      } catch (const EConvertError&) {
+        r += Format("(%d) resultado remitido por %s<BR>", e.nota, nombre);
+      }
+    }
+  }
+  for (FirmantesInforme::Externo& e : firmantes.Externos) e.nota = 0;
+  return r;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class TNucleus;
+struct TextosInforme;
 namespace odbc {
 class TQuery;
 }
@@ -22,8 +23,15 @@ struct FirmantesInforme {
   };
   std::vector<Externo> Externos;
   Externo* BuscaExterno(const std::string& name);
+  // The signing rank of a user code (letter case ignored), -1 for none.
+  int Jerarquia(const std::string& usuario) const;
 };
 
 // The external laboratories and the signers' hierarchy of the database,
 // read with the query given. Database errors propagate.
 FirmantesInforme LeeFirmantes(TNucleus& nucleo, odbc::TQuery& q);
+
+// The footnotes of the external laboratories that have a number, in the
+// EXTERNO format of the report's parameters (a fixed text when the format
+// does not fit); every number is cleared afterwards.
+std::string HazExterno(FirmantesInforme& firmantes, const TextosInforme& textos);

@@ -1,7 +1,6 @@
 // The texts of a report that are not a result value: the signatures of the
-// validating staff, the footnotes of external laboratories, pictures of
-// table ANAGRAMAS, cleaned comments and the fields of anticoagulation
-// control results; and the picture files they write.
+// validating staff, pictures of table ANAGRAMAS, cleaned comments and the
+// fields of anticoagulation control results.
 #include <algorithm>
 #include <climits>
 
@@ -9,10 +8,10 @@
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
-#include "platform/crypto/Digest.h"
-#include "platform/base/Files.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Firmas.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 
@@ -37,24 +36,11 @@ int Lado(std::int64_t escala, std::int64_t lado) {
 
 }  // namespace
 
-std::string TDMImprime::GuardaImagen(const std::string& clase, const std::string& nombre,
-                                     const std::string& extension, const std::string& bytes) {
-  const std::string dir = DirectorioTemporal();
-  if (dir.empty()) return "";
-  if (prefijoImagenes_.empty()) prefijoImagenes_ = RandomHex(8);
-  const std::string ruta = dir + clase + prefijoImagenes_ + "_" + NombreSeguro(nombre) + extension;
-  try {
-    files::WriteAtomic(ruta, bytes);
-  } catch (const Exception& e) {
-    RegLOG().Registra("No se guarda la imagen " + ruta + ": " + e.Message());
-    return "";
-  }
-  return ruta;
-}
+namespace firmas {
 
-std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
+std::string HazAnagrama(TNucleus& nucleo, ImagenesInforme& imagenes, const std::string& code, int escala) {
   std::string r = code;
-  odbc::TQuery q(*Nucleo.Conexion);
+  odbc::TQuery q(*nucleo.Conexion);
   consulta::Prepara(q,
                     "SELECT DESCRIPCION, ANAGRAMA, ANCHO, ALTO, ESCALA FROM ANAGRAMAS WHERE CODIGO=:CODIGO AND "
                     "TIPO='GIF'",
@@ -65,7 +51,7 @@ std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
   const std::string descripcion = Tipos::TrataHTML(consulta::Texto(q, "DESCRIPCION"));
   std::string ruta;
   const std::string& dibujo = Bytes(q, "ANAGRAMA");
-  if (dibujo.size() > 10) ruta = GuardaImagen("ANA", code, ".gif", dibujo);
+  if (dibujo.size() > 10) ruta = imagenes.Guarda("ANA", code, ".gif", dibujo);
   const std::int64_t ancho = Entero(q, "ANCHO"), alto = Entero(q, "ALTO");
   std::int64_t e = escala;
   if (e == 0) e = Entero(q, "ESCALA");
@@ -75,7 +61,7 @@ std::string TDMImprime::HazAnagrama(const std::string& code, int escala) {
   return r;
 }
 
-std::string TDMImprime::HazComentario(const std::string& text, bool preformateado) {
+std::string HazComentario(const std::string& text, bool preformateado) {
   TStringList lineas(text);
   TStringList quedan;
   for (const std::string& l : lineas)
@@ -84,6 +70,51 @@ std::string TDMImprime::HazComentario(const std::string& text, bool preformatead
   for (std::size_t i = 0; i < quedan.Count(); ++i) r += (i ? "\r\n" : "") + quedan[i];
   return preformateado ? Tipos::TrataPRE(r) : Tipos::TrataHTML(r);
 }
+
+std::string HazSintrom(TNucleus& nucleo, const TextosInforme& textos, const LineasInforme& lineas,
+                       CursorInforme& cursor, char campo) {
+  const tItemPrueba* it = lineas.ItemActual;
+  if (it == nullptr) return "";
+  // The token escapes the answer: the pending text goes out escaped once.
+  if (!it->ConValor) return textos.BuscaParam("PENDIENTE");
+  const TStringList datos(it->Comentario);
+  std::string r;
+  switch (campo) {
+    case 'A': {
+      r = Trim(datos.Values("ANTICOAGULANTE"));
+      if (Tipos::EsIdent(r)) {
+        const std::string d =
+            Trim(nucleo.LeeDato("SELECT DESCRIPCION FROM CONSTS WHERE BLOQUE='SINTROM' AND ITEMS=:ITEMS",
+                                {Param("ITEMS", r)}));
+        if (!d.empty()) r = d;
+      }
+      break;
+    }
+    case 'C': {
+      int ultima = 0;
+      for (const std::string& l : datos) {
+        const std::size_t eq = l.find('=');
+        if (eq == std::string::npos) continue;
+        const int f = StrToFecha(Trim(l.substr(0, eq)));
+        if (f > ultima) ultima = f;
+      }
+      r = FechaToStr(ultima > 0 ? DiaSiguiente(ultima) : 0);
+      break;
+    }
+    case 'D':
+      r = datos.Values("DIAGNOSTICO");
+      break;
+    case 'R':
+      r = datos.Values("RANGO-INR");
+      break;
+    default:
+      break;
+  }
+  if (!r.empty()) ++cursor.Escritos;
+  return r;
+}
+
+}  // namespace firmas
 
 std::string TDMImprime::HazFirma(char clase) {
   std::string r;
@@ -105,10 +136,7 @@ std::string TDMImprime::HazFirma(char clase) {
       if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
       if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Lineas.Sector.S1, Lineas.Sector.S2, Lineas.Sector.S3))
         continue;
-      int rango = -1;
-      auto j = std::lower_bound(Firmantes.Jerarquias.begin(), Firmantes.Jerarquias.end(), it->QVAL,
-                                [](const auto& e, const std::string& k) { return AnsiCompareText(e.first, k) < 0; });
-      if (j != Firmantes.Jerarquias.end() && AnsiSameText(j->first, it->QVAL)) rango = j->second;
+      const int rango = Firmantes.Jerarquia(it->QVAL);
       if (rango > mejor) {
         firmantes.clear();
         mejor = rango;
@@ -151,7 +179,7 @@ std::string TDMImprime::HazFirma(char clase) {
     }
     std::string ruta;
     const std::string& firma = Bytes(q, "FIRMA");
-    if (firma.size() > 10) ruta = GuardaImagen("FIR", f, ".gif", firma);
+    if (firma.size() > 10) ruta = imagenes_.Guarda("FIR", f, ".gif", firma);
     switch (clase) {
       case 'N': {
         const std::string nombre = consulta::Texto(q, "NOMBRE");
@@ -169,68 +197,5 @@ std::string TDMImprime::HazFirma(char clase) {
     }
   }
   if (r.size() > 1 && r.back() == ' ') r.resize(r.size() - 2);
-  return r;
-}
-
-std::string TDMImprime::HazExterno() {
-  const std::string formato = Textos.BuscaParam("EXTERNO");
-  int suma = 0;
-  for (const FirmantesInforme::Externo& e : Firmantes.Externos) suma += e.nota;
-  std::string r;
-  if (suma > 0 && !formato.empty()) {
-    for (const FirmantesInforme::Externo& e : Firmantes.Externos) {
-      if (e.nota <= 0 || e.valor.empty()) continue;
-      // The laboratory's name is data: escaped like every other value.
-      const std::string nombre = Tipos::TrataHTML(e.valor);
-      try {
-        r += Format(formato, e.nota, nombre);
-      } catch (const EConvertError&) {
-        r += Format("(%d) resultado remitido por %s<BR>", e.nota, nombre);
-      }
-    }
-  }
-  for (FirmantesInforme::Externo& e : Firmantes.Externos) e.nota = 0;
-  return r;
-}
-
-std::string TDMImprime::HazSintrom(char campo) {
-  tItemPrueba* it = Lineas.ItemActual;
-  if (it == nullptr) return "";
-  // The token escapes the answer: the pending text goes out escaped once.
-  if (!it->ConValor) return Textos.BuscaParam("PENDIENTE");
-  const TStringList datos(it->Comentario);
-  std::string r;
-  switch (campo) {
-    case 'A': {
-      r = Trim(datos.Values("ANTICOAGULANTE"));
-      if (Tipos::EsIdent(r)) {
-        const std::string d =
-            Trim(Nucleo.LeeDato("SELECT DESCRIPCION FROM CONSTS WHERE BLOQUE='SINTROM' AND ITEMS=:ITEMS",
-                                {Param("ITEMS", r)}));
-        if (!d.empty()) r = d;
-      }
-      break;
-    }
-    case 'C': {
-      int ultima = 0;
-      for (const std::string& l : datos) {
-        const std::size_t eq = l.find('=');
-        if (eq == std::string::npos) continue;
-        const int f = StrToFecha(Trim(l.substr(0, eq)));
-        if (f > ultima) ultima = f;
-      }
-      r = FechaToStr(ultima > 0 ? DiaSiguiente(ultima) : 0);
-      break;
-    }
-    case 'D':
-      r = datos.Values("DIAGNOSTICO");
-      break;
-    case 'R':
-      r = datos.Values("RANGO-INR");
-      break;
-    default:
-      break;
-  }
-  if (!r.empty()) ++Cursor.Escritos;
   return r;
 }

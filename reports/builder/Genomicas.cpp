@@ -15,6 +15,7 @@
 #include "render/xml/BloqueXML.h"
 #include "render/xml/XmlDocumento.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 

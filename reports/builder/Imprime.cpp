@@ -10,25 +10,6 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"
 
-namespace estados {
-namespace {
-bool En(const char* set, char s) { return s != '\0' && std::string_view(set).find(s) != std::string_view::npos; }
-}  // namespace
-bool Valor(char s, bool sinProvisional) { return En(sinProvisional ? "GHIVYhivy" : "GHIJVWYhivwy", s); }
-bool Informado(char s) { return En("HIYhiy", s); }
-bool Validado(char s) { return En("GJVWvw", s); }
-bool Pendiente(char s) { return En("DFPRdr", s); }
-bool Provisional(char s) { return En("JWYhwy", s); }
-bool Acreditable(char s) { return En("GHIVvi", s); }
-}  // namespace estados
-
-void tItemPrueba::Asigna(const tItemPrueba& source) {
-  *this = source;
-  Acreditada.clear();
-  Status = ' ';
-  Nota.clear();
-}
-
 TDMImprime::TDMImprime(TNucleus& nucleo) : Nucleo(nucleo) {
   Salida.PARSER.OnToken = [this](TParser& sender, std::string& token) { HazToken(sender, token); };
   Salida.ParserAux.OnToken = [this](TParser& sender, std::string& token) { ParserAuxToken(sender, token); };
@@ -57,32 +38,6 @@ std::string AcreditacionDefecto() {
          "<td valign=top><font size=1><i>"
          "Sólo las pruebas marcadas con ^ están amparadas por la acreditación del laboratorio."_w
          "</i></font></td></tr></table><br>";
-}
-
-TDateTime TDMImprime::FechaAnalisis() const {
-  const int f = Nucleo.Adatos ? StrToIntDef(Trim(Nucleo.Adatos->FECHA), 0) : 0;
-  return f > 0 ? FechaToInstante(f) : 0;
-}
-
-std::string TDMImprime::SexoPaciente() const {
-  std::string s = Nucleo.Paciente && !Nucleo.Paciente->sexo.empty() ? Nucleo.Paciente->sexo.substr(0, 1) : "X";
-  if (s == "X") {
-    const std::string d = Textos.BuscaParam("SEXODEFECTO");
-    if (!d.empty()) s = d.substr(0, 1);
-  }
-  return s;
-}
-
-std::string TDMImprime::EdadPaciente() const {
-  std::string e = Nucleo.Paciente ? Nucleo.Paciente->Edad : "";
-  if (e.empty()) e = Textos.BuscaParam("EDADDEFECTO");
-  return e;
-}
-
-std::string TDMImprime::MuestraDe(const std::string& stored) const {
-  // The data core's rule: "-" (or the installation's null text) is no sample.
-  if (stored == "-" || (!Nucleo.SQLNULO.empty() && stored == Nucleo.SQLNULO)) return "";
-  return stored;
 }
 
 void TDMImprime::Expande(std::initializer_list<std::string> lines) {

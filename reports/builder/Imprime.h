@@ -20,12 +20,20 @@
 #include "reports/builder/BloquesInforme.h"
 #include "reports/builder/CursorInforme.h"
 #include "reports/builder/EncargoInforme.h"
+#include "reports/builder/FichasInforme.h"
+#include "reports/builder/Firmas.h"
 #include "reports/builder/FirmantesInforme.h"
+#include "reports/builder/Germenes.h"
 #include "reports/builder/HistorialInforme.h"
+#include "reports/builder/ImagenesInforme.h"
 #include "reports/builder/ImpresionesInforme.h"
 #include "reports/builder/LineasInforme.h"
 #include "reports/builder/SalidaInforme.h"
 #include "reports/builder/TextosInforme.h"
+#include "reports/charts/TokensGrafico.h"
+#include "reports/output/Anteriores.h"
+#include "reports/tokens/Estado.h"
+#include "reports/tokens/Valores.h"
 
 class TDMImprime {
  public:
@@ -68,8 +76,10 @@ class TDMImprime {
   void Adicionales();
   void RevisaTextual();
   void ParserAuxToken(TParser& sender, std::string& token);
-  FichaPrueba LeeFicha(const std::string& code);
-  FichaIdioma LeeFichaIdioma(const std::string& code);
+  FichaPrueba LeeFicha(const std::string& code) { return fichas::LeeFicha(Nucleo, *AuxQry, code); }
+  FichaIdioma LeeFichaIdioma(const std::string& code) {
+    return fichas::LeeFichaIdioma(Nucleo, *AuxQry, code, Textos.Idioma);
+  }
 
   // ---- the driver
   void HazCabG();
@@ -98,10 +108,12 @@ class TDMImprime {
   std::string HazPatologico();
   std::string HazValRef(bool ui);
   std::string HazTitulo(const std::string& titulo);
-  std::string TrataAlfa(const std::string& text) const;
+  std::string TrataAlfa(const std::string& text) const { return valores::TrataAlfa(text); }
   void MarcaImpresa(const std::string& key);
-  std::string HazFactor(const std::string& valor, bool ui) const;
-  std::string HazExterno();
+  std::string HazFactor(const std::string& valor, bool ui) const {
+    return valores::HazFactor(Nucleo, Lineas, valor, ui);
+  }
+  std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
   std::string HazGermen();
   // The formula's variable handler: report values, analysis and patient
   // fields and the results of the analysis; Tag counts pending results.
@@ -114,19 +126,13 @@ class TDMImprime {
   // The host variable of per-test scripts: ResultadoScript for every name,
   // writable only as RESULTADO.
   std::string* Datos(const std::string& name, bool escritura);
-  // Registration, validation and report time of the current section as
-  // yyyymmdd (comoFecha) or hhmmss; -1 when unknown.
-  int FechaInicial(bool comoFecha);
-  int FechaFinal(bool comoFecha);
-  int FechaInforme(bool comoFecha);
-  // The number of distinct report instants of the analysis.
-  int Version();
-  // The tubes table of the analysis, or empty.
-  std::string HazMCT();
+  // Registration, validation and report time of the current section
+  // (reports/tokens/Estado.h).
+  int FechaInicial(bool comoFecha) { return estado_informe::FechaInicial(Nucleo, comoFecha); }
+  int FechaFinal(bool comoFecha) { return estado_informe::FechaFinal(Lineas, comoFecha); }
+  int FechaInforme(bool comoFecha) { return estado_informe::FechaInforme(Lineas, comoFecha); }
   // The report state text ("Incompleto ..."), setting Modo.
   std::string HazIncompleto();
-  // The reception time of the analysis's first tube, or 0 without tubes.
-  TDateTime RecibidoTubo();
   // The answers of the formula token "=..." and of the conditional jump
   // token "?cond:L1:L2:L3" (upper-cased token text).
   std::string Formula(const std::string& t);
@@ -134,10 +140,10 @@ class TDMImprime {
   std::string HazGenomicas();
   void HazMail();
   void HazPDF();
-  // The earlier values of the report's lines (all tests, or the codes
-  // given) in up to five earlier analyses of the patient that gave values:
-  // FechasHistorial and Historico; answers how many gave values.
-  int Historial(const std::vector<std::string>& pruebas);
+  // The earlier values of the report's lines (reports/output/Anteriores.h).
+  int Historial(const std::vector<std::string>& pruebas) {
+    return anteriores::Historial(Nucleo, *AuxQry, Encargo, Cursor, Lineas, Historia, pruebas);
+  }
   // The evolution report: the printed lines with their earlier values.
   void GeneraEvol();
   // The heading of an evolution table for the current line (markup).
@@ -145,17 +151,23 @@ class TDMImprime {
   void HazHistorial();
   void HazCalendario();
   // The previous value of every line still waiting for one (Anterior "*").
-  void CargaAnteriores();
+  void CargaAnteriores() { anteriores::CargaAnteriores(Nucleo, *AuxQry, Encargo, Cursor, Lineas); }
 
   // ---- signatures, footnotes, pictures, comments and anticoagulation
-  std::string HazAnagrama(const std::string& code, int escala);
-  std::string HazComentario(const std::string& text, bool preformateado);
+  std::string HazAnagrama(const std::string& code, int escala) {
+    return firmas::HazAnagrama(Nucleo, imagenes_, code, escala);
+  }
+  std::string HazComentario(const std::string& text, bool preformateado) {
+    return firmas::HazComentario(text, preformateado);
+  }
   std::string HazFirma(char clase);
-  std::string HazSintrom(char campo);
+  std::string HazSintrom(char campo) { return firmas::HazSintrom(Nucleo, Textos, Lineas, Cursor, campo); }
   // ---- microbiology, curve, checklist and graph blocks
-  std::string PonGermen(int i);
-  std::string PonAnti1(int i);
-  std::string PonAnti2(const std::vector<bool>& marcas);
+  std::string PonGermen(int i) { return germenes::PonGermen(Nucleo, Textos, Bloques, i); }
+  std::string PonAnti1(int i) { return germenes::PonAnti1(Nucleo, Textos, Bloques.Antibiograma, i); }
+  std::string PonAnti2(const std::vector<bool>& marcas) {
+    return germenes::PonAnti2(Nucleo, Textos, Bloques.Antibiograma, marcas);
+  }
   void HazMicro0(bool listaGermenes, bool columnasCMI);
   void HazMicro1(bool dosPorFila);
   void HazMicro2();
@@ -163,44 +175,43 @@ class TDMImprime {
   void HazPlana();
   void HazGrafo();
   void HazGrafoJPG();
-  // The chart tokens: a line chart of points (GRAFICO), result bars against
-  // their reference ranges (GRAFICO2, GRAFICO3) and a pie (GRAFICO4); each
-  // answers the markup of its picture, or nothing when it does not apply.
-  std::string HazGraficoEspecial(const std::string& token);
-  std::string HazGraficoEspecial2(const std::string& token);
-  std::string HazGraficoEspecial3(const std::string& token);
-  std::string HazGraficoEspecial4(const std::string& token);
-  // The bar rows ("caption|value%|low%-high%[|colour|group]") and pie rows
-  // ("caption|value|colour") those tokens draw.
-  TStringList FilasGrafico2(const std::string& token);
-  TStringList FilasGrafico3(const std::string& token);
-  TStringList FilasGrafico4(const std::string& token);
+  // The chart tokens (reports/charts/TokensGrafico.h).
+  std::string HazGraficoEspecial(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial(Nucleo, token);
+  }
+  std::string HazGraficoEspecial2(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial2(Nucleo, Textos, *AuxQry, token);
+  }
+  std::string HazGraficoEspecial3(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial3(Nucleo, Textos, *AuxQry, token);
+  }
+  std::string HazGraficoEspecial4(const std::string& token) {
+    return graficos_informe::HazGraficoEspecial4(Nucleo, token);
+  }
+  TStringList FilasGrafico2(const std::string& token) {
+    return graficos_informe::FilasGrafico2(Nucleo, Textos, *AuxQry, token);
+  }
+  TStringList FilasGrafico3(const std::string& token) {
+    return graficos_informe::FilasGrafico3(Nucleo, Textos, *AuxQry, token);
+  }
+  TStringList FilasGrafico4(const std::string& token) { return graficos_informe::FilasGrafico4(Nucleo, token); }
   // Writes a picture of the report into the temporary folder and answers
-  // its path: the name holds this builder's own random prefix and the given
-  // text reduced to letters, digits and escapes, so parallel reports never
-  // share a file and no database text shapes the path. Empty on failure.
+  // its path (ImagenesInforme::Guarda); empty on failure.
   std::string GuardaImagen(const std::string& clase, const std::string& nombre, const std::string& extension,
-                           const std::string& bytes);
+                           const std::string& bytes) {
+    return imagenes_.Guarda(clase, nombre, extension, bytes);
+  }
 
   // The data core this builder works on.
   TNucleus& Nucleo;
 
  private:
   std::unique_ptr<odbc::TQuery> AQry, AuxQry;
-  // The analysis date as a date-time (its day at 00:00).
-  TDateTime FechaAnalisis() const;
   // The patient's sex and age for the reference ranges.
-  std::string SexoPaciente() const;
-  std::string EdadPaciente() const;
-  // The sample code as the report sees it: empty for none ("-" or SQLNULO).
-  std::string MuestraDe(const std::string& stored) const;
-  // SID and date of the patient's live analyses before the loaded one's
-  // date (up to it with mismoDia), newest first.
-  std::vector<std::pair<std::int64_t, int>> AnalisisAnteriores(const std::string& pid, bool mismoDia);
-  // The status letter gives a value the report prints (ValidaInforme decides which).
-  bool EsValorInforme(char status) const;
-  // The codes as bound parameters P0, P1 ... added to params: ":P0,:P1...".
-  static std::string ListaDeCodigos(const std::vector<std::string>& codigos, ::Parametros& params);
+  std::string SexoPaciente() const { return fichas::SexoPaciente(Nucleo, Textos); }
+  std::string EdadPaciente() const { return fichas::EdadPaciente(Nucleo, Textos); }
+  std::string MuestraDe(const std::string& stored) const { return fichas::MuestraDe(Nucleo, stored); }
+  bool EsValorInforme(char status) const { return anteriores::EsValorInforme(Nucleo, Encargo, status); }
   void Expande(std::initializer_list<std::string> lines);
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
@@ -208,43 +219,11 @@ class TDMImprime {
   // Blocks: the current line's result made current with its payload read.
   const tResultado* ResultadoDeLinea();
   bool LeeAntibiograma();
-  std::string TextoGermen(int i) const;
   void HazGrafico(const std::string& extension, bool anchoDeGif);
-  std::string prefijoImagenes_;
+  // The picture files of this report, under one random prefix.
+  ImagenesInforme imagenes_;
 };
 
-// Units with "^" and "_" turned into superscript and subscript.
-std::string TrataUnidades(const std::string& text);
-
-// True when every non-empty filter key ti equals the line's section key si.
-bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
-               const std::string& t2, const std::string& t3);
-
-// A barcode picture of a value and its image element.
-std::string HazCBID(const std::string& value);
 // The built-in accreditation mark and footer ("mark|footer") of reports
 // whose ACREDITADA parameter gives none.
 std::string AcreditacionDefecto();
-// The bare file name of a value's barcode picture: letters, digits and '-'
-// as they are, any other byte as "_" and its two hex digits; ".bmp" appended.
-std::string NombreCBID(const std::string& value);
-// A data text as a bare file name: letters, digits and '-' as they are, any
-// other byte as "_" and its two hex digits.
-std::string NombreSeguro(const std::string& value);
-// A data text placed into a template that the expander reads: its brackets
-// as entities, so that no data text is taken for a token.
-std::string SinTokens(const std::string& text);
-
-// The pages of a text: lines beginning with ":" end a page; pages of 6
-// characters or fewer are dropped.
-void deglosapaginas(TStringList& list, const std::string& text);
-
-// Status letter sets of report production.
-namespace estados {
-bool Valor(char s, bool sinProvisional);
-bool Informado(char s);
-bool Validado(char s);
-bool Pendiente(char s);
-bool Provisional(char s);
-bool Acreditable(char s);
-}  // namespace estados

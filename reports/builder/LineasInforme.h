@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "labcore/Modelo.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
+
+struct CursorInforme;
 
 // One report line: a printable result with its catalogue definition valid on
 // the analysis date, its print mode and its value.
@@ -94,4 +97,9 @@ struct LineasInforme {
   char Modo = ' ';
   // The host variable of per-test scripts.
   std::string ResultadoScript;
+
+  // Makes the line whose key is clave (letter case ignored) the current
+  // line, or with an empty key the line at the cursor's place; none when
+  // there is no such line.
+  void Busca(const std::string& clave, const CursorInforme& cursor);
 };

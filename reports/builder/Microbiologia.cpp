@@ -6,7 +6,9 @@
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Germenes.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 
@@ -51,75 +53,14 @@ bool TDMImprime::LeeAntibiograma() {
   return Bloques.Antibiograma.getNG() > 0;
 }
 
-std::string TDMImprime::TextoGermen(int i) const {
-  std::string t = Tipos::TrataHTML(Textos.MiraIdiomas(Bloques.Antibiograma.getDG(i)));
-  const std::string col = Bloques.Antibiograma.getCOL(i);
-  if (!col.empty()) {
-    t += " - " + Tipos::TrataHTML(col);
-    if (col.back() >= '0' && col.back() <= '9') t += " " + Textos.BuscaParam("UFC");
-  }
-  return SinTokens(t);
-}
-
 std::string TDMImprime::HazGermen() {
   if (!LeeAntibiograma()) return "";
   std::string r;
   for (int g = 1; g <= Bloques.Antibiograma.getNG(); ++g) {
     if (g > 1) r += "&nbsp;";
-    r += Format("<i>%s</i><BR>", TextoGermen(g));
+    r += Format("<i>%s</i><BR>", germenes::TextoGermen(Textos, Bloques.Antibiograma, g));
   }
   return r;
-}
-
-namespace {
-
-// Family and description of a germ code among the live germs of BACTERIA.
-std::pair<std::string, std::string> Familia(TNucleus& n, const std::string& code) {
-  const std::string fila = n.LeeDato(
-      "SELECT FAMILIA, DESCRIPCION FROM BACTERIA WHERE CODIGO=:CODIGO AND CLASE='G' AND BAJA=" + n.T3000,
-      {Param("CODIGO", code)});
-  const std::size_t bar = fila.find('|');
-  if (bar == std::string::npos) return {Trim(fila), ""};
-  return {Trim(fila.substr(0, bar)), fila.substr(bar + 1)};
-}
-
-}  // namespace
-
-std::string TDMImprime::PonGermen(int i) {
-  const auto [familia, descripcion] = Familia(Nucleo, Bloques.Antibiograma.getCG(i));
-  std::string cabecera = familia.empty() ? "" : Textos.BuscaParam("GERMEN-" + familia);
-  if (cabecera.empty()) cabecera = Textos.BuscaParam("GERMEN");
-  Bloques.ComentarioGermen.clear();
-  try {
-    Bloques.ComentarioGermen = Nucleo.LeeDato("SELECT comenta FROM XBACTERIA WHERE descriptor=:DESCRIPTOR",
-                                              {Param("DESCRIPTOR", descripcion)});
-  } catch (const Exception& e) {
-    RegLOG().Registra("XBACTERIA: " + e.Message());
-  }
-  return cabecera;
-}
-
-std::string TDMImprime::PonAnti1(int i) {
-  const std::string familia = Familia(Nucleo, Bloques.Antibiograma.getCG(i)).first;
-  std::string titulo = familia.empty() ? "" : Textos.BuscaParam("TITATB-" + familia);
-  if (titulo.empty()) titulo = Textos.BuscaParam("TITATB");
-  return titulo;
-}
-
-std::string TDMImprime::PonAnti2(const std::vector<bool>& marcas) {
-  std::string comun;
-  bool alguno = false;
-  for (std::size_t k = 0; k < marcas.size(); ++k) {
-    if (!marcas[k]) continue;
-    const std::string t = PonAnti1(static_cast<int>(k) + 1);
-    if (!alguno) {
-      comun = t;
-      alguno = true;
-    } else if (t != comun) {
-      return Textos.BuscaParam("TITATB");
-    }
-  }
-  return alguno ? comun : Textos.BuscaParam("TITATB");
 }
 
 void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
@@ -215,9 +156,9 @@ void TDMImprime::HazMicro1(bool dosPorFila) {
   for (int i = 1; i <= ng; ++i) {
     const std::string cabecera = PonGermen(i);
     if (ng == 1)
-      p.Add(Format("<BLOCKQUOTE>%s: <b>%s</b></BLOCKQUOTE><BR>", cabecera, TextoGermen(i)));
+      p.Add(Format("<BLOCKQUOTE>%s: <b>%s</b></BLOCKQUOTE><BR>", cabecera, germenes::TextoGermen(Textos, Bloques.Antibiograma, i)));
     else
-      p.Add(Format("<BLOCKQUOTE>%s %d: <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, TextoGermen(i)));
+      p.Add(Format("<BLOCKQUOTE>%s %d: <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, germenes::TextoGermen(Textos, Bloques.Antibiograma, i)));
     for (int j = 1; j <= na; ++j)
       if (Cuenta(ab.getSEN(i, j))) {
         mostrados.push_back(i);

@@ -2,6 +2,8 @@
 // settings and data lines, draws a line chart, a bar chart of results against
 // their reference ranges or a pie into a bitmap, and saves it as a JPEG in
 // the temporary folder.
+#include "reports/charts/TokensGrafico.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -12,7 +14,9 @@
 #include "platform/text/Format.h"
 #include "render/charts/Grafico.h"
 #include "render/charts/Tarta.h"
-#include "reports/builder/Imprime.h"
+#include "labcore/Nucleus.h"
+#include "reports/builder/FichasInforme.h"
+#include "reports/builder/TextosInforme.h"
 #include "reports/charts/LecturaGrafico.h"
 
 using graficos::TokenGrafico;
@@ -100,24 +104,26 @@ std::string HazUno(TNucleus& n, int ancho, int alto, Dibuja&& dibuja) {
 
 }  // namespace
 
-std::string TDMImprime::HazGraficoEspecial(const std::string& token) {
+namespace graficos_informe {
+
+std::string HazGraficoEspecial(TNucleus& nucleo, const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  if (!Aplica(Nucleo, t)) return "";
+  if (!Aplica(nucleo, t)) return "";
   graficos::TGrafico g;
   graficos::EmpiezaGrafico(g, t, true);
   for (const std::string& linea : t.Datos) {
     const std::string u = UpperCase(linea);
     const std::string xs = Campo(u, 1), ys = Campo(u, 2);
     double x = 0, y = 0;
-    bool hayX = TryStrToFloat(xs, x) || ValorDe(Nucleo, xs, x);
+    bool hayX = TryStrToFloat(xs, x) || ValorDe(nucleo, xs, x);
     bool hayY = TryStrToFloat(ys, y);
     if (!hayY && ys.find('.') == std::string::npos) {
-      hayY = ValorDe(Nucleo, ys, y);
+      hayY = ValorDe(nucleo, ys, y);
     } else if (!hayY) {
       const std::string code = Tipos::ExtraeCampo(ys, 1, '.');
       const std::string nn = Tipos::ExtraeCampo(ys, 2, '.'), mm = Tipos::ExtraeCampo(ys, 3, '.');
-      if (Nucleo.BuscaPruebaNoMuestra(code) >= 1 && Nucleo.Actual) {
-        const tResultado& r = *Nucleo.Actual;
+      if (nucleo.BuscaPruebaNoMuestra(code) >= 1 && nucleo.Actual) {
+        const tResultado& r = *nucleo.Actual;
         std::string v = Trim(r.VALOR);
         if (r.TIPOBIN == 'C' || r.TIPOBIN == 'c') {
           const TStringList curva(r.BINARIO);
@@ -134,7 +140,7 @@ std::string TDMImprime::HazGraficoEspecial(const std::string& token) {
   g.Series = true;
   g.EndUpdate();
   const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
-  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect r) { g.Draw(c, r, clWhite); });
+  const std::string f = HazUno(nucleo, ancho, alto, [&](TCanvas& c, TRect r) { g.Draw(c, r, clWhite); });
   if (f.empty()) return "";
   return "<center><img src=\"" + f + " \"></center>";
 }
@@ -199,24 +205,25 @@ void LimitesDeRango(std::string rango, bool conNegativo, std::string& bajo, std:
 
 }  // namespace
 
-std::string TDMImprime::HazGraficoEspecial2(const std::string& token) {
+std::string HazGraficoEspecial2(TNucleus& nucleo, const TextosInforme& textos, odbc::TQuery& q,
+                                 const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  if (!Aplica(Nucleo, t)) return "";
-  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico2(token), 500);
+  if (!Aplica(nucleo, t)) return "";
+  const std::string f = DibujaBarras(nucleo, t, FilasGrafico2(nucleo, textos, q, token), 500);
   return f.empty() ? "" : "<center><img src=\"" + f + " \"></center>";
 }
 
-TStringList TDMImprime::FilasGrafico2(const std::string& token) {
+TStringList FilasGrafico2(TNucleus& nucleo, const TextosInforme& textos, odbc::TQuery& q, const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  const std::string edad = EdadCodigo(EdadPaciente());
+  const std::string edad = EdadCodigo(fichas::EdadPaciente(nucleo, textos));
   TStringList filas;
   for (const std::string& linea : t.Datos) {
     const std::string code = Campo(UpperCase(linea), 1);
     const std::string caption = Campo(linea, 2);
-    const FichaPrueba ficha = LeeFicha(code);
-    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual) continue;
-    const tResultado& r = *Nucleo.Actual;
-    const std::string rango = RangoDe(SexoPaciente(), edad, ficha.ITEMS);
+    const FichaPrueba ficha = fichas::LeeFicha(nucleo, q, code);
+    if (nucleo.BuscaPruebaNoMuestra(code) < 1 || !nucleo.Actual) continue;
+    const tResultado& r = *nucleo.Actual;
+    const std::string rango = RangoDe(fichas::SexoPaciente(nucleo, textos), edad, ficha.ITEMS);
     std::string bajo, alto;
     LimitesDeRango(rango, false, bajo, alto);
     double lo, hi, v;
@@ -234,16 +241,17 @@ TStringList TDMImprime::FilasGrafico2(const std::string& token) {
   return filas;
 }
 
-std::string TDMImprime::HazGraficoEspecial3(const std::string& token) {
+std::string HazGraficoEspecial3(TNucleus& nucleo, const TextosInforme& textos, odbc::TQuery& q,
+                                 const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  if (!Aplica(Nucleo, t)) return "";
-  const std::string f = DibujaBarras(Nucleo, t, FilasGrafico3(token), 200);
+  if (!Aplica(nucleo, t)) return "";
+  const std::string f = DibujaBarras(nucleo, t, FilasGrafico3(nucleo, textos, q, token), 200);
   return f.empty() ? "" : "<img src=\"" + f + " \">";
 }
 
-TStringList TDMImprime::FilasGrafico3(const std::string& token) {
+TStringList FilasGrafico3(TNucleus& nucleo, const TextosInforme& textos, odbc::TQuery& q, const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  const std::string edad = EdadCodigo(EdadPaciente());
+  const std::string edad = EdadCodigo(fichas::EdadPaciente(nucleo, textos));
   TStringList filas;
   for (const std::string& linea : t.Datos) {
     const std::string code = Campo(UpperCase(linea), 1);
@@ -253,13 +261,13 @@ TStringList TDMImprime::FilasGrafico3(const std::string& token) {
     }
     const std::string caption = Campo(linea, 2), color = Campo(linea, 3), grupo = Campo(linea, 4);
     const std::string cola = "|" + color + "|" + grupo;
-    const FichaPrueba ficha = LeeFicha(code);
-    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual) {
+    const FichaPrueba ficha = fichas::LeeFicha(nucleo, q, code);
+    if (nucleo.BuscaPruebaNoMuestra(code) < 1 || !nucleo.Actual) {
       filas.Add(caption + "|-|0-0" + cola);
       continue;
     }
-    const tResultado& r = *Nucleo.Actual;
-    const std::string rango = Trim(RangoDe(SexoPaciente(), edad, ficha.ITEMS));
+    const tResultado& r = *nucleo.Actual;
+    const std::string rango = Trim(RangoDe(fichas::SexoPaciente(nucleo, textos), edad, ficha.ITEMS));
     std::string bajo, alto;
     LimitesDeRango(rango, true, bajo, alto);
     double lo = 0, hi = 0, v = 0;
@@ -289,15 +297,15 @@ TStringList TDMImprime::FilasGrafico3(const std::string& token) {
   return filas;
 }
 
-std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
+std::string HazGraficoEspecial4(TNucleus& nucleo, const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
-  if (!Aplica(Nucleo, t)) return "";
+  if (!Aplica(nucleo, t)) return "";
   const int ancho = graficos::LadoGrafico(t, "ANCHO", 600), alto = graficos::LadoGrafico(t, "ALTO", 400);
   graficos::TTarta tarta;
   tarta.Simple = true;
   tarta.Formato = "####.0";
   tarta.SinOrdenar = true;
-  const TStringList filas = FilasGrafico4(token);
+  const TStringList filas = FilasGrafico4(nucleo, token);
   if (filas.Count() == 0) return "";
   double total = 0;
   for (std::size_t i = 0; i < filas.Count(); ++i) {
@@ -311,12 +319,12 @@ std::string TDMImprime::HazGraficoEspecial4(const std::string& token) {
     tarta.AddData(Tipos::ExtraeCampo(fila, 1, '|'), Tipos::ExtraeCampo(fila, 3, '|'), v * 100 / total);
   }
   tarta.Radio = std::clamp(t.Entero("RADIO", 0), 0, alto);
-  const std::string f = HazUno(Nucleo, ancho, alto, [&](TCanvas& c, TRect rr) { tarta.Draw(c, rr, clWhite); });
+  const std::string f = HazUno(nucleo, ancho, alto, [&](TCanvas& c, TRect rr) { tarta.Draw(c, rr, clWhite); });
   if (f.empty()) return "";
   return "<img src=\"" + f + " \">";
 }
 
-TStringList TDMImprime::FilasGrafico4(const std::string& token) {
+TStringList FilasGrafico4(TNucleus& nucleo, const std::string& token) {
   const TokenGrafico t = graficos::LeeTokenGrafico(token);
   const std::string exp = t.Ajuste("EXP");
   TStringList filas;
@@ -328,7 +336,7 @@ TStringList TDMImprime::FilasGrafico4(const std::string& token) {
     }
     const std::string caption = Campo(linea, 2), color = Campo(linea, 3);
     double v = 0;
-    if (Nucleo.BuscaPruebaNoMuestra(code) < 1 || !Nucleo.Actual || !TryStrToFloat(SinSignos(Nucleo.Actual->VALOR), v) ||
+    if (nucleo.BuscaPruebaNoMuestra(code) < 1 || !nucleo.Actual || !TryStrToFloat(SinSignos(nucleo.Actual->VALOR), v) ||
         !std::isfinite(v))
       v = 0;
     if (v > 0 && exp == "S") v = std::exp(v);
@@ -341,3 +349,5 @@ TStringList TDMImprime::FilasGrafico4(const std::string& token) {
   }
   return filas;
 }
+
+}  // namespace graficos_informe

@@ -10,88 +10,12 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
 #include "reports/output/Calendario.h"
+#include "reports/tokens/Textos.h"
 
 using consulta::Texto;
-
-namespace {
-
-// The most earlier analyses an evolution shows.
-constexpr int kMaxHistorial = 5;
-
-}  // namespace
-
-std::string TDMImprime::ListaDeCodigos(const std::vector<std::string>& pruebas, ::Parametros& params) {
-  std::string lista;
-  for (std::size_t i = 0; i < pruebas.size(); ++i) {
-    const std::string name = "P" + std::to_string(i);
-    lista += (i ? "," : "") + (":" + name);
-    params.push_back(Param(name, pruebas[i]));
-  }
-  return lista;
-}
-
-std::vector<std::pair<std::int64_t, int>> TDMImprime::AnalisisAnteriores(const std::string& pid, bool mismoDia) {
-  std::vector<std::pair<std::int64_t, int>> out;
-  // The site's own condition over the analyses holds here as in every other
-  // look at the patient's analyses.
-  const std::string condicion = Trim(Nucleo.condicion);
-  const std::string sql = "SELECT SID, FECHA FROM ADATOS WHERE PID=:PID AND FECHA" + std::string(mismoDia ? "<=" : "<") +
-                          ":FECHA AND BAJA=" + Nucleo.T3000 + (condicion.empty() ? "" : " AND (" + condicion + ")") +
-                          " ORDER BY FECHA DESC, SID DESC";
-  odbc::TQuery& q = *AuxQry;
-  consulta::Prepara(q, sql, {Param("PID", pid), Param("FECHA", StrToInt64Def(Trim(Nucleo.Adatos->FECHA), 0))});
-  consulta::Cierra c{q};
-  q.Open();
-  for (; !q.Eof(); q.Next())
-    out.emplace_back(StrToInt64Def(Trim(Texto(q, "SID")), 0), StrToIntDef(Trim(Texto(q, "FECHA")), 0));
-  return out;
-}
-
-bool TDMImprime::EsValorInforme(char status) const {
-  return Encargo.ValidaInforme ? estados::Valor(status, Nucleo.NOIMPRIMIRPROVISIONAL) : estados::Informado(status);
-}
-
-int TDMImprime::Historial(const std::vector<std::string>& pruebas) {
-  Historia.FechasHistorial.fill(0);
-  Historia.Historico.Clear();
-  if (!Nucleo.Adatos) return 0;
-  std::string pid = Trim(Nucleo.Adatos->pid);
-  if (pid == "-") pid.clear();
-  if (pid.empty()) return 0;
-  int n = 0;
-  for (const auto& [sid, fecha] : AnalisisAnteriores(pid, false)) {
-    if (n >= kMaxHistorial) break;
-    ::Parametros params = {Param("SID", sid), Param("FECHA", fecha)};
-    std::string sql = "SELECT PRUEBA, MUESTRA, VALOR, STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" +
-                      Nucleo.T3000 + " AND QVAL<>-1";
-    if (pruebas.size() == 1)
-      sql += " AND PRUEBA=" + ListaDeCodigos(pruebas, params);
-    else if (!pruebas.empty())
-      sql += " AND PRUEBA IN (" + ListaDeCodigos(pruebas, params) + ")";
-    odbc::TQuery& q = *AuxQry;
-    consulta::Prepara(q, sql, params);
-    consulta::Cierra c{q};
-    q.Open();
-    bool dio = false;
-    for (; !q.Eof(); q.Next()) {
-      const std::string muestra = MuestraDe(Texto(q, "MUESTRA"));
-      const std::string clave = Texto(q, "PRUEBA") + (muestra.empty() ? "" : "@" + muestra);
-      Busca(clave);
-      if (Lineas.ItemActual == nullptr || (Lineas.ItemActual->ConValor ? Lineas.ItemActual->Valor : "") == "-")
-        continue;
-      const std::string status = Texto(q, "STATUS");
-      std::string valor = EsValorInforme(status.empty() ? ' ' : status[0]) ? Texto(q, "VALOR") : "";
-      if (valor.empty() || valor == "-") continue;
-      Historia.Historico.SetValue(clave + "@" + std::to_string(n + 1), valor);
-      if (!dio) Historia.FechasHistorial[static_cast<std::size_t>(n)] = fecha;
-      dio = true;
-    }
-    if (dio) ++n;
-  }
-  return n;
-}
 
 void TDMImprime::GeneraEvol() {
   std::string antes;

@@ -6,6 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Valores.h"
 
 namespace {
 
@@ -13,20 +14,7 @@ bool SinCabecera(const std::string& hdr) { return !hdr.empty() && hdr[0] == 'N';
 
 }  // namespace
 
-void TDMImprime::Busca(const std::string& key) {
-  Lineas.ItemActual = nullptr;
-  if (key.empty()) {
-    if (Cursor.Posicion >= 1 && Cursor.Posicion <= Cursor.Total &&
-        Cursor.Posicion <= static_cast<int>(Lineas.Orden.size()))
-      Lineas.ItemActual = Lineas.Orden[static_cast<std::size_t>(Cursor.Posicion) - 1].second;
-    return;
-  }
-  for (const auto& [clave, it] : Lineas.Orden)
-    if (AnsiSameText(clave, key)) {
-      Lineas.ItemActual = it;
-      return;
-    }
-}
+void TDMImprime::Busca(const std::string& key) { Lineas.Busca(key, Cursor); }
 
 void TDMImprime::AbreTabla() {
   if (Cursor.AnchoTabla > 0) return;

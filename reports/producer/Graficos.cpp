@@ -15,9 +15,9 @@
 #include "platform/draw/PdfBox.h"
 #include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
-#include "reports/builder/Imprime.h"
 #include "reports/charts/Historial.h"
 #include "reports/producer/Pasos.h"
+#include "reports/tokens/Textos.h"
 
 namespace producer {
 

@@ -13,6 +13,8 @@
 #include "labcore/Nucleus.h"
 #include "reports/producer/DatosInforme.h"
 
+struct EncargoInforme;
+
 namespace producer {
 
 // ---- small routines
@@ -33,7 +35,8 @@ void MiraAcreditante(DatosInforme& d);
 std::string MiraCompleto(DatosInforme& d);
 void MiraFondo(DatosInforme& d);
 void MiraPFX(DatosInforme& d);
-void MiraDestinos(DatosInforme& d);
+// The header, footer and parameters of the report's destination, into encargo.
+void MiraDestinos(DatosInforme& d, EncargoInforme& encargo);
 void MiraListado(DatosInforme& d);
 void MiraHayInforme(DatosInforme& d);
 void IniPDF(DatosInforme& d, const std::string& fichero);

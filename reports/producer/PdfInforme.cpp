@@ -208,7 +208,7 @@ void PdfInforme(TNucleus& n, std::int64_t sid, int fecha, char modo, int secuenc
   RegLOG().Registra("mira pfx");
   MiraPFX(d);
   RegLOG().Registra("Bloqueo seccion" + d.BloqueoSeccion);
-  MiraDestinos(d);
+  MiraDestinos(d, d.Imprime->Encargo);
   d.Imprime->Encargo.Ingles = false;
   d.Imprime->Encargo.NoImprimir.SetText(NoImprimir(n));
   RegLOG().Registra("genera: " + ssid + ":" + sfecha + ":" + completos);

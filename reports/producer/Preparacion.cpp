@@ -11,7 +11,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/EncargoInforme.h"
 #include "reports/producer/Pasos.h"
 
 namespace producer {
@@ -167,11 +167,10 @@ bool LeeCabecera(TNucleus& n, const std::string& sql, const Parametros& p, std::
 }
 }  // namespace
 
-void MiraDestinos(DatosInforme& d) {
+void MiraDestinos(DatosInforme& d, EncargoInforme& encargo) {
   TNucleus& n = d.Nucleo;
-  TDMImprime& b = *d.Imprime;
-  b.Encargo.CabeceraDestino.clear();
-  b.Encargo.PieDestino.clear();
+  encargo.CabeceraDestino.clear();
+  encargo.PieDestino.clear();
   RegLOG().Registra("destinos");
   std::string modelo;
   for (const Destino& row : LeeDestinos(n)) {
@@ -239,15 +238,15 @@ void MiraDestinos(DatosInforme& d) {
       if (pie.empty()) pie = p2;
     }
   }
-  b.Encargo.CabeceraDestino = StringReplace(cab, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
-  b.Encargo.PieDestino = StringReplace(pie, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
+  encargo.CabeceraDestino = StringReplace(cab, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
+  encargo.PieDestino = StringReplace(pie, "<!--FIRMAPDF-->", n.FIRMA, rfReplaceAll | rfIgnoreCase);
   const std::string* patologicos = TNucleus::xDatos(&n, "PATOLOGICOS", false);
   if (patologicos && !patologicos->empty()) {
     TStringList p(params);
     p.SetValue("PATOLOGICOS", *patologicos);
     params = p.Text();
   }
-  b.Encargo.ParametrosDestino = params;
+  encargo.ParametrosDestino = params;
 }
 
 }  // namespace producer

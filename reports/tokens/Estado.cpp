@@ -1,12 +1,17 @@
-// Report-state texts of the token language: the registration, validation
+// Report-state facts of the token language: the registration, validation
 // and report times of the current section, the number of report versions,
-// the tubes table and the incomplete-report text.
+// the tubes table and whether results are still pending.
+#include "reports/tokens/Estado.h"
+
 #include <set>
 
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "reports/builder/Imprime.h"
+#include "platform/db/Odbc.h"
+#include "reports/builder/LineasInforme.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 
@@ -24,10 +29,12 @@ bool Terminado(char s) { return std::string_view("VvGIiHWwYyJh").find(s) != std:
 
 }  // namespace
 
-int TDMImprime::FechaInicial(bool comoFecha) {
-  const Tadatos* a = Nucleo.Adatos.get();
+namespace estado_informe {
+
+int FechaInicial(TNucleus& nucleo, bool comoFecha) {
+  const Tadatos* a = nucleo.Adatos.get();
   if (a == nullptr) return -1;
-  odbc::TQuery q(*Nucleo.Conexion);
+  odbc::TQuery q(*nucleo.Conexion);
   consulta::Prepara(q, "SELECT MIN(ALTA) AS ALTA FROM ADATOS WHERE SID=:SID AND FECHA=:FECHA", ClaveAnalisis(*a));
   consulta::Cierra c{q};
   q.Open();
@@ -37,11 +44,10 @@ int TDMImprime::FechaInicial(bool comoFecha) {
 
 namespace {
 
-TDateTime MayorDeSeccion(const TDMImprime& b, bool informe) {
+TDateTime MayorDeSeccion(const LineasInforme& l, bool informe) {
   TDateTime m = 0;
-  for (const auto& [clave, it] : b.Lineas.Orden) {
-    if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, b.Lineas.Sector.S1, b.Lineas.Sector.S2,
-                   b.Lineas.Sector.S3))
+  for (const auto& [clave, it] : l.Orden) {
+    if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, l.Sector.S1, l.Sector.S2, l.Sector.S3))
       continue;
     TDateTime t = Instante3000;
     if (it->ConValor && (!informe || it->Informado)) t = informe ? it->FHINF : it->FHVAL;
@@ -53,14 +59,14 @@ TDateTime MayorDeSeccion(const TDMImprime& b, bool informe) {
 
 }  // namespace
 
-int TDMImprime::FechaFinal(bool comoFecha) { return Parte(MayorDeSeccion(*this, false), comoFecha); }
+int FechaFinal(const LineasInforme& lineas, bool comoFecha) { return Parte(MayorDeSeccion(lineas, false), comoFecha); }
 
-int TDMImprime::FechaInforme(bool comoFecha) { return Parte(MayorDeSeccion(*this, true), comoFecha); }
+int FechaInforme(const LineasInforme& lineas, bool comoFecha) { return Parte(MayorDeSeccion(lineas, true), comoFecha); }
 
-int TDMImprime::Version() {
-  const Tadatos* a = Nucleo.Adatos.get();
+int Version(TNucleus& nucleo) {
+  const Tadatos* a = nucleo.Adatos.get();
   if (a == nullptr) return 0;
-  odbc::TQuery q(*Nucleo.Conexion);
+  odbc::TQuery q(*nucleo.Conexion);
   consulta::Prepara(q, "SELECT BAJA, FHINF, FHVAL FROM BVALOR WHERE SID=:SID AND FECHA=:FECHA", ClaveAnalisis(*a));
   consulta::Cierra c{q};
   q.Open();
@@ -81,18 +87,18 @@ int TDMImprime::Version() {
   return static_cast<int>(instantes.size());
 }
 
-std::string TDMImprime::HazMCT() {
-  const Tadatos* a = Nucleo.Adatos.get();
+std::string HazMCT(TNucleus& nucleo) {
+  const Tadatos* a = nucleo.Adatos.get();
   if (a == nullptr) return "";
   const TStringList filas =
-      Nucleo.LeeTabla("SELECT TUBO, CUANDO FROM MCT WHERE SID=:SID AND FECHA=:FECHA ORDER BY TUBO, CUANDO", '|',
+      nucleo.LeeTabla("SELECT TUBO, CUANDO FROM MCT WHERE SID=:SID AND FECHA=:FECHA ORDER BY TUBO, CUANDO", '|',
                       ClaveAnalisis(*a));
   if (filas.Count() == 0) return "";
   std::string r = "<table width=70%><tr><th>Tubo</th><th>Cuando</th></tr>\r\n";
   for (std::size_t i = 0; i < filas.Count(); ++i) {
     const std::string tubo = Tipos::ExtraeCampo(filas[i], 1, '|');
     const std::string cuando = Tipos::ExtraeCampo(filas[i], 2, '|');
-    std::string nombre = Nucleo.LeeDato("SELECT DESCRIPCION FROM TUBOS WHERE CODIGO=:CODIGO", {Param("CODIGO", tubo)});
+    std::string nombre = nucleo.LeeDato("SELECT DESCRIPCION FROM TUBOS WHERE CODIGO=:CODIGO", {Param("CODIGO", tubo)});
     if (nombre.empty()) nombre = tubo;
     // Tube names and times are data: escaped like every other value.
     r += "<tr><td>" + Tipos::TrataHTML(nombre) + "</td><td>" + Tipos::TrataHTML(cuando) + "</td></tr>\r\n";
@@ -100,35 +106,10 @@ std::string TDMImprime::HazMCT() {
   return r + "</table>\r\n";
 }
 
-std::string TDMImprime::HazIncompleto() {
-  const char anterior = Lineas.Modo;
-  Lineas.Modo = ' ';
-  if (const Tadatos* a = Nucleo.Adatos.get()) {
-    const TStringList estados = Nucleo.LeeTabla(
-        "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + Nucleo.T3000, '|', ClaveAnalisis(*a));
-    for (std::size_t i = 0; i < estados.Count() && Lineas.Modo == ' '; ++i) {
-      const std::string s = Trim(estados[i]);
-      if (!Terminado(s.empty() ? ' ' : s[0])) Lineas.Modo = 'P';
-    }
-  }
-  if (Lineas.Modo == ' ') {
-    HazGenomicas();
-    if (Nucleo.GenReciente) Lineas.Modo = 'P';
-  }
-  if (Lineas.Modo != 'P') {
-    // Nothing pending: the report keeps the mode it was made in, so that a
-    // later mode token prints that mode and not its own name.
-    Lineas.Modo = anterior;
-    return "";
-  }
-  const std::string entrega = Nucleo.FechaEntrega();
-  return entrega.empty() ? "Incompleto" : "Incompleto - Previsto " + entrega;
-}
-
-TDateTime TDMImprime::RecibidoTubo() {
-  const Tadatos* a = Nucleo.Adatos.get();
+TDateTime RecibidoTubo(TNucleus& nucleo) {
+  const Tadatos* a = nucleo.Adatos.get();
   if (a == nullptr) return 0;
-  odbc::TQuery q(*Nucleo.Conexion);
+  odbc::TQuery q(*nucleo.Conexion);
   consulta::Prepara(q, "SELECT RECIBIDO FROM MCT WHERE SID=:SID AND FECHA=:FECHA ORDER BY TUBO, CUANDO",
                     ClaveAnalisis(*a));
   consulta::Cierra c{q};
@@ -136,3 +117,17 @@ TDateTime TDMImprime::RecibidoTubo() {
   if (q.Eof() || q.Field(0).IsNull()) return 0;
   return q.Field(0).AsDateTime();
 }
+
+bool HayPendientes(TNucleus& nucleo) {
+  const Tadatos* a = nucleo.Adatos.get();
+  if (a == nullptr) return false;
+  const TStringList estados = nucleo.LeeTabla(
+      "SELECT STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND BAJA=" + nucleo.T3000, '|', ClaveAnalisis(*a));
+  for (std::size_t i = 0; i < estados.Count(); ++i) {
+    const std::string s = Trim(estados[i]);
+    if (!Terminado(s.empty() ? ' ' : s[0])) return true;
+  }
+  return false;
+}
+
+}  // namespace estado_informe

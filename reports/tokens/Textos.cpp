@@ -2,13 +2,16 @@
 // pictures (Code 39), safe names and texts for files and templates, and
 // the pages of a text.
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Canvas.h"
 #include "platform/base/Files.h"
 #include "platform/text/Format.h"
 #include "platform/draw/Picture.h"
+#include "platform/base/SysUtils.h"
+#include "platform/text/StringList.h"
 #include "render/barcode/Barcode.h"
-#include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 bool pertenece(const std::string& s1, const std::string& s2, const std::string& s3, const std::string& t1,
                const std::string& t2, const std::string& t3) {

@@ -12,6 +12,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Textos.h"
 
 namespace {
 
@@ -117,18 +118,18 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     token = Digito(t[7]) ? Nucleo.Variables[static_cast<std::size_t>(80 + (t[7] - '0'))] : t;
     return;
   } else if (t == "VERSION") {
-    token = std::to_string(Version());
+    token = std::to_string(estado_informe::Version(Nucleo));
     return;
   } else if (t == "MCT") {
     crudo = true;
-    r = HazMCT();
+    r = estado_informe::HazMCT(Nucleo);
   } else if (t == "INCOMPLETO") {
     crudo = true;
     r = HazIncompleto();
   } else if (t == "FECHA_TUBO" || t == "HORA_TUBO") {
     crudo = true;
     const bool fecha = t[0] == 'F';
-    const TDateTime recibido = a ? RecibidoTubo() : 0;
+    const TDateTime recibido = a ? estado_informe::RecibidoTubo(Nucleo) : 0;
     if (recibido != 0)
       r = fecha ? FechaToStrT(&Textos.Diccionario, InstanteToFecha(recibido)) : HoraToStr(InstanteToHora(recibido));
     else if (const int v = FechaInicial(fecha); v >= 0)
@@ -442,4 +443,21 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
     temporal_.reset();
   }
   token = r;
+}
+
+std::string TDMImprime::HazIncompleto() {
+  const char anterior = Lineas.Modo;
+  Lineas.Modo = estado_informe::HayPendientes(Nucleo) ? 'P' : ' ';
+  if (Lineas.Modo == ' ') {
+    HazGenomicas();
+    if (Nucleo.GenReciente) Lineas.Modo = 'P';
+  }
+  if (Lineas.Modo != 'P') {
+    // Nothing pending: the report keeps the mode it was made in, so that a
+    // later mode token prints that mode and not its own name.
+    Lineas.Modo = anterior;
+    return "";
+  }
+  const std::string entrega = Nucleo.FechaEntrega();
+  return entrega.empty() ? "Incompleto" : "Incompleto - Previsto " + entrega;
 }

@@ -9,7 +9,9 @@
 #include "languages/Traductor.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Estados.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Valores.h"
 
 namespace {
 
@@ -25,34 +27,6 @@ std::string FormatoSeguro(const std::string& pattern, const std::string& fallbac
 }
 
 }  // namespace
-
-std::string TDMImprime::TrataAlfa(const std::string& text) const {
-  static const std::pair<const char*, char> letras[] = {
-      {"alfa", 'a'}, {"beta", 'b'}, {"gamma", 'g'}, {"delta", 'd'}, {"micro", 'm'}};
-  const std::string t = Tipos::TrataHTML(text);
-  std::string out;
-  std::size_t s = 0;
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '[') {
-      out.append(t, s, i - s);
-      s = i;
-    } else if (t[i] == ']') {
-      const std::size_t from = std::min(s + 1, i);
-      const std::string name = Trim(t.substr(from, i - from));
-      bool hecho = false;
-      for (const auto& [n, l] : letras)
-        if (AnsiSameText(name, n)) {
-          out += std::string("<font face=\"Symbol\">") + l + "</font>";
-          hecho = true;
-          break;
-        }
-      if (!hecho) out += name;
-      s = i + 1;
-    }
-  }
-  if (s < t.size()) out.append(t, s, std::string::npos);
-  return out;
-}
 
 std::string TrataUnidades(const std::string& text) {
   const std::string t = Trim(text);
@@ -82,6 +56,59 @@ std::string TrataUnidades(const std::string& text) {
   return out;
 }
 
+namespace valores {
+
+std::string TrataAlfa(const std::string& text) {
+  static const std::pair<const char*, char> letras[] = {
+      {"alfa", 'a'}, {"beta", 'b'}, {"gamma", 'g'}, {"delta", 'd'}, {"micro", 'm'}};
+  const std::string t = Tipos::TrataHTML(text);
+  std::string out;
+  std::size_t s = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == '[') {
+      out.append(t, s, i - s);
+      s = i;
+    } else if (t[i] == ']') {
+      const std::size_t from = std::min(s + 1, i);
+      const std::string name = Trim(t.substr(from, i - from));
+      bool hecho = false;
+      for (const auto& [n, l] : letras)
+        if (AnsiSameText(name, n)) {
+          out += std::string("<font face=\"Symbol\">") + l + "</font>";
+          hecho = true;
+          break;
+        }
+      if (!hecho) out += name;
+      s = i + 1;
+    }
+  }
+  if (s < t.size()) out.append(t, s, std::string::npos);
+  return out;
+}
+
+std::string HazFactor(const TNucleus& nucleo, const LineasInforme& lineas, const std::string& valor, bool ui) {
+  if (lineas.ItemActual == nullptr) return valor;
+  double factor = ui ? lineas.ItemActual->FactorUI : lineas.ItemActual->Factor;
+  int decimales = ui ? lineas.ItemActual->DecimalesUI : lineas.ItemActual->Decimales;
+  if (nucleo.USADECIMAL) {
+    factor = 1.0;
+    decimales = lineas.ItemActual->DecimalesUI;
+  }
+  if (!(std::fabs(factor - 1.0) > 0.00001 || (nucleo.USADECIMAL && decimales >= 0))) return valor;
+  std::string v = valor;
+  char censura = 0;
+  if (!v.empty() && (v[0] == '<' || v[0] == '>')) {
+    censura = v[0];
+    v[0] = ' ';
+  }
+  double x = 0;
+  if (!TryStrToFloat(Trim(v), x)) return valor;
+  std::string out = Format("%.*f", decimales < 0 ? 0 : decimales, x * factor + 0.000001);
+  return censura ? std::string(1, censura) + out : out;
+}
+
+}  // namespace valores
+
 void TDMImprime::MarcaImpresa(const std::string& key) {
   const std::size_t a1 = key.find('@');
   const std::string code = key.substr(0, a1);
@@ -97,27 +124,6 @@ void TDMImprime::MarcaImpresa(const std::string& key) {
   const std::string impresa = r.PRUEBA + "@" + r.MUESTRA;
   if (!estados::Informado(r.STATUS) && Impresas.ListaImpresos.IndexOf(impresa) < 0) Impresas.ListaImpresos.Add(impresa);
   if (Lineas.ItemActual != nullptr) ++Lineas.ItemActual->Veces;
-}
-
-std::string TDMImprime::HazFactor(const std::string& valor, bool ui) const {
-  if (Lineas.ItemActual == nullptr) return valor;
-  double factor = ui ? Lineas.ItemActual->FactorUI : Lineas.ItemActual->Factor;
-  int decimales = ui ? Lineas.ItemActual->DecimalesUI : Lineas.ItemActual->Decimales;
-  if (Nucleo.USADECIMAL) {
-    factor = 1.0;
-    decimales = Lineas.ItemActual->DecimalesUI;
-  }
-  if (!(std::fabs(factor - 1.0) > 0.00001 || (Nucleo.USADECIMAL && decimales >= 0))) return valor;
-  std::string v = valor;
-  char censura = 0;
-  if (!v.empty() && (v[0] == '<' || v[0] == '>')) {
-    censura = v[0];
-    v[0] = ' ';
-  }
-  double x = 0;
-  if (!TryStrToFloat(Trim(v), x)) return valor;
-  std::string out = Format("%.*f", decimales < 0 ? 0 : decimales, x * factor + 0.000001);
-  return censura ? std::string(1, censura) + out : out;
 }
 
 std::string TDMImprime::HazResultado(bool ui, bool completo) {

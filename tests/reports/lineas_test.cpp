@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/Cp1252.h"
+#include "reports/tokens/Valores.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;

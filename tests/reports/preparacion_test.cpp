@@ -239,7 +239,7 @@ TEST_P(Preparacion, DestinationModelHeaderFooterAndParameters) {
     n_->DESTINO = c.destino;
     n_->FIRMA = "firma-x";
     *TNucleus::xDatos(n_.get(), "PATOLOGICOS", true) = c.patologicos;
-    producer::MiraDestinos(d);
+    producer::MiraDestinos(d, d.Imprime->Encargo);
     auto sinFin = [](std::string t) {
       while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
       return t;

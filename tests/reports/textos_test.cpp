@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text/Cp1252.h"
+#include "reports/tokens/Textos.h"
 #include "tests/reports/DemoInforme.h"
 
 using informe::DemoInforme;
