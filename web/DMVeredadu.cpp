@@ -45,7 +45,7 @@ void TDMVEREDADU::Inicializa(bool cgi) {
 std::string TDMVEREDADU::cambiaidioma(const std::string& text) const { return CambiaIdioma(Ajustes_, text); }
 
 std::string TDMVEREDADU::LeeCampo(const std::string& campo, const std::string& clave) {
-  return etiquetas::CampoMostrado(sesion::CamposDecididos(Peticion_.Campos, Sesion_), Listas, campo, clave);
+  return etiquetas::CampoMostrado(sesion::CamposDecididos(Campos(), Sesion_), Listas, campo, clave);
 }
 
 std::string TDMVEREDADU::PageProducerHTMLTag(const std::string& tag, const TStringList& params) {
@@ -86,10 +86,10 @@ std::string TDMVEREDADU::ListaUSR() {
   return administracion::ListaUSR(*Nucleus, Sesion_.Usuario, Ajustes_);
 }
 std::string TDMVEREDADU::ActualizaUSR() {
-  return administracion::ActualizaUSR(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+  return administracion::ActualizaUSR(*Nucleus, Sesion_.Usuario, Ajustes_, Campos());
 }
 std::string TDMVEREDADU::ActualizaGRUPO() {
-  return administracion::ActualizaGRUPO(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos);
+  return administracion::ActualizaGRUPO(*Nucleus, Sesion_.Usuario, Ajustes_, Campos());
 }
 bool TDMVEREDADU::CheckCond(std::string& condicion, std::string& mensaje) {
   return administracion::CheckCond(*Nucleus, condicion, mensaje);

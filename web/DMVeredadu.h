@@ -25,6 +25,7 @@
 #include "web/PaginaSencilla.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
+#include "web/ValoresPagina.h"
 #include "web/dispatch/Contestacion.h"
 #include "web/dispatch/Contexto.h"
 #include "web/dispatch/Entradas.h"
@@ -201,6 +202,8 @@ class TDMVEREDADU final : public TModuloPagina, public TModuloAcciones {
   std::string FiltroAplicado_;
   bool Ocupado = false;
 
+  // The request's fields as the module's work reads them (CamposLeidos).
+  TStringList Campos() const { return CamposLeidos(Peticion_, Respuesta_.ValoresPagina); }
   // The view of this request's state that page tags and list cells read.
   TPagina Pagina() { return {*this, Ajustes_, Peticion_, Sesion_, Respuesta_, Listado_, Nucleus.get(), Listas}; }
   // The name in pdf/ of this request's CSV list: random, never the session id.

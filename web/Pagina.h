@@ -7,10 +7,12 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "web/Ajustes.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
+#include "web/ValoresPagina.h"
 #include "web/session/SesionWeb.h"
 #include "web/lists/Listado.h"
 
@@ -51,4 +53,8 @@ struct TPagina {
   const TListado& listado;
   TNucleus* nucleus;
   const TListasPagina& listas;
+
+  // The request's fields as the page reads them (CamposLeidos), and one of them.
+  TStringList Campos() const { return CamposLeidos(peticion, respuesta.ValoresPagina); }
+  std::string Campo(std::string_view nombre) const { return CampoLeido(peticion, respuesta.ValoresPagina, nombre); }
 };

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "web/ValoresPagina.h"
+
 struct TRespuesta {
   // The page (or the text of another content type).
   std::string HTMLRespuesta;
@@ -17,6 +19,8 @@ struct TRespuesta {
   // The texts of the ERROR and AVISO tags.
   std::string TextoError;
   std::string TextoAviso;
+  // The values the handlers gave the page's fields.
+  TValoresPagina ValoresPagina;
   // The paging links of a list page ([ANT], [SIG]).
   std::string EnlaceAnterior, EnlaceSiguiente;
   // Cleared on the error page of an error that must give no details (a

@@ -9,6 +9,7 @@
 
 struct TAccesoModulo {
   static TPeticion& Peticion(TDMVEREDADU& d) { return d.Peticion_; }
+  static TStringList& Campos(TDMVEREDADU& d) { return d.Peticion_.Campos_; }
   static TAjustes& Ajustes(TDMVEREDADU& d) { return d.Ajustes_; }
   static TSesionWeb& Sesion(TDMVEREDADU& d) { return d.Sesion_; }
   static TRespuesta& Respuesta(TDMVEREDADU& d) { return d.Respuesta_; }

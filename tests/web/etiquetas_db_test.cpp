@@ -52,7 +52,7 @@ class EtiquetasBase : public testing::Test {
 TEST_F(EtiquetasBase, GroupSelectForTheAdministrator) {
   TAccesoModulo::Sesion(dm_).Usuario.Tipo = TipoUsuario::Administrador;
   TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("GRUPO", "c02");
+  TAccesoModulo::Campos(dm_).SetValue("GRUPO", "c02");
   EXPECT_EQ(Tag("CAMPOGRUPO"),
             "<select name=\"GRUPO\" aria-label=\"Grupo\">\r\n<option value=\"\">&nbsp;</option>\r\n"
             "<option value=\"C01\">Centro &lt;Uno&gt;</option> \r\n"
@@ -64,7 +64,7 @@ TEST_F(EtiquetasBase, GroupOfAPlainUserIsFixed) {
   TAccesoModulo::Sesion(dm_).Usuario.Grupo = "C01";
   EXPECT_EQ(Tag("CAMPOGRUPO"), "Centro &lt;Uno&gt;<input type=\"hidden\" name=\"GRUPO\" value=\"C01\">");
   // A code with quotes is a bound value: no row, and the page gets it escaped.
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("GRUPO", "C01' OR '1'='1\">");
+  TAccesoModulo::Campos(dm_).SetValue("GRUPO", "C01' OR '1'='1\">");
   EXPECT_EQ(Tag("CAMPOGRUPO"), "<input type=\"hidden\" name=\"GRUPO\" value=\"C01' OR '1'='1&quot;&gt;\">");
 }
 
@@ -80,7 +80,7 @@ TEST_F(EtiquetasBase, RequestSheetModels) {
 }
 
 TEST_F(EtiquetasBase, ModelSelectOfTheGroupBeingEdited) {
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("PARAMETROS", "MODELO1=hoja2\r\nMODELO3=HOJA1");
+  TAccesoModulo::Campos(dm_).SetValue("PARAMETROS", "MODELO1=hoja2\r\nMODELO3=HOJA1");
   const std::string opciones =
       "<option value=\"HOJA1\">Volante &quot;general&quot;</option> \r\n"
       "<option value=\"HOJA2\" selected>Volante urgente</option> \r\n";
@@ -102,15 +102,15 @@ TEST_F(EtiquetasBase, LiveSelectableSamplesInTheirOrder) {
 }
 
 TEST_F(EtiquetasBase, CatalogueBodyShowsTheFieldsEscaped) {
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("CLASE", "1");
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("DESCRIPCION", "<script>alert(1)</script>");
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("MUESTRA", "SUERO");
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("PARAMETROS", "PLAZO=2 días"_w);
+  TAccesoModulo::Campos(dm_).SetValue("CLASE", "1");
+  TAccesoModulo::Campos(dm_).SetValue("DESCRIPCION", "<script>alert(1)</script>");
+  TAccesoModulo::Campos(dm_).SetValue("MUESTRA", "SUERO");
+  TAccesoModulo::Campos(dm_).SetValue("PARAMETROS", "PLAZO=2 días"_w);
   // The nested CUERPOCAT of the body yields nothing; the sample field shows
   // the sample's description (a special request field).
   EXPECT_EQ(Tag("CUERPOCAT"), "<h3>&lt;script&gt;alert(1)&lt;/script&gt;</h3><p>Suero 2 días</p>"_w);
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("CLASE", "#PERFIL");
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("CODIGO", "LIPIDOS");
+  TAccesoModulo::Campos(dm_).SetValue("CLASE", "#PERFIL");
+  TAccesoModulo::Campos(dm_).SetValue("CODIGO", "LIPIDOS");
   EXPECT_EQ(Tag("CUERPOCAT"), "<h3>Perfil LIPIDOS</h3>");
   s_->db.Run("DELETE FROM CONSTS WHERE BLOQUE='CAT.PER';\n");
   EXPECT_EQ(Tag("CUERPOCAT"), "");
@@ -165,9 +165,9 @@ TEST_F(EtiquetasBase, DebugTableWithoutCredentials) {
   TAccesoModulo::Peticion(dm_).Accion = "LISTA";
   TAccesoModulo::Ajustes(dm_).PaginaPrincipal = "yrweb";
   const std::string secretos[] = {"PWD", "pass", "XCLAVE1", "XCLAVE2", "SESIONID", "Session", "K", "KODE"};
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("ACCION", "LISTA");
-  for (const std::string& n : secretos) TAccesoModulo::Peticion(dm_).Campos.SetValue(n, "s3cr3t-" + n);
-  TAccesoModulo::Peticion(dm_).Campos.SetValue("NOMBRE", "<script>alert(1)</script>");
+  TAccesoModulo::Campos(dm_).SetValue("ACCION", "LISTA");
+  for (const std::string& n : secretos) TAccesoModulo::Campos(dm_).SetValue(n, "s3cr3t-" + n);
+  TAccesoModulo::Campos(dm_).SetValue("NOMBRE", "<script>alert(1)</script>");
   const std::string tabla = Tag("debug");
   const std::string folder = s_->folder;
   EXPECT_EQ(tabla,

@@ -36,7 +36,7 @@ TEST_P(Etiqueta, YieldsItsText) {
   EXPECT_EQ(Tag(dm, GetParam().tag, GetParam().params), GetParam().esperado);
 }
 
-void Campo(TDMVEREDADU& dm, const std::string& name, const std::string& value) { TAccesoModulo::Peticion(dm).Campos.SetValue(name, value); }
+void Campo(TDMVEREDADU& dm, const std::string& name, const std::string& value) { TAccesoModulo::Campos(dm).SetValue(name, value); }
 
 INSTANTIATE_TEST_SUITE_P(
     Valores, Etiqueta,

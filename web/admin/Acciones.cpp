@@ -26,14 +26,12 @@ TContestacion Guardado(TContexto& c, const TEntrada& fila, const administracion:
 }  // namespace
 
 TContestacion Usuario(TContexto& c, const TEntrada& fila) {
-  AplicaCampos(c.peticion.Campos,
-               administracion::FilaUsuario(*c.nucleus, c.sesion.Usuario, c.peticion.Campos.Values("CODIGO")));
+  c.respuesta.ValoresPagina.Pon(administracion::FilaUsuario(*c.nucleus, c.sesion.Usuario, c.Campo("CODIGO")));
   return contesta::Plantilla{fila.plantilla};
 }
 
 TContestacion Grupo(TContexto& c, const TEntrada& fila) {
-  AplicaCampos(c.peticion.Campos,
-               administracion::FilaGrupo(*c.nucleus, c.sesion.Usuario, c.peticion.Campos.Values("CODIGO")));
+  c.respuesta.ValoresPagina.Pon(administracion::FilaGrupo(*c.nucleus, c.sesion.Usuario, c.Campo("CODIGO")));
   return contesta::Plantilla{fila.plantilla};
 }
 
@@ -41,16 +39,16 @@ TContestacion Grupo(TContexto& c, const TEntrada& fila) {
 // field shows the count asked for.
 TContestacion GuardaUsuario(TContexto& c, const TEntrada& fila) {
   c.respuesta.TextoError.clear();
-  if (const auto intentos = administracion::IntentosPedidos(c.peticion.Campos))
-    c.peticion.Campos.SetValue("INTENTOS", IntToStr(*intentos));
+  if (const auto intentos = administracion::IntentosPedidos(c.Campos()))
+    c.respuesta.ValoresPagina.Pon("INTENTOS", IntToStr(*intentos));
   return Guardado(c, fila,
-                  administracion::GuardaFormaUsuario(*c.nucleus, c.sesion.Usuario, c.ajustes, c.peticion.Campos));
+                  administracion::GuardaFormaUsuario(*c.nucleus, c.sesion.Usuario, c.ajustes, c.Campos()));
 }
 
 TContestacion GuardaGrupo(TContexto& c, const TEntrada& fila) {
   c.respuesta.TextoError.clear();
   return Guardado(c, fila,
-                  administracion::GuardaFormaGrupo(*c.nucleus, c.sesion.Usuario, c.ajustes, c.peticion.Campos));
+                  administracion::GuardaFormaGrupo(*c.nucleus, c.sesion.Usuario, c.ajustes, c.Campos()));
 }
 
 }  // namespace manejo

@@ -14,7 +14,7 @@ namespace manejo {
 
 // INFORMEC: the day batch.
 TContestacion Lote(TContexto& c, const TEntrada&) {
-  const TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   const std::optional<int> fecha = FechaDeLote(campos.Values("FECHA"), campos.Values("AUXFECHA"));
   if (!fecha) {
     RegLOG().Registra("lote: fecha no válida"_w);

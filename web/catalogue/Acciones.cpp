@@ -7,7 +7,7 @@
 namespace manejo {
 
 TContestacion Catalogo(TContexto& c, const TEntrada& fila) {
-  AplicaCampos(c.peticion.Campos, CamposDeCatalogo(*c.nucleus, c.peticion.Campos.Values("CODIGO")));
+  c.respuesta.ValoresPagina.Pon(CamposDeCatalogo(*c.nucleus, c.Campo("CODIGO")));
   return contesta::Plantilla{fila.plantilla};
 }
 

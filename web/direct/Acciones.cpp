@@ -44,7 +44,7 @@ directas::TPasosPaciente PasosPaciente(TContexto& c) {
 }  // namespace
 
 TContestacion CodigoVerificacion(TContexto& c, const TEntrada&) {
-  const directas::TVerificacion v = directas::CodigoVerificacion(*c.nucleus, c.peticion.Campos);
+  const directas::TVerificacion v = directas::CodigoVerificacion(*c.nucleus, c.Campos());
   if (v.respuesta.empty()) return contesta::Plantilla{"wrong.htm"};
   if (!v.informe) return contesta::Hecha{v.respuesta, std::string()};
   // The report's file; without one, the stored answer.
@@ -65,34 +65,34 @@ TContestacion BusquedaCampos(TContexto& c, const TEntrada&) {
 
 TContestacion PeticionGuardada(TContexto& c, const TEntrada&) {
   const directas::TEnvio envio = directas::PeticionGuardada(
-      *c.nucleus, c.ajustes, c.peticion.Campos,
+      *c.nucleus, c.ajustes, c.Campos(),
       [&c](const std::string& tag, const TStringList& p) { return c.modulo.PageProducerHTMLTag(tag, p); });
   if (envio.fichero.empty()) return contesta::Hecha{envio.pagina, std::string()};
   return contesta::Fichero{envio.fichero, std::string()};
 }
 
 TContestacion InformeKepla(TContexto& c, const TEntrada&) {
-  return Abre(c, directas::InformeKepla(*c.nucleus, c.ajustes, c.peticion.Campos, c.sesion, PasosEnlace(c)));
+  return Abre(c, directas::InformeKepla(*c.nucleus, c.ajustes, c.Campos(), c.sesion, PasosEnlace(c)));
 }
 
 TContestacion InformeWeb1(TContexto& c, const TEntrada&) {
-  return Abre(c, directas::InformeWeb1(*c.nucleus, c.ajustes, c.peticion.Campos, c.sesion, PasosEnlace(c)));
+  return Abre(c, directas::InformeWeb1(*c.nucleus, c.ajustes, c.Campos(), c.sesion, PasosEnlace(c)));
 }
 
 TContestacion InformeWeb(TContexto& c, const TEntrada&) {
-  return Abre(c, directas::InformeWeb(*c.nucleus, c.peticion.Campos, c.sesion, PasosEnlace(c)));
+  return Abre(c, directas::InformeWeb(*c.nucleus, c.Campos(), c.sesion, PasosEnlace(c)));
 }
 
 TContestacion LoginPaciente(TContexto& c, const TEntrada& fila) {
   TIntentosPaciente intentos(c.ajustes, c.peticion.IP);
-  return directas::LoginPaciente(*c.nucleus, c.peticion.Campos, c.sesion, c.listado, entradas::PlantillaDe(fila.conduce),
+  return directas::LoginPaciente(*c.nucleus, c.Campos(), c.sesion, c.listado, entradas::PlantillaDe(fila.conduce),
                                  intentos, PasosPaciente(c));
 }
 
 namespace {
 TContestacion Uno(TContexto& c, bool ingles) {
   TIntentosPaciente intentos(c.ajustes, c.peticion.IP);
-  return directas::InformeUno(*c.nucleus, c.peticion.Campos, c.sesion.Usuario, ingles, intentos, PasosPaciente(c));
+  return directas::InformeUno(*c.nucleus, c.Campos(), c.sesion.Usuario, ingles, intentos, PasosPaciente(c));
 }
 }  // namespace
 

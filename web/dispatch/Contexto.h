@@ -5,12 +5,14 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text/StringList.h"
 #include "web/Ajustes.h"
 #include "web/Peticion.h"
 #include "web/Respuesta.h"
+#include "web/ValoresPagina.h"
 #include "web/dispatch/Contestacion.h"
 #include "web/lists/Listado.h"
 #include "web/session/SesionWeb.h"
@@ -72,7 +74,12 @@ struct TContexto {
   const TAjustes& ajustes;
   TPeticion& peticion;
   TSesionWeb& sesion;
-  // The texts the page shows (ERROR, AVISO) and the work left for after the answer.
+  // The texts the page shows (ERROR, AVISO), the values handlers give its
+  // fields, and the work left for after the answer.
   TRespuesta& respuesta;
   TListado& listado;
+
+  // The request's fields as the handlers' work reads them (CamposLeidos), and one of them.
+  TStringList Campos() const { return CamposLeidos(peticion, respuesta.ValoresPagina); }
+  std::string Campo(std::string_view nombre) const { return CampoLeido(peticion, respuesta.ValoresPagina, nombre); }
 };

@@ -28,24 +28,25 @@ void TDMVEREDADU::Preparacion(const TEntrada& fila) {
   Sesion_.Usuario.Limpia();
   Listado_.ListaRemota = false;
   Sesion_.SesionAceptada = false;
-  const std::string accion = Peticion_.Campos.Values("ACCION");
+  const TStringList& campos = Peticion_.Campos();
+  const std::string accion = campos.Values("ACCION");
   Peticion_.Accion = fila.conduce ? fila.conduce : accion;
-  Peticion_.IP = Peticion_.Campos.Values("IP");
+  Peticion_.IP = campos.Values("IP");
   // The login row opens a session when its action is written as the row's.
   Peticion_.AbreSesion = fila.abreSesion && accion == fila.nombre;
-  Sesion_.AccionPedida = Peticion_.Campos.Values("ACCIONID");
-  Sesion_.Intranet = Peticion_.Campos.Values("INTRANET");
-  Sesion_.Usuario.SesionID = Peticion_.Campos.Values("SESIONID");
-  const std::string pid = Peticion_.Campos.Values("CENTRO") + Peticion_.Campos.Values("PID");
-  Peticion_.Campos.SetValue("PID", pid);
+  Sesion_.AccionPedida = campos.Values("ACCIONID");
+  Sesion_.Intranet = campos.Values("INTRANET");
+  Sesion_.Usuario.SesionID = campos.Values("SESIONID");
+  Peticion_.PID = campos.Values("CENTRO") + campos.Values("PID");
   RegLOG().Registra("Version: " + (Nucleus ? Nucleus->version : std::string()));
-  RegLOG().Registra("Procesa Accion: " + accion + "\r\n" + CamposParaLog(Peticion_.Campos));
+  RegLOG().Registra("Procesa Accion: " + accion + "\r\n" + CamposParaLog(Campos()));
   if (Nucleus) PruebaConexion(*Nucleus);
   ConvierteClavesAntiguas();
 }
 
 void TDMVEREDADU::Procesa(TStringList campos) {
-  Peticion_.Campos = std::move(campos);
+  Peticion_ = TPeticion(std::move(campos));
+  Respuesta_.ValoresPagina = TValoresPagina();
   // A database that went away during the request (a restart, a session
   // ended by the server) answers as one out of reach, not as the action's
   // own failure.
@@ -61,7 +62,7 @@ void TDMVEREDADU::Procesa(TStringList campos) {
 }
 
 void TDMVEREDADU::ProcesaPeticion() {
-  const TEntrada& fila = entradas::Busca(Peticion_.Campos);
+  const TEntrada& fila = entradas::Busca(Peticion_.Campos());
   Preparacion(fila);
   if (fila.limpieza == entradas::Limpieza::Antes) Limpieza(Ajustes_);
   // The answers that are data (the verification code, the field lookup, the
@@ -80,9 +81,10 @@ void TDMVEREDADU::ProcesaPeticion() {
 
 TContestacion TDMVEREDADU::Entra(const TEntrada& fila) {
   if (fila.reconoce == entradas::Reconoce::Accion || fila.reconoce == entradas::Reconoce::OtraAccion) {
-    Sesion_.Usuario.Codigo = UpperCase(Peticion_.Campos.Values("USR"));
-    Sesion_.Usuario.Clave = Peticion_.Campos.Values("PWD");
-    if (Sesion_.Usuario.Clave.empty()) Sesion_.Usuario.Clave = Peticion_.Campos.Values("PASS");
+    const TStringList& campos = Peticion_.Campos();
+    Sesion_.Usuario.Codigo = UpperCase(campos.Values("USR"));
+    Sesion_.Usuario.Clave = campos.Values("PWD");
+    if (Sesion_.Usuario.Clave.empty()) Sesion_.Usuario.Clave = campos.Values("PASS");
   }
   if (fila.sesion == entradas::Sesion::SiHayId && Sesion_.Usuario.SesionID.empty())
     return contesta::Plantilla{"index.htm"};
@@ -94,13 +96,11 @@ TContestacion TDMVEREDADU::Entra(const TEntrada& fila) {
       return contesta::Plantilla{"index.htm"};
     }
     Sesion_.SesionAceptada = true;
-    if (!Peticion_.Campos.Values("PID").empty()) {
-      const std::string pid = Peticion_.Campos.Values("PID");
+    std::string& pid = *Peticion_.PID;
+    if (!pid.empty()) {
       RegLOG().Registra("Antes: " + pid);
-      const std::string normalizado = PIDNormalizado(pid, Sesion_.Usuario.Codigo,
-                                                     UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini"))));
-      RegLOG().Registra("despues:" + normalizado);
-      Peticion_.Campos.SetValue("PID", normalizado);
+      pid = PIDNormalizado(pid, Sesion_.Usuario.Codigo, UpperCase(Tipos::StringFromFile(files::BesideProgram("sws.ini"))));
+      RegLOG().Registra("despues:" + pid);
     }
     RegLOG().Registra("Accion: " + Peticion_.Accion);
     if (fila.perfil == entradas::Perfil::Carga) CargaUSR();

@@ -10,7 +10,7 @@ namespace manejo {
 
 // The report of one analysis, by its SID and date or by its demographic values.
 TContestacion Informe(TContexto& c, const TEntrada&) {
-  const TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   c.listado.SID = StrToInt64Def(Trim(campos.Values("XSID")), 0);
   c.listado.Fecha = NumeroDeCampo(campos.Values("XFECHA"));
   const std::string tipo = Trim(campos.Values("TIPO"));
@@ -26,16 +26,16 @@ TContestacion Informe(TContexto& c, const TEntrada&) {
 
 // PDF: a stored document of an analysis.
 TContestacion Documento(TContexto& c, const TEntrada&) {
-  const TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   c.listado.SID = StrToInt64Def(Trim(campos.Values("XSID")), 0);
   c.listado.Fecha = NumeroDeCampo(campos.Values("XFECHA"));
   return c.modulo.HazPDF(c.listado.SID, c.listado.Fecha, campos.Values("PRUEBA"));
 }
 
 TContestacion Evolucion(TContexto& c, const TEntrada&) {
-  c.listado.ListaPID = Trim(c.peticion.Campos.Values("PID"));
+  c.listado.ListaPID = Trim(c.peticion.PID.value_or(std::string()));
   c.modulo.CompruebaPaciente(c.listado.ListaPID);
-  return contesta::Hecha{c.modulo.Evoluciona(c.listado.ListaPID, NumeroDeCampo(c.peticion.Campos.Values("POS"))),
+  return contesta::Hecha{c.modulo.Evoluciona(c.listado.ListaPID, NumeroDeCampo(c.Campo("POS"))),
                          std::string()};
 }
 

@@ -66,13 +66,13 @@ std::string TDMVEREDADU::Evoluciona(const std::string& pid, int pos) {
 }
 
 std::string TDMVEREDADU::HazCatalogo(bool publicado) {
-  return catalogo::HazCatalogo(*Nucleus, Ajustes_, Peticion_.Campos, publicado);
+  return catalogo::HazCatalogo(*Nucleus, Ajustes_, Campos(), publicado);
 }
 
 std::string TDMVEREDADU::HazCatalogoM() { return catalogo::HazCatalogoM(*Nucleus, Ajustes_); }
 
 std::string TDMVEREDADU::IniEnvios() {
-  return lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, sesion::CamposDecididos(Peticion_.Campos, Sesion_));
+  return lotes::IniEnvios(*Nucleus, Sesion_.Usuario, Ajustes_, sesion::CamposDecididos(Campos(), Sesion_));
 }
 
 TContestacion TDMVEREDADU::HazLote(int fecha, char estado) {

@@ -11,11 +11,11 @@
 namespace manejo {
 
 TContestacion Lista(TContexto& c, const TEntrada& fila) {
-  TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   TListado& l = c.listado;
   std::string plantilla = fila.plantilla;
   const TFiltrosLista f = FiltrosDeLista(campos, c.sesion.Usuario, c.modulo.SesionDePaciente());
-  if (f.campoPID) campos.SetValue("PID", *f.campoPID);
+  if (f.campoPID) c.respuesta.ValoresPagina.Pon("PID", *f.campoPID);
   l.ListaPID = f.pid;
   l.ListaExtra4 = f.extra4;
   l.ListaNombre = f.nombre;
@@ -55,10 +55,10 @@ TContestacion Monitor(TContexto& c, const TEntrada& fila) {
   c.listado.ListaNombre.clear();
   c.listado.SID = 0;
   c.listado.Fecha = 0;
-  if (c.peticion.Campos.Values("FILTRO").empty()) {
+  if (c.Campo("FILTRO").empty()) {
     const std::string primero = Tipos::ExtraeCampo(c.sesion.Usuario.Filtros, 1, '\\');
     const std::size_t eq = primero.find('=');
-    c.peticion.Campos.SetValue("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
+    c.respuesta.ValoresPagina.Pon("FILTRO", eq == std::string::npos ? std::string() : primero.substr(eq + 1));
   }
   const TOcupado ocupado(c.modulo);
   c.modulo.PreparaListado();

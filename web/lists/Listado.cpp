@@ -97,7 +97,7 @@ listas::TablaListado listas::HazListado(const TPagina& pg, TListado& listado, co
   if (!Trim(acceso).empty()) where += " AND (" + acceso + ")";
   if (listas::Presente(n.condicion)) where += " AND (" + n.condicion + ")";
   if (!pg.sesion.Usuario.Valida) where += " AND " + n.global + "<>'A'";
-  int maximo = StrToIntDef(Trim(pg.peticion.Campos.Values("MAXANALISIS")), kMaxAnalisis);
+  int maximo = StrToIntDef(Trim(pg.Campo("MAXANALISIS")), kMaxAnalisis);
   if (maximo < 1) maximo = kMaxAnalisis;
   const std::string sqlPID =
       n.LimitaFilas("SELECT " + columnas + " FROM ADATOS WHERE " + where + " ORDER BY FECHA DESC,SID", maximo);

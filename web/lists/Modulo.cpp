@@ -22,7 +22,7 @@ bool TDMVEREDADU::EsFicheroDeLaSesion(const std::string& nombre) const {
 
 void TDMVEREDADU::PreparaListado() {
   FiltroAplicado_ =
-      listas::PreparaListado(*Nucleus, Ajustes_, Sesion_.Usuario, Peticion_.Campos, CondicionAcceso(), Listado_);
+      listas::PreparaListado(*Nucleus, Ajustes_, Sesion_.Usuario, Campos(), CondicionAcceso(), Listado_);
 }
 
 void TDMVEREDADU::PreparaListado2() {

@@ -7,7 +7,7 @@ namespace manejo {
 
 TContestacion RegistroWeb(TContexto& c, const TEntrada&) {
   const TUSRWEB& u = c.sesion.Usuario;
-  const TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   return contesta::Hecha{
       c.modulo.HazRegistro(u.Codigo, u.Clave, campos.Values("EMAIL"), campos.Values("CODE"), campos.Values("PUBLI")),
       std::string()};
@@ -15,7 +15,7 @@ TContestacion RegistroWeb(TContexto& c, const TEntrada&) {
 
 TContestacion NuevaClaveWeb(TContexto& c, const TEntrada&) {
   const TUSRWEB& u = c.sesion.Usuario;
-  return contesta::Hecha{c.modulo.HazNuevaClave(u.Codigo, u.Clave, c.peticion.Campos.Values("EMAIL")), std::string()};
+  return contesta::Hecha{c.modulo.HazNuevaClave(u.Codigo, u.Clave, c.Campo("EMAIL")), std::string()};
 }
 
 TContestacion EntradaWeb(TContexto& c, const TEntrada&) {
@@ -24,7 +24,7 @@ TContestacion EntradaWeb(TContexto& c, const TEntrada&) {
 }
 
 TContestacion ConfirmaDNI(TContexto& c, const TEntrada&) {
-  const TStringList& campos = c.peticion.Campos;
+  const TStringList campos = c.Campos();
   return contesta::Hecha{c.modulo.HazConfirmaDNI(campos.Values("DNI"), campos.Values("CONFIRMA")), std::string()};
 }
 

@@ -19,15 +19,15 @@ int FechaDe(const std::string& s) {
 
 // A request into its form: the form is the whole answer.
 TContestacion CitaEnFormulario(TContexto& c, int fecha) {
-  return contesta::Hecha{c.modulo.CargaCita(c.peticion.Campos.Values("XCITA"), fecha), std::string()};
+  return contesta::Hecha{c.modulo.CargaCita(c.Campo("XCITA"), fecha), std::string()};
 }
 
 }  // namespace
 
 // PETICIONLT: the filters of the request list.
 TContestacion FiltrosBuzon(TContexto& c, const TEntrada& fila) {
-  const TStringList& campos = c.peticion.Campos;
-  c.listado.ListaPID = Trim(campos.Values("PID"));
+  const TStringList campos = c.Campos();
+  c.listado.ListaPID = Trim(c.peticion.PID.value_or(std::string()));
   c.listado.ListaNombre = Trim(campos.Values("NOMBRE"));
   c.listado.SID = StrToInt64Def(Trim(campos.Values("SID")), 0);
   c.listado.Fecha = NumeroDeCampo(campos.Values("FECHA"));
@@ -39,25 +39,25 @@ TContestacion FiltrosBuzon(TContexto& c, const TEntrada& fila) {
 // found opens the request form (or the request list) with the user's
 // demographic defaults.
 TContestacion Historia(TContexto& c, const TEntrada& fila) {
-  const int fecha = FechaDe(c.peticion.Campos.Values("FECHA"));
+  const int fecha = FechaDe(c.Campo("FECHA"));
   bool hay;
   {
     const TOcupado ocupado(c.modulo);
     hay = c.modulo.CargaPaciente(fecha);
   }
   if (hay) return contesta::Plantilla{fila.plantilla};
-  AplicaCampos(c.peticion.Campos, solicitudes::DemosPorDefecto(c.sesion.Usuario, c.peticion.Campos));
+  c.respuesta.ValoresPagina.Pon(solicitudes::DemosPorDefecto(c.sesion.Usuario, c.Campos()));
   return contesta::Plantilla{
-      entradas::PlantillaDe(c.peticion.Campos.IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION")};
+      entradas::PlantillaDe(c.Campos().IndexOfName("BORRAR.X") >= 0 ? "PETICIONL" : "PETICION")};
 }
 
 // PETICION takes the request's date from XFCITA, PETICIONN from FECHA.
 TContestacion Peticion(TContexto& c, const TEntrada&) {
-  return CitaEnFormulario(c, FechaDe(c.peticion.Campos.Values("XFCITA")));
+  return CitaEnFormulario(c, FechaDe(c.Campo("XFCITA")));
 }
 
 TContestacion PeticionPorFecha(TContexto& c, const TEntrada&) {
-  return CitaEnFormulario(c, FechaDe(c.peticion.Campos.Values("FECHA")));
+  return CitaEnFormulario(c, FechaDe(c.Campo("FECHA")));
 }
 
 // PETICIONV: the request sheet is saved; the page is the request list's.
@@ -68,7 +68,7 @@ TContestacion HojaCita(TContexto& c, const TEntrada&) {
 
 // BORRABUZON: a request of the mailbox is removed; the page is the request list's.
 TContestacion BorraBuzon(TContexto& c, const TEntrada&) {
-  const std::string loc = c.peticion.Campos.Values("XCITA");
+  const std::string loc = c.Campo("XCITA");
   if (!loc.empty()) {
     std::string error = solicitudes::BorraSolicitud(*c.nucleus, c.sesion.Usuario, loc);
     if (!error.empty()) c.respuesta.TextoError = std::move(error);

@@ -21,12 +21,12 @@ void AnotaTexto(std::string& texto, std::string valor) {
 }  // namespace
 
 std::string TDMVEREDADU::ListaCitas() {
-  return solicitudes::ListaCitas(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos, CondicionAcceso(),
+  return solicitudes::ListaCitas(*Nucleus, Sesion_.Usuario, Ajustes_, Campos(), CondicionAcceso(),
                                  PruebasDe(*this));
 }
 
 std::string TDMVEREDADU::ListaUltimos() {
-  return solicitudes::ListaUltimos(*Nucleus, Sesion_.Usuario, Ajustes_, Peticion_.Campos, CondicionAcceso(),
+  return solicitudes::ListaUltimos(*Nucleus, Sesion_.Usuario, Ajustes_, Campos(), CondicionAcceso(),
                                    PruebasDe(*this), [this](std::int64_t sid, int fecha) {
                                      std::string imagen;
                                      CalculaEstado(sid, fecha, "", imagen);
@@ -39,7 +39,7 @@ std::string TDMVEREDADU::ListaPet() { return solicitudes::ListaPet(*Nucleus, Ses
 std::string TDMVEREDADU::ListaPetLT() { return solicitudes::ListaPetLT(*Nucleus, Sesion_.Usuario, Ajustes_, Listado_); }
 
 std::string TDMVEREDADU::CamposEspeciales(const std::string& nombre) {
-  return solicitudes::CamposEspeciales(Nucleus.get(), Peticion_.Campos, nombre);
+  return solicitudes::CamposEspeciales(Nucleus.get(), Campos(), nombre);
 }
 
 std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& valor, const std::string& codigos,
@@ -49,15 +49,15 @@ std::string TDMVEREDADU::TipoCampo(const std::string& campo, const std::string& 
 
 std::string TDMVEREDADU::PintaHoja(int desplaza) {
   return solicitudes::PintaHoja(
-      *Nucleus, Ajustes_, Sesion_.Usuario, Peticion_.Campos,
+      *Nucleus, Ajustes_, Sesion_.Usuario, Campos(),
       [this](const std::string& campo) { return LeeCampo(campo, ""); },
       [this](const std::string& clave) { return LeeDescPRU(clave); }, desplaza);
 }
 
-// The patient's fields into the request fields.
+// The patient's fields into the values the page reads over the request's.
 bool TDMVEREDADU::CargaPaciente(int) {
-  const solicitudes::TPaciente paciente = solicitudes::BuscaPaciente(*Nucleus, Peticion_.Campos);
-  AplicaCampos(Peticion_.Campos, paciente.campos);
+  const solicitudes::TPaciente paciente = solicitudes::BuscaPaciente(*Nucleus, Campos());
+  Respuesta_.ValoresPagina.Pon(paciente.campos);
   return paciente.hay;
 }
 
@@ -67,9 +67,9 @@ std::string TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
   solicitudes::TCita cita;
   {
     const TOcupado ocupado(*this);
-    cita = solicitudes::LeeCita(*Nucleus, Sesion_.Usuario, Peticion_.Campos, id, fecha);
+    cita = solicitudes::LeeCita(*Nucleus, Sesion_.Usuario, Campos(), id, fecha);
   }
-  AplicaCampos(Peticion_.Campos, cita.paciente);
+  Respuesta_.ValoresPagina.Pon(cita.paciente);
   AnotaTexto(Respuesta_.TextoAviso, cita.aviso);
   return solicitudes::FormularioCita(*Nucleus, Ajustes_, cita, [this](const std::string& plantilla) {
     return ProduceContent(plantilla, [this](const std::string& tag, const TStringList& params) {
@@ -82,7 +82,7 @@ std::string TDMVEREDADU::CargaCita(const std::string& id, int fecha) {
 // token unused, so that the same page made whole is saved, not taken for a repeat.
 void TDMVEREDADU::HazHojaCita() {
   solicitudes::TGrabacion grabacion =
-      solicitudes::GrabaHoja(*Nucleus, Sesion_.Usuario, sesion::CamposDecididos(Peticion_.Campos, Sesion_));
+      solicitudes::GrabaHoja(*Nucleus, Sesion_.Usuario, sesion::CamposDecididos(Campos(), Sesion_));
   AnotaTexto(Respuesta_.TextoError, std::move(grabacion.error));
   AnotaTexto(Respuesta_.TextoAviso, std::move(grabacion.aviso));
   if (grabacion.incompleta) {
@@ -95,5 +95,5 @@ void TDMVEREDADU::HazHojaCita() {
 // holds him now.
 std::string TDMVEREDADU::TrataRTabla() {
   CargaUSR();
-  return rtabla::Responde(*Nucleus, Sesion_.Usuario, SesionDePaciente(), Peticion_.Campos);
+  return rtabla::Responde(*Nucleus, Sesion_.Usuario, SesionDePaciente(), Campos());
 }

@@ -78,7 +78,7 @@ Valor Valores(const TPagina& pg, const std::string& t, const std::string& tag, c
   if (t == "HORA") return Texto(pg.sesion.Usuario.UltimoAcceso);
   if (t == "ERROR") return Texto(CambiaIdioma(pg.ajustes, pg.respuesta.TextoError));
   if (t == "AVISO") return Texto(CambiaIdioma(pg.ajustes, pg.respuesta.TextoAviso));
-  if (t == "CONSULTA") return Texto(pg.peticion.Campos.Values("CONSULTA"));
+  if (t == "CONSULTA") return Texto(pg.Campo("CONSULTA"));
   if (t == "DIREXE") return Texto(pg.ajustes.DirPrograma);
   if (t == "LOGINPAG") return Atributo(pg.ajustes.PaginaPrincipal);
   if (t == "DIRPDF") return Atributo(pg.ajustes.URLPDF);

@@ -29,7 +29,7 @@ std::string Debug(const TPagina& pg) {
   r += FilaDebug("Plantilla", pg.ajustes.DirPlantillas);
   r += FilaDebug("Servidor", pg.ajustes.DirPrograma);
   r += FilaDebug("Página Principal"_w, pg.ajustes.PaginaPrincipal);
-  const TStringList campos = sesion::CamposDecididos(pg.peticion.Campos, pg.sesion);
+  const TStringList campos = sesion::CamposDecididos(pg.Campos(), pg.sesion);
   for (std::size_t i = 0; i < campos.Count(); ++i) {
     const std::string name = campos.Names(i);
     if (EsCampoSecreto(Trim(name))) continue;
@@ -86,7 +86,7 @@ Valor Campos(const TPagina& pg, const std::string& t, const std::string& tag, co
     else
       clave = primero;
   }
-  std::string v = CampoMostrado(sesion::CamposDecididos(pg.peticion.Campos, pg.sesion), pg.listas, nombre, clave);
+  std::string v = CampoMostrado(sesion::CamposDecididos(pg.Campos(), pg.sesion), pg.listas, nombre, clave);
   // A check box's mark: "checked" for a yes value and nothing else, so that
   // the tag may stand outside quotes inside an input tag.
   if (!clave.empty() && p.Count() > 1 && UpperCase(p[1]) == ":C") return v == "checked" ? v : std::string();

@@ -54,7 +54,7 @@ std::string Menu(const TPagina& pg) {
 }
 
 std::string Estado(const TPagina& pg) {
-  const bool todos = pg.peticion.Campos.Values("ESTADO") == "T";
+  const bool todos = pg.Campo("ESTADO") == "T";
   return CambiaIdioma(pg.ajustes, std::string("<select name=\"ESTADO\" aria-label=\"Estado\">") + "<option value=\"P\"" +
                          (todos ? "" : " selected") + ">No Impresos</option>" + "<option value=\"T\"" +
                          (todos ? " selected" : "") + ">Todos</option></select>");
@@ -63,7 +63,7 @@ std::string Estado(const TPagina& pg) {
 std::string Activacion(const TPagina& pg) {
   if (pg.sesion.Usuario.Tipo == TipoUsuario::Web) return {};
   int intentos = 0;
-  if (!TryStrToInt(Trim(pg.peticion.Campos.Values("INTENTOS")), intentos) || intentos < 0) return {};
+  if (!TryStrToInt(Trim(pg.Campo("INTENTOS")), intentos) || intentos < 0) return {};
   if (intentos > pg.ajustes.MaxIntentos)
     return CambiaIdioma(pg.ajustes, Imagen("activar.gif", "Activar Usuario", "", "ACTIVAR"));
   return CambiaIdioma(pg.ajustes, Imagen("desactivar.gif", "Desactivar Usuario", "", "DESACTIVAR"));
@@ -74,7 +74,7 @@ std::string Filtros(const TPagina& pg) {
   const std::string& lista = pg.sesion.Usuario.Filtros;
   const int n = Tipos::NCampos(lista, '\\');
   if (n == 0) return {};
-  const std::string elegido = pg.peticion.Campos.Values("FILTRO");
+  const std::string elegido = pg.Campo("FILTRO");
   std::string opciones;
   for (int i = 1; i <= n; ++i) {
     const std::string item = Tipos::ExtraeCampo(lista, i, '\\');
@@ -92,13 +92,13 @@ std::string Filtros(const TPagina& pg) {
 // The filter labels of the group form, one a line.
 std::string FiltrosCfg(const TPagina& pg) {
   std::string r;
-  const TStringList lineas(pg.peticion.Campos.Values("FILTROS"));
+  const TStringList lineas(pg.Campo("FILTROS"));
   if (!lineas.Empty()) {
     for (const std::string& l : lineas)
       if (!l.empty()) r += Atributo(Tipos::ExtraeCampo(l, 1, '\\')) + "\r\n";
     return r;
   }
-  const TStringList parametros(pg.peticion.Campos.Values("PARAMETROS"));
+  const TStringList parametros(pg.Campo("PARAMETROS"));
   for (std::size_t n = 0; n < parametros.Count(); ++n) {
     const std::string v = parametros.Values("FILTRO" + IntToStr(static_cast<std::int64_t>(n)));
     if (!v.empty()) r += Atributo(Tipos::ExtraeCampo(v, 1, '\\')) + "\r\n";
@@ -119,7 +119,7 @@ Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p) {
     return CambiaIdioma(pg.ajustes, automatico ? pg.ajustes.PaginaSalir : Imagen("salir.gif", "Salir", "salir()"));
   if (t == "BOTONSALIR2") return CambiaIdioma(pg.ajustes, Imagen("Cancela.png", "Salir", "salir()"));
   if (t == "BOTONCONSULTA")
-    return pg.peticion.Campos.Values("CONSULTA") == "S"
+    return pg.Campo("CONSULTA") == "S"
                ? CambiaIdioma(pg.ajustes, Imagen("consulta.gif", "Nueva Consulta", "return consulta()"))
                : std::string();
   // The CSV of the list shown on this page: fetched through the program,
@@ -130,7 +130,7 @@ Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p) {
            "')\"><img src=\"../public/images/csv.gif\" border=\"0\" alt=\"CSV\"></a>";
   }
   if (t == "BORRAR" || t == "BORRAR2") {
-    if (pg.peticion.Campos.Values("MODO").compare(0, 1, "M") != 0) return std::string();
+    if (pg.Campo("MODO").compare(0, 1, "M") != 0) return std::string();
     const char* src = t == "BORRAR" ? "borrar.gif" : "Menos.png";
     return CambiaIdioma(pg.ajustes, Imagen(src, "Eliminar", "return eliminar()", "BORRAR"));
   }
@@ -138,14 +138,14 @@ Valor Controles(const TPagina& pg, const std::string& t, const TStringList& p) {
   if (t == "ESTADO") return Estado(pg);
   if (t == "DIAS")
     return "<input type=\"text\" class=\"numero\" name=\"DIAS\" aria-label=\"Días\" maxlength=\"2\" size=\"3\" value=\""_w +
-           IntToStr(StrToIntDef(Trim(pg.peticion.Campos.Values("DIAS")), 1)) + "\">";
+           IntToStr(StrToIntDef(Trim(pg.Campo("DIAS")), 1)) + "\">";
   if (t == "MODO") {
-    if (pg.peticion.Campos.Values("CODIGO").empty()) return std::string("CREAR");
-    const std::string modo = pg.peticion.Campos.Values("MODO");
+    if (pg.Campo("CODIGO").empty()) return std::string("CREAR");
+    const std::string modo = pg.Campo("MODO");
     return modo.empty() ? std::string("MODIFICAR") : Atributo(modo);
   }
   if (t == "LCODIGO")
-    return !pg.peticion.Campos.Values("CODIGO").empty() && !SameText(pg.peticion.Campos.Values("MODO"), "CREAR")
+    return !pg.Campo("CODIGO").empty() && !SameText(pg.Campo("MODO"), "CREAR")
                ? std::string("readonly")
                : std::string();
   if (t == "FILTROS") return Filtros(pg);

@@ -67,7 +67,7 @@ std::string Opciones(const std::vector<Fila>& filas, const std::string& actual) 
 }
 
 std::string CampoGrupo(const TPagina& pg) {
-  std::string grupo = pg.peticion.Campos.Values("GRUPO");
+  std::string grupo = pg.Campo("GRUPO");
   if (grupo.empty()) grupo = pg.sesion.Usuario.Grupo;
   const TipoUsuario tipo = pg.sesion.Usuario.Tipo;
   if (tipo == TipoUsuario::Web || tipo == TipoUsuario::Grupo) {
@@ -88,7 +88,7 @@ std::string Formularios(const TPagina& pg) {
 
 std::string Modelo(const TPagina& pg, const TStringList& p) {
   const std::string nombre = p.Count() > 0 ? p[0] : std::string();
-  const std::string actual = nombre.empty() ? std::string() : CampoMostrado(sesion::CamposDecididos(pg.peticion.Campos, pg.sesion), pg.listas, "PARAMETROS", nombre);
+  const std::string actual = nombre.empty() ? std::string() : CampoMostrado(sesion::CamposDecididos(pg.Campos(), pg.sesion), pg.listas, "PARAMETROS", nombre);
   // The id lets the template's label name the list.
   const std::string id = nombre.empty() ? std::string() : " id=\"" + Atributo(nombre) + "\"";
   return "<select name=\"" + Atributo(nombre) + "\"" + id + ">\r\n<option value=\"\">&nbsp;</option>\r\n" +
@@ -106,7 +106,7 @@ std::string Muestras(const TPagina& pg) {
 // The documents of the second page producer: the catalogue body of the
 // request's class (its "[NAME]" marks become field tags) and the header.
 std::string CuerpoCat(const TPagina& pg) {
-  const std::string clase = pg.peticion.Campos.Values("CLASE");
+  const std::string clase = pg.Campo("CLASE");
   const std::string bloque = !clase.empty() && clase[0] == '#' ? "CAT.PER" : "CAT.PRU";
   std::string texto = Dato(pg, "SELECT LIBRE FROM CONSTS WHERE BLOQUE=:CODIGO AND ITEMS='WEB'", bloque);
   if (texto.empty()) return {};
