@@ -7,8 +7,8 @@
 #include <iterator>
 #include <string>
 
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "labcore/Nucleus.h"
 #include "platform/base/Files.h"
 

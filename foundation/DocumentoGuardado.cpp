@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "foundation/Base64.h"
+#include "foundation/codes/Base64.h"
 #include "foundation/Log.h"
 
 std::string PasaPDF64(const std::string& datos) {

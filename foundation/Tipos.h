@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "platform/text/StringList.h"
 
 namespace Tipos {
@@ -41,7 +41,7 @@ bool EsIdent(std::string_view text);
 char LetraNIF(std::string_view number);
 bool EsDNI(std::string_view text);
 
-// SQL and HTML (the escaping rules: foundation/Escapado.h)
+// SQL and HTML (the escaping rules: foundation/text/Escapado.h)
 std::string PoneComas(std::string_view text);  // 'O''Neill'
 std::string HazTD(std::string_view text, int width, int colour, bool header, char style);
 

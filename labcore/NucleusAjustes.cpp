@@ -2,8 +2,8 @@
 // the start-up command and the system constants.
 #include <cstdlib>
 
-#include "foundation/Banderas.h"
-#include "foundation/Cft.h"
+#include "foundation/text/Banderas.h"
+#include "foundation/codes/Cft.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"

@@ -2,7 +2,7 @@
 // destinations, and the access code of an analysis.
 #include <cstring>
 
-#include "foundation/Crc32.h"
+#include "foundation/codes/Crc32.h"
 #include "labcore/Nucleus.h"
 #include "platform/base/SysUtils.h"
 

@@ -9,7 +9,7 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "labcore/NucleusVariables.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/SysUtils.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "foundation/Acentos.h"
+#include "foundation/text/Acentos.h"
 #include "languages/FormulaParser.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "foundation/Euro.h"
+#include "foundation/text/Euro.h"
 #include "foundation/Tipos.h"
 #include "languages/Traductor.h"
 #include "platform/text/Cp1252.h"

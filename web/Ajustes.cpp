@@ -1,7 +1,7 @@
 // The text replacement of the site's settings.
 #include "web/Ajustes.h"
 
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "foundation/Log.h"
 #include "platform/base/Files.h"
 #include "platform/base/IniFile.h"

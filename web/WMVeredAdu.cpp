@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"

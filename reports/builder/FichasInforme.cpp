@@ -8,7 +8,7 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/db/Odbc.h"
-#include "reports/builder/TextosInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 
 using consulta::Texto;
 

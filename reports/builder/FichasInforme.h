@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/base/DateTime.h"
-#include "reports/builder/LineasInforme.h"
+#include "reports/builder/state/LineasInforme.h"
 
 class TNucleus;
 struct TextosInforme;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"

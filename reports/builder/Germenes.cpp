@@ -7,8 +7,8 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "reports/builder/BloquesInforme.h"
-#include "reports/builder/TextosInforme.h"
+#include "reports/builder/state/BloquesInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 #include "reports/tokens/Textos.h"
 
 namespace {

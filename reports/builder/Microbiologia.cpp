@@ -1,7 +1,7 @@
 // Microbiology blocks of a report line: the germs isolated and the
 // sensitivity tables of its antibiogram, in the layout that the section's
 // ANTIBIOGRAMA parameter chooses, and the germ list of the result text.
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"

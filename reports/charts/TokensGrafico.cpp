@@ -10,13 +10,13 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/Format.h"
 #include "render/charts/Grafico.h"
 #include "render/charts/Tarta.h"
 #include "labcore/Nucleus.h"
 #include "reports/builder/FichasInforme.h"
-#include "reports/builder/TextosInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 #include "reports/charts/LecturaGrafico.h"
 
 using graficos::TokenGrafico;

@@ -10,12 +10,12 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/db/Odbc.h"
-#include "reports/builder/CursorInforme.h"
-#include "reports/builder/EncargoInforme.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/EncargoInforme.h"
 #include "reports/builder/Estados.h"
 #include "reports/builder/FichasInforme.h"
-#include "reports/builder/HistorialInforme.h"
-#include "reports/builder/LineasInforme.h"
+#include "reports/builder/state/HistorialInforme.h"
+#include "reports/builder/state/LineasInforme.h"
 
 using consulta::Texto;
 

@@ -1,7 +1,7 @@
 // The report driver: document head and foot, the walk over the report order
 // with section headers and footers, paragraph and page directives, and the
 // notes of an earlier print.
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"

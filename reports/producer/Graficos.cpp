@@ -8,7 +8,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/Cp1252.h"
 #include "platform/crypto/Digest.h"
 #include "platform/base/Files.h"

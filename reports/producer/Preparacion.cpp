@@ -11,7 +11,7 @@
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "render/VelorHTML.h"
-#include "reports/builder/EncargoInforme.h"
+#include "reports/builder/state/EncargoInforme.h"
 #include "reports/producer/Pasos.h"
 
 namespace producer {

@@ -8,7 +8,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "labcore/Nucleus.h"
 #include "languages/Traductor.h"
 #include "platform/text/Cp1252.h"

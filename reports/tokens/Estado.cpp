@@ -10,7 +10,7 @@
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/db/Odbc.h"
-#include "reports/builder/LineasInforme.h"
+#include "reports/builder/state/LineasInforme.h"
 #include "reports/tokens/Textos.h"
 
 namespace {

@@ -4,11 +4,11 @@
 // came from.
 #include <algorithm>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/Conclusion.h"
+#include "labcore/results/Conclusion.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"

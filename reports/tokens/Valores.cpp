@@ -5,7 +5,7 @@
 
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "languages/Traductor.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"

@@ -2,7 +2,7 @@
 
 #include "tests/cgi/Lectura.h"
 
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 #include "tests/db/Conexion.h"
 #include "tests/db/Huella.h"
 

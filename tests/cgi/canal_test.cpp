@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "foundation/Base64.h"
-#include "foundation/Cft.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cft.h"
 #include "labcore/Nucleus.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringList.h"

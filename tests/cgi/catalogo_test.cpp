@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Lectura.h"

@@ -4,10 +4,10 @@
 
 #include <cstdio>
 
-#include "foundation/Base64.h"
-#include "foundation/Claves.h"
-#include "foundation/Crc32.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Claves.h"
+#include "foundation/codes/Crc32.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "platform/crypto/Digest.h"
 #include "tests/cgi/CgiHarness.h"

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "foundation/Crc32.h"
+#include "foundation/codes/Crc32.h"
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Plantillas.h"

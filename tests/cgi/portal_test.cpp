@@ -16,10 +16,10 @@
 #include <thread>
 #include <tuple>
 
-#include "foundation/Base64.h"
-#include "foundation/Claves.h"
-#include "foundation/Crc32.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Claves.h"
+#include "foundation/codes/Crc32.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "tests/cgi/CgiHarness.h"
 #include "tests/cgi/Lectura.h"

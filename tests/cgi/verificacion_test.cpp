@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "tests/cgi/CgiHarness.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "platform/base/Files.h"
 
 namespace cftwriter {

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-#include "foundation/Acentos.h"
-#include "foundation/Soundex.h"
+#include "foundation/text/Acentos.h"
+#include "foundation/text/Soundex.h"
 #include "platform/text/Cp1252.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/Cft.h"
+#include "foundation/codes/Cft.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"

@@ -1,10 +1,10 @@
-#include "foundation/Crc32.h"
+#include "foundation/codes/Crc32.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 

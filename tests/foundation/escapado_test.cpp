@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "foundation/Euro.h"
+#include "foundation/text/Euro.h"
 
 #include <gtest/gtest.h>
 

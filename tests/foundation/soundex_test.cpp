@@ -1,4 +1,4 @@
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 
-#include "foundation/Base64.h"
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 
 namespace {
 

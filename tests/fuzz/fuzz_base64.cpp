@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Base64.h"
+#include "foundation/codes/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Cft.h"
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Cft.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "platform/base/SysUtils.h"
 
 namespace {

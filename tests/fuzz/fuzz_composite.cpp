@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "foundation/Tipos.h"
-#include "labcore/Antibiograma.h"
-#include "labcore/Curva.h"
-#include "labcore/Planilla.h"
+#include "labcore/results/Antibiograma.h"
+#include "labcore/results/Curva.h"
+#include "labcore/results/Planilla.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

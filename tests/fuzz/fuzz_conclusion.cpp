@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "labcore/Conclusion.h"
+#include "labcore/results/Conclusion.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "labcore/GraficoSOL.h"
+#include "labcore/results/GraficoSOL.h"
 #include "platform/draw/Canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/StringList.h"
 
 namespace {

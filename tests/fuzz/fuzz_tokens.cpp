@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/Base64.h"
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
+#include "foundation/codes/Tokens.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view in(reinterpret_cast<const char*>(data), size);

@@ -2,7 +2,7 @@
 // result value gives them.
 #include <gtest/gtest.h>
 
-#include "labcore/Conclusion.h"
+#include "labcore/results/Conclusion.h"
 
 namespace {
 

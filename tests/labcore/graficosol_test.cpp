@@ -3,7 +3,7 @@
 // picture), and the picture itself checked pixel by pixel.
 #include <gtest/gtest.h>
 
-#include "labcore/GraficoSOL.h"
+#include "labcore/results/GraficoSOL.h"
 #include "platform/draw/Canvas.h"
 
 using namespace graficosol;

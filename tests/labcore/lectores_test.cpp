@@ -4,9 +4,9 @@
 #include <climits>
 #include <string>
 
-#include "labcore/Antibiograma.h"
-#include "labcore/Curva.h"
-#include "labcore/Planilla.h"
+#include "labcore/results/Antibiograma.h"
+#include "labcore/results/Curva.h"
+#include "labcore/results/Planilla.h"
 
 namespace {
 

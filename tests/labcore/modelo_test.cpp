@@ -7,10 +7,10 @@
 #include <memory>
 
 #include "foundation/Tipos.h"
-#include "labcore/Antibiograma.h"
-#include "labcore/Curva.h"
+#include "labcore/results/Antibiograma.h"
+#include "labcore/results/Curva.h"
 #include "labcore/Nucleus.h"
-#include "labcore/Planilla.h"
+#include "labcore/results/Planilla.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"
 #include "tests/db/Sitio.h"

@@ -1,5 +1,5 @@
 // Result flags and the line checks under them.
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/Cp1252.h"
 
 using namespace Tipos;

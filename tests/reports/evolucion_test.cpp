@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "foundation/Log.h"
-#include "labcore/GraficoSOL.h"
+#include "labcore/results/GraficoSOL.h"
 #include "platform/base/Files.h"
 #include "platform/text/Cp1252.h"
 #include "platform/draw/Picture.h"

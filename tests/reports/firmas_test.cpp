@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/Fechas.h"
-#include "labcore/Conclusion.h"
+#include "labcore/results/Conclusion.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "tests/reports/DemoInforme.h"

@@ -11,7 +11,7 @@
 #include <regex>
 
 #include "foundation/Tipos.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/draw/PdfBox.h"
 #include "tests/platform/PdfFixtures.h"
 #include "tests/reports/DemoInforme.h"

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "foundation/Base64.h"
+#include "foundation/codes/Base64.h"
 #include "platform/crypto/Digest.h"
 #include "web/portal/Portal.h"
 

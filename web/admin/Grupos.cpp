@@ -3,8 +3,8 @@
 // turned into SQL, and the group's parameters written as one line per key.
 #include "web/admin/Administracion.h"
 
-#include "foundation/Banderas.h"
-#include "foundation/Crc32.h"
+#include "foundation/text/Banderas.h"
+#include "foundation/codes/Crc32.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"

@@ -1,7 +1,7 @@
 // The dispatch table of a group (action GRUPOINI): the analyses of a day
 // (BTNACC), or the table rebuilt from the group's analyses of the last 100
 // days (BTNINI).
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "foundation/Base64.h"
-#include "foundation/Cifra.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cifra.h"
 #include "foundation/Enteros.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"

@@ -1,7 +1,7 @@
 #include "web/channel/SimpleBase.h"
 
-#include "foundation/Base64.h"
-#include "foundation/Cft.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cft.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"

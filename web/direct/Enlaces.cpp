@@ -2,11 +2,11 @@
 
 #include <random>
 
-#include "foundation/Base64.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Claves.h"
 #include "foundation/DocumentoGuardado.h"
 #include "foundation/Log.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "platform/text/Format.h"

@@ -6,7 +6,7 @@
 #include "foundation/DocumentoGuardado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"
 #include "platform/cgi/PageProducer.h"

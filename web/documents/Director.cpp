@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/base/Files.h"

@@ -9,11 +9,11 @@
 #include <tuple>
 #include <vector>
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"

@@ -1,9 +1,9 @@
 #include "web/lists/Celdas.h"
 
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "platform/base/SysUtils.h"

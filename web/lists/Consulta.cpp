@@ -5,7 +5,7 @@
 // session) always applies.
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 #include "foundation/Tipos.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Cp1252.h"

@@ -2,7 +2,7 @@
 // and the HTML body) sent through the mail layer.
 #include "web/portal/Correo.h"
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"

@@ -2,12 +2,12 @@
 
 #include <vector>
 
-#include "foundation/Claves.h"
-#include "foundation/Escapado.h"
+#include "foundation/codes/Claves.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Files.h"

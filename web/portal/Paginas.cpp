@@ -1,6 +1,6 @@
 #include "web/portal/Paginas.h"
 
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Tipos.h"
 #include "platform/base/Files.h"
 #include "platform/base/SysUtils.h"

@@ -1,7 +1,7 @@
 #include "web/portal/Portal.h"
 
-#include "foundation/Base64.h"
-#include "foundation/Crc32.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Crc32.h"
 #include "platform/base/DateTime.h"
 #include "platform/crypto/Digest.h"
 #include "platform/net/Mail.h"

@@ -4,8 +4,8 @@
 #include <regex>
 #include <vector>
 
-#include "foundation/Base64.h"
-#include "foundation/Escapado.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/Files.h"

@@ -1,7 +1,7 @@
 // The remote report service in the web module: a report of the service for
 // the report links, and the analysis lists of users whose access condition
 // points to the service.
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/SysUtils.h"

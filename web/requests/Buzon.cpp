@@ -5,7 +5,7 @@
 
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/base/DateTime.h"

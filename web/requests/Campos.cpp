@@ -6,7 +6,7 @@
 
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/StringList.h"
 #include "platform/base/SysUtils.h"

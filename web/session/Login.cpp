@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Crc32.h"
+#include "foundation/codes/Crc32.h"
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"

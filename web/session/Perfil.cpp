@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"

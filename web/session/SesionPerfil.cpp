@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "platform/base/SysUtils.h"
 
 namespace sesion_perfil {

@@ -1,6 +1,6 @@
 // Page tags: request fields prepared for display ("<#_NAME key>"), the debug
 // table of the request, and the variables of the access-condition formulas.
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "foundation/Fechas.h"
 #include "foundation/Log.h"
 #include "foundation/Tipos.h"

@@ -1,8 +1,8 @@
-#include "foundation/Crc32.h"
+#include "foundation/codes/Crc32.h"
 
 #include <array>
 
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 
 namespace {
 

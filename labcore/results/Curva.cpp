@@ -1,4 +1,4 @@
-#include "labcore/Curva.h"
+#include "labcore/results/Curva.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Automatic conclusions of a report: for each group, its header, the texts
 // of the test rules that hold (or its NORMAL text) and its footer.
-#include "labcore/Conclusion.h"
+#include "labcore/results/Conclusion.h"
 
 #include <cmath>
 #include <string>

@@ -1,10 +1,10 @@
-#include "foundation/Tokens.h"
+#include "foundation/codes/Tokens.h"
 
 #include <algorithm>
 
-#include "foundation/Base64.h"
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Base64.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "platform/base/SysUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "labcore/Planilla.h"
+#include "labcore/results/Planilla.h"
 
 #include <unordered_set>
 

@@ -1,4 +1,4 @@
-#include "foundation/Claves.h"
+#include "foundation/codes/Claves.h"
 
 #include <cstdlib>
 #include <vector>

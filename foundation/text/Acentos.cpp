@@ -1,4 +1,4 @@
-#include "foundation/Acentos.h"
+#include "foundation/text/Acentos.h"
 
 namespace acentos {
 

@@ -1,4 +1,4 @@
-#include "foundation/Cifra.h"
+#include "foundation/codes/Cifra.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,5 +1,5 @@
 // The signers' hierarchy and the external laboratories that reports name.
-#include "reports/builder/FirmantesInforme.h"
+#include "reports/builder/state/FirmantesInforme.h"
 
 #include <algorithm>
 
@@ -9,7 +9,7 @@
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
-#include "reports/builder/TextosInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 
 FirmantesInforme::Externo* FirmantesInforme::BuscaExterno(const std::string& name) {
   for (Externo& e : Externos)

@@ -1,5 +1,5 @@
 // The picture files of one report.
-#include "reports/builder/ImagenesInforme.h"
+#include "reports/builder/state/ImagenesInforme.h"
 
 #include "foundation/Log.h"
 #include "labcore/Nucleus.h"

@@ -1,4 +1,4 @@
-#include "foundation/Escapado.h"
+#include "foundation/text/Escapado.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "labcore/Antibiograma.h"
+#include "labcore/results/Antibiograma.h"
 
 #include <algorithm>
 

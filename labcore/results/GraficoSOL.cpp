@@ -1,6 +1,6 @@
 // The range bar picture and TNucleus::HazGraficoSOL, which writes it into the
 // temporary folder for the report builder.
-#include "labcore/GraficoSOL.h"
+#include "labcore/results/GraficoSOL.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -10,7 +10,7 @@
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 #include "platform/draw/Canvas.h"
 #include "platform/crypto/Digest.h"
 #include "platform/base/SysUtils.h"

@@ -1,6 +1,6 @@
-#include "foundation/Soundex.h"
+#include "foundation/text/Soundex.h"
 
-#include "foundation/Acentos.h"
+#include "foundation/text/Acentos.h"
 #include "platform/base/SysUtils.h"
 
 namespace soundex {

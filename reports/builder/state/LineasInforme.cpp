@@ -1,8 +1,8 @@
 // The report's lines: copying a line, and finding one by its key or its place.
-#include "reports/builder/LineasInforme.h"
+#include "reports/builder/state/LineasInforme.h"
 
 #include "platform/text/Cp1252.h"
-#include "reports/builder/CursorInforme.h"
+#include "reports/builder/state/CursorInforme.h"
 
 void tItemPrueba::Asigna(const tItemPrueba& source) {
   *this = source;

@@ -1,9 +1,9 @@
-#include "labcore/Referencias.h"
+#include "labcore/results/Referencias.h"
 
 #include <cmath>
 #include <exception>
 
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 #include "foundation/Fechas.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Format.h"

@@ -1,6 +1,6 @@
 // The report's parameters with their built-in defaults and language
 // variants, and the language dictionary.
-#include "reports/builder/TextosInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 
 #include "foundation/Tipos.h"
 #include "labcore/Nucleus.h"

@@ -1,4 +1,4 @@
-#include "foundation/Banderas.h"
+#include "foundation/text/Banderas.h"
 
 #include "platform/base/SysUtils.h"
 #include "platform/text/Cp1252.h"

@@ -1,7 +1,7 @@
-#include "foundation/Cft.h"
+#include "foundation/codes/Cft.h"
 
-#include "foundation/Cifra.h"
-#include "foundation/Claves.h"
+#include "foundation/codes/Cifra.h"
+#include "foundation/codes/Claves.h"
 #include "foundation/Tipos.h"
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"

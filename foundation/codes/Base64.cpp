@@ -1,4 +1,4 @@
-#include "foundation/Base64.h"
+#include "foundation/codes/Base64.h"
 
 #include <array>
 #include <cstddef>

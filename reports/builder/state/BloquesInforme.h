@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "labcore/Antibiograma.h"
-#include "labcore/Curva.h"
-#include "labcore/Planilla.h"
+#include "labcore/results/Antibiograma.h"
+#include "labcore/results/Curva.h"
+#include "labcore/results/Planilla.h"
 
 struct BloquesInforme {
   tAntibiograma Antibiograma;
