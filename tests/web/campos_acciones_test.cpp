@@ -1,16 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/web/CamposPrueba.h"
 #include "web/dispatch/CamposAcciones.h"
-
-namespace {
-
-TStringList Campos(std::initializer_list<const char*> lineas) {
-  TStringList c;
-  for (const char* l : lineas) c.Add(l);
-  return c;
-}
-
-}  // namespace
 
 TEST(CamposAcciones, FechaDeLote) {
   struct Caso {

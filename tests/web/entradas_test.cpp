@@ -2,17 +2,8 @@
 
 #include <string>
 
+#include "tests/web/CamposPrueba.h"
 #include "web/dispatch/Entradas.h"
-
-namespace {
-
-TStringList Campos(std::initializer_list<const char*> lineas) {
-  TStringList c;
-  for (const char* l : lineas) c.Add(l);
-  return c;
-}
-
-}  // namespace
 
 // Which row a request's fields pick, in the order the rows are tried: the
 // verification code whatever the action, the field lookup only as written,

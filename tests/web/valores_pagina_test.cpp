@@ -1,14 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "tests/web/CamposPrueba.h"
 #include "web/ValoresPagina.h"
 
 namespace {
 
-TPeticion Peticion(std::initializer_list<const char*> lineas) {
-  TStringList c;
-  for (const char* l : lineas) c.Add(l);
-  return TPeticion(std::move(c));
-}
+TPeticion Peticion(std::initializer_list<const char*> lineas) { return TPeticion(Campos(lineas)); }
 
 // Every name, asked one at a time, reads as the whole list does.
 void LeeIgualUnoATodos(const TPeticion& p, const TValoresPagina& v) {
