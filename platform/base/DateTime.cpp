@@ -94,15 +94,21 @@ TDateTime EncodeTime(int h, int n, int s, int ms) {
 }
 
 void DecodeDate(TDateTime dt, int& y, int& m, int& d) {
-  const long days = static_cast<long>(std::trunc(dt));
-  if (days <= -693594 || days > 2958465) {  // outside years 1..9999
+  // Checked as a number first: a count read from outside may be far past
+  // what a whole number holds, or no number at all.
+  const double dias = std::trunc(dt);
+  if (!(dias > -693594.0 && dias <= 2958465.0)) {  // outside years 1..9999
     y = m = d = 0;
     return;
   }
-  CivilFromDays(days - kEpochOffset, y, m, d);
+  CivilFromDays(static_cast<long>(dias) - kEpochOffset, y, m, d);
 }
 
 void DecodeTime(TDateTime dt, int& h, int& n, int& s, int& ms) {
+  if (!std::isfinite(dt)) {
+    h = n = s = ms = 0;
+    return;
+  }
   const double frac = std::fabs(dt - std::trunc(dt));
   long long t = std::llround(frac * 86400000.0);
   if (t >= 86400000) t = 86399999;
@@ -113,9 +119,10 @@ void DecodeTime(TDateTime dt, int& h, int& n, int& s, int& ms) {
 }
 
 int DayOfWeek(TDateTime dt) {
-  const long days = static_cast<long>(std::trunc(dt));
-  // Day 0 (30/12/1899) was a Saturday.
-  long r = (days - 1) % 7;
+  if (!std::isfinite(dt)) return 1;
+  // Day 0 (30/12/1899) was a Saturday; the remainder is taken on the number,
+  // which may be past what a whole number holds.
+  double r = std::fmod(std::trunc(dt) - 1, 7.0);
   if (r < 0) r += 7;
   return static_cast<int>(r) + 1;
 }

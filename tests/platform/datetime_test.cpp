@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DateTime, DayCounts) {
   EXPECT_DOUBLE_EQ(EncodeDate(1899, 12, 30), 0);
   EXPECT_DOUBLE_EQ(EncodeDate(3000, 1, 1), 401769);
@@ -68,4 +70,31 @@ TEST(DateTime, IsoText) {
   EXPECT_TRUE(TryIsoToDateTime("2024-03-05", t));
   EXPECT_FALSE(TryIsoToDateTime("2024-02-30", t));
   EXPECT_FALSE(TryIsoToDateTime("05/03/2024", t));
+}
+
+// A day count read from outside (a chart's points, a field) may be any
+// number: one that names no day of years 1 to 9999, or no number at all,
+// decodes to zeros, and a week day is still one of 1 to 7.
+TEST(DateTime, NumbersThatAreNoDay) {
+  const double casos[] = {4e38, -4e38, 1e19, -1e19, 2958466.0, -693594.0,
+                          std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                          std::numeric_limits<double>::quiet_NaN()};
+  for (double v : casos) {
+    SCOPED_TRACE(v);
+    int y = 1, m = 1, d = 1;
+    DecodeDate(v, y, m, d);
+    EXPECT_EQ(y * 10000 + m * 100 + d, 0);
+    const int dia = DayOfWeek(v);
+    EXPECT_GE(dia, 1);
+    EXPECT_LE(dia, 7);
+  }
+  for (double v : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    int h = 1, n = 1, s = 1, ms = 1;
+    DecodeTime(v, h, n, s, ms);
+    EXPECT_EQ(h + n + s + ms, 0);
+  }
+  // The last day of the range still decodes.
+  int y, m, d;
+  DecodeDate(2958465.5, y, m, d);
+  EXPECT_EQ(y * 10000 + m * 100 + d, 99991231);
 }
