@@ -373,7 +373,8 @@ void TLecturaHTML::AplicaAtributo(const TEtiqueta& e, TRegistro* top, markup::At
   using A = markup::Atributo;
   const TValor v = LeeValor(valor, a == A::SIZE);
   auto longitud = [&](bool alto) {
-    if (v.porcentaje) return v.n * (alto ? html_.AltoUtil : html_.AnchoUtil) / 100;
+    if (v.porcentaje)
+      return static_cast<int>(static_cast<long long>(v.n) * (alto ? html_.AltoUtil : html_.AnchoUtil) / 100);
     return html_.HazEscala(v.n);
   };
   const bool deTabla = EsDeTabla(e.tag);

@@ -29,6 +29,11 @@ int Alineamos(tHTMLParrafo& p, int y, int indent, int ancho) {
 namespace {
 
 constexpr int N = kMaxColumnas;
+// The widest a table and its column positions are taken to be, in layout
+// units (about 1.7 km of paper): far past any page, and small enough that
+// the sums of positions, widths and borders that the layout and the drawing
+// make of a table nested in tables stay within an int.
+constexpr long long kMaxAncho = 1 << 24;
 using Columnas = std::array<int, N + 2>;
 
 bool EsInicioCelda(const tHTMLParrafo& q) { return q.Marcas & (kMarcaCelda | kMarcaFila); }
@@ -95,7 +100,7 @@ void MaquetamosTabla(TVelorHTML& html, TCanvas& canvas, tHTMLParrafo& t) {
     bool celdaFija = false;
     auto registra = [&] {
       if (!celda || celdaSpan == 0) return;
-      int suma = 0;
+      long long suma = 0;
       for (int c = celdaCol; c < celdaCol + celdaSpan; ++c) suma += ancho[c];
       if (suma >= celdaAncho) return;
       const int usadas = Usadas(ancho);
@@ -149,7 +154,7 @@ void MaquetamosTabla(TVelorHTML& html, TCanvas& canvas, tHTMLParrafo& t) {
   auto anchoTabla = [&] {
     long long s = 2LL * inset + static_cast<long long>(std::max(usadas - 1, 0)) * paso;
     for (int c = 1; c <= usadas; ++c) s += ancho[c];
-    return static_cast<int>(std::min<long long>(s, 0x3FFFFFFF));
+    return static_cast<int>(std::min(s, kMaxAncho));
   };
   int tabla = anchoTabla();
   const int trabajo = html.AnchoUtil;
@@ -202,7 +207,9 @@ void MaquetamosTabla(TVelorHTML& html, TCanvas& canvas, tHTMLParrafo& t) {
   // Second pass: placing rows and cells.
   Columnas colX{};
   colX[1] = inset;
-  for (int c = 2; c <= N + 1; ++c) colX[c] = colX[c - 1] + ancho[c - 1] + paso;
+  // Bounded as the table's width is.
+  for (int c = 2; c <= N + 1; ++c)
+    colX[c] = static_cast<int>(std::min(static_cast<long long>(colX[c - 1]) + ancho[c - 1] + paso, kMaxAncho));
   std::vector<TCelda> celdas;
   std::array<int, N + 2> abierta{};  // index + 1 into celdas of the cell open in a column
   int filaY = y, filaAlto = 0, altoFijo = 0;

@@ -191,3 +191,29 @@ TEST(Tablas, BorderValues) {
     EXPECT_GE(celdas[0]->Capacidad(), celdas[0]->Contenido.size());
   }
 }
+
+// Spacing, padding and borders as large as the markup allows, in tables
+// nested in a table: the widths stay bounded (far past any page) and the
+// layout and the drawing of the page stay within whole numbers.
+TEST(Tablas, HugeNestedTablesStayBounded) {
+  std::string interior = "<TABLE CELLSPACING=1000000 CELLPADDING=1000000 BORDER=1000000><TR>";
+  for (int i = 0; i < 50; ++i) interior += "<TD>" + std::to_string(i);
+  interior += "</TABLE>";
+  std::string doc = "<TABLE><TR>";
+  for (int i = 0; i < 4; ++i) doc += "<TD>" + interior;
+  doc += "</TABLE>";
+  Maquetado m(doc);
+  ASSERT_TRUE(m.html.Parrafos);
+  EXPECT_LE(m.html.Parrafos->Ancho, 1900);
+  // The inner tables keep their size, bounded.
+  int mayor = 0;
+  for (const auto& l : m.lineas) {
+    EXPECT_GE(l.x, 0);
+    EXPECT_GE(l.ancho, 0);
+    mayor = std::max(mayor, l.ancho);
+  }
+  EXPECT_GT(mayor, 1 << 20);
+  EXPECT_LE(mayor, 1 << 24);
+  EXPECT_GE(m.html.Paginas, 1);
+  m.html.Visualiza(1, 0);
+}
