@@ -174,9 +174,9 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
   return "";
 }
 
-std::string* TDMImprime::Datos(const std::string& name, bool escritura) {
+std::string* formulas::Datos(LineasInforme& lineas, const std::string& name, bool escritura) {
   if (escritura && UpperCase(name) != "RESULTADO") return nullptr;
-  return &Lineas.ResultadoScript;
+  return &lineas.ResultadoScript;
 }
 
 std::string TDMImprime::Formula(const std::string& t) {
