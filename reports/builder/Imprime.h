@@ -120,15 +120,16 @@ class TDMImprime {
   }
   std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
   std::string HazGermen();
-  // The formula's variable handler: report values, analysis and patient
-  // fields and the results of the analysis; Tag counts pending results.
-  std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe);
-  // The report line whose key is code "@" sample (code alone when either is
-  // empty; the line at the current position when code is empty), made the
-  // current line when there is one; a formula in a sample's context reads
-  // only that sample's line.
-  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra);
-  // The host variable of per-test scripts (reports/tokens/Formulas.h).
+  // The formula's variables, the line lookup of formulas and the scripts'
+  // host variable (reports/tokens/Formulas.h); the signature fields are this
+  // builder's.
+  std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe) {
+    return formulas::FLAVariable(Nucleo, Encargo, Cursor, Lineas, Impresas, sender, name, existe,
+                                 [this](char clase) { return HazFirma(clase); });
+  }
+  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra) {
+    return formulas::BuscaMod(Cursor, Lineas, code, muestra);
+  }
   std::string* Datos(const std::string& name, bool escritura) { return formulas::Datos(Lineas, name, escritura); }
   // Registration, validation and report time of the current section
   // (reports/tokens/Estado.h).
@@ -137,10 +138,6 @@ class TDMImprime {
   int FechaInforme(bool comoFecha) { return estado_informe::FechaInforme(Lineas, comoFecha); }
   // The report state text ("Incompleto ..."), setting Modo.
   std::string HazIncompleto();
-  // The answers of the formula token "=..." and of the conditional jump
-  // token "?cond:L1:L2:L3" (upper-cased token text).
-  std::string Formula(const std::string& t);
-  std::string SaltoCondicional(const std::string& t);
   std::string HazGenomicas();
   // Email and PDFs: the parameters EMAIL and PDF0 to PDF9 expanded with the
   // document's token handler (HazToken).
