@@ -33,6 +33,7 @@
 #include "reports/charts/TokensGrafico.h"
 #include "reports/output/Anteriores.h"
 #include "reports/tokens/Estado.h"
+#include "reports/tokens/Formulas.h"
 #include "reports/tokens/Valores.h"
 
 class TDMImprime {
@@ -103,29 +104,33 @@ class TDMImprime {
 
   // ---- tokens and the texts of a result line
   void HazToken(TParser& sender, std::string& token);
-  std::string HazResultado(bool ui, bool completo);
-  std::string HazUnidades(bool ui);
-  std::string HazPatologico();
-  std::string HazValRef(bool ui);
-  std::string HazTitulo(const std::string& titulo);
+  // The texts of the current line (reports/tokens/Valores.h).
+  std::string HazResultado(bool ui, bool completo) {
+    return valores::HazResultado(Nucleo, Textos, Encargo, Cursor, Lineas, Impresas, Firmantes, ui, completo,
+                                 [this] { return HazGermen(); });
+  }
+  std::string HazUnidades(bool ui) { return valores::HazUnidades(Nucleo, Textos, Lineas, ui); }
+  std::string HazPatologico() { return valores::HazPatologico(Nucleo, Textos, Lineas); }
+  std::string HazValRef(bool ui) { return valores::HazValRef(Nucleo, Textos, Lineas, ui); }
+  std::string HazTitulo(const std::string& titulo) { return valores::HazTitulo(Textos, Lineas, Firmantes, titulo); }
   std::string TrataAlfa(const std::string& text) const { return valores::TrataAlfa(text); }
-  void MarcaImpresa(const std::string& key);
+  void MarcaImpresa(const std::string& key) { valores::MarcaImpresa(Nucleo, Impresas, Lineas, key); }
   std::string HazFactor(const std::string& valor, bool ui) const {
     return valores::HazFactor(Nucleo, Lineas, valor, ui);
   }
   std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
   std::string HazGermen();
-  // The formula's variable handler: report values, analysis and patient
-  // fields and the results of the analysis; Tag counts pending results.
-  std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe);
-  // The report line whose key is code "@" sample (code alone when either is
-  // empty; the line at the current position when code is empty), made the
-  // current line when there is one; a formula in a sample's context reads
-  // only that sample's line.
-  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra);
-  // The host variable of per-test scripts: ResultadoScript for every name,
-  // writable only as RESULTADO.
-  std::string* Datos(const std::string& name, bool escritura);
+  // The formula's variables, the line lookup of formulas and the scripts'
+  // host variable (reports/tokens/Formulas.h); the signature fields are this
+  // builder's.
+  std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe) {
+    return formulas::FLAVariable(Nucleo, Encargo, Cursor, Lineas, Impresas, sender, name, existe,
+                                 [this](char clase) { return HazFirma(clase); });
+  }
+  tItemPrueba* BuscaMod(const std::string& code, const std::string& muestra) {
+    return formulas::BuscaMod(Cursor, Lineas, code, muestra);
+  }
+  std::string* Datos(const std::string& name, bool escritura) { return formulas::Datos(Lineas, name, escritura); }
   // Registration, validation and report time of the current section
   // (reports/tokens/Estado.h).
   int FechaInicial(bool comoFecha) { return estado_informe::FechaInicial(Nucleo, comoFecha); }
@@ -133,13 +138,11 @@ class TDMImprime {
   int FechaInforme(bool comoFecha) { return estado_informe::FechaInforme(Lineas, comoFecha); }
   // The report state text ("Incompleto ..."), setting Modo.
   std::string HazIncompleto();
-  // The answers of the formula token "=..." and of the conditional jump
-  // token "?cond:L1:L2:L3" (upper-cased token text).
-  std::string Formula(const std::string& t);
-  std::string SaltoCondicional(const std::string& t);
   std::string HazGenomicas();
-  void HazMail();
-  void HazPDF();
+  // Email and PDFs: the parameters EMAIL and PDF0 to PDF9 expanded with the
+  // document's token handler (HazToken).
+  void HazMail() { valores::HazMail(Textos, Salida, Salida.PARSER.OnToken); }
+  void HazPDF() { valores::HazPDF(Textos, Salida, Salida.PARSER.OnToken); }
   // The earlier values of the report's lines (reports/output/Anteriores.h).
   int Historial(const std::vector<std::string>& pruebas) {
     return anteriores::Historial(Nucleo, *AuxQry, Encargo, Cursor, Lineas, Historia, pruebas);
@@ -207,13 +210,9 @@ class TDMImprime {
 
  private:
   std::unique_ptr<odbc::TQuery> AQry, AuxQry;
-  // The patient's sex and age for the reference ranges.
-  std::string SexoPaciente() const { return fichas::SexoPaciente(Nucleo, Textos); }
-  std::string EdadPaciente() const { return fichas::EdadPaciente(Nucleo, Textos); }
   std::string MuestraDe(const std::string& stored) const { return fichas::MuestraDe(Nucleo, stored); }
   bool EsValorInforme(char status) const { return anteriores::EsValorInforme(Nucleo, Encargo, status); }
   void Expande(std::initializer_list<std::string> lines);
-  std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
   std::unique_ptr<tItemPrueba> temporal_;
   // Blocks: the current line's result made current with its payload read.

@@ -5,47 +5,63 @@
 #include "foundation/Log.h"
 #include "platform/text/Cp1252.h"
 #include "foundation/Tipos.h"
+#include "labcore/AjustesProceso.h"
+#include "labcore/Nucleus.h"
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Format.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/EncargoInforme.h"
+#include "reports/builder/state/ImpresionesInforme.h"
+#include "reports/builder/state/LineasInforme.h"
+#include "reports/builder/state/SalidaInforme.h"
+#include "reports/builder/state/TextosInforme.h"
+#include "reports/output/Anteriores.h"
+#include "reports/tokens/Estado.h"
+#include "reports/tokens/Formulas.h"
+#include "reports/tokens/Valores.h"
 
 namespace {
 
 // The line at the current position, without moving the current line.
-tItemPrueba* LineaEnPosicion(const TDMImprime& b) {
-  if (b.Cursor.Posicion >= 1 && b.Cursor.Posicion <= b.Cursor.Total &&
-      b.Cursor.Posicion <= static_cast<int>(b.Lineas.Orden.size()))
-    return b.Lineas.Orden[static_cast<std::size_t>(b.Cursor.Posicion) - 1].second;
+tItemPrueba* LineaEnPosicion(const CursorInforme& cursor, const LineasInforme& lineas) {
+  if (cursor.Posicion >= 1 && cursor.Posicion <= cursor.Total &&
+      cursor.Posicion <= static_cast<int>(lineas.Orden.size()))
+    return lineas.Orden[static_cast<std::size_t>(cursor.Posicion) - 1].second;
   return nullptr;
 }
 
 }  // namespace
 
-tItemPrueba* TDMImprime::BuscaMod(const std::string& code, const std::string& muestra) {
+namespace formulas {
+
+tItemPrueba* BuscaMod(const CursorInforme& cursor, LineasInforme& lineas, const std::string& code,
+                      const std::string& muestra) {
   if (code.empty()) {
-    Busca("");
-    return Lineas.ItemActual;
+    lineas.Busca("", cursor);
+    return lineas.ItemActual;
   }
   const std::string clave = muestra.empty() ? code : code + "@" + muestra;
-  for (const auto& [k, it] : Lineas.Orden)
+  for (const auto& [k, it] : lineas.Orden)
     if (AnsiSameText(k, clave)) {
-      Lineas.ItemActual = it;
+      lineas.ItemActual = it;
       return it;
     }
   return nullptr;  // the current line stays what it was
 }
 
-std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, bool& existe) {
+std::string FLAVariable(TNucleus& nucleo, const EncargoInforme& encargo, const CursorInforme& cursor,
+                        LineasInforme& lineas, ImpresionesInforme& impresas, TFormula& sender,
+                        const std::string& name, bool& existe, const std::function<std::string(char)>& firma) {
   existe = false;
   const std::string v = UpperCase(name);
-  const TPaciente* p = Nucleo.Paciente.get();
-  const Tadatos* a = Nucleo.Adatos.get();
+  const TPaciente* p = nucleo.Paciente.get();
+  const Tadatos* a = nucleo.Adatos.get();
   const bool numerica = sender.Tipo == tfNumerica;
   auto pendiente = [&] { ++sender.Tag; };
 
   if (v == "FECHA_FINAL") {
     existe = true;
-    return std::to_string(FechaFinal(true));
+    return std::to_string(estado_informe::FechaFinal(lineas, true));
   }
   if (v == "SID") {
     existe = true;
@@ -82,7 +98,7 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
   }
   if (v == "FIRMA_NOMBRE" || v == "FIRMA_INICIALES" || v == "FIRMA_RUBRICA") {
     existe = true;
-    return HazFirma(v[6]);  // N, I or R
+    return firma(v[6]);  // N, I or R
   }
   if (v == "COMENTARIO_PACIENTE") {
     existe = true;
@@ -93,7 +109,7 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
     return a ? Tipos::LimpiaTexto(a->comana) : "";
   }
   if (v == "COMENTARIO_RESULTADO" || v == "MUESTRA" || v == "RESULTADO") {
-    tItemPrueba* it = LineaEnPosicion(*this);
+    tItemPrueba* it = LineaEnPosicion(cursor, lineas);
     if (it == nullptr) return "";
     existe = true;
     if (v == "MUESTRA") return it->Muestra;
@@ -102,12 +118,12 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
       pendiente();
       return "";
     }
-    if (numerica) MarcaImpresa(it->Clave + "@" + it->Muestra);
+    if (numerica) valores::MarcaImpresa(nucleo, impresas, lineas, it->Clave + "@" + it->Muestra);
     return Tipos::LimpiaTexto(it->Comentario);
   }
   if (v == "MODO_INFORME") {
     std::string r;
-    switch (Lineas.Modo) {
+    switch (lineas.Modo) {
       case 'C': r = "COMPLETO"; break;
       case 'D': r = "DEFINITIVO"; break;
       case 'P': r = "PARCIAL"; break;
@@ -121,41 +137,41 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
   }
   if (v == "PROVISIONAL") {
     existe = true;
-    return Lineas.HayProvisionales ? "PROVISIONAL" : "";
+    return lineas.HayProvisionales ? "PROVISIONAL" : "";
   }
   // The tests of an earlier print that the analysis no longer holds, as the
   // token prints them: a template tests it to print no heading over nothing.
   if (v == "PRUEBASELIMINADAS") {
     existe = true;
-    return Trim(Impresas.Eliminadas);
+    return Trim(impresas.Eliminadas);
   }
   if (!Tipos::EsIdent(v)) return "";
 
   // A test of the analysis: its report line first.
-  if (tItemPrueba* it = BuscaMod(v, sender.Contexto)) {
+  if (tItemPrueba* it = BuscaMod(cursor, lineas, v, sender.Contexto)) {
     existe = true;
     if (!it->ConValor) {
       pendiente();
       return "";
     }
-    if (numerica) MarcaImpresa(it->Clave + "@" + it->Muestra);
+    if (numerica) valores::MarcaImpresa(nucleo, impresas, lineas, it->Clave + "@" + it->Muestra);
     return it->Valor;
   }
   if (a != nullptr) {
-    odbc::TQuery q(*Nucleo.Conexion);
+    odbc::TQuery q(*nucleo.Conexion);
     consulta::Prepara(q,
                       "SELECT VALOR, STATUS FROM AVALOR WHERE SID=:SID AND FECHA=:FECHA AND PRUEBA=:PRUEBA "
                       "AND MUESTRA=:MUESTRA AND BAJA=" +
-                          Nucleo.T3000,
+                          nucleo.T3000,
                       {Param("SID", StrToInt64Def(a->SID, 0)), Param("FECHA", StrToInt64Def(a->FECHA, 0)),
-                       Param("PRUEBA", v), Param("MUESTRA", Nucleo.SQLNULO)});
+                       Param("PRUEBA", v), Param("MUESTRA", nucleo.SQLNULO)});
     consulta::Cierra c{q};
     q.Open();
     if (!q.Eof()) {
       existe = true;
       const std::string status = Trim(q.Field(1).AsString());
       const char s = status.empty() ? ' ' : status[0];
-      const bool valor = EsValorInforme(s);
+      const bool valor = anteriores::EsValorInforme(nucleo, encargo, s);
       if (!valor) {
         pendiente();
         return "";
@@ -167,49 +183,53 @@ std::string TDMImprime::FLAVariable(TFormula& sender, const std::string& name, b
       return "+";
     }
   }
-  if (std::string* dato = TNucleus::xDatos(&Nucleo, LowerCase(v), false)) {
+  if (std::string* dato = TNucleus::xDatos(&nucleo, LowerCase(v), false)) {
     existe = true;
     return *dato;
   }
   return "";
 }
 
-std::string* TDMImprime::Datos(const std::string& name, bool escritura) {
+std::string* Datos(LineasInforme& lineas, const std::string& name, bool escritura) {
   if (escritura && UpperCase(name) != "RESULTADO") return nullptr;
-  return &Lineas.ResultadoScript;
+  return &lineas.ResultadoScript;
 }
 
-std::string TDMImprime::Formula(const std::string& t) {
-  Salida.FLA.Tipo = tfNumerica;
-  Salida.FLA.Formula = Trim(t.substr(1));
-  Salida.FLA.Tag = 0;
-  Salida.FLA.Contexto = Lineas.ItemActual ? Lineas.ItemActual->Muestra : "";
-  Salida.FLA.calcula();
-  if (Salida.FLA.Tag >= 1) return Tipos::TrataHTML(Textos.BuscaParam("PENDIENTE"));
-  if (Salida.FLA.Error >= 1) {
+std::string Formula(const TextosInforme& textos, SalidaInforme& salida, const LineasInforme& lineas,
+                    const std::string& t) {
+  salida.FLA.Tipo = tfNumerica;
+  salida.FLA.Formula = Trim(t.substr(1));
+  salida.FLA.Tag = 0;
+  salida.FLA.Contexto = lineas.ItemActual ? lineas.ItemActual->Muestra : "";
+  salida.FLA.calcula();
+  if (salida.FLA.Tag >= 1) return Tipos::TrataHTML(textos.BuscaParam("PENDIENTE"));
+  if (salida.FLA.Error >= 1) {
     RegLOG().Registra("¡¡error calculo "_w + t + "!!");
     return "<B>*****</B>";
   }
-  return Salida.FLA.Resultado;
+  return salida.FLA.Resultado;
 }
 
-std::string TDMImprime::SaltoCondicional(const std::string& t) {
+std::string SaltoCondicional(const TNucleus& nucleo, const TextosInforme& textos, SalidaInforme& salida,
+                             CursorInforme& cursor, LineasInforme& lineas, const std::string& t) {
   const std::string resto = t.substr(1);
   const std::string cond = Trim(Tipos::ExtraeCampo(resto, 1, ':'));
   std::string label;
   if (UpperCase(cond) == "VALREF=\"\"") {
-    Busca("");
-    const std::string valref = Lineas.ItemActual ? HazValRef(false) : "";
+    lineas.Busca("", cursor);
+    const std::string valref = lineas.ItemActual ? valores::HazValRef(nucleo, textos, lineas, false) : "";
     label = Trim(Tipos::ExtraeCampo(resto, valref.empty() ? 2 : 3, ':'));
   } else {
-    Salida.FLA.Tipo = tfLogica;
-    Salida.FLA.Formula = cond;
-    Salida.FLA.Tag = 0;
-    Salida.FLA.calcula();
-    label = Trim(Tipos::ExtraeCampo(resto, Salida.FLA.Error >= 1 ? 4 : Salida.FLA.Logico ? 2 : 3, ':'));
+    salida.FLA.Tipo = tfLogica;
+    salida.FLA.Formula = cond;
+    salida.FLA.Tag = 0;
+    salida.FLA.calcula();
+    label = Trim(Tipos::ExtraeCampo(resto, salida.FLA.Error >= 1 ? 4 : salida.FLA.Logico ? 2 : 3, ':'));
   }
-  if (label.empty() || Cursor.Saltos > 299) return "";
-  Salida.PARSER.Salta("#" + label);
-  ++Cursor.Saltos;
+  if (label.empty() || cursor.Saltos > 299) return "";
+  salida.PARSER.Salta("#" + label);
+  ++cursor.Saltos;
   return "<!--#" + label + "?-->";
 }
+
+}  // namespace formulas

@@ -12,6 +12,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/tokens/Formulas.h"
 #include "reports/tokens/Textos.h"
 
 namespace {
@@ -91,10 +92,10 @@ void TDMImprime::HazToken(TParser&, std::string& token) {
       return;
     }
     case '=':
-      token = Formula(t);
+      token = formulas::Formula(Textos, Salida, Lineas, t);
       return;
     case '?':
-      token = SaltoCondicional(t);
+      token = formulas::SaltoCondicional(Nucleo, Textos, Salida, Cursor, Lineas, t);
       return;
     default:
       break;
