@@ -32,6 +32,7 @@
 #include "reports/builder/state/TextosInforme.h"
 #include "reports/charts/TokensGrafico.h"
 #include "reports/output/Anteriores.h"
+#include "reports/output/Tablas.h"
 #include "reports/tokens/Estado.h"
 #include "reports/tokens/Valores.h"
 
@@ -95,7 +96,7 @@ class TDMImprime {
   // ---- result tables and per-line output
   void Busca(const std::string& key);
   void AbreTabla();
-  void CierraTabla();
+  void CierraTabla() { tablas::CierraTabla(Salida, Textos, Cursor); }
   void HazTextual(int estado, bool tabular);
   void AbreEvolucion(bool informeEvolucion);
   void HazEvolucion(const std::string& valor, bool informeEvolucion);
@@ -212,7 +213,6 @@ class TDMImprime {
   std::string EdadPaciente() const { return fichas::EdadPaciente(Nucleo, Textos); }
   std::string MuestraDe(const std::string& stored) const { return fichas::MuestraDe(Nucleo, stored); }
   bool EsValorInforme(char status) const { return anteriores::EsValorInforme(Nucleo, Encargo, status); }
-  void Expande(std::initializer_list<std::string> lines);
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
   std::unique_ptr<tItemPrueba> temporal_;
