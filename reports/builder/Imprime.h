@@ -17,6 +17,7 @@
 #include "labcore/Nucleus.h"
 #include "platform/db/Odbc.h"
 #include "platform/text/StringList.h"
+#include "reports/builder/Bloques.h"
 #include "reports/builder/state/BloquesInforme.h"
 #include "reports/builder/state/CursorInforme.h"
 #include "reports/builder/state/EncargoInforme.h"
@@ -115,7 +116,7 @@ class TDMImprime {
     return valores::HazFactor(Nucleo, Lineas, valor, ui);
   }
   std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
-  std::string HazGermen();
+  std::string HazGermen() { return bloques::HazGermen(Nucleo, Textos, Lineas, Bloques); }
   // The formula's variable handler: report values, analysis and patient
   // fields and the results of the analysis; Tag counts pending results.
   std::string FLAVariable(TFormula& sender, const std::string& name, bool& existe);
@@ -169,13 +170,16 @@ class TDMImprime {
   std::string PonAnti2(const std::vector<bool>& marcas) {
     return germenes::PonAnti2(Nucleo, Textos, Bloques.Antibiograma, marcas);
   }
-  void HazMicro0(bool listaGermenes, bool columnasCMI);
-  void HazMicro1(bool dosPorFila);
-  void HazMicro2();
-  void HazCurva();
-  void HazPlana();
-  void HazGrafo();
-  void HazGrafoJPG();
+  // The blocks after a report line (reports/builder/Bloques.h).
+  void HazMicro0(bool listaGermenes, bool columnasCMI) {
+    bloques::HazMicro0(Nucleo, Textos, Lineas, Bloques, Salida, Cursor, listaGermenes, columnasCMI);
+  }
+  void HazMicro1(bool dosPorFila) { bloques::HazMicro1(Nucleo, Textos, Lineas, Bloques, Salida, Cursor, dosPorFila); }
+  void HazMicro2() { bloques::HazMicro2(Nucleo, Textos, Lineas, Bloques, Salida, Cursor); }
+  void HazCurva() { bloques::HazCurva(Nucleo, *AuxQry, Textos, Lineas, Bloques, Salida, Cursor); }
+  void HazPlana() { bloques::HazPlana(Nucleo, Textos, Lineas, Bloques, imagenes_, Salida, Cursor); }
+  void HazGrafo() { bloques::HazGrafo(Nucleo, Textos, Lineas, imagenes_, Salida, Cursor); }
+  void HazGrafoJPG() { bloques::HazGrafoJPG(Nucleo, Textos, Lineas, imagenes_, Salida, Cursor); }
   // The chart tokens (reports/charts/TokensGrafico.h).
   std::string HazGraficoEspecial(const std::string& token) {
     return graficos_informe::HazGraficoEspecial(Nucleo, token);
@@ -196,12 +200,6 @@ class TDMImprime {
     return graficos_informe::FilasGrafico3(Nucleo, Textos, *AuxQry, token);
   }
   TStringList FilasGrafico4(const std::string& token) { return graficos_informe::FilasGrafico4(Nucleo, token); }
-  // Writes a picture of the report into the temporary folder and answers
-  // its path (ImagenesInforme::Guarda); empty on failure.
-  std::string GuardaImagen(const std::string& clase, const std::string& nombre, const std::string& extension,
-                           const std::string& bytes) {
-    return imagenes_.Guarda(clase, nombre, extension, bytes);
-  }
 
   // The data core this builder works on.
   TNucleus& Nucleo;
@@ -216,10 +214,6 @@ class TDMImprime {
   std::string ExpandeParametro(const std::string& param);
   tItemPrueba* LineaTemporal(const std::string& code);
   std::unique_ptr<tItemPrueba> temporal_;
-  // Blocks: the current line's result made current with its payload read.
-  const tResultado* ResultadoDeLinea();
-  bool LeeAntibiograma();
-  void HazGrafico(const std::string& extension, bool anchoDeGif);
   // The picture files of this report, under one random prefix.
   ImagenesInforme imagenes_;
 };
