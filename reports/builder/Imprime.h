@@ -162,7 +162,9 @@ class TDMImprime {
   std::string HazComentario(const std::string& text, bool preformateado) {
     return firmas::HazComentario(text, preformateado);
   }
-  std::string HazFirma(char clase);
+  std::string HazFirma(char clase) {
+    return firmas::HazFirma(Nucleo, Encargo, Cursor, Textos, Lineas, Firmantes, imagenes_, clase);
+  }
   std::string HazSintrom(char campo) { return firmas::HazSintrom(Nucleo, Textos, Lineas, Cursor, campo); }
   // ---- microbiology, curve, checklist and graph blocks
   std::string PonGermen(int i) { return germenes::PonGermen(Nucleo, Textos, Bloques, i); }
