@@ -1,10 +1,23 @@
 // Blocks written after a report line for three kinds of result: a timed
 // curve (a table of tests by times), a checklist (marked lines) and a graph
 // picture stored with the result (GIF or JPEG).
+#include <vector>
+
 #include "foundation/Tipos.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/Format.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/Bloques.h"
+#include "reports/builder/FichasInforme.h"
+#include "reports/builder/Firmas.h"
+#include "reports/builder/state/BloquesInforme.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/ImagenesInforme.h"
+#include "reports/builder/state/LineasInforme.h"
+#include "reports/builder/state/SalidaInforme.h"
+#include "reports/builder/state/TextosInforme.h"
+#include "reports/output/Tablas.h"
 #include "reports/tokens/Textos.h"
+#include "reports/tokens/Valores.h"
 
 namespace {
 
@@ -45,103 +58,17 @@ int AnchoJPEG(const std::string& b) {
   return 0;
 }
 
-}  // namespace
-
-void TDMImprime::HazCurva() {
-  const tResultado* r = ResultadoDeLinea();
-  if (r == nullptr) return;
-  Bloques.Curva.LeeString(r->BINARIO);
-  const int nt = Bloques.Curva.getNumTiempos(), np = Bloques.Curva.getNumPruebas();
-  std::vector<int> tiempos;
-  for (int i = 1; i <= nt; ++i)
-    for (int j = 1; j <= np; ++j)
-      if (Mostrado(Bloques.Curva.getValor(i, j))) {
-        tiempos.push_back(i);
-        break;
-      }
-  if (np == 0 || tiempos.empty()) return;
-  // Titles and units of the tests from their catalogue rows.
-  std::vector<std::string> titulos, unidades;
-  for (int j = 1; j <= np; ++j) {
-    const std::string code = Bloques.Curva.getPrueba(j);
-    const FichaPrueba f = LeeFicha(code);
-    std::string t = Trim(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
-    if (t.empty()) t = Trim(f.DESCRIPCION);
-    if (t.empty()) t = code;
-    titulos.push_back(SinTokens(TrataAlfa(t)));
-    unidades.push_back(f.Existe ? Trim(f.UNIDADES) : "");
-  }
-  auto etiqueta = [&](int i) { return SinTokens(Tipos::TrataHTML(tCurva::FuncionToStr(Bloques.Curva.getTiempo(i)))); };
-  CierraTabla();
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("<CENTER><TABLE CELLPADDING=\"5\" CELLSPACING=\"0\">");
-  if (tiempos.size() > 8) {
-    std::string fila = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=CENTER><TD>&nbsp;</TD>";
-    for (int j = 1; j <= np; ++j) {
-      const std::size_t k = static_cast<std::size_t>(j) - 1;
-      std::string t = "<B>" + titulos[k] + "</B>";
-      if (!unidades[k].empty()) t += "<BR><SMALL>" + SinTokens(Tipos::TrataHTML(unidades[k])) + "</SMALL>";
-      fila += "<TD>" + t + "</TD>";
-    }
-    p.Add(fila + "</TR>");
-    for (int i : tiempos) {
-      std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + etiqueta(i) + "</TD>";
-      for (int j = 1; j <= np; ++j) f += "<TD>" + Celda(Bloques.Curva.getValor(i, j)) + "</TD>";
-      p.Add(f + "</TR>");
-    }
-  } else {
-    std::string fila = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=CENTER><TH>&nbsp;</TH>";
-    for (int i : tiempos) fila += "<TH>" + etiqueta(i) + "</TH>";
-    p.Add(fila + "<TH>Unidades</TH></TR>");
-    for (int j = 1; j <= np; ++j) {
-      const std::size_t k = static_cast<std::size_t>(j) - 1;
-      std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + titulos[k] + "</TD>";
-      for (int i : tiempos) f += "<TD>" + Celda(Bloques.Curva.getValor(i, j)) + "</TD>";
-      p.Add(f + "<TD>" + SinTokens(Tipos::TrataHTML(unidades[k])) + "</TD></TR>");
-    }
-  }
-  p.Add("</TABLE></CENTER><BR>");
-  Salida.PARSER.Parse();
-}
-
-void TDMImprime::HazPlana() {
-  const tResultado* r = ResultadoDeLinea();
-  if (r == nullptr) return;
-  Bloques.Planilla.LeeString(r->BINARIO);
-  bool alguno = false;
-  for (int i = 1; i <= Bloques.Planilla.getNumItems(); ++i)
-    if (Bloques.Planilla.getItemValue(i) > 0) alguno = true;
-  if (!alguno) return;
-  CierraTabla();
-  std::vector<std::string> lineas;
-  for (int i = 1; i <= Bloques.Planilla.getNumItems(); ++i) {
-    const int v = Bloques.Planilla.getItemValue(i);
-    if (v == 0) continue;
-    const std::string nombre = SinTokens(Tipos::TrataHTML(Bloques.Planilla.getItemStr(i)));
-    if (v == 1)
-      lineas.push_back(HazAnagrama("CIERTO", 0) + " <B>" + nombre + "</B><BR>");
-    else if (v == 2)
-      lineas.push_back(HazAnagrama("FALSO", 0) + " " + nombre + "<BR>");
-    else
-      lineas.push_back(nombre + "<BR>");
-  }
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("<BLOCKQUOTE><BLOCKQUOTE>");
-  for (const std::string& l : lineas) p.Add(l);
-  p.Add("</BLOCKQUOTE></BLOCKQUOTE><BR>");
-  Salida.PARSER.Parse();
-}
-
-void TDMImprime::HazGrafico(const std::string& extension, bool anchoDeGif) {
-  const tResultado* r = ResultadoDeLinea();
+// The graph picture stored with the current line's result; the width of a
+// GIF is read from its screen descriptor, that of a JPEG from its frame.
+void HazGrafico(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, ImagenesInforme& imagenes,
+                SalidaInforme& salida, CursorInforme& cursor, const std::string& extension, bool anchoDeGif) {
+  const tResultado* r = bloques::ResultadoDeLinea(nucleo, lineas);
   if (r == nullptr) return;
   const std::string& datos = r->BINARIO;
   if (datos.size() <= 11) return;
-  CierraTabla();
-  const std::string sid = Nucleo.Adatos ? Nucleo.Adatos->SID : "";
-  const std::string ruta = GuardaImagen("TMP", sid + "-" + r->PRUEBA, extension, datos);
+  tablas::CierraTabla(salida, textos, cursor);
+  const std::string sid = nucleo.Adatos ? nucleo.Adatos->SID : "";
+  const std::string ruta = imagenes.Guarda("TMP", sid + "-" + r->PRUEBA, extension, datos);
   if (ruta.empty()) return;
   int ancho = 0;
   if (anchoDeGif)
@@ -151,12 +78,115 @@ void TDMImprime::HazGrafico(const std::string& extension, bool anchoDeGif) {
   // A JPEG whose width cannot be read is taken as wide: printed at 95%.
   const bool ancha = anchoDeGif ? ancho > 740 : (ancho == 0 || ancho > 740);
   const std::string tag = "<IMG SRC=\"" + ruta + "\"" + (ancha ? " width=\"95%\"" : "") + ">";
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("<TABLE WIDTH=100%><TR><TD><CENTER>" + tag + "</CENTER></TD></TR></TABLE>");
-  Salida.PARSER.Parse();
+  salida::Expande(salida, {"<TABLE WIDTH=100%><TR><TD><CENTER>" + tag + "</CENTER></TD></TR></TABLE>"});
 }
 
-void TDMImprime::HazGrafo() { HazGrafico(".gif", true); }
+}  // namespace
 
-void TDMImprime::HazGrafoJPG() { HazGrafico(".jpg", false); }
+namespace bloques {
+
+const tResultado* ResultadoDeLinea(TNucleus& nucleo, LineasInforme& lineas) {
+  tItemPrueba* it = lineas.ItemActual;
+  if (it == nullptr || !it->ConValor) return nullptr;
+  const int i = nucleo.BuscaPrueba(it->Clave);
+  if (i <= 0) return nullptr;
+  it->Indice = i;
+  if (!nucleo.SeleccionaValor(i)) return nullptr;
+  return nucleo.Actual;
+}
+
+void HazCurva(TNucleus& nucleo, odbc::TQuery& q, const TextosInforme& textos, LineasInforme& lineas,
+              BloquesInforme& bloques, SalidaInforme& salida, CursorInforme& cursor) {
+  const tResultado* r = ResultadoDeLinea(nucleo, lineas);
+  if (r == nullptr) return;
+  bloques.Curva.LeeString(r->BINARIO);
+  const int nt = bloques.Curva.getNumTiempos(), np = bloques.Curva.getNumPruebas();
+  std::vector<int> tiempos;
+  for (int i = 1; i <= nt; ++i)
+    for (int j = 1; j <= np; ++j)
+      if (Mostrado(bloques.Curva.getValor(i, j))) {
+        tiempos.push_back(i);
+        break;
+      }
+  if (np == 0 || tiempos.empty()) return;
+  // Titles and units of the tests from their catalogue rows.
+  std::vector<std::string> titulos, unidades;
+  for (int j = 1; j <= np; ++j) {
+    const std::string code = bloques.Curva.getPrueba(j);
+    const FichaPrueba f = fichas::LeeFicha(nucleo, q, code);
+    std::string t = Trim(Tipos::ExtraeCampo(f.TITULO, 1, '|'));
+    if (t.empty()) t = Trim(f.DESCRIPCION);
+    if (t.empty()) t = code;
+    titulos.push_back(SinTokens(valores::TrataAlfa(t)));
+    unidades.push_back(f.Existe ? Trim(f.UNIDADES) : "");
+  }
+  auto etiqueta = [&](int i) { return SinTokens(Tipos::TrataHTML(tCurva::FuncionToStr(bloques.Curva.getTiempo(i)))); };
+  tablas::CierraTabla(salida, textos, cursor);
+  std::vector<std::string> p;
+  p.push_back("<CENTER><TABLE CELLPADDING=\"5\" CELLSPACING=\"0\">");
+  if (tiempos.size() > 8) {
+    std::string fila = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=CENTER><TD>&nbsp;</TD>";
+    for (int j = 1; j <= np; ++j) {
+      const std::size_t k = static_cast<std::size_t>(j) - 1;
+      std::string t = "<B>" + titulos[k] + "</B>";
+      if (!unidades[k].empty()) t += "<BR><SMALL>" + SinTokens(Tipos::TrataHTML(unidades[k])) + "</SMALL>";
+      fila += "<TD>" + t + "</TD>";
+    }
+    p.push_back(fila + "</TR>");
+    for (int i : tiempos) {
+      std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + etiqueta(i) + "</TD>";
+      for (int j = 1; j <= np; ++j) f += "<TD>" + Celda(bloques.Curva.getValor(i, j)) + "</TD>";
+      p.push_back(f + "</TR>");
+    }
+  } else {
+    std::string fila = "<TR BGCOLOR=\"#DDDDDD\" ALIGN=CENTER><TH>&nbsp;</TH>";
+    for (int i : tiempos) fila += "<TH>" + etiqueta(i) + "</TH>";
+    p.push_back(fila + "<TH>Unidades</TH></TR>");
+    for (int j = 1; j <= np; ++j) {
+      const std::size_t k = static_cast<std::size_t>(j) - 1;
+      std::string f = "<TR ALIGN=CENTER><TD ALIGN=LEFT>" + titulos[k] + "</TD>";
+      for (int i : tiempos) f += "<TD>" + Celda(bloques.Curva.getValor(i, j)) + "</TD>";
+      p.push_back(f + "<TD>" + SinTokens(Tipos::TrataHTML(unidades[k])) + "</TD></TR>");
+    }
+  }
+  p.push_back("</TABLE></CENTER><BR>");
+  salida::Expande(salida, p);
+}
+
+void HazPlana(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, BloquesInforme& bloques,
+              ImagenesInforme& imagenes, SalidaInforme& salida, CursorInforme& cursor) {
+  const tResultado* r = ResultadoDeLinea(nucleo, lineas);
+  if (r == nullptr) return;
+  bloques.Planilla.LeeString(r->BINARIO);
+  bool alguno = false;
+  for (int i = 1; i <= bloques.Planilla.getNumItems(); ++i)
+    if (bloques.Planilla.getItemValue(i) > 0) alguno = true;
+  if (!alguno) return;
+  tablas::CierraTabla(salida, textos, cursor);
+  std::vector<std::string> p{"<BLOCKQUOTE><BLOCKQUOTE>"};
+  for (int i = 1; i <= bloques.Planilla.getNumItems(); ++i) {
+    const int v = bloques.Planilla.getItemValue(i);
+    if (v == 0) continue;
+    const std::string nombre = SinTokens(Tipos::TrataHTML(bloques.Planilla.getItemStr(i)));
+    if (v == 1)
+      p.push_back(firmas::HazAnagrama(nucleo, imagenes, "CIERTO", 0) + " <B>" + nombre + "</B><BR>");
+    else if (v == 2)
+      p.push_back(firmas::HazAnagrama(nucleo, imagenes, "FALSO", 0) + " " + nombre + "<BR>");
+    else
+      p.push_back(nombre + "<BR>");
+  }
+  p.push_back("</BLOCKQUOTE></BLOCKQUOTE><BR>");
+  salida::Expande(salida, p);
+}
+
+void HazGrafo(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, ImagenesInforme& imagenes,
+              SalidaInforme& salida, CursorInforme& cursor) {
+  HazGrafico(nucleo, textos, lineas, imagenes, salida, cursor, ".gif", true);
+}
+
+void HazGrafoJPG(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, ImagenesInforme& imagenes,
+                 SalidaInforme& salida, CursorInforme& cursor) {
+  HazGrafico(nucleo, textos, lineas, imagenes, salida, cursor, ".jpg", false);
+}
+
+}  // namespace bloques

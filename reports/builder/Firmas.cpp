@@ -10,7 +10,12 @@
 #include "labcore/NucleusConsulta.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Firmas.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/Genomicas.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/FirmantesInforme.h"
+#include "reports/builder/state/ImagenesInforme.h"
+#include "reports/builder/state/LineasInforme.h"
+#include "reports/builder/state/TextosInforme.h"
 #include "reports/tokens/Textos.h"
 
 namespace {
@@ -114,41 +119,41 @@ std::string HazSintrom(TNucleus& nucleo, const TextosInforme& textos, const Line
   return r;
 }
 
-}  // namespace firmas
-
-std::string TDMImprime::HazFirma(char clase) {
+std::string HazFirma(TNucleus& nucleo, const EncargoInforme& encargo, CursorInforme& cursor,
+                     const TextosInforme& textos, const LineasInforme& lineas, const FirmantesInforme& firmantes,
+                     ImagenesInforme& imagenes, char clase) {
   std::string r;
-  HazGenomicas();
-  if (Nucleo.GenReciente) return r;
-  const Tadatos* a = Nucleo.Adatos.get();
-  // The signers, sorted and without repeats (letter case ignored).
-  std::vector<std::string> firmantes;
+  genomicas::HazGenomicas(nucleo, encargo, cursor);
+  if (nucleo.GenReciente) return r;
+  const Tadatos* a = nucleo.Adatos.get();
+  // The signers chosen, sorted and without repeats (letter case ignored).
+  std::vector<std::string> elegidos;
   auto une = [&](const std::string& code) {
-    auto it = std::lower_bound(firmantes.begin(), firmantes.end(), code,
+    auto it = std::lower_bound(elegidos.begin(), elegidos.end(), code,
                                [](const std::string& x, const std::string& k) { return AnsiCompareText(x, k) < 0; });
-    if (it == firmantes.end() || !AnsiSameText(*it, code)) firmantes.insert(it, code);
+    if (it == elegidos.end() || !AnsiSameText(*it, code)) elegidos.insert(it, code);
   };
   const int fecha = a ? StrToIntDef(Trim(a->FECHA), 0) : 0;
   bool responsable = false;
   if (AjustesProceso.FechaVal == 0 || fecha < AjustesProceso.FechaVal) {
     int mejor = 0;
-    for (const auto& [clave, it] : Lineas.Orden) {
+    for (const auto& [clave, it] : lineas.Orden) {
       if (it == nullptr || !it->ConValor || it->QVAL.empty()) continue;
-      if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, Lineas.Sector.S1, Lineas.Sector.S2, Lineas.Sector.S3))
+      if (!pertenece(it->Seccion1, it->Seccion2, it->Seccion3, lineas.Sector.S1, lineas.Sector.S2, lineas.Sector.S3))
         continue;
-      const int rango = Firmantes.Jerarquia(it->QVAL);
+      const int rango = firmantes.Jerarquia(it->QVAL);
       if (rango > mejor) {
-        firmantes.clear();
+        elegidos.clear();
         mejor = rango;
       }
       if (rango == mejor && mejor > 0) une(it->QVAL);
     }
-    if (firmantes.empty() && a && Nucleo.C_firmante >= 0 && Nucleo.C_firmante <= 19) {
-      const std::string v = a->demo[static_cast<std::size_t>(Nucleo.C_firmante)];
+    if (elegidos.empty() && a && nucleo.C_firmante >= 0 && nucleo.C_firmante <= 19) {
+      const std::string v = a->demo[static_cast<std::size_t>(nucleo.C_firmante)];
       if (!v.empty() && v != "*") une(v);
     }
-    if (firmantes.empty()) {
-      const std::string v = Textos.BuscaParam("RESPONSABLE");
+    if (elegidos.empty()) {
+      const std::string v = textos.BuscaParam("RESPONSABLE");
       if (!v.empty()) {
         une(v);
         responsable = true;
@@ -159,8 +164,8 @@ std::string TDMImprime::HazFirma(char clase) {
   } else if (clase == 'I' || clase == 'N') {
     r = AjustesProceso.DobleVal;
   }
-  for (const std::string& f : firmantes) {
-    odbc::TQuery q(*Nucleo.Conexion);
+  for (const std::string& f : elegidos) {
+    odbc::TQuery q(*nucleo.Conexion);
     consulta::Prepara(q, "SELECT NOMBRE, INICIALES, FIRMA FROM USUARIOS WHERE CODIGO=:CODIGO AND JERARQUIA>0",
                       {Param("CODIGO", f)});
     consulta::Cierra c{q};
@@ -170,7 +175,7 @@ std::string TDMImprime::HazFirma(char clase) {
       // a user of the system: then the parameter itself signs. A user
       // without a rank above 0 signs nothing, named there or not.
       if (responsable && clase != 'R') {
-        if (!Nucleo.LeeDato("SELECT CODIGO FROM USUARIOS WHERE CODIGO=:CODIGO", {Param("CODIGO", f)}).empty())
+        if (!nucleo.LeeDato("SELECT CODIGO FROM USUARIOS WHERE CODIGO=:CODIGO", {Param("CODIGO", f)}).empty())
           RegLOG().Registra("RESPONSABLE " + f + ": el usuario no tiene JERARQUIA de firma, no firma");
         else
           r += Tipos::TrataHTML(f) + ", ";
@@ -179,7 +184,7 @@ std::string TDMImprime::HazFirma(char clase) {
     }
     std::string ruta;
     const std::string& firma = Bytes(q, "FIRMA");
-    if (firma.size() > 10) ruta = imagenes_.Guarda("FIR", f, ".gif", firma);
+    if (firma.size() > 10) ruta = imagenes.Guarda("FIR", f, ".gif", firma);
     switch (clase) {
       case 'N': {
         const std::string nombre = consulta::Texto(q, "NOMBRE");
@@ -199,3 +204,5 @@ std::string TDMImprime::HazFirma(char clase) {
   if (r.size() > 1 && r.back() == ' ') r.resize(r.size() - 2);
   return r;
 }
+
+}  // namespace firmas

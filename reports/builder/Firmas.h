@@ -1,5 +1,6 @@
-// Report texts beside the results: pictures of table ANAGRAMAS, cleaned
-// comments and the fields of anticoagulation control results.
+// Report texts beside the results: the signatures of the validating staff,
+// pictures of table ANAGRAMAS, cleaned comments and the fields of
+// anticoagulation control results.
 #pragma once
 
 #include <string>
@@ -7,6 +8,8 @@
 class ImagenesInforme;
 class TNucleus;
 struct CursorInforme;
+struct EncargoInforme;
+struct FirmantesInforme;
 struct LineasInforme;
 struct TextosInforme;
 
@@ -25,5 +28,15 @@ std::string HazComentario(const std::string& text, bool preformateado);
 // PENDIENTE text for a line without value. A field given counts as written.
 std::string HazSintrom(TNucleus& nucleo, const TextosInforme& textos, const LineasInforme& lineas,
                        CursorInforme& cursor, char campo);
+// The signature of the current section: 'N' the signers' names, 'I' their
+// initials, 'R' their signature pictures (written through imagenes). The
+// signers are the validators of highest rank among the section's results,
+// else the analysis's signer field, else the RESPONSABLE parameter; after
+// the double validation date the analysis's validator, or the process's
+// double validation text for 'N' and 'I'. Empty while a molecular result
+// is held back as too recent (genomicas::HazGenomicas, which runs first).
+std::string HazFirma(TNucleus& nucleo, const EncargoInforme& encargo, CursorInforme& cursor,
+                     const TextosInforme& textos, const LineasInforme& lineas, const FirmantesInforme& firmantes,
+                     ImagenesInforme& imagenes, char clase);
 
 }  // namespace firmas

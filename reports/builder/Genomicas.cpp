@@ -14,7 +14,9 @@
 #include "render/VelorHTML.h"
 #include "render/xml/BloqueXML.h"
 #include "render/xml/XmlDocumento.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/Genomicas.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/EncargoInforme.h"
 #include "reports/tokens/Textos.h"
 
 namespace {
@@ -183,11 +185,13 @@ std::string CargaFirma(Genomica& g, const std::string& pie, const std::string& f
 
 }  // namespace
 
-std::string TDMImprime::HazGenomicas() {
-  Nucleo.GenReciente = false;
-  if (!AjustesProceso.GENVALORACTIVO || Nucleo.Adatos == nullptr) return "";
-  Genomica g(Nucleo, {Param("SID", StrToInt64Def(Nucleo.Adatos->SID, 0)),
-                      Param("FECHA", StrToInt64Def(Nucleo.Adatos->FECHA, 0))});
+namespace genomicas {
+
+std::string HazGenomicas(TNucleus& nucleo, const EncargoInforme& encargo, CursorInforme& cursor) {
+  nucleo.GenReciente = false;
+  if (!AjustesProceso.GENVALORACTIVO || nucleo.Adatos == nullptr) return "";
+  Genomica g(nucleo, {Param("SID", StrToInt64Def(nucleo.Adatos->SID, 0)),
+                      Param("FECHA", StrToInt64Def(nucleo.Adatos->FECHA, 0))});
   struct Prueba {
     std::string codigo;
     TDateTime alta = 0;
@@ -195,10 +199,10 @@ std::string TDMImprime::HazGenomicas() {
   };
   std::vector<Prueba> pruebas;
   {
-    odbc::TQuery q(*Nucleo.Conexion);
+    odbc::TQuery q(*nucleo.Conexion);
     consulta::Prepara(q,
                       "SELECT prueba, alta FROM GENVALOR WHERE sid=:SID AND fecha=:FECHA AND estado=1 AND baja=" +
-                          Nucleo.T3000 + " ORDER BY prueba",
+                          nucleo.T3000 + " ORDER BY prueba",
                       g.clave);
     consulta::Cierra c{q};
     for (q.Open(); !q.Eof(); q.Next()) {
@@ -215,38 +219,38 @@ std::string TDMImprime::HazGenomicas() {
     }
   }
   if (pruebas.empty()) return "";
-  ++Cursor.Escritos;
+  ++cursor.Escritos;
 
   const std::string comunCabeza = g.Modelo("-1", "Cabeza"), comunPie = g.Modelo("-1", "Pie");
   const int cabeza = XmlAlturaMaxima(comunCabeza), pie = XmlAlturaMaxima(comunPie);
   std::string r;
   for (const Prueba& p : pruebas) {
-    if (Nucleo.RETRASO >= 1) {
+    if (nucleo.RETRASO >= 1) {
       RegLOG().Registra("genvalor " + p.codigo);
       if (!p.altaLeida) {
         // Without a registration time the delay cannot be told: held back.
         RegLOG().Registra("genvalor " + p.codigo + " sin hora de alta");
-        Nucleo.GenReciente = true;
+        nucleo.GenReciente = true;
         continue;
       }
       const double pasado = Now() - p.alta;
       if (pasado < 1) {
         const long long minutos = std::llround(pasado * 86400) / 60;
-        RegLOG().Registra("minutos " + std::to_string(minutos) + "-" + std::to_string(Nucleo.RETRASO));
-        if (!(Nucleo.RETRASO < minutos)) {
-          Nucleo.GenReciente = true;
+        RegLOG().Registra("minutos " + std::to_string(minutos) + "-" + std::to_string(nucleo.RETRASO));
+        if (!(nucleo.RETRASO < minutos)) {
+          nucleo.GenReciente = true;
           continue;
         }
       }
     }
     Fila f;
     {
-      odbc::TQuery q(*Nucleo.Conexion);
+      odbc::TQuery q(*nucleo.Conexion);
       std::vector<odbc::TParameter> ps = g.clave;
       ps.push_back(Param("PRUEBA", p.codigo));
       consulta::Prepara(q,
                         "SELECT cabeza, pie, valor, paginas, MUESTRA FROM GENVALOR WHERE sid=:SID AND fecha=:FECHA "
-                        "AND prueba=:PRUEBA AND baja=" + Nucleo.T3000,
+                        "AND prueba=:PRUEBA AND baja=" + nucleo.T3000,
                         ps);
       consulta::Cierra c{q};
       q.Open();
@@ -255,7 +259,7 @@ std::string TDMImprime::HazGenomicas() {
     }
     const int tab = StrToIntDef(SacaTab(f.valor), 0);
 
-    if (Encargo.Ingles) {
+    if (encargo.Ingles) {
       Ids ids;
       std::string muestra;
       const std::string c = UpperCase(p.codigo);
@@ -284,7 +288,7 @@ std::string TDMImprime::HazGenomicas() {
         if (Contiene(f.pie, "[FIRMA]")) f.pie = CargaFirma(g, f.pie, ids.firma);
         f.valor = !ids.codigo.empty() ? g.Codigo(ids.codigo) : g.Modelo(ids.modelo, "modelo");
         if (f.valor.find('[') != std::string::npos)
-          for (const tResultado& res : Nucleo.Resultados)
+          for (const tResultado& res : nucleo.Resultados)
             f.valor = Reemplaza(f.valor, "[" + res.PRUEBA + "]", escapa::TextoRico(res.VALOR));
       }
     }
@@ -319,3 +323,6 @@ std::string TDMImprime::HazGenomicas() {
   }
   return r;
 }
+
+}  // namespace genomicas
+

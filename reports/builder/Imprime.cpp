@@ -39,10 +39,3 @@ std::string AcreditacionDefecto() {
          "Sólo las pruebas marcadas con ^ están amparadas por la acreditación del laboratorio."_w
          "</i></font></td></tr></table><br>";
 }
-
-void TDMImprime::Expande(std::initializer_list<std::string> lines) {
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  for (const std::string& l : lines) p.Add(l);
-  Salida.PARSER.Parse();
-}

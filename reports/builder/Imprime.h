@@ -17,12 +17,14 @@
 #include "labcore/Nucleus.h"
 #include "platform/db/Odbc.h"
 #include "platform/text/StringList.h"
+#include "reports/builder/Bloques.h"
 #include "reports/builder/state/BloquesInforme.h"
 #include "reports/builder/state/CursorInforme.h"
 #include "reports/builder/state/EncargoInforme.h"
 #include "reports/builder/FichasInforme.h"
 #include "reports/builder/Firmas.h"
 #include "reports/builder/state/FirmantesInforme.h"
+#include "reports/builder/Genomicas.h"
 #include "reports/builder/Germenes.h"
 #include "reports/builder/state/HistorialInforme.h"
 #include "reports/builder/state/ImagenesInforme.h"
@@ -32,6 +34,7 @@
 #include "reports/builder/state/TextosInforme.h"
 #include "reports/charts/TokensGrafico.h"
 #include "reports/output/Anteriores.h"
+#include "reports/output/Tablas.h"
 #include "reports/tokens/Estado.h"
 #include "reports/tokens/Formulas.h"
 #include "reports/tokens/Valores.h"
@@ -96,7 +99,7 @@ class TDMImprime {
   // ---- result tables and per-line output
   void Busca(const std::string& key);
   void AbreTabla();
-  void CierraTabla();
+  void CierraTabla() { tablas::CierraTabla(Salida, Textos, Cursor); }
   void HazTextual(int estado, bool tabular);
   void AbreEvolucion(bool informeEvolucion);
   void HazEvolucion(const std::string& valor, bool informeEvolucion);
@@ -119,7 +122,7 @@ class TDMImprime {
     return valores::HazFactor(Nucleo, Lineas, valor, ui);
   }
   std::string HazExterno() { return ::HazExterno(Firmantes, Textos); }
-  std::string HazGermen();
+  std::string HazGermen() { return bloques::HazGermen(Nucleo, Textos, Lineas, Bloques); }
   // The formula's variables, the line lookup of formulas and the scripts'
   // host variable (reports/tokens/Formulas.h); the signature fields are this
   // builder's.
@@ -138,7 +141,7 @@ class TDMImprime {
   int FechaInforme(bool comoFecha) { return estado_informe::FechaInforme(Lineas, comoFecha); }
   // The report state text ("Incompleto ..."), setting Modo.
   std::string HazIncompleto();
-  std::string HazGenomicas();
+  std::string HazGenomicas() { return genomicas::HazGenomicas(Nucleo, Encargo, Cursor); }
   // Email and PDFs: the parameters EMAIL and PDF0 to PDF9 expanded with the
   // document's token handler (HazToken).
   void HazMail() { valores::HazMail(Textos, Salida, Salida.PARSER.OnToken); }
@@ -163,7 +166,9 @@ class TDMImprime {
   std::string HazComentario(const std::string& text, bool preformateado) {
     return firmas::HazComentario(text, preformateado);
   }
-  std::string HazFirma(char clase);
+  std::string HazFirma(char clase) {
+    return firmas::HazFirma(Nucleo, Encargo, Cursor, Textos, Lineas, Firmantes, imagenes_, clase);
+  }
   std::string HazSintrom(char campo) { return firmas::HazSintrom(Nucleo, Textos, Lineas, Cursor, campo); }
   // ---- microbiology, curve, checklist and graph blocks
   std::string PonGermen(int i) { return germenes::PonGermen(Nucleo, Textos, Bloques, i); }
@@ -171,13 +176,16 @@ class TDMImprime {
   std::string PonAnti2(const std::vector<bool>& marcas) {
     return germenes::PonAnti2(Nucleo, Textos, Bloques.Antibiograma, marcas);
   }
-  void HazMicro0(bool listaGermenes, bool columnasCMI);
-  void HazMicro1(bool dosPorFila);
-  void HazMicro2();
-  void HazCurva();
-  void HazPlana();
-  void HazGrafo();
-  void HazGrafoJPG();
+  // The blocks after a report line (reports/builder/Bloques.h).
+  void HazMicro0(bool listaGermenes, bool columnasCMI) {
+    bloques::HazMicro0(Nucleo, Textos, Lineas, Bloques, Salida, Cursor, listaGermenes, columnasCMI);
+  }
+  void HazMicro1(bool dosPorFila) { bloques::HazMicro1(Nucleo, Textos, Lineas, Bloques, Salida, Cursor, dosPorFila); }
+  void HazMicro2() { bloques::HazMicro2(Nucleo, Textos, Lineas, Bloques, Salida, Cursor); }
+  void HazCurva() { bloques::HazCurva(Nucleo, *AuxQry, Textos, Lineas, Bloques, Salida, Cursor); }
+  void HazPlana() { bloques::HazPlana(Nucleo, Textos, Lineas, Bloques, imagenes_, Salida, Cursor); }
+  void HazGrafo() { bloques::HazGrafo(Nucleo, Textos, Lineas, imagenes_, Salida, Cursor); }
+  void HazGrafoJPG() { bloques::HazGrafoJPG(Nucleo, Textos, Lineas, imagenes_, Salida, Cursor); }
   // The chart tokens (reports/charts/TokensGrafico.h).
   std::string HazGraficoEspecial(const std::string& token) {
     return graficos_informe::HazGraficoEspecial(Nucleo, token);
@@ -198,12 +206,6 @@ class TDMImprime {
     return graficos_informe::FilasGrafico3(Nucleo, Textos, *AuxQry, token);
   }
   TStringList FilasGrafico4(const std::string& token) { return graficos_informe::FilasGrafico4(Nucleo, token); }
-  // Writes a picture of the report into the temporary folder and answers
-  // its path (ImagenesInforme::Guarda); empty on failure.
-  std::string GuardaImagen(const std::string& clase, const std::string& nombre, const std::string& extension,
-                           const std::string& bytes) {
-    return imagenes_.Guarda(clase, nombre, extension, bytes);
-  }
 
   // The data core this builder works on.
   TNucleus& Nucleo;
@@ -212,13 +214,8 @@ class TDMImprime {
   std::unique_ptr<odbc::TQuery> AQry, AuxQry;
   std::string MuestraDe(const std::string& stored) const { return fichas::MuestraDe(Nucleo, stored); }
   bool EsValorInforme(char status) const { return anteriores::EsValorInforme(Nucleo, Encargo, status); }
-  void Expande(std::initializer_list<std::string> lines);
   tItemPrueba* LineaTemporal(const std::string& code);
   std::unique_ptr<tItemPrueba> temporal_;
-  // Blocks: the current line's result made current with its payload read.
-  const tResultado* ResultadoDeLinea();
-  bool LeeAntibiograma();
-  void HazGrafico(const std::string& extension, bool anchoDeGif);
   // The picture files of this report, under one random prefix.
   ImagenesInforme imagenes_;
 };

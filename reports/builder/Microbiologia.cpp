@@ -1,13 +1,20 @@
 // Microbiology blocks of a report line: the germs isolated and the
 // sensitivity tables of its antibiogram, in the layout that the section's
 // ANTIBIOGRAMA parameter chooses, and the germ list of the result text.
+#include <vector>
+
 #include "foundation/text/Escapado.h"
-#include "foundation/Log.h"
 #include "foundation/Tipos.h"
-#include "labcore/NucleusConsulta.h"
+#include "labcore/Nucleus.h"
 #include "platform/text/Format.h"
+#include "reports/builder/Bloques.h"
 #include "reports/builder/Germenes.h"
-#include "reports/builder/Imprime.h"
+#include "reports/builder/state/BloquesInforme.h"
+#include "reports/builder/state/CursorInforme.h"
+#include "reports/builder/state/LineasInforme.h"
+#include "reports/builder/state/SalidaInforme.h"
+#include "reports/builder/state/TextosInforme.h"
+#include "reports/output/Tablas.h"
 #include "reports/tokens/Textos.h"
 
 namespace {
@@ -36,100 +43,92 @@ const char* const kConCabecera = "<!--ZENTA TABLA CABECERA=\"1\"-->";
 
 }  // namespace
 
-const tResultado* TDMImprime::ResultadoDeLinea() {
-  tItemPrueba* it = Lineas.ItemActual;
-  if (it == nullptr || !it->ConValor) return nullptr;
-  const int i = Nucleo.BuscaPrueba(it->Clave);
-  if (i <= 0) return nullptr;
-  it->Indice = i;
-  if (!Nucleo.SeleccionaValor(i)) return nullptr;
-  return Nucleo.Actual;
-}
+namespace bloques {
 
-bool TDMImprime::LeeAntibiograma() {
-  const tResultado* r = ResultadoDeLinea();
+bool LeeAntibiograma(TNucleus& nucleo, LineasInforme& lineas, BloquesInforme& bloques) {
+  const tResultado* r = ResultadoDeLinea(nucleo, lineas);
   if (r == nullptr) return false;
-  Bloques.Antibiograma.LeeString(r->BINARIO);
-  return Bloques.Antibiograma.getNG() > 0;
+  bloques.Antibiograma.LeeString(r->BINARIO);
+  return bloques.Antibiograma.getNG() > 0;
 }
 
-std::string TDMImprime::HazGermen() {
-  if (!LeeAntibiograma()) return "";
+std::string HazGermen(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, BloquesInforme& bloques) {
+  if (!LeeAntibiograma(nucleo, lineas, bloques)) return "";
   std::string r;
-  for (int g = 1; g <= Bloques.Antibiograma.getNG(); ++g) {
+  for (int g = 1; g <= bloques.Antibiograma.getNG(); ++g) {
     if (g > 1) r += "&nbsp;";
-    r += Format("<i>%s</i><BR>", germenes::TextoGermen(Textos, Bloques.Antibiograma, g));
+    r += Format("<i>%s</i><BR>", germenes::TextoGermen(textos, bloques.Antibiograma, g));
   }
   return r;
 }
 
-void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
-  if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Bloques.Antibiograma;
+void HazMicro0(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, BloquesInforme& bloques,
+               SalidaInforme& salida, CursorInforme& cursor, bool listaGermenes, bool columnasCMI) {
+  if (!LeeAntibiograma(nucleo, lineas, bloques)) return;
+  const tAntibiograma& ab = bloques.Antibiograma;
   const int ng = ab.getNG(), na = ab.getNA();
   const bool multi = ng > 1;
-  const std::string clave = escapa::Marca(Lineas.ItemActual->Clave);
-  auto descripcion = [&](const std::string& d) { return SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(d))); };
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
+  const std::string clave = escapa::Marca(lineas.ItemActual->Clave);
+  auto descripcion = [&](const std::string& d) { return SinTokens(Tipos::TrataHTML(textos.MiraIdiomas(d))); };
+  std::vector<std::string> p;
   if (listaGermenes) {
-    CierraTabla();
-    p.Clear();
+    tablas::CierraTabla(salida, textos, cursor);
     for (int i = 1; i <= ng; ++i) {
       std::string etiqueta = Format("<XG %s:%d=%s>%s</XG>", clave, i, escapa::Marca(ab.getCG(i)), descripcion(ab.getDG(i)));
       const std::string col = ab.getCOL(i);
       if (!col.empty()) {
         std::string cuenta = SinTokens(Tipos::TrataHTML(col));
-        if (col.back() >= '0' && col.back() <= '9') cuenta += " " + Textos.BuscaParam("UFC");
+        if (col.back() >= '0' && col.back() <= '9') cuenta += " " + textos.BuscaParam("UFC");
         etiqueta += Format(" - <XH %s:%d>%s</XH>", clave, i, cuenta);
       }
-      const std::string cabecera = PonGermen(i);
+      const std::string cabecera = germenes::PonGermen(nucleo, textos, bloques, i);
       if (multi)
-        p.Add(Format("<BLOCKQUOTE><xx>%s %d:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, etiqueta));
+        p.push_back(Format("<BLOCKQUOTE><xx>%s %d:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, etiqueta));
       else
-        p.Add(Format("<BLOCKQUOTE><xx>%s:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, etiqueta));
-      if (Bloques.ComentarioGermen > " ")
-        p.Add("<BLOCKQUOTE><BLOCKQUOTE><BLOCKQUOTE>- " + SinTokens(Tipos::TrataHTML(Bloques.ComentarioGermen)) +
+        p.push_back(Format("<BLOCKQUOTE><xx>%s:</xx> <b>%s</b></BLOCKQUOTE><BR>", cabecera, etiqueta));
+      if (bloques.ComentarioGermen > " ")
+        p.push_back("<BLOCKQUOTE><BLOCKQUOTE><BLOCKQUOTE>- " + SinTokens(Tipos::TrataHTML(bloques.ComentarioGermen)) +
               "</BLOCKQUOTE></BLOCKQUOTE></BLOCKQUOTE><BR>");
       else
-        p.Add("<br>");
+        p.push_back("<br>");
     }
-    Salida.PARSER.Parse();
+    salida::Expande(salida, p);
   }
   // Germs and antibiotics with at least one counting letter.
-  std::vector<bool> germenes(static_cast<std::size_t>(ng), false), antibioticos(static_cast<std::size_t>(na), false);
+  std::vector<bool> marcados(static_cast<std::size_t>(ng), false), antibioticos(static_cast<std::size_t>(na), false);
   bool alguno = false;
   for (int k = 1; k <= ng; ++k)
     for (int j = 1; j <= na; ++j)
       if (Cuenta(ab.getSEN(k, j))) {
-        germenes[static_cast<std::size_t>(k) - 1] = antibioticos[static_cast<std::size_t>(j) - 1] = alguno = true;
+        marcados[static_cast<std::size_t>(k) - 1] = antibioticos[static_cast<std::size_t>(j) - 1] = alguno = true;
       }
   if (!alguno) return;
-  if (!listaGermenes) CierraTabla();
-  const int borde = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
-  const int celda = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
-  p.Clear();
-  if (ng == 1) p.Add(kSinCabecera);
-  p.Add(Format("<CENTER><TABLE CELLPADDING=\"3\" BORDER=\"%d\" CELLSPACING=\"%d\">", borde, celda));
-  p.Add("<CAPTION><xx>" + PonAnti2(germenes) + "</xx></CAPTION>");
+  if (!listaGermenes) tablas::CierraTabla(salida, textos, cursor);
+  const int borde = StrToIntDef(textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
+  const int celda = StrToIntDef(textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
+  p.clear();
+  if (ng == 1) p.push_back(kSinCabecera);
+  p.push_back(Format("<CENTER><TABLE CELLPADDING=\"3\" BORDER=\"%d\" CELLSPACING=\"%d\">", borde, celda));
+  p.push_back("<CAPTION><xx>" + germenes::PonAnti2(nucleo, textos, ab, marcados) + "</xx></CAPTION>");
   if (multi || columnasCMI) {
     std::string fila = "<TR BGCOLOR=\"#DDDDDD\"><TD>&nbsp;</TD>";
-    std::string unico = Textos.BuscaParam("TITULOSENSIBILIDAD");
+    std::string unico = textos.BuscaParam("TITULOSENSIBILIDAD");
     if (unico.empty()) unico = descripcion(ab.getDG(1));
     for (int k = 1; k <= ng; ++k) {
-      if (!germenes[static_cast<std::size_t>(k) - 1]) continue;
+      if (!marcados[static_cast<std::size_t>(k) - 1]) continue;
       fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", multi ? descripcion(ab.getDG(k)) : unico);
-      if (columnasCMI) fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", Textos.BuscaParam("CMI"));
+      if (columnasCMI) fila += Format("<TD ALIGN=\"CENTER\"><xx><B>%s</B></xx></TD>", textos.BuscaParam("CMI"));
     }
-    p.Add(fila + "</TR>");
+    p.push_back(fila + "</TR>");
   }
   for (int j = 1; j <= na; ++j) {
     if (!antibioticos[static_cast<std::size_t>(j) - 1]) continue;
     std::string fila = "<TR>" + Format("<TD BGCOLOR=\"#DDDDDD\"><XI %s:%d=%s>%s</XI></TD>", clave, j,
                                        escapa::Marca(ab.getCA(j)), descripcion(ab.getDA(j)));
     for (int k = 1; k <= ng; ++k) {
-      if (!germenes[static_cast<std::size_t>(k) - 1]) continue;
+      if (!marcados[static_cast<std::size_t>(k) - 1]) continue;
       const char* param = Cuenta(ab.getSEN(k, j)) ? ParametroLetra(ab.getSEN(k, j)) : nullptr;
-      const std::string texto = param ? Textos.BuscaParam(param) : "";
+      const std::string texto = param ? textos.BuscaParam(param) : "";
       if (texto.empty())
         fila += "<TD ALIGN=\"CENTER\">&nbsp;</TD>";
       else
@@ -138,27 +137,28 @@ void TDMImprime::HazMicro0(bool listaGermenes, bool columnasCMI) {
         fila += Format("<TD ALIGN=\"CENTER\"><XK %s:%d:%d>%s</XK></TD>", clave, k, j,
                        SinTokens(Tipos::TrataHTML(ab.getCMI(k, j))));
     }
-    p.Add(fila + "</TR>");
+    p.push_back(fila + "</TR>");
   }
-  p.Add("</TABLE></CENTER><BR>");
-  if (ng == 1) p.Add(kConCabecera);
-  Salida.PARSER.Parse();
+  p.push_back("</TABLE></CENTER><BR>");
+  if (ng == 1) p.push_back(kConCabecera);
+  salida::Expande(salida, p);
 }
 
-void TDMImprime::HazMicro1(bool dosPorFila) {
-  if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Bloques.Antibiograma;
+void HazMicro1(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, BloquesInforme& bloques,
+               SalidaInforme& salida, CursorInforme& cursor, bool dosPorFila) {
+  if (!LeeAntibiograma(nucleo, lineas, bloques)) return;
+  const tAntibiograma& ab = bloques.Antibiograma;
   const int ng = ab.getNG(), na = ab.getNA();
-  CierraTabla();
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
+  tablas::CierraTabla(salida, textos, cursor);
+  std::vector<std::string> p;
+  p.clear();
   std::vector<int> mostrados;
   for (int i = 1; i <= ng; ++i) {
-    const std::string cabecera = PonGermen(i);
+    const std::string cabecera = germenes::PonGermen(nucleo, textos, bloques, i);
     if (ng == 1)
-      p.Add(Format("<BLOCKQUOTE>%s: <b>%s</b></BLOCKQUOTE><BR>", cabecera, germenes::TextoGermen(Textos, Bloques.Antibiograma, i)));
+      p.push_back(Format("<BLOCKQUOTE>%s: <b>%s</b></BLOCKQUOTE><BR>", cabecera, germenes::TextoGermen(textos, bloques.Antibiograma, i)));
     else
-      p.Add(Format("<BLOCKQUOTE>%s %d: <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, germenes::TextoGermen(Textos, Bloques.Antibiograma, i)));
+      p.push_back(Format("<BLOCKQUOTE>%s %d: <b>%s</b></BLOCKQUOTE><BR>", cabecera, i, germenes::TextoGermen(textos, bloques.Antibiograma, i)));
     for (int j = 1; j <= na; ++j)
       if (Cuenta(ab.getSEN(i, j))) {
         mostrados.push_back(i);
@@ -166,54 +166,55 @@ void TDMImprime::HazMicro1(bool dosPorFila) {
       }
   }
   const int c = static_cast<int>(mostrados.size());
-  p.Add(kSinCabecera);
-  if (c > 0) p.Add("<CENTER>");
+  p.push_back(kSinCabecera);
+  if (c > 0) p.push_back("<CENTER>");
   const bool pares = c >= 2 && dosPorFila;
-  if (pares) p.Add("<TABLE CELLPADDING=\"10\">");
-  const int borde = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
-  const int celda = StrToIntDef(Textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
+  if (pares) p.push_back("<TABLE CELLPADDING=\"10\">");
+  const int borde = StrToIntDef(textos.BuscaParam("ANTIBIOGRAMA.BORDE"), 0);
+  const int celda = StrToIntDef(textos.BuscaParam("ANTIBIOGRAMA.CELDA"), 2);
   for (int idx = 0; idx < c; ++idx) {
     const int g = mostrados[static_cast<std::size_t>(idx)];
     if (!pares) {
-      p.Add("<!--ZENTA PARRAFO-->");
+      p.push_back("<!--ZENTA PARRAFO-->");
     } else {
-      if (idx % 2 == 0) p.Add("<TR>");
-      p.Add("<TD>");
+      if (idx % 2 == 0) p.push_back("<TR>");
+      p.push_back("<TD>");
     }
-    p.Add(Format("<TABLE CELLPADDING=\"3\" BORDER=\"%d\" CELLSPACING=\"%d\">", borde, celda));
+    p.push_back(Format("<TABLE CELLPADDING=\"3\" BORDER=\"%d\" CELLSPACING=\"%d\">", borde, celda));
     if (ng == 1)
-      p.Add("<CAPTION>" + PonAnti1(g) + "</CAPTION>");
+      p.push_back("<CAPTION>" + germenes::PonAnti1(nucleo, textos, ab, g) + "</CAPTION>");
     else
-      p.Add(Format("<CAPTION><B>%s</B></CAPTION>", SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(ab.getDG(g))))));
+      p.push_back(Format("<CAPTION><B>%s</B></CAPTION>", SinTokens(Tipos::TrataHTML(textos.MiraIdiomas(ab.getDG(g))))));
     for (int j = 1; j <= na; ++j) {
       const char letra = ab.getSEN(g, j);
       const char* param = Cuenta(letra) ? ParametroLetra(letra) : nullptr;
-      const std::string texto = param ? Textos.BuscaParam(param) : "";
+      const std::string texto = param ? textos.BuscaParam(param) : "";
       if (texto.empty()) continue;
-      p.Add(Format("<TR><TD BGCOLOR=\"#DDDDDD\">%s</TD><TD ALIGN=\"CENTER\">%s</TD></TR>",
-                   SinTokens(Tipos::TrataHTML(Textos.MiraIdiomas(ab.getDA(j)))), texto));
+      p.push_back(Format("<TR><TD BGCOLOR=\"#DDDDDD\">%s</TD><TD ALIGN=\"CENTER\">%s</TD></TR>",
+                   SinTokens(Tipos::TrataHTML(textos.MiraIdiomas(ab.getDA(j)))), texto));
     }
-    p.Add("</TABLE>");
+    p.push_back("</TABLE>");
     if (!pares) {
-      if (idx + 1 < c) p.Add("<BR>");
-      p.Add("<!--ZENTA /PARRAFO-->");
+      if (idx + 1 < c) p.push_back("<BR>");
+      p.push_back("<!--ZENTA /PARRAFO-->");
     } else {
-      p.Add("</TD>");
-      if (idx % 2 == 1) p.Add("</TR>");
+      p.push_back("</TD>");
+      if (idx % 2 == 1) p.push_back("</TR>");
     }
   }
   if (pares) {
-    if (c % 2 == 1) p.Add("<TD></TD></TR>");
-    p.Add("</TABLE>");
+    if (c % 2 == 1) p.push_back("<TD></TD></TR>");
+    p.push_back("</TABLE>");
   }
-  if (c > 0) p.Add("</CENTER>");
-  p.Add(kConCabecera);
-  Salida.PARSER.Parse();
+  if (c > 0) p.push_back("</CENTER>");
+  p.push_back(kConCabecera);
+  salida::Expande(salida, p);
 }
 
-void TDMImprime::HazMicro2() {
-  if (!LeeAntibiograma()) return;
-  const tAntibiograma& ab = Bloques.Antibiograma;
+void HazMicro2(TNucleus& nucleo, const TextosInforme& textos, LineasInforme& lineas, BloquesInforme& bloques,
+               SalidaInforme& salida, CursorInforme& cursor) {
+  if (!LeeAntibiograma(nucleo, lineas, bloques)) return;
+  const tAntibiograma& ab = bloques.Antibiograma;
   int compartidos = 0;
   for (int j = 1; j <= ab.getNA(); ++j) {
     int germenes = 0;
@@ -222,7 +223,9 @@ void TDMImprime::HazMicro2() {
     if (germenes > 1) ++compartidos;
   }
   if (compartidos == 0)
-    HazMicro1(true);
+    HazMicro1(nucleo, textos, lineas, bloques, salida, cursor, true);
   else
-    HazMicro0(true, false);
+    HazMicro0(nucleo, textos, lineas, bloques, salida, cursor, true, false);
 }
+
+}  // namespace bloques

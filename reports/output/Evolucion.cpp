@@ -29,7 +29,7 @@ void TDMImprime::GeneraEvol() {
     if (valor == "-") continue;
     const std::string grupo = it->Seccion1 + "|" + it->Seccion2 + "|" + it->Seccion3 + "|" + it->Muestra;
     if (primero || grupo != antes) {
-      if (Cursor.AnchoTabla == 0) Expande({"<!-- INFORME EVOLUCION -->", "<!--ZENTA PAG RESET-->"});
+      if (Cursor.AnchoTabla == 0) salida::Expande(Salida, {"<!-- INFORME EVOLUCION -->", "<!--ZENTA PAG RESET-->"});
       CierraEvolucion();
       Cursor.Posicion = p;
       Busca("");

@@ -162,7 +162,7 @@ void TDMImprime::GeneraHTML(bool soloValidadas, bool evolucion, bool completo, b
   if (m == 1 && !antes.muestra.empty()) HazPieMicro(antes.muestra);
   if (!antes.s1.empty()) HazPie(antes.s1, "", "");
   if (m == 0 && !antes.muestra.empty()) HazPieMicro(antes.muestra);
-  if (estado == 1) Expande({kFinParrafo});
+  if (estado == 1) salida::Expande(Salida, {kFinParrafo});
 
   if (evolucion && Historial({}) > 0) GeneraEvol();
 

@@ -6,6 +6,7 @@
 #include "platform/text/Cp1252.h"
 #include "platform/text/Format.h"
 #include "reports/builder/Imprime.h"
+#include "reports/output/Tablas.h"
 #include "reports/tokens/Valores.h"
 
 namespace {
@@ -13,6 +14,18 @@ namespace {
 bool SinCabecera(const std::string& hdr) { return !hdr.empty() && hdr[0] == 'N'; }
 
 }  // namespace
+
+namespace tablas {
+
+void CierraTabla(SalidaInforme& salida, const TextosInforme& textos, CursorInforme& cursor) {
+  if (cursor.AnchoTabla == 0) return;
+  std::vector<std::string> lineas{"</TABLE>"};
+  if (SinCabecera(textos.BuscaParam("HDR"))) lineas.push_back("<!--ZENTA TABLA CABECERA=\"1\"-->");
+  salida::Expande(salida, lineas);
+  cursor.AnchoTabla = 0;
+}
+
+}  // namespace tablas
 
 void TDMImprime::Busca(const std::string& key) { Lineas.Busca(key, Cursor); }
 
@@ -36,15 +49,6 @@ void TDMImprime::AbreTabla() {
   Salida.PARSER.Parse();
 }
 
-void TDMImprime::CierraTabla() {
-  if (Cursor.AnchoTabla == 0) return;
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("</TABLE>");
-  if (SinCabecera(Textos.BuscaParam("HDR"))) p.Add("<!--ZENTA TABLA CABECERA=\"1\"-->");
-  Salida.PARSER.Parse();
-  Cursor.AnchoTabla = 0;
-}
 
 void TDMImprime::HazTextual(int estado, bool tabular) {
   Busca("");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "languages/Formula.h"
 #include "languages/Parser.h"
@@ -16,3 +17,11 @@ struct SalidaInforme {
   bool ConCheck = false;
   std::string Email, PDFs;
 };
+
+namespace salida {
+
+// Writes lines onto the document: the expander's template becomes those
+// lines and is expanded, its bracket tokens answered by the builder.
+void Expande(SalidaInforme& salida, const std::vector<std::string>& lineas);
+
+}  // namespace salida
