@@ -144,8 +144,8 @@ class TDMImprime {
   std::string HazGenomicas() { return genomicas::HazGenomicas(Nucleo, Encargo, Cursor); }
   // Email and PDFs: the parameters EMAIL and PDF0 to PDF9 expanded with the
   // document's token handler (HazToken).
-  void HazMail() { valores::HazMail(Textos, Salida, Salida.PARSER.OnToken); }
-  void HazPDF() { valores::HazPDF(Textos, Salida, Salida.PARSER.OnToken); }
+  void HazMail() { valores::HazMail(Textos, Salida); }
+  void HazPDF() { valores::HazPDF(Textos, Salida); }
   // The earlier values of the report's lines (reports/output/Anteriores.h).
   int Historial(const std::vector<std::string>& pruebas) {
     return anteriores::Historial(Nucleo, *AuxQry, Encargo, Cursor, Lineas, Historia, pruebas);

@@ -49,7 +49,6 @@ void TDMImprime::AbreTabla() {
   Salida.PARSER.Parse();
 }
 
-
 void TDMImprime::HazTextual(int estado, bool tabular) {
   Busca("");
   tItemPrueba* it = Lineas.ItemActual;
@@ -155,15 +154,11 @@ void TDMImprime::AbreEvolucion(bool informeEvolucion) {
   }
   Cursor.AnchoTabla = 7;
   fila += "</TR>";
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("<BR>");
-  p.Add("<!--ZENTA PARRAFO-->");
-  p.Add("<CENTER>");
-  if (!informeEvolucion) p.Add(Textos.BuscaParam("TITULO-HISTORIAL"));
-  p.Add("<TABLE>");
-  p.Add(fila);
-  Salida.PARSER.Parse();
+  std::vector<std::string> lineas{"<BR>", "<!--ZENTA PARRAFO-->", "<CENTER>"};
+  if (!informeEvolucion) lineas.push_back(Textos.BuscaParam("TITULO-HISTORIAL"));
+  lineas.push_back("<TABLE>");
+  lineas.push_back(fila);
+  salida::Expande(Salida, lineas);
 }
 
 void TDMImprime::HazEvolucion(const std::string& valor, bool informeEvolucion) {
@@ -191,19 +186,11 @@ void TDMImprime::HazEvolucion(const std::string& valor, bool informeEvolucion) {
   }
   fila += "</TR>";
   Cursor.FilaPlantilla = fila;
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add(Cursor.FilaPlantilla);
-  Salida.PARSER.Parse();
+  salida::Expande(Salida, {Cursor.FilaPlantilla});
 }
 
 void TDMImprime::CierraEvolucion() {
   if (Cursor.AnchoTabla == 0) return;
-  TParserPlantilla& p = Salida.PARSER.Plantilla();
-  p.Clear();
-  p.Add("</TABLE></CENTER>");
-  p.Add("<BR>");
-  p.Add("<!--ZENTA /PARRAFO-->");
-  Salida.PARSER.Parse();
+  salida::Expande(Salida, {"</TABLE></CENTER>", "<BR>", "<!--ZENTA /PARRAFO-->"});
   Cursor.AnchoTabla = 0;
 }

@@ -368,13 +368,14 @@ std::string HazTitulo(const TextosInforme& textos, LineasInforme& lineas, Firman
   return r;
 }
 
-void HazMail(const TextosInforme& textos, SalidaInforme& salida, const TParserToken& tokens) {
-  salida.Email = ExpandeParametro(textos, tokens, "EMAIL");
+void HazMail(const TextosInforme& textos, SalidaInforme& salida) {
+  salida.Email = ExpandeParametro(textos, salida.PARSER.OnToken, "EMAIL");
 }
 
-void HazPDF(const TextosInforme& textos, SalidaInforme& salida, const TParserToken& tokens) {
+void HazPDF(const TextosInforme& textos, SalidaInforme& salida) {
   salida.PDFs.clear();
-  for (int n = 0; n <= 9; ++n) salida.PDFs += ExpandeParametro(textos, tokens, "PDF" + std::to_string(n)) + "|";
+  for (int n = 0; n <= 9; ++n)
+    salida.PDFs += ExpandeParametro(textos, salida.PARSER.OnToken, "PDF" + std::to_string(n)) + "|";
 }
 
 }  // namespace valores

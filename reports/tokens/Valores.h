@@ -62,7 +62,7 @@ std::string HazTitulo(const TextosInforme& textos, LineasInforme& lineas, Firman
 // Email = parameter EMAIL, PDFs = parameters PDF0 to PDF9 each followed by
 // "|", every one expanded by a short-lived expander whose tokens the handler
 // answers.
-void HazMail(const TextosInforme& textos, SalidaInforme& salida, const TParserToken& tokens);
-void HazPDF(const TextosInforme& textos, SalidaInforme& salida, const TParserToken& tokens);
+void HazMail(const TextosInforme& textos, SalidaInforme& salida);
+void HazPDF(const TextosInforme& textos, SalidaInforme& salida);
 
 }  // namespace valores
